@@ -1,0 +1,73 @@
+// Message queues, one per thread, and the Windows calls on them.
+//
+// Each thread has a queue, made on first use. A queue holds messages sent from other threads,
+// posted messages, a quit request and the timers of its windows. GetMessage and PeekMessage
+// first run the messages sent to the thread (they are never returned), then hand out posted
+// messages in order, then WM_QUIT once all posted ones are out, then WM_TIMER for a due timer
+// (earliest due first; a timer fires again elapse ms after it fired). Time is the platform clock.
+//
+// SendMessage to a window of the calling thread calls its procedure at once; to a window of
+// another thread it queues the call and waits, running messages sent to its own thread
+// meanwhile, so that two threads sending to each other do not deadlock.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/Clock.h"
+#include "platform/WinMessages.h"
+
+// The calling thread's id: a small number, never 0, fixed for the thread's life.
+DWORD GetCurrentThreadId();
+
+// Blocks until a message is available. Returns FALSE for WM_QUIT (msg holds it), TRUE otherwise.
+BOOL GetMessage(MSG* msg);
+// Like GetMessage without blocking: FALSE when nothing is there. PM_REMOVE takes the message out.
+BOOL PeekMessage(MSG* msg, UINT removeFlags);
+// Calls the window procedure of msg.hwnd; a message for no live window answers 0.
+LRESULT DispatchMessage(const MSG& msg);
+
+// Queues a message for the window's thread. FALSE when the window does not exist or was destroyed.
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Queues a message with hwnd 0 for a thread. FALSE when the thread has no live queue.
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window procedure (directly, or on its thread and waits) and returns its result;
+// 0 for a window that does not exist or is destroyed before it runs the call.
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// SendMessage that gives up after timeoutMs. FALSE on time-out or a missing window; *result is
+// set only on success.
+BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                        LRESULT* result);
+// Asks the calling thread's loop to end: GetMessage returns WM_QUIT with exitCode once the posted
+// messages already queued are out.
+void PostQuitMessage(int exitCode);
+
+// Starts or restarts the window's timer id; it arrives as WM_TIMER (wParam = id) on the window's
+// thread every elapse ms. With hwnd 0 the timer belongs to the calling thread, a new id is chosen
+// and returned. Returns the id, or 0 when the window does not exist.
+UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs);
+BOOL KillTimer(HWND hwnd, UINT id);
+
+BOOL IsWindow(HWND hwnd);
+BOOL DestroyWindow(HWND hwnd);
+// The thread that owns the window, or 0.
+DWORD GetWindowThreadId(HWND hwnd);
+
+namespace platform {
+
+// Runs everything that is ready on the calling thread's queue (sent, posted, due timers) until
+// nothing is left. Returns how many messages were dispatched. A WM_QUIT met on the way is kept
+// for the next GetMessage and ends the pump.
+std::size_t PumpUntilIdle();
+
+// For tests on a ManualClock: moves the clock forward by ms in steps to each timer due time on
+// the calling thread, pumping at every step, so timers fire in order and at their times.
+std::size_t AdvanceAndPump(ManualClock& clock, Millis ms);
+
+// The earliest due time of the calling thread's timers, or -1 when it has none.
+Millis NextTimerDue();
+
+// Ends the calling thread's queue: pending sends answer 0, later posts to it and its windows are
+// refused. Threads made by MessageThread do this on exit.
+void CloseThreadQueue();
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// Paths. The system writes paths in GBK with backslashes ("skins\\skin.ini"); NativePath turns
+// such a path into the path the file API takes: a copy with '/' for '\\' and UTF-8 for GBK.
+// The program folder is the executable's folder; the user's folders follow the XDG rules.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The system's path (GBK, backslashes or slashes) as a path for the file API.
+std::filesystem::path NativePath(std::string_view systemPath);
+// A path from the file API as the system writes it: GBK, with the native separators kept.
+std::string SystemPath(const std::filesystem::path& native);
+
+// The executable's folder as a system path ending in '/'. Tests may point it elsewhere.
+std::string ProgramFolder();
+void SetProgramFolderForTesting(const std::filesystem::path& folder);  // empty restores the real one
+
+// The user's folders for this program ($XDG_*_HOME or its default, then "mrvt"). Not created.
+std::filesystem::path UserConfigFolder();
+std::filesystem::path UserDataFolder();
+std::filesystem::path UserCacheFolder();
+std::filesystem::path UserStateFolder();
+// $XDG_RUNTIME_DIR/mrvt, made with mode 0700 when missing. Nothing when XDG_RUNTIME_DIR is unset,
+// or when either folder is owned by another user or open to others (mode looser than 0700).
+std::optional<std::filesystem::path> UserRuntimeFolder();
+
+// Makes the folder and its parents when missing; true when it exists afterwards.
+bool EnsureFolder(const std::filesystem::path& folder);
+
+}  // namespace platform

@@ -1,0 +1,20 @@
+// Starting programs and opening pages. A program starts with an argument vector, never through a
+// shell, so no argument can change what runs.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Starts program with args (argv[1...]) and does not wait. False, with *error set, when it could
+// not be started.
+bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                  std::string* error = nullptr);
+// Hands an http, https or ftp URL to the user's browser (xdg-open). Other schemes, and text that is
+// not a URL, are refused: a URL from another player never opens a local file or program.
+bool OpenUrl(std::string_view url, std::string* error = nullptr);
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+// A window object: registered by handle on the thread that creates it, it receives that thread's
+// messages through its virtual window procedure. Stands in for an HWND and its WNDPROC.
+// Lives on its owner thread: Create, Destroy and the window procedure run there; any thread may
+// post or send to the handle (see MessageLoop.h).
+#pragma once
+
+#include "platform/WinMessages.h"
+
+namespace platform {
+
+class Window {
+public:
+    Window() = default;
+    virtual ~Window();  // destroys the window if it still exists
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Registers the window on the calling thread and sends it WM_CREATE. False if it exists already
+    // or WM_CREATE answered -1 (the window is then destroyed again).
+    bool Create();
+    // Sends WM_DESTROY, kills the window's timers, drops its queued messages and unregisters the
+    // handle; later posts to it are refused. Safe to call twice. Owner thread only.
+    void Destroy();
+
+    HWND GetSafeHwnd() const { return hwnd_; }
+    bool Exists() const { return hwnd_ != 0; }
+
+    // Called by DispatchMessage and SendMessage on the owner thread. The default answers 0.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    HWND hwnd_ = 0;
+};
+
+}  // namespace platform
