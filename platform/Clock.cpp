@@ -15,7 +15,7 @@ Millis SteadyMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-}  // namespace
+} // namespace
 
 Millis NowMs()
 {
@@ -23,7 +23,10 @@ Millis NowMs()
     return manual != nullptr ? manual->Now() : SteadyMs();
 }
 
-bool IsManualClockInstalled() { return g_manual.load(std::memory_order_acquire) != nullptr; }
+bool IsManualClockInstalled()
+{
+    return g_manual.load(std::memory_order_acquire) != nullptr;
+}
 
 ManualClock::ManualClock(Millis start) : now_(start)
 {
@@ -67,6 +70,9 @@ void SleepMs(Millis ms)
     }
 }
 
-}  // namespace platform
+} // namespace platform
 
-DWORD GetTickCount() { return static_cast<DWORD>(static_cast<std::uint64_t>(platform::NowMs())); }
+DWORD GetTickCount()
+{
+    return static_cast<DWORD>(static_cast<std::uint64_t>(platform::NowMs()));
+}

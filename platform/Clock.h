@@ -15,7 +15,7 @@ using Millis = std::int64_t;
 class Clock {
 public:
     virtual ~Clock() = default;
-    virtual Millis Now() const = 0;  // milliseconds, never decreasing
+    virtual Millis Now() const = 0; // milliseconds, never decreasing
 };
 
 // The installed clock's time: the system's monotonic clock unless a ManualClock is installed.
@@ -32,8 +32,8 @@ public:
     ManualClock& operator=(const ManualClock&) = delete;
 
     Millis Now() const override { return now_.load(); }
-    void Advance(Millis ms);       // moves forward by ms (negative values are ignored)
-    void SetNow(Millis t);         // moves forward to t; an earlier t is ignored
+    void Advance(Millis ms); // moves forward by ms (negative values are ignored)
+    void SetNow(Millis t);   // moves forward to t; an earlier t is ignored
 
 private:
     std::atomic<Millis> now_;
@@ -45,7 +45,7 @@ void SleepMs(Millis ms);
 // Wait slice for blocking calls under a manual clock: they re-check the manual time this often.
 constexpr Millis kManualClockPollMs = 1;
 
-}  // namespace platform
+} // namespace platform
 
 // The installed clock's time as Windows gives it: 32 bits, wrapping after 49.7 days.
 DWORD GetTickCount();

@@ -24,4 +24,4 @@ private:
     std::recursive_mutex mutex_;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -60,4 +60,4 @@ bool Event::Wait(DWORD timeoutMs)
     return true;
 }
 
-}  // namespace platform
+} // namespace platform

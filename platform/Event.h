@@ -29,4 +29,4 @@ private:
     bool set_ = false;
 };
 
-}  // namespace platform
+} // namespace platform

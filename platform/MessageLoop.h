@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/WinMessages.h"
@@ -35,8 +36,7 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // SendMessage that gives up after timeoutMs. FALSE on time-out or a missing window; *result is
 // set only on success.
-BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
-                        LRESULT* result);
+BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
 // Asks the calling thread's loop to end: GetMessage returns WM_QUIT with exitCode once the posted
 // messages already queued are out.
 void PostQuitMessage(int exitCode);
@@ -67,7 +67,9 @@ std::size_t AdvanceAndPump(ManualClock& clock, Millis ms);
 Millis NextTimerDue();
 
 // Ends the calling thread's queue: pending sends answer 0, later posts to it and its windows are
-// refused. Threads made by MessageThread do this on exit.
-void CloseThreadQueue();
+// refused, posted messages for its live windows go to their OnDroppedMessage, and the posted thread
+// messages (hwnd 0) still queued are returned for the caller to free. Threads made by MessageThread do
+// this on exit; any other thread's queue closes when the thread ends.
+std::vector<MSG> CloseThreadQueue();
 
-}  // namespace platform
+} // namespace platform

@@ -15,14 +15,16 @@ namespace platform {
 class MessageThread {
 public:
     explicit MessageThread(std::string name);
-    virtual ~MessageThread();  // stops the thread if it still runs
+    // Stops the thread if it still runs and waits for it. A derived class must call Stop in its own
+    // destructor, since the thread calls its hooks.
+    virtual ~MessageThread();
     MessageThread(const MessageThread&) = delete;
     MessageThread& operator=(const MessageThread&) = delete;
 
     // Starts the thread and waits for InitInstance; returns its result (false: the thread has ended).
     bool Start();
     // Posts WM_QUIT to the thread and waits up to timeoutMs for it to end. Returns false when it
-    // did not end in time (it is then detached and left to finish by itself).
+    // did not end in time; the thread is not killed, and a later Stop or the destructor waits again.
     bool Stop(DWORD timeoutMs = INFINITE);
 
     DWORD ThreadId() const { return threadId_; }
@@ -35,6 +37,8 @@ protected:
     virtual int Run();
     virtual void OnThreadMessage(const MSG& msg) { (void)msg; }
     virtual int ExitInstance() { return 0; }
+    // Thread messages still queued when the thread ends, handed over so that their blocks are freed.
+    virtual void OnDroppedThreadMessage(const MSG& msg) { (void)msg; }
 
 private:
     void Main();
@@ -47,4 +51,4 @@ private:
     bool initResult_ = false;
 };
 
-}  // namespace platform
+} // namespace platform

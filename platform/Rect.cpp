@@ -2,11 +2,20 @@
 
 #include <algorithm>
 
-void SetRect(RECT* r, LONG left, LONG top, LONG right, LONG bottom) { *r = RECT{left, top, right, bottom}; }
+void SetRect(RECT* r, LONG left, LONG top, LONG right, LONG bottom)
+{
+    *r = RECT{left, top, right, bottom};
+}
 
-void SetRectEmpty(RECT* r) { *r = RECT{}; }
+void SetRectEmpty(RECT* r)
+{
+    *r = RECT{};
+}
 
-bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+bool IsRectEmpty(const RECT& r)
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
 
 bool IntersectRect(RECT* out, const RECT& a, const RECT& b)
 {
@@ -35,11 +44,15 @@ bool UnionRect(RECT* out, const RECT& a, const RECT& b)
         *out = a;
         return true;
     }
-    *out = RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    *out = RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
     return true;
 }
 
-bool PtInRect(const RECT& r, POINT p) { return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom; }
+bool PtInRect(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 
 void OffsetRect(RECT* r, LONG dx, LONG dy)
 {
@@ -57,4 +70,7 @@ void InflateRect(RECT* r, LONG dx, LONG dy)
     r->bottom += dy;
 }
 
-bool EqualRect(const RECT& a, const RECT& b) { return a == b; }
+bool EqualRect(const RECT& a, const RECT& b)
+{
+    return a == b;
+}

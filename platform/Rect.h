@@ -16,5 +16,11 @@ bool PtInRect(const RECT& r, POINT p);
 void OffsetRect(RECT* r, LONG dx, LONG dy);
 void InflateRect(RECT* r, LONG dx, LONG dy);
 bool EqualRect(const RECT& a, const RECT& b);
-inline LONG RectWidth(const RECT& r) { return r.right - r.left; }
-inline LONG RectHeight(const RECT& r) { return r.bottom - r.top; }
+inline LONG RectWidth(const RECT& r)
+{
+    return r.right - r.left;
+}
+inline LONG RectHeight(const RECT& r)
+{
+    return r.bottom - r.top;
+}

@@ -77,7 +77,10 @@ constexpr WPARAM MK_SHIFT = 0x0004;
 constexpr WPARAM MK_CONTROL = 0x0008;
 constexpr WPARAM MK_MBUTTON = 0x0010;
 constexpr int WHEEL_DELTA = 120;
-constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp) { return static_cast<std::int16_t>(HIWORD(wp)); }
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM wp)
+{
+    return static_cast<std::int16_t>(HIWORD(wp));
+}
 
 // PeekMessage removal flags.
 constexpr UINT PM_NOREMOVE = 0x0000;

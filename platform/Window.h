@@ -11,7 +11,9 @@ namespace platform {
 class Window {
 public:
     Window() = default;
-    virtual ~Window();  // destroys the window if it still exists
+    // Destroys the window if it still exists. A derived class that handles WM_DESTROY or drops
+    // must call Destroy in its own destructor: here only the base procedure is left.
+    virtual ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
@@ -27,9 +29,12 @@ public:
 
     // Called by DispatchMessage and SendMessage on the owner thread. The default answers 0.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // Called for each posted message that Destroy (or the end of the owner thread) drops unread,
+    // so that the window can free a heap block the message carried. The default does nothing.
+    virtual void OnDroppedMessage(const MSG& msg) { (void)msg; }
 
 private:
     HWND hwnd_ = 0;
 };
 
-}  // namespace platform
+} // namespace platform

@@ -1,0 +1,381 @@
+#include "platform/MessageLoop.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+
+#include "platform/MessageSystem.h"
+#include "platform/Window.h"
+
+using platform::MessageSystem;
+using platform::Millis;
+using platform::SentCall;
+using platform::ThreadQueue;
+using platform::TimerEntry;
+
+namespace {
+
+constexpr Millis kNoHorizon = -1;
+
+// Waits on a queue's condition for at most ms (or for ever when ms < 0). Under a manual clock the
+// wait is cut into short slices, since the test thread moves time without touching this queue.
+void WaitOn(ThreadQueue& q, std::unique_lock<std::mutex>& lock, Millis ms)
+{
+    if (platform::IsManualClockInstalled()) {
+        ms = ms < 0 ? platform::kManualClockPollMs : std::min(ms, platform::kManualClockPollMs);
+    }
+    if (ms < 0) {
+        q.cv.wait(lock);
+    } else {
+        q.cv.wait_for(lock, std::chrono::milliseconds(ms));
+    }
+}
+
+TimerEntry* DueTimer(ThreadQueue& q, Millis now, Millis horizon)
+{
+    const Millis limit = horizon == kNoHorizon ? now : std::min(now, horizon);
+    TimerEntry* best = nullptr;
+    for (TimerEntry& t : q.timers) {
+        if (t.due > limit) {
+            continue;
+        }
+        if (best == nullptr || t.due < best->due || (t.due == best->due && t.order < best->order)) {
+            best = &t;
+        }
+    }
+    return best;
+}
+
+Millis EarliestDue(const ThreadQueue& q)
+{
+    Millis earliest = -1;
+    for (const TimerEntry& t : q.timers) {
+        if (earliest < 0 || t.due < earliest) {
+            earliest = t.due;
+        }
+    }
+    return earliest;
+}
+
+// The core of GetMessage and PeekMessage: runs sent calls, then hands out a posted message, the
+// quit request or a due timer. Timers due after horizon (when given) are left for later.
+bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
+{
+    std::shared_ptr<ThreadQueue> queue = MessageSystem::Instance().CurrentQueue();
+    ThreadQueue& q = *queue;
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+        if (!q.sent.empty()) {
+            std::shared_ptr<SentCall> call = q.sent.front();
+            q.sent.pop_front();
+            call->started = true;
+            lock.unlock();
+            MessageSystem::Instance().RunSentCall(call);
+            lock.lock();
+            continue;
+        }
+        if (!q.posted.empty()) {
+            *out = q.posted.front();
+            if (remove) {
+                q.posted.pop_front();
+            }
+            return true;
+        }
+        if (q.quit) {
+            *out = MSG{0, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, GetTickCount(), {}};
+            if (remove) {
+                q.quit = false;
+            }
+            return true;
+        }
+        const Millis now = platform::NowMs();
+        if (TimerEntry* timer = DueTimer(q, now, horizon)) {
+            *out = MSG{timer->hwnd, WM_TIMER, timer->id, 0, GetTickCount(), {}};
+            if (remove) {
+                timer->due = now + timer->elapse;
+            }
+            return true;
+        }
+        if (!block) {
+            return false;
+        }
+        const Millis due = EarliestDue(q);
+        WaitOn(q, lock, due < 0 ? -1 : std::max<Millis>(due - now, 0));
+    }
+}
+
+bool Enqueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg)
+{
+    if (!queue) {
+        return false;
+    }
+    std::lock_guard lock(queue->mutex);
+    if (queue->closed) {
+        return false;
+    }
+    queue->posted.push_back(msg);
+    queue->cv.notify_all();
+    return true;
+}
+
+// Sends across threads and waits for the answer, running calls sent to this thread meanwhile.
+// Returns false on time-out (timeoutMs < 0 waits for ever).
+bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
+                Millis timeoutMs, LRESULT* result)
+{
+    auto self = MessageSystem::Instance().CurrentQueue();
+    auto call = std::make_shared<SentCall>();
+    *call = SentCall{hwnd, message, wParam, lParam, self, false, false, 0};
+    {
+        std::lock_guard lock(target->mutex);
+        if (target->closed) {
+            return false;
+        }
+        target->sent.push_back(call);
+        target->cv.notify_all();
+    }
+    const Millis deadline = platform::NowMs() + timeoutMs;
+    std::unique_lock lock(self->mutex);
+    while (!call->done) {
+        if (!self->sent.empty()) {
+            std::shared_ptr<SentCall> incoming = self->sent.front();
+            self->sent.pop_front();
+            incoming->started = true;
+            lock.unlock();
+            MessageSystem::Instance().RunSentCall(incoming);
+            lock.lock();
+            continue;
+        }
+        if (timeoutMs < 0) {
+            WaitOn(*self, lock, -1);
+            continue;
+        }
+        const Millis left = deadline - platform::NowMs();
+        if (left > 0) {
+            WaitOn(*self, lock, left);
+            continue;
+        }
+        // Timed out. A call the target has not begun is withdrawn; one it is running is waited
+        // for, since its parameters may point into this caller's memory.
+        lock.unlock();
+        {
+            std::lock_guard targetLock(target->mutex);
+            if (!call->started) {
+                std::erase(target->sent, call);
+                return false;
+            }
+        }
+        lock.lock();
+        while (!call->done) {
+            WaitOn(*self, lock, -1);
+        }
+    }
+    *result = call->result;
+    return true;
+}
+
+} // namespace
+
+DWORD GetCurrentThreadId()
+{
+    static std::atomic<DWORD> next{1};
+    thread_local const DWORD id = next.fetch_add(1);
+    return id;
+}
+
+BOOL GetMessage(MSG* msg)
+{
+    Fetch(msg, true, true, kNoHorizon);
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessage(MSG* msg, UINT removeFlags)
+{
+    return Fetch(msg, (removeFlags & PM_REMOVE) != 0, false, kNoHorizon) ? TRUE : FALSE;
+}
+
+LRESULT DispatchMessage(const MSG& msg)
+{
+    DWORD owner = 0;
+    platform::Window* window = MessageSystem::Instance().Lookup(msg.hwnd, &owner);
+    if (window == nullptr || owner != GetCurrentThreadId()) {
+        return 0;
+    }
+    return window->WindowProc(msg.message, msg.wParam, msg.lParam);
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (hwnd == 0) {
+        return PostThreadMessage(GetCurrentThreadId(), message, wParam, lParam);
+    }
+    auto queue = MessageSystem::Instance().QueueOfWindow(hwnd);
+    return Enqueue(queue, MSG{hwnd, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
+}
+
+BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto queue = MessageSystem::Instance().QueueOf(threadId);
+    return Enqueue(queue, MSG{0, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    SendMessageTimeout(hwnd, message, wParam, lParam, INFINITE, &result);
+    return result;
+}
+
+BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result)
+{
+    DWORD owner = 0;
+    platform::Window* window = MessageSystem::Instance().Lookup(hwnd, &owner);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    LRESULT answer = 0;
+    if (owner == GetCurrentThreadId()) {
+        answer = window->WindowProc(message, wParam, lParam);
+    } else {
+        auto target = MessageSystem::Instance().QueueOf(owner);
+        if (!target) {
+            return FALSE;
+        }
+        const Millis timeout = timeoutMs == INFINITE ? -1 : static_cast<Millis>(timeoutMs);
+        if (!SendAcross(target, hwnd, message, wParam, lParam, timeout, &answer)) {
+            return FALSE;
+        }
+    }
+    if (result != nullptr) {
+        *result = answer;
+    }
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode)
+{
+    auto queue = MessageSystem::Instance().CurrentQueue();
+    std::lock_guard lock(queue->mutex);
+    queue->quit = true;
+    queue->quitCode = exitCode;
+    queue->cv.notify_all();
+}
+
+UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs)
+{
+    auto& system = MessageSystem::Instance();
+    std::shared_ptr<ThreadQueue> queue = hwnd == 0 ? system.CurrentQueue() : system.QueueOfWindow(hwnd);
+    if (!queue) {
+        return 0;
+    }
+    // A zero interval would fire on every pass of the loop; one millisecond is the floor.
+    const Millis elapse = std::max<Millis>(elapseMs, 1);
+    std::lock_guard lock(queue->mutex);
+    if (queue->closed) {
+        return 0;
+    }
+    auto existing = std::find_if(queue->timers.begin(), queue->timers.end(),
+                                 [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
+    if (hwnd == 0 && existing == queue->timers.end()) {
+        id = queue->nextThreadTimerId++;
+    }
+    const Millis due = platform::NowMs() + elapse;
+    if (existing != queue->timers.end()) {
+        existing->elapse = elapse;
+        existing->due = due;
+        existing->order = system.NextTimerOrder();
+    } else {
+        queue->timers.push_back(TimerEntry{hwnd, id, elapse, due, system.NextTimerOrder()});
+    }
+    queue->cv.notify_all();
+    return id == 0 ? 1 : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT id)
+{
+    auto& system = MessageSystem::Instance();
+    std::shared_ptr<ThreadQueue> queue = hwnd == 0 ? system.CurrentQueue() : system.QueueOfWindow(hwnd);
+    if (!queue) {
+        return FALSE;
+    }
+    std::lock_guard lock(queue->mutex);
+    const auto removed =
+        std::erase_if(queue->timers, [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
+    return removed > 0 ? TRUE : FALSE;
+}
+
+BOOL IsWindow(HWND hwnd)
+{
+    return MessageSystem::Instance().Lookup(hwnd) != nullptr ? TRUE : FALSE;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    DWORD owner = 0;
+    platform::Window* window = MessageSystem::Instance().Lookup(hwnd, &owner);
+    if (window == nullptr || owner != GetCurrentThreadId()) {
+        return FALSE;
+    }
+    window->Destroy();
+    return TRUE;
+}
+
+DWORD GetWindowThreadId(HWND hwnd)
+{
+    DWORD owner = 0;
+    return MessageSystem::Instance().Lookup(hwnd, &owner) != nullptr ? owner : 0;
+}
+
+namespace platform {
+
+std::size_t PumpUntilIdle()
+{
+    // Timers are taken only up to the time the pump began, so a timer shorter than its own
+    // handler cannot keep the pump busy for ever.
+    const Millis horizon = NowMs();
+    std::size_t count = 0;
+    MSG msg;
+    while (Fetch(&msg, true, false, horizon)) {
+        if (msg.message == WM_QUIT && msg.hwnd == 0) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            break;
+        }
+        DispatchMessage(msg);
+        ++count;
+    }
+    return count;
+}
+
+Millis NextTimerDue()
+{
+    auto queue = MessageSystem::Instance().CurrentQueue();
+    std::lock_guard lock(queue->mutex);
+    return EarliestDue(*queue);
+}
+
+std::size_t AdvanceAndPump(ManualClock& clock, Millis ms)
+{
+    const Millis target = clock.Now() + std::max<Millis>(ms, 0);
+    std::size_t count = PumpUntilIdle();
+    for (;;) {
+        const Millis next = NextTimerDue();
+        if (next < 0 || next > target) {
+            break;
+        }
+        clock.SetNow(next);
+        const std::size_t fired = PumpUntilIdle();
+        count += fired;
+        if (fired == 0 && next <= clock.Now() && NextTimerDue() == next) {
+            break; // nothing could run (the loop ended with WM_QUIT pending)
+        }
+    }
+    clock.SetNow(target);
+    return count + PumpUntilIdle();
+}
+
+std::vector<MSG> CloseThreadQueue()
+{
+    return MessageSystem::Instance().CloseCurrent();
+}
+
+} // namespace platform

@@ -1,0 +1,95 @@
+// The registry behind the message calls: one queue per thread, window handles with their owner
+// threads, cross-thread sends and timers. Internal to platform/; the rest of the program uses
+// MessageLoop.h and Window.h.
+//
+// Locking: the registry mutex is taken before a queue's mutex, never the other way round; no lock
+// is held while a window procedure runs.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/WinMessages.h"
+
+namespace platform {
+
+class Window;
+struct ThreadQueue;
+
+// One SendMessage across threads. done and result are guarded by the sender's queue mutex;
+// started by the target's.
+struct SentCall {
+    HWND hwnd = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::shared_ptr<ThreadQueue> sender;
+    bool started = false;
+    bool done = false;
+    LRESULT result = 0;
+};
+
+struct TimerEntry {
+    HWND hwnd = 0;
+    UINT id = 0;
+    Millis elapse = 0;
+    Millis due = 0;
+    std::uint64_t order = 0; // ties at one due time fire in the order the timers were set
+};
+
+struct ThreadQueue {
+    DWORD threadId = 0;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<std::shared_ptr<SentCall>> sent;
+    std::deque<MSG> posted;
+    std::vector<TimerEntry> timers;
+    bool quit = false;
+    int quitCode = 0;
+    bool closed = false;
+    UINT nextThreadTimerId = 1;
+};
+
+class MessageSystem {
+public:
+    static MessageSystem& Instance();
+
+    // The calling thread's queue, made on first use.
+    std::shared_ptr<ThreadQueue> CurrentQueue();
+    std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
+
+    HWND Register(Window* window);
+    // Forgets the handle; returns the posted messages for it that were still queued.
+    std::vector<MSG> Unregister(HWND hwnd);
+    Window* Lookup(HWND hwnd, DWORD* ownerThread = nullptr);
+    std::shared_ptr<ThreadQueue> QueueOfWindow(HWND hwnd);
+
+    // Closes the calling thread's queue (see CloseThreadQueue).
+    std::vector<MSG> CloseCurrent();
+
+    // Runs a call that another thread sent to this one and tells the sender.
+    void RunSentCall(const std::shared_ptr<SentCall>& call);
+
+    std::uint64_t NextTimerOrder() { return ++timerOrder_; }
+
+private:
+    MessageSystem() = default;
+
+    std::mutex mutex_;
+    std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues_;
+    struct WindowEntry {
+        Window* window = nullptr;
+        DWORD owner = 0;
+    };
+    std::unordered_map<HWND, WindowEntry> windows_;
+    HWND nextHwnd_ = 0x10010;
+    std::uint64_t timerOrder_ = 0;
+};
+
+} // namespace platform

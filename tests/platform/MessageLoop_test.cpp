@@ -1,0 +1,208 @@
+#include "platform/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/Window.h"
+
+namespace {
+
+struct Received {
+    UINT message;
+    WPARAM wParam;
+    platform::Millis at;
+};
+
+// A window that records what reaches its procedure and answers wParam * 2 to WM_USER.
+class RecordingWindow : public platform::Window {
+public:
+    ~RecordingWindow() override { Destroy(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        (void)lParam;
+        received.push_back({message, wParam, platform::NowMs()});
+        if (message == WM_USER) {
+            return static_cast<LRESULT>(wParam * 2);
+        }
+        return 0;
+    }
+    void OnDroppedMessage(const MSG& msg) override { dropped.push_back(msg.message); }
+
+    std::vector<Received> Of(UINT message) const
+    {
+        std::vector<Received> out;
+        for (const auto& r : received) {
+            if (r.message == message) {
+                out.push_back(r);
+            }
+        }
+        return out;
+    }
+
+    std::vector<Received> received;
+    std::vector<UINT> dropped;
+};
+
+class MessageLoopTest : public ::testing::Test {
+protected:
+    platform::ManualClock clock{10'000};
+    RecordingWindow window;
+    void SetUp() override { ASSERT_TRUE(window.Create()); }
+};
+
+TEST_F(MessageLoopTest, CreateAndDestroyReachTheProcedure)
+{
+    ASSERT_FALSE(window.received.empty());
+    EXPECT_EQ(window.received.front().message, WM_CREATE);
+    const HWND hwnd = window.GetSafeHwnd();
+    EXPECT_TRUE(IsWindow(hwnd));
+    window.Destroy();
+    EXPECT_FALSE(IsWindow(hwnd));
+    EXPECT_EQ(window.received.back().message, WM_DESTROY);
+    window.Destroy(); // a second time does nothing
+    EXPECT_EQ(window.Of(WM_DESTROY).size(), 1u);
+}
+
+TEST_F(MessageLoopTest, PostedMessagesArriveInOrderAndPostsToADestroyedWindowAreRefused)
+{
+    const HWND hwnd = window.GetSafeHwnd();
+    for (WPARAM i = 1; i <= 3; ++i) {
+        ASSERT_TRUE(PostMessage(hwnd, WM_APP + 1, i, 0));
+    }
+    EXPECT_EQ(platform::PumpUntilIdle(), 3u);
+    const auto got = window.Of(WM_APP + 1);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].wParam, 1u);
+    EXPECT_EQ(got[2].wParam, 3u);
+
+    // A message still queued when the window goes is handed back, so its owner can free what it carries.
+    ASSERT_TRUE(PostMessage(hwnd, WM_APP + 2, 0, 0));
+    window.Destroy();
+    EXPECT_EQ(window.dropped, std::vector<UINT>{WM_APP + 2});
+    EXPECT_FALSE(PostMessage(hwnd, WM_APP + 3, 0, 0));
+    EXPECT_EQ(SendMessage(hwnd, WM_USER, 21, 0), 0);
+    EXPECT_EQ(platform::PumpUntilIdle(), 0u);
+}
+
+TEST_F(MessageLoopTest, SendMessageOnTheOwnerThreadCallsAtOnce)
+{
+    EXPECT_EQ(SendMessage(window.GetSafeHwnd(), WM_USER, 21, 0), 42);
+    LRESULT result = 0;
+    EXPECT_TRUE(SendMessageTimeout(window.GetSafeHwnd(), WM_USER, 5, 0, 100, &result));
+    EXPECT_EQ(result, 10);
+}
+
+TEST_F(MessageLoopTest, TimersFireInOrderAtTheirTimesOnTheManualClock)
+{
+    const HWND hwnd = window.GetSafeHwnd();
+    const platform::Millis start = clock.Now();
+    ASSERT_EQ(SetTimer(hwnd, 1, 5), 1u);
+    ASSERT_EQ(SetTimer(hwnd, 2, 60'000), 2u);
+    platform::AdvanceAndPump(clock, 120'000);
+
+    const auto fast = window.Of(WM_TIMER);
+    std::vector<platform::Millis> slowTimes;
+    std::size_t fastCount = 0;
+    platform::Millis last = start;
+    for (const auto& r : fast) {
+        EXPECT_GE(r.at, last) << "timer messages go forward in time";
+        last = r.at;
+        if (r.wParam == 2) {
+            slowTimes.push_back(r.at - start);
+        } else {
+            EXPECT_EQ((r.at - start) % 5, 0) << "the 5 ms timer fires on its period";
+            ++fastCount;
+        }
+    }
+    EXPECT_EQ(fastCount, 24'000u);
+    EXPECT_EQ(slowTimes, (std::vector<platform::Millis>{60'000, 120'000}));
+
+    ASSERT_TRUE(KillTimer(hwnd, 1));
+    EXPECT_FALSE(KillTimer(hwnd, 1));
+    window.received.clear();
+    platform::AdvanceAndPump(clock, 1'000);
+    EXPECT_TRUE(window.Of(WM_TIMER).empty());
+}
+
+TEST_F(MessageLoopTest, ResettingATimerRestartsItsPeriod)
+{
+    const HWND hwnd = window.GetSafeHwnd();
+    SetTimer(hwnd, 7, 100);
+    platform::AdvanceAndPump(clock, 60);
+    SetTimer(hwnd, 7, 100); // restarts: next fire 100 ms from now, not 40
+    platform::AdvanceAndPump(clock, 60);
+    EXPECT_TRUE(window.Of(WM_TIMER).empty());
+    platform::AdvanceAndPump(clock, 40);
+    EXPECT_EQ(window.Of(WM_TIMER).size(), 1u);
+}
+
+TEST_F(MessageLoopTest, ThreadTimersGetTheirOwnIds)
+{
+    const UINT a = SetTimer(0, 0, 10);
+    const UINT b = SetTimer(0, 0, 10);
+    EXPECT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    std::vector<WPARAM> fired;
+    platform::ManualClock* c = &clock;
+    c->Advance(10);
+    MSG msg;
+    while (PeekMessage(&msg, PM_REMOVE)) {
+        if (msg.message == WM_TIMER && msg.hwnd == 0) {
+            fired.push_back(msg.wParam);
+        }
+    }
+    EXPECT_EQ(fired, (std::vector<WPARAM>{a, b}));
+    KillTimer(0, a);
+    KillTimer(0, b);
+}
+
+TEST_F(MessageLoopTest, QuitComesAfterThePostedMessagesAndEndsTheLoop)
+{
+    PostMessage(window.GetSafeHwnd(), WM_APP, 1, 0);
+    PostQuitMessage(3);
+    PostMessage(window.GetSafeHwnd(), WM_APP, 2, 0);
+    MSG msg;
+    int dispatched = 0;
+    while (GetMessage(&msg)) {
+        DispatchMessage(msg);
+        ++dispatched;
+    }
+    EXPECT_EQ(dispatched, 2);
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_EQ(msg.wParam, 3u);
+    EXPECT_FALSE(PeekMessage(&msg, PM_REMOVE)) << "WM_QUIT is handed out once";
+}
+
+TEST_F(MessageLoopTest, PumpStopsAtQuitAndKeepsItForTheLoop)
+{
+    PostQuitMessage(0);
+    PostMessage(window.GetSafeHwnd(), WM_APP, 1, 0);
+    EXPECT_EQ(platform::PumpUntilIdle(), 1u);
+    MSG msg;
+    EXPECT_FALSE(GetMessage(&msg));
+}
+
+TEST_F(MessageLoopTest, PeekWithoutRemoveLeavesTheMessage)
+{
+    PostMessage(window.GetSafeHwnd(), WM_APP, 9, 0);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, 9u);
+    ASSERT_TRUE(PeekMessage(&msg, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 9u);
+    EXPECT_FALSE(PeekMessage(&msg, PM_REMOVE));
+}
+
+TEST(MessageLoopCreate, AWindowThatRefusesCreationIsGone)
+{
+    class Refusing : public platform::Window {
+    public:
+        LRESULT WindowProc(UINT message, WPARAM, LPARAM) override { return message == WM_CREATE ? -1 : 0; }
+    } refusing;
+    EXPECT_FALSE(refusing.Create());
+    EXPECT_FALSE(refusing.Exists());
+}
+
+} // namespace
