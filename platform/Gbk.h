@@ -8,12 +8,18 @@
 namespace platform {
 
 // The one GBK character test used everywhere: lead byte 0x81-0xFE, trail byte 0x40-0xFE but 0x7F.
-constexpr bool IsGbkLeadByte(unsigned char b) { return b >= 0x81 && b <= 0xFE; }
-constexpr bool IsGbkTrailByte(unsigned char b) { return b >= 0x40 && b <= 0xFE && b != 0x7F; }
+constexpr bool IsGbkLeadByte(unsigned char b)
+{
+    return b >= 0x81 && b <= 0xFE;
+}
+constexpr bool IsGbkTrailByte(unsigned char b)
+{
+    return b >= 0x40 && b <= 0xFE && b != 0x7F;
+}
 
 // GBK to UTF-8. A byte or pair that is not GBK becomes U+FFFD; the rest of the text is kept.
 std::string GbkToUtf8(std::string_view gbk);
-// UTF-8 to GBK. A character GBK cannot hold, or a byte that is not UTF-8, becomes '?'.
+// UTF-8 to GBK. A character GBK cannot hold, or a broken piece of UTF-8, becomes '?'.
 std::string Utf8ToGbk(std::string_view utf8);
 
-}  // namespace platform
+} // namespace platform

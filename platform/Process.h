@@ -15,6 +15,9 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
                   std::string* error = nullptr);
 // Hands an http, https or ftp URL to the user's browser (xdg-open). Other schemes, and text that is
 // not a URL, are refused: a URL from another player never opens a local file or program.
+// The URL is GBK and goes to the browser as UTF-8.
 bool OpenUrl(std::string_view url, std::string* error = nullptr);
+// Lets tests put a program of their own in the place of xdg-open; empty restores xdg-open.
+void SetUrlOpenerForTesting(const std::filesystem::path& opener);
 
-}  // namespace platform
+} // namespace platform

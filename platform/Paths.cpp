@@ -1,0 +1,174 @@
+#include "platform/Paths.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Gbk.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kProgramName = "mrvt";
+
+std::mutex& ProgramFolderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::filesystem::path& ProgramFolderOverride()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+std::filesystem::path ExecutableFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        return std::filesystem::current_path(ec);
+    }
+    return exe.parent_path();
+}
+
+std::string WithTrailingSlash(std::string folder)
+{
+    if (folder.empty() || folder.back() != '/') {
+        folder.push_back('/');
+    }
+    return folder;
+}
+
+// $HOME, or the password database's home folder when HOME is unset or not absolute.
+std::filesystem::path HomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') {
+        return home;
+    }
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
+    passwd entry{};
+    passwd* result = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr) {
+        return result->pw_dir;
+    }
+    return "/";
+}
+
+// The folder named by an XDG variable when it holds an absolute path (relative ones are ignored, as
+// the XDG rules say), else the default below the home folder.
+std::filesystem::path XdgFolder(const char* variable, const char* homeDefault)
+{
+    const char* value = std::getenv(variable);
+    if (value != nullptr && value[0] == '/') {
+        return std::filesystem::path(value) / kProgramName;
+    }
+    return HomeFolder() / homeDefault / kProgramName;
+}
+
+// True when path is a real folder (not a link to one) of this user that nobody else may enter.
+bool IsPrivateFolder(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (lstat(path.c_str(), &st) != 0) {
+        return false;
+    }
+    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
+}
+
+} // namespace
+
+std::filesystem::path NativePath(std::string_view systemPath)
+{
+    // Converting first keeps GBK trail bytes that equal '\\' inside their character; UTF-8 never
+    // has a '\\' byte inside a multi-byte sequence.
+    std::string path = GbkToUtf8(systemPath);
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return std::filesystem::path(path);
+}
+
+std::string SystemPath(const std::filesystem::path& native)
+{
+    return Utf8ToGbk(native.string());
+}
+
+std::string ProgramFolder()
+{
+    std::lock_guard lock(ProgramFolderMutex());
+    if (!ProgramFolderOverride().empty()) {
+        return WithTrailingSlash(SystemPath(ProgramFolderOverride()));
+    }
+    static const std::string folder = WithTrailingSlash(SystemPath(ExecutableFolder()));
+    return folder;
+}
+
+void SetProgramFolderForTesting(const std::filesystem::path& folder)
+{
+    std::lock_guard lock(ProgramFolderMutex());
+    ProgramFolderOverride() = folder;
+}
+
+std::filesystem::path UserConfigFolder()
+{
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::filesystem::path UserDataFolder()
+{
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path UserCacheFolder()
+{
+    return XdgFolder("XDG_CACHE_HOME", ".cache");
+}
+
+std::filesystem::path UserStateFolder()
+{
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
+}
+
+std::optional<std::filesystem::path> UserRuntimeFolder()
+{
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (value == nullptr || value[0] != '/') {
+        return std::nullopt;
+    }
+    const std::filesystem::path base(value);
+    if (!IsPrivateFolder(base)) {
+        return std::nullopt;
+    }
+    const std::filesystem::path folder = base / kProgramName;
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return std::nullopt;
+    }
+    // Checked after making it too: a folder someone else put there, or one left open, is not ours.
+    if (!IsPrivateFolder(folder)) {
+        return std::nullopt;
+    }
+    return folder;
+}
+
+bool EnsureFolder(const std::filesystem::path& folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    return std::filesystem::is_directory(folder, ec);
+}
+
+} // namespace platform

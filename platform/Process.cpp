@@ -1,0 +1,190 @@
+#include "platform/Process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/Gbk.h"
+
+#ifndef CLOSE_RANGE_CLOEXEC
+#define CLOSE_RANGE_CLOEXEC (1U << 2)
+#endif
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+void SetError(std::string* error, std::string text)
+{
+    if (error != nullptr) {
+        *error = std::move(text);
+    }
+}
+
+// A program named without a folder is looked up in PATH here, before the fork: the search allocates,
+// which the child of a threaded process must not do.
+std::filesystem::path ResolveProgram(const std::filesystem::path& program)
+{
+    if (program.string().find('/') != std::string::npos) {
+        return program;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view dirs = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        const std::size_t colon = dirs.find(':');
+        const std::string_view dir = dirs.substr(0, colon);
+        const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / program;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (colon == std::string_view::npos) {
+            return program;
+        }
+        dirs.remove_prefix(colon + 1);
+    }
+}
+
+// In the grandchild: a clean signal state and no descriptors of ours left open across the exec,
+// then the program. Only async-signal-safe calls from here on.
+[[noreturn]] void ExecChild(const char* file, char* const* argv, int reportFd)
+{
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+#ifdef SYS_close_range
+    syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC); // an older kernel refuses; nothing else to do
+#endif
+    execve(file, argv, environ);
+    const int err = errno;
+    [[maybe_unused]] ssize_t ignored = write(reportFd, &err, sizeof err);
+    _exit(127);
+}
+
+std::mutex gUrlOpenerMutex;
+std::string gUrlOpener; // empty: xdg-open
+
+bool IsAllowedScheme(std::string_view url)
+{
+    static constexpr std::string_view kSchemes[] = {"http://", "https://", "ftp://"};
+    for (std::string_view scheme : kSchemes) {
+        if (url.size() > scheme.size()) {
+            bool same = true;
+            for (std::size_t i = 0; i < scheme.size() && same; ++i) {
+                const char c = url[i];
+                same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == scheme[i];
+            }
+            if (same) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args, std::string* error)
+{
+    if (program.empty()) {
+        SetError(error, "no program given");
+        return false;
+    }
+    for (const std::string& arg : args) {
+        if (arg.find('\0') != std::string::npos) {
+            SetError(error, "an argument holds a NUL byte");
+            return false;
+        }
+    }
+    const std::filesystem::path file = ResolveProgram(program);
+    std::vector<std::string> owned;
+    owned.reserve(args.size() + 1);
+    owned.push_back(program.string());
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : owned) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        SetError(error, std::string("pipe: ") + std::strerror(errno));
+        return false;
+    }
+    // Two forks: the middle child exits at once and is reaped here, so the program becomes the init
+    // process's child and never stays behind as a zombie of ours. The exec's failure comes back
+    // through the pipe, which closes by itself when the exec succeeds.
+    const pid_t middle = fork();
+    if (middle < 0) {
+        const int err = errno;
+        close(report[0]);
+        close(report[1]);
+        SetError(error, std::string("fork: ") + std::strerror(err));
+        return false;
+    }
+    if (middle == 0) {
+        close(report[0]);
+        const pid_t child = fork();
+        if (child == 0) {
+            ExecChild(file.c_str(), argv.data(), report[1]);
+        }
+        if (child < 0) {
+            const int err = errno;
+            [[maybe_unused]] ssize_t ignored = write(report[1], &err, sizeof err);
+        }
+        _exit(0);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    int err = 0;
+    ssize_t got = 0;
+    do {
+        got = read(report[0], &err, sizeof err);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (got == static_cast<ssize_t>(sizeof err)) {
+        SetError(error, file.string() + ": " + std::strerror(err));
+        return false;
+    }
+    return true;
+}
+
+bool OpenUrl(std::string_view url, std::string* error)
+{
+    if (!IsAllowedScheme(url)) {
+        SetError(error, "only http, https and ftp addresses are opened");
+        return false;
+    }
+    for (char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            SetError(error, "the address holds a control character");
+            return false;
+        }
+    }
+    std::string opener;
+    {
+        std::lock_guard lock(gUrlOpenerMutex);
+        opener = gUrlOpener.empty() ? "xdg-open" : gUrlOpener;
+    }
+    return StartProgram(opener, {GbkToUtf8(url)}, error);
+}
+
+void SetUrlOpenerForTesting(const std::filesystem::path& opener)
+{
+    std::lock_guard lock(gUrlOpenerMutex);
+    gUrlOpener = opener.string();
+}
+
+} // namespace platform
