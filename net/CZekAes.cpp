@@ -1,0 +1,93 @@
+#include "net/CZekAes.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
+#include <climits>
+#include <cstring>
+
+void CZekAes::ContextDeleter::operator()(evp_cipher_ctx_st* ctx) const
+{
+    EVP_CIPHER_CTX_free(ctx);
+}
+
+CZekAes::CZekAes() = default;
+
+CZekAes::~CZekAes()
+{
+    OPENSSL_cleanse(key_, sizeof key_);
+}
+
+std::size_t CZekAes::KeyBytesFor(std::int32_t keyBits)
+{
+    if (keyBits <= 0) {
+        return 0;
+    }
+    const std::size_t bytes = (static_cast<std::size_t>(keyBits) + 31) / 32 * 4;
+    return bytes == 16 || bytes == 24 || bytes == 32 ? bytes : 0;
+}
+
+bool CZekAes::SetKey(const std::uint8_t* key, std::int32_t keyBits)
+{
+    const std::size_t bytes = KeyBytesFor(keyBits);
+    if (key == nullptr || bytes == 0) {
+        return false;
+    }
+    std::memcpy(key_, key, bytes);
+    keyBytes_ = bytes;
+    encryptor_.reset();
+    decryptor_.reset();
+    return true;
+}
+
+bool CZekAes::Run(Context& ctx, bool encrypt, const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+{
+    if (keyBytes_ == 0) {
+        return false;
+    }
+    if (!ctx) {
+        const EVP_CIPHER* cipher = keyBytes_ == 16   ? EVP_aes_128_ecb()
+                                   : keyBytes_ == 24 ? EVP_aes_192_ecb()
+                                                     : EVP_aes_256_ecb();
+        Context made(EVP_CIPHER_CTX_new());
+        if (!made || EVP_CipherInit_ex(made.get(), cipher, nullptr, key_, nullptr, encrypt ? 1 : 0) != 1) {
+            return false;
+        }
+        EVP_CIPHER_CTX_set_padding(made.get(), 0);
+        ctx = std::move(made);
+    }
+    // EVP takes int lengths: feed long runs in whole-block slices.
+    constexpr std::size_t kSliceBlocks = (INT_MAX / 16) & ~std::size_t{0xFFF};
+    while (count > 0) {
+        const std::size_t blocks = count < kSliceBlocks ? count : kSliceBlocks;
+        int written = 0;
+        if (EVP_CipherUpdate(ctx.get(), out, &written, in, static_cast<int>(blocks * 16)) != 1 ||
+            static_cast<std::size_t>(written) != blocks * 16) {
+            return false;
+        }
+        in += blocks * 16;
+        out += blocks * 16;
+        count -= blocks;
+    }
+    return true;
+}
+
+bool CZekAes::EncryptBlock(const std::uint8_t* in, std::uint8_t* out)
+{
+    return Run(encryptor_, true, in, out, 1);
+}
+
+bool CZekAes::DecryptBlock(const std::uint8_t* in, std::uint8_t* out)
+{
+    return Run(decryptor_, false, in, out, 1);
+}
+
+bool CZekAes::EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+{
+    return Run(encryptor_, true, in, out, count);
+}
+
+bool CZekAes::DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+{
+    return Run(decryptor_, false, in, out, count);
+}

@@ -1,0 +1,31 @@
+// CZekCipher: AES in ECB mode over a run of bytes, the cipher stage of the codec and the cipher the
+// framework uses on its own. Made on the stack for one call; any thread.
+//
+// Enciphering turns every whole 16-byte block on its own, then one final block: the 0 to 15 bytes
+// left over, zero-filled to 16. So the output is (input length with its low four bits cleared) + 16
+// bytes: a whole-block input gains a block of enciphered zeros. Deciphering turns every whole block,
+// and a partial final block zero-filled, into output of the input length rounded up to whole blocks.
+#pragma once
+
+#include "net/CZekAes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+class CZekCipher {
+public:
+    CZekCipher() = default;
+    virtual ~CZekCipher() = default;
+
+    // flags must hold kZekMethodAes and one direction bit (0x101 enciphers, 0x102 deciphers).
+    // With no output, only *outputLength is set, to (inputLength & ~15) + 16. Otherwise output must
+    // hold outputCapacity bytes: enough for the whole result, or, for a whole-block input, for the
+    // input length, in which case the final block of zeros is left off. *outputLength (when given)
+    // receives the bytes written. Returns 1, or 0 for bad flags, a refused key, a capacity too small
+    // or a negative length.
+    int Transform(const std::uint8_t* key, std::int32_t keyBits, const std::uint8_t* input, std::int64_t inputLength,
+                  std::uint8_t* output, std::size_t outputCapacity, std::size_t* outputLength, std::uint32_t flags);
+
+    // (inputLength & ~15) + 16: what enciphering a run of that length writes.
+    static std::size_t OutputLength(std::size_t inputLength) { return (inputLength & ~std::size_t{15}) + 16; }
+};

@@ -1,0 +1,161 @@
+#include "net/CZekCodec.h"
+
+#include "net/ZekBytes.h"
+#include "net/ZekStageHeader.h"
+
+#include <cstring>
+
+namespace {
+
+void WritePrefix(std::uint8_t* p, std::uint32_t method, std::size_t preStageLength, std::size_t stageLength)
+{
+    ZekStageHeader header;
+    header.method = method;
+    header.preStageLength = static_cast<std::uint32_t>(preStageLength);
+    header.Write(p);
+    StoreLe32(p + kZekStageHeaderBytes, static_cast<std::uint32_t>(stageLength));
+}
+
+// Puts the stored form [header {0, n, 0, 0}][u32 n] in front of the data.
+void StoreStage(CZekBuffer& buffer)
+{
+    std::uint8_t prefix[kZekStagePrefixBytes];
+    WritePrefix(prefix, kZekMethodStored, buffer.Length(), buffer.Length());
+    buffer.Prepend(prefix, sizeof prefix);
+}
+
+// A received stage's header and its data's length. False when the stage is shorter than its prefix,
+// or, for a method other than stored, when the length word is negative or disagrees with what follows.
+bool ReadStage(const CZekBuffer& buffer, ZekStageHeader& header, std::size_t& dataLength)
+{
+    if (buffer.Length() < kZekStagePrefixBytes) {
+        return false;
+    }
+    header = ZekStageHeader::Read(buffer.Data());
+    dataLength = buffer.Length() - kZekStagePrefixBytes;
+    if (header.method == kZekMethodStored) {
+        return true;
+    }
+    const std::int64_t word = LoadLe32Signed(buffer.Data() + kZekStageHeaderBytes);
+    return word >= 0 && static_cast<std::uint64_t>(word) == dataLength;
+}
+
+constexpr std::size_t kLongestEncodedInput = 0x7FFFFFFF - 2 * (kZekStagePrefixBytes + 16);
+
+} // namespace
+
+CZekCodec::CZekCodec(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
+                     std::uint32_t compressFlags)
+    : key_(key), keyBits_(keyBits), cipherFlags_(cipherFlags), compressFlags_(compressFlags)
+{
+}
+
+int CZekCodec::SetParams(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
+                         std::uint32_t compressFlags)
+{
+    key_ = key;
+    keyBits_ = keyBits;
+    cipherFlags_ = cipherFlags;
+    compressFlags_ = compressFlags;
+    return 1;
+}
+
+int CZekCodec::Run(CZekBuffer& buffer, int direction)
+{
+    if (direction == static_cast<int>(kZekEncode)) {
+        // Stage lengths travel as 32-bit words.
+        if (buffer.Length() > kLongestEncodedInput) {
+            return 0;
+        }
+        return CompressStage(buffer, direction) && CipherStage(buffer, direction) ? 1 : 0;
+    }
+    if (direction == static_cast<int>(kZekDecode)) {
+        return CipherStage(buffer, direction) && CompressStage(buffer, direction) ? 1 : 0;
+    }
+    return 0;
+}
+
+int CZekCodec::CompressStage(CZekBuffer& buffer, int direction)
+{
+    if (direction == static_cast<int>(kZekEncode)) {
+        std::vector<std::uint8_t> packed;
+        if (compressFlags_ == 0 ||
+            !compressor_.Transform(buffer.Data(), buffer.Length(), packed, compressFlags_ | kZekEncode)) {
+            StoreStage(buffer);
+            return 1;
+        }
+        CZekBuffer out;
+        std::uint8_t* p = out.AppendSpace(kZekStagePrefixBytes + packed.size());
+        WritePrefix(p, compressFlags_, buffer.Length(), packed.size());
+        std::memcpy(p + kZekStagePrefixBytes, packed.data(), packed.size());
+        buffer.Swap(out);
+        return 1;
+    }
+    if (direction != static_cast<int>(kZekDecode)) {
+        return 0;
+    }
+    ZekStageHeader header;
+    std::size_t dataLength = 0;
+    if (!ReadStage(buffer, header, dataLength)) {
+        return 0;
+    }
+    if (header.method == kZekMethodStored) {
+        buffer.Consume(kZekStagePrefixBytes);
+        return 1;
+    }
+    std::vector<std::uint8_t> unpacked;
+    if (!compressor_.Transform(buffer.Data() + kZekStagePrefixBytes, dataLength, unpacked,
+                               header.method | kZekDecode)) {
+        return 0;
+    }
+    buffer.Truncate(0);
+    buffer.Append(unpacked.data(), unpacked.size());
+    return 1;
+}
+
+int CZekCodec::CipherStage(CZekBuffer& buffer, int direction)
+{
+    if (direction == static_cast<int>(kZekEncode)) {
+        if (cipherFlags_ == 0) {
+            StoreStage(buffer);
+            return 1;
+        }
+        const std::size_t length = CZekCipher::OutputLength(buffer.Length());
+        CZekBuffer out;
+        std::uint8_t* p = out.AppendSpace(kZekStagePrefixBytes + length);
+        std::size_t written = 0;
+        if (!cipher_.Transform(key_, keyBits_, buffer.Data(), static_cast<std::int64_t>(buffer.Length()),
+                               p + kZekStagePrefixBytes, length, &written, cipherFlags_ | kZekEncode) ||
+            written != length) {
+            return 0;
+        }
+        WritePrefix(p, cipherFlags_, buffer.Length(), length);
+        buffer.Swap(out);
+        return 1;
+    }
+    if (direction != static_cast<int>(kZekDecode)) {
+        return 0;
+    }
+    ZekStageHeader header;
+    std::size_t dataLength = 0;
+    if (!ReadStage(buffer, header, dataLength)) {
+        return 0;
+    }
+    if (header.method == kZekMethodStored) {
+        buffer.Consume(kZekStagePrefixBytes);
+        return 1;
+    }
+    if (header.preStageLength > dataLength || dataLength % 16 != 0) {
+        return 0;
+    }
+    CZekBuffer out;
+    std::uint8_t* p = out.AppendSpace(dataLength);
+    std::size_t written = 0;
+    if (!cipher_.Transform(key_, keyBits_, buffer.Data() + kZekStagePrefixBytes, static_cast<std::int64_t>(dataLength),
+                           p, dataLength, &written, header.method | kZekDecode)) {
+        return 0;
+    }
+    out.Truncate(header.preStageLength);
+    buffer.Swap(out);
+    return 1;
+}
