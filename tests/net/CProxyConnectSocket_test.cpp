@@ -1,0 +1,512 @@
+// The proxy handshakes against scripted proxies that check every byte the client sends.
+#include "net/CProxyConnectSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/MessageLoop.h"
+#include "tests/support/LoopbackStream.h"
+
+using testsupport::Bytes;
+using testsupport::LoopbackStream;
+using testsupport::ScriptedPeer;
+using testsupport::ToBytes;
+using testsupport::ToHex;
+
+namespace {
+
+// One exchange of the proxy's script: what the client must send, and what the proxy answers.
+struct Exchange {
+    Bytes expect;
+    Bytes reply;
+};
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+// Advances the manual clock far past any deadline when a test has not finished within a few real
+// seconds, so that a connect that waits for its time-out instead of failing at once ends and the
+// test sees that the watchdog had to fire.
+class Watchdog {
+public:
+    explicit Watchdog(platform::ManualClock& clock)
+        : thread_([this, &clock] {
+              std::unique_lock lock(mutex_);
+              if (!cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) {
+                  fired_ = true;
+                  clock.Advance(3'600'000);
+              }
+          })
+    {
+    }
+    ~Watchdog() { Stop(); }
+    bool Stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_all();
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        return fired_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::atomic<bool> fired_{false};
+    std::thread thread_;
+};
+
+struct ProxyCase {
+    const char* name;
+    int kind;
+    std::string host;
+    unsigned port;
+    const char* user;
+    const char* password;
+    std::vector<Exchange> script;
+    bool succeeds;
+    Bytes tail; // bytes the proxy sends right behind its last answer; they must stay in the stream
+};
+
+const Bytes kTail = ToBytes("XYZ");
+
+std::string HttpConnect(const std::string& target, const std::string& auth)
+{
+    std::string text = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
+    if (!auth.empty()) {
+        text += "Proxy-Authorization: Basic " + auth + "\r\n";
+    }
+    return text + "\r\n";
+}
+
+std::vector<ProxyCase> Cases()
+{
+    const Bytes socks5Ok4 = {5, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90};
+    const Bytes socks5ConnectByAddress = {5, 1, 0, 1, 10, 1, 2, 3, 0x1F, 0x90};
+    const Bytes socks5ConnectByName = Cat({{5, 1, 0, 3, 12}, ToBytes("game.invalid"), {0x1F, 0x90}});
+    return {
+        {"socks4_address",
+         kProxySocks4,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{4, 1, 0x1F, 0x90, 10, 1, 2, 3, 0}, Cat({{0, 90, 0, 0, 0, 0, 0, 0}, kTail})}},
+         true,
+         kTail},
+        {"socks4_refused",
+         kProxySocks4,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{4, 1, 0x1F, 0x90, 10, 1, 2, 3, 0}, {0, 91, 0, 0, 0, 0, 0, 0}}},
+         false,
+         {}},
+        {"socks4_wrong_version",
+         kProxySocks4,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{4, 1, 0x1F, 0x90, 10, 1, 2, 3, 0}, {4, 90, 0, 0, 0, 0, 0, 0}}},
+         false,
+         {}},
+        {"socks4a_name_to_proxy",
+         kProxySocks4a,
+         "game.invalid",
+         8080,
+         nullptr,
+         nullptr,
+         {{Cat({{4, 1, 0x1F, 0x90, 0, 0, 0, 1, 0}, ToBytes("game.invalid"), {0}}),
+           Cat({{0, 90, 0, 0, 0, 0, 0, 0}, kTail})}},
+         true,
+         kTail},
+        {"socks5_no_credentials",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         "",
+         "",
+         {{{5, 1, 0}, {5, 0}}, {socks5ConnectByAddress, Cat({socks5Ok4, kTail})}},
+         true,
+         kTail},
+        {"socks5_credentials",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         "user",
+         "pass",
+         {{{5, 2, 2, 0}, {5, 2}},
+          {Cat({{1, 4}, ToBytes("user"), {4}, ToBytes("pass")}), {1, 0}},
+          {socks5ConnectByAddress, Cat({socks5Ok4, kTail})}},
+         true,
+         kTail},
+        {"socks5_credentials_skipped_by_method_0",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         "user",
+         "pass",
+         {{{5, 2, 2, 0}, {5, 0}}, {socks5ConnectByAddress, Cat({socks5Ok4, kTail})}},
+         true,
+         kTail},
+        {"socks5_login_refused",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         "user",
+         "bad",
+         {{{5, 2, 2, 0}, {5, 2}}, {Cat({{1, 4}, ToBytes("user"), {3}, ToBytes("bad")}), {1, 1}}},
+         false,
+         {}},
+        {"socks5_asks_login_without_credentials",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{5, 1, 0}, {5, 2}}},
+         false,
+         {}},
+        {"socks5_no_acceptable_method",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{5, 1, 0}, {5, 0xFF}}},
+         false,
+         {}},
+        {"socks5_name_and_domain_reply",
+         kProxySocks5,
+         "game.invalid",
+         8080,
+         nullptr,
+         nullptr,
+         {{{5, 1, 0}, {5, 0}},
+          {socks5ConnectByName, Cat({{5, 0, 0, 3, 9}, ToBytes("proxy.lan"), {0x1F, 0x90}, kTail})}},
+         true,
+         kTail},
+        {"socks5_ipv6_reply",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{5, 1, 0}, {5, 0}},
+          {socks5ConnectByAddress,
+           Cat({{5, 0, 0, 4, 0x20, 1, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x1F, 0x90}, kTail})}},
+         true,
+         kTail},
+        {"socks5_unknown_address_type",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{5, 1, 0}, {5, 0}}, {socks5ConnectByAddress, {5, 0, 0, 7, 0, 0, 0, 0, 0, 0}}},
+         false,
+         {}},
+        {"socks5_connect_refused",
+         kProxySocks5,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{{5, 1, 0}, {5, 0}}, {socks5ConnectByAddress, {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}}},
+         false,
+         {}},
+        {"http_no_credentials",
+         kProxyHttp,
+         "game.invalid",
+         8080,
+         nullptr,
+         nullptr,
+         {{ToBytes(HttpConnect("game.invalid:8080", "")),
+           Cat({ToBytes("HTTP/1.0 200 Connection established\r\n\r\n"), kTail})}},
+         true,
+         kTail},
+        {"http_basic_only_to_proxy",
+         kProxyHttp,
+         "10.1.2.3",
+         8080,
+         "user",
+         "pass",
+         {{ToBytes(HttpConnect("10.1.2.3:8080", "dXNlcjpwYXNz")),
+           Cat({ToBytes("HTTP/1.1 204 No Content\r\nVia: test\r\n\r\n"), kTail})}},
+         true,
+         kTail},
+        {"http_empty_user_sends_no_credentials",
+         kProxyHttp,
+         "10.1.2.3",
+         8080,
+         "",
+         "pass",
+         {{ToBytes(HttpConnect("10.1.2.3:8080", "")), ToBytes("HTTP/1.1 200 OK\r\n\r\n")}},
+         true,
+         {}},
+        {"http_407",
+         kProxyHttp,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{ToBytes(HttpConnect("10.1.2.3:8080", "")), ToBytes("HTTP/1.1 407 Proxy Authentication Required\r\n\r\n")}},
+         false,
+         {}},
+        {"http_not_http",
+         kProxyHttp,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{ToBytes(HttpConnect("10.1.2.3:8080", "")), ToBytes("HTXP/1.1 200 OK\r\n\r\n")}},
+         false,
+         {}},
+        {"http_header_without_end",
+         kProxyHttp,
+         "10.1.2.3",
+         8080,
+         nullptr,
+         nullptr,
+         {{ToBytes(HttpConnect("10.1.2.3:8080", "")), Cat({ToBytes("HTTP/1.1 200 OK\r\n"), Bytes(9000, 'a')})}},
+         false,
+         {}},
+    };
+}
+
+class ProxyScript : public ::testing::TestWithParam<ProxyCase> {};
+
+TEST_P(ProxyScript, SendsExactBytesAndReadsNoFurther)
+{
+    const ProxyCase& c = GetParam();
+    platform::ManualClock clock;
+    std::vector<Bytes> seen;
+    ScriptedPeer proxy([&](LoopbackStream& s) {
+        for (const auto& step : c.script) {
+            Bytes got;
+            s.ReadExactly(step.expect.size(), &got);
+            seen.push_back(got);
+            if (got != step.expect || !s.Write(step.reply)) {
+                return;
+            }
+        }
+        s.WaitEnd();
+    });
+
+    CProxyConnectSocket socket;
+    Watchdog watchdog(clock);
+    int result =
+        socket.ConnectThroughProxy(c.host, c.port, c.kind, "127.0.0.1", proxy.Port(), c.user, c.password, 10, 1);
+    bool fired = watchdog.Stop();
+
+    Bytes tail;
+    if (result == 1) {
+        // Whatever the proxy sent behind its answer belongs to the tunnel.
+        LoopbackStream tunnel(socket.Detach());
+        tunnel.ReadExactly(c.tail.size(), &tail, 2000);
+    }
+    socket.Close();
+    proxy.Join();
+
+    ASSERT_EQ(seen.size(), c.script.size()) << "the client stopped before the script's end";
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(ToHex(seen[i]), ToHex(c.script[i].expect)) << "exchange " << i;
+    }
+    EXPECT_EQ(result, c.succeeds ? 1 : 0);
+    EXPECT_FALSE(fired) << "the connect waited for its time-out instead of answering at once";
+    EXPECT_EQ(ToHex(tail), ToHex(c.tail));
+}
+
+INSTANTIATE_TEST_SUITE_P(Handshakes, ProxyScript, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ProxyConnect, ReplyArrivingByteByByteIsTheSameAsWhole)
+{
+    platform::ManualClock clock;
+    ScriptedPeer proxy([](LoopbackStream& s) {
+        Bytes got;
+        s.ReadExactly(3, &got);
+        const Bytes methodReply = {5, 0};
+        const Bytes connectReply = {5, 0, 0, 3, 9, 'p', 'r', 'o', 'x', 'y', '.', 'l', 'a', 'n', 0x1F, 0x90};
+        for (auto b : methodReply) {
+            s.Write(Bytes{b});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // lets each byte arrive on its own
+        }
+        s.ReadExactly(10, &got);
+        for (auto b : connectReply) {
+            s.Write(Bytes{b});
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        s.WaitEnd();
+    });
+    CProxyConnectSocket socket;
+    Watchdog watchdog(clock);
+    EXPECT_EQ(
+        socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", proxy.Port(), nullptr, nullptr, 10, 1),
+        1);
+    EXPECT_FALSE(watchdog.Stop());
+    socket.Close();
+}
+
+TEST(ProxyConnect, SilentProxyFailsAtTheDeadlineOnly)
+{
+    platform::ManualClock clock;
+    std::atomic<bool> greeted{false};
+    ScriptedPeer proxy([&](LoopbackStream& s) {
+        Bytes got;
+        s.ReadExactly(3, &got);
+        greeted = true;
+        s.WaitEnd(20000);
+    });
+    std::atomic<bool> returned{false};
+    std::thread advancer([&] {
+        while (!greeted) {
+            std::this_thread::yield();
+        }
+        clock.Advance(9999);
+        // One millisecond short of the deadline the connect still waits.
+        for (int i = 0; i < 50; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_FALSE(returned.load());
+        clock.Advance(1);
+    });
+    CProxyConnectSocket socket;
+    int result =
+        socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", proxy.Port(), nullptr, nullptr, 10, 1);
+    returned = true;
+    advancer.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(socket.Handle(), platform::kInvalidSocket) << "a timed-out connect closes its socket";
+}
+
+TEST(ProxyConnect, MessagesDuringTheWaitDoNotExtendTheDeadline)
+{
+    platform::ManualClock clock;
+    std::atomic<bool> greeted{false};
+    ScriptedPeer proxy([&](LoopbackStream& s) {
+        Bytes got;
+        s.ReadExactly(3, &got);
+        greeted = true;
+        s.WaitEnd(20000);
+    });
+    DWORD self = GetCurrentThreadId();
+    std::thread advancer([&] {
+        while (!greeted) {
+            std::this_thread::yield();
+        }
+        for (int i = 0; i < 10; ++i) {
+            clock.Advance(1000);
+            PostThreadMessage(self, WM_USER + 7, 0, 0);
+        }
+    });
+    CProxyConnectSocket socket;
+    int result =
+        socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", proxy.Port(), nullptr, nullptr, 10, 1);
+    advancer.join();
+    EXPECT_EQ(result, 0);
+}
+
+TEST(ProxyConnect, QuitDuringTheWaitEndsAtOnceAndIsUsedUp)
+{
+    platform::ManualClock clock;
+    ScriptedPeer proxy([](LoopbackStream& s) { s.WaitEnd(); });
+    PostQuitMessage(3);
+    CProxyConnectSocket socket;
+    Watchdog watchdog(clock);
+    EXPECT_EQ(
+        socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", proxy.Port(), nullptr, nullptr, 10, 1),
+        0);
+    EXPECT_FALSE(watchdog.Stop());
+    MSG msg{};
+    EXPECT_FALSE(PeekMessage(&msg, PM_REMOVE)) << "the quit message was left in the queue";
+}
+
+TEST(ProxyConnect, RefusedAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::string host;
+        int kind;
+        std::string proxyHost;
+        std::string user;
+        std::string password;
+    };
+    const std::string longText(256, 'a');
+    const std::vector<Case> cases = {
+        {"socks4 cannot send a name", "game.invalid", kProxySocks4, "127.0.0.1", "", ""},
+        {"unknown kind", "10.1.2.3", 9, "127.0.0.1", "", ""},
+        {"empty host", "", kProxySocks5, "127.0.0.1", "", ""},
+        {"host with a line break", "a\r\nb", kProxyHttp, "127.0.0.1", "", ""},
+        {"host over 255 bytes", longText, kProxySocks5, "127.0.0.1", "", ""},
+        {"proxy host over 255 bytes", "10.1.2.3", kProxySocks5, longText, "", ""},
+        {"user over 255 bytes", "10.1.2.3", kProxySocks5, "127.0.0.1", longText, "p"},
+        {"password over 255 bytes", "10.1.2.3", kProxyHttp, "127.0.0.1", "u", longText},
+    };
+    platform::ManualClock clock;
+    testsupport::LoopbackListener proxy;
+    for (const auto& c : cases) {
+        CProxyConnectSocket socket;
+        Watchdog watchdog(clock);
+        EXPECT_EQ(socket.ConnectThroughProxy(c.host, 8080, c.kind, c.proxyHost, proxy.Port(), c.user.c_str(),
+                                             c.password.c_str(), 10, 1),
+                  0)
+            << c.name;
+        EXPECT_FALSE(watchdog.Stop()) << c.name;
+        EXPECT_EQ(proxy.Accept(0), nullptr) << c.name << ": the proxy was contacted";
+    }
+}
+
+TEST(ProxyConnect, UnreachableProxyFailsAtOnce)
+{
+    platform::ManualClock clock;
+    std::uint16_t closedPort = 0;
+    {
+        testsupport::LoopbackListener gone;
+        closedPort = gone.Port();
+    }
+    CProxyConnectSocket socket;
+    Watchdog watchdog(clock);
+    EXPECT_EQ(
+        socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", closedPort, nullptr, nullptr, 10, 1),
+        0);
+    EXPECT_FALSE(watchdog.Stop());
+}
+
+TEST(ProxyConnect, WithoutProxyTheFirstNotificationCompletes)
+{
+    platform::ManualClock clock;
+    ScriptedPeer target([](LoopbackStream& s) {
+        s.Write(std::string("hi"));
+        s.WaitEnd();
+    });
+    CProxyConnectSocket socket;
+    Watchdog watchdog(clock);
+    EXPECT_EQ(socket.ConnectThroughProxy("127.0.0.1", target.Port(), kProxyNone, "", 0, nullptr, nullptr, 10, 1), 1);
+    EXPECT_FALSE(watchdog.Stop());
+    LoopbackStream tunnel(socket.Detach());
+    Bytes got;
+    EXPECT_TRUE(tunnel.ReadExactly(2, &got));
+    EXPECT_EQ(testsupport::ToText(got), "hi");
+}
+
+} // namespace
