@@ -1,0 +1,226 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "tests/platform/TempFolder.h"
+
+namespace {
+
+using platform::testing::TempFolder;
+namespace fs = std::filesystem;
+
+// Sets or unsets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        const char* old = std::getenv(name);
+        if (old != nullptr) {
+            old_ = old;
+        }
+        Set(value);
+    }
+    ~ScopedEnv() { Set(old_ ? old_->c_str() : nullptr); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void Set(const char* value)
+    {
+        if (value != nullptr) {
+            setenv(name_, value, 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(PathsTest, NativePathTurnsSystemPathsIntoFileApiPaths)
+{
+    struct Case {
+        const char* what;
+        std::string system;
+        std::string native;
+    };
+    const Case cases[] = {
+        {"relative with backslashes", "skins\\skin.ini", "skins/skin.ini"},
+        {"folder with a trailing backslash", "/opt/mrvt/temp\\", "/opt/mrvt/temp/"},
+        {"mixed separators", "/opt/mrvt/users\\12.dat", "/opt/mrvt/users/12.dat"},
+        {"slashes stay", "a/b/c", "a/b/c"},
+        {"GBK folder name", "\xC6\xA4\xB7\xF4\\a.ini", "皮肤/a.ini"}, // 皮肤
+        {"trail byte equal to a backslash stays in its character", "\x81\x5C\\x", "乗/x"},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::NativePath(c.system).string(), c.native) << c.what;
+    }
+}
+
+TEST(PathsTest, NativePathWorksOnACopy)
+{
+    const std::string system = "skins\\skin.ini";
+    const fs::path native = platform::NativePath(system);
+    EXPECT_EQ(system, "skins\\skin.ini");
+    EXPECT_EQ(platform::SystemPath(native), "skins/skin.ini");
+    EXPECT_EQ(platform::SystemPath(fs::path("皮肤/乗")), "\xC6\xA4\xB7\xF4/\x81\x5C");
+}
+
+TEST(PathsTest, FilesNamedInGbkLandUnderUtf8Names)
+{
+    TempFolder folder;
+    const std::string system = platform::SystemPath(folder.path()) + "\\\xC6\xA4\xB7\xF4.ini";
+    platform::testing::WriteFile(platform::NativePath(system), "x");
+    EXPECT_TRUE(fs::exists(folder / "皮肤.ini"));
+}
+
+TEST(PathsTest, ProgramFolderIsTheExecutablesFolder)
+{
+    const std::string folder = platform::ProgramFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.back(), '/');
+    EXPECT_TRUE(fs::equivalent(platform::NativePath(folder), fs::read_symlink("/proc/self/exe").parent_path()));
+
+    platform::SetProgramFolderForTesting("/srv/game");
+    EXPECT_EQ(platform::ProgramFolder(), "/srv/game/");
+    platform::SetProgramFolderForTesting({});
+    EXPECT_EQ(platform::ProgramFolder(), folder);
+}
+
+TEST(PathsTest, UserFoldersFollowTheXdgRules)
+{
+    ScopedEnv home("HOME", "/home/player");
+    struct Case {
+        const char* variable;
+        fs::path (*folder)();
+        const char* homeDefault;
+    };
+    const Case cases[] = {
+        {"XDG_CONFIG_HOME", platform::UserConfigFolder, "/home/player/.config/mrvt"},
+        {"XDG_DATA_HOME", platform::UserDataFolder, "/home/player/.local/share/mrvt"},
+        {"XDG_CACHE_HOME", platform::UserCacheFolder, "/home/player/.cache/mrvt"},
+        {"XDG_STATE_HOME", platform::UserStateFolder, "/home/player/.local/state/mrvt"},
+    };
+    for (const Case& c : cases) {
+        {
+            ScopedEnv set(c.variable, "/custom/place");
+            EXPECT_EQ(c.folder(), fs::path("/custom/place/mrvt")) << c.variable;
+        }
+        {
+            ScopedEnv unset(c.variable, nullptr);
+            EXPECT_EQ(c.folder(), fs::path(c.homeDefault)) << c.variable << " unset";
+        }
+        {
+            ScopedEnv empty(c.variable, "");
+            EXPECT_EQ(c.folder(), fs::path(c.homeDefault)) << c.variable << " empty";
+        }
+        {
+            ScopedEnv relative(c.variable, "relative/place");
+            EXPECT_EQ(c.folder(), fs::path(c.homeDefault)) << c.variable << " relative";
+        }
+    }
+}
+
+class RuntimeFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override { chmod(base_.path().c_str(), 0700); }
+
+    TempFolder base_;
+    ScopedEnv env_{"XDG_RUNTIME_DIR", base_.path().c_str()};
+};
+
+TEST_F(RuntimeFolderTest, IsMadePrivateWhenMissing)
+{
+    const std::optional<fs::path> folder = platform::UserRuntimeFolder();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_EQ(*folder, base_ / "mrvt");
+    struct stat st {};
+    ASSERT_EQ(stat(folder->c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(platform::UserRuntimeFolder(), folder) << "a second call finds the same folder";
+}
+
+TEST_F(RuntimeFolderTest, IsRefusedWhenOthersMayEnter)
+{
+    struct Case {
+        const char* what;
+        mode_t baseMode;
+        mode_t ownMode; // 0: no folder of our own made beforehand
+    };
+    const Case cases[] = {
+        {"base open to all", 0755, 0},
+        {"base open to the group", 0750, 0},
+        {"base writable by all", 0777, 0},
+        {"own folder open to all", 0700, 0755},
+        {"own folder writable by the group", 0700, 0720},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(base_ / "mrvt");
+        chmod(base_.path().c_str(), c.baseMode);
+        if (c.ownMode != 0) {
+            mkdir((base_ / "mrvt").c_str(), 0700);
+            chmod((base_ / "mrvt").c_str(), c.ownMode);
+        }
+        EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << c.what;
+    }
+}
+
+TEST_F(RuntimeFolderTest, IsRefusedWhenNotAFolderOfOurs)
+{
+    TempFolder elsewhere;
+    chmod(elsewhere.path().c_str(), 0700);
+    fs::create_directory_symlink(elsewhere.path(), base_ / "mrvt");
+    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a link in the place of the folder";
+    fs::remove(base_ / "mrvt");
+
+    platform::testing::WriteFile(base_ / "mrvt", "");
+    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a file in the place of the folder";
+    fs::remove(base_ / "mrvt");
+
+    {
+        ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
+        EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "unset";
+    }
+    {
+        ScopedEnv relative("XDG_RUNTIME_DIR", "relative");
+        EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "relative";
+    }
+}
+
+TEST_F(RuntimeFolderTest, IsRefusedWhenAnotherUserOwnsIt)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a folder to another user takes root";
+    }
+    mkdir((base_ / "mrvt").c_str(), 0700);
+    ASSERT_EQ(chown((base_ / "mrvt").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "own folder of another user";
+    fs::remove(base_ / "mrvt");
+
+    ASSERT_EQ(chown(base_.path().c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "base of another user";
+    EXPECT_FALSE(fs::exists(base_ / "mrvt")) << "nothing is made in another user's folder";
+}
+
+TEST(PathsTest, EnsureFolderMakesParents)
+{
+    TempFolder folder;
+    EXPECT_TRUE(platform::EnsureFolder(folder / "a/b/c"));
+    EXPECT_TRUE(fs::is_directory(folder / "a/b/c"));
+    EXPECT_TRUE(platform::EnsureFolder(folder / "a/b/c"));
+    platform::testing::WriteFile(folder / "file", "");
+    EXPECT_FALSE(platform::EnsureFolder(folder / "file"));
+    EXPECT_FALSE(platform::EnsureFolder(folder / "file/below"));
+}
+
+} // namespace
