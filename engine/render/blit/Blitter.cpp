@@ -1,0 +1,257 @@
+#include "engine/render/blit/Blitter.h"
+
+#include "engine/core/EngineLog.h"
+#include "engine/render/blit/BlitJob.h"
+#include "engine/render/blit/Resample.h"
+#include "engine/render/blit/RotatedBlits.h"
+#include "engine/render/blit/UnrotatedBlits.h"
+#include "engine/render/pps/ImageFlags.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace {
+
+enum class Mapping { Unrotated, Rotated };
+
+struct Route {
+    void (*routine)(const BlitJob&) = nullptr;
+    Mapping mapping = Mapping::Unrotated;
+};
+
+Route ChooseRoute(const ImageRecord& image, const BlitParams& params, double alpha)
+{
+    const bool hasAlpha = (image.flags & kImageAlpha) != 0;
+    const bool keyed = (image.flags & kImageColourKey) != 0;
+    const bool smooth = (params.flags & kBlitSmoothRotation) != 0;
+    const bool angleZero = params.angle == 0.0;
+    // Images without alpha ignore angles below one degree either way.
+    const bool nearlyUnrotated = std::trunc(params.angle) == 0.0;
+    if ((params.flags & kBlitInvert) != 0 && keyed) {
+        return {IsEightBitImage(image.flags) ? BlitInvertIndexed : BlitInvertRgb, Mapping::Rotated};
+    }
+    if (IsEightBitImage(image.flags)) {
+        if (hasAlpha) {
+            if (angleZero) {
+                return {(params.flags & kBlitOnOpaque) != 0 ? BlitIndexedAlphaOnOpaque : BlitIndexedAlpha,
+                        Mapping::Unrotated};
+            }
+            return {smooth ? BlitSmoothRotatedIndexedAlpha : BlitRotatedIndexedAlpha, Mapping::Rotated};
+        }
+        if (nearlyUnrotated) {
+            return {BlitIndexed, Mapping::Unrotated};
+        }
+        return {smooth ? BlitSmoothRotatedIndexed : BlitRotatedIndexed, Mapping::Rotated};
+    }
+    if (hasAlpha) {
+        if (angleZero) {
+            return {(params.flags & kBlitOnOpaque) != 0 ? BlitRgbAlphaOnOpaque : BlitRgbAlpha, Mapping::Unrotated};
+        }
+        return {smooth ? BlitSmoothRotated : BlitRotatedRgbAlpha, Mapping::Rotated};
+    }
+    if (nearlyUnrotated) {
+        return {keyed || alpha < 1.0 ? BlitRgb : BlitOpaqueCopy, Mapping::Unrotated};
+    }
+    return {smooth ? BlitSmoothRotated : BlitRotatedRgb, Mapping::Rotated};
+}
+
+// The surface, limited with kBlitClip to the clip rectangle. The clip is in world pixels; the
+// destination sits (centre - scene centre) away from them.
+bool DestinationClip(const PixelSurface& surface, const BlitParams& params, RECT& out)
+{
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = surface.width;
+    std::int64_t bottom = surface.height;
+    if ((params.flags & kBlitClip) != 0) {
+        const std::int64_t dx = std::int64_t{params.centreX} - params.sceneX;
+        const std::int64_t dy = std::int64_t{params.centreY} - params.sceneY;
+        left = std::max(left, params.clip.left + dx);
+        top = std::max(top, params.clip.top + dy);
+        right = std::min(right, params.clip.right + dx);
+        bottom = std::min(bottom, params.clip.bottom + dy);
+    }
+    if (left >= right || top >= bottom) {
+        return false;
+    }
+    out = RECT{static_cast<LONG>(left), static_cast<LONG>(top), static_cast<LONG>(right), static_cast<LONG>(bottom)};
+    return true;
+}
+
+// The palette as pixel words (alpha 255). The record's palette buffer always holds 256 entries.
+std::array<DWORD, 256> PaletteWords(const std::uint8_t* palette)
+{
+    std::array<DWORD, 256> words{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const DWORD red = palette[3 * i];
+        const DWORD green = palette[3 * i + 1];
+        const DWORD blue = palette[3 * i + 2];
+        words[i] = kAlphaMask | (red << 16) | (green << 8) | blue;
+    }
+    return words;
+}
+
+std::int64_t UnrotatedLeft(std::int32_t centre, std::int32_t size)
+{
+    return std::int64_t{centre} - (size + 1) / 2;
+}
+
+std::int32_t EffectiveRadius(const BlitParams& params)
+{
+    return params.radius >= 1 ? params.radius : RotationRadius(params.width, params.height);
+}
+
+LONG ToLong(std::int64_t v)
+{
+    return static_cast<LONG>(
+        std::clamp<std::int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
+}
+
+} // namespace
+
+RECT* RotatedBounds(RECT* out, BlitParams* params)
+{
+    if (out == nullptr || params == nullptr) {
+        return out;
+    }
+    if (params->angle == 0.0) {
+        const std::int64_t left = UnrotatedLeft(params->centreX, params->width);
+        const std::int64_t top = UnrotatedLeft(params->centreY, params->height);
+        *out = RECT{ToLong(left), ToLong(top), ToLong(left + params->width), ToLong(top + params->height)};
+        return out;
+    }
+    if (params->radius < 1) {
+        params->radius = RotationRadius(params->width, params->height);
+    }
+    const std::int64_t r = params->radius;
+    *out = RECT{ToLong(params->centreX - r), ToLong(params->centreY - r), ToLong(params->centreX + r),
+                ToLong(params->centreY + r)};
+    return out;
+}
+
+void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& image, int sourceX, int sourceY,
+               int sourceWidth, int sourceHeight, double alpha, KeyColourWord keyWord)
+{
+    if (surface == nullptr || params == nullptr) {
+        return;
+    }
+    if (params->angle != 0.0 && params->radius < 1) {
+        params->radius = RotationRadius(params->width, params->height);
+    }
+    if (!std::isfinite(params->angle) || !(alpha > 0.0) || surface->pixels == nullptr || surface->width <= 0 ||
+        surface->height <= 0 || !image.pixels) {
+        return;
+    }
+
+    // The frames stacked as one tall picture, counting only rows the pixel block really holds.
+    const std::uint64_t bytesPerPixel = ImageBytesPerPixel(image.flags);
+    const std::uint64_t rowBytes = std::uint64_t{image.width} * bytesPerPixel;
+    if (rowBytes == 0) {
+        return;
+    }
+    const std::uint64_t framesStacked = image.frameCount > 1 ? image.frameCount : 1u;
+    const std::int64_t stacked =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(image.height * framesStacked, image.dataSize / rowBytes));
+
+    // The source rectangle inside the image; negative offsets start at the image edge.
+    const std::int64_t sx = std::max(sourceX, 0);
+    const std::int64_t sy = std::max(sourceY, 0);
+    const std::int64_t clippedWidth = std::min<std::int64_t>(sourceWidth, image.width - sx);
+    const std::int64_t clippedHeight = std::min<std::int64_t>(sourceHeight, stacked - sy);
+    if (clippedWidth <= 0 || clippedHeight <= 0) {
+        return;
+    }
+
+    RECT clip;
+    if (!DestinationClip(*surface, *params, clip)) {
+        return;
+    }
+
+    const bool eightBit = IsEightBitImage(image.flags);
+    std::array<DWORD, 256> palette{};
+    if (eightBit) {
+        if (!image.palette) {
+            WriteDailyLog("256color pic without rgbquad!");
+            return;
+        }
+        palette = PaletteWords(image.palette.get());
+    }
+
+    const Route route = ChooseRoute(image, *params, alpha);
+    BlitJob job;
+    job.dest = surface->pixels;
+    job.destWidth = surface->width;
+    job.destHeight = surface->height;
+    job.clip = clip;
+    job.palette = palette.data();
+    job.keyIndex = image.colourKey;
+    job.indexAlphaPairs = bytesPerPixel == 2;
+    job.alpha = alpha;
+    job.keyWord = keyWord;
+    job.angle = params->angle;
+    if (route.mapping == Mapping::Unrotated) {
+        job.left = UnrotatedLeft(params->centreX, params->width);
+        job.top = UnrotatedLeft(params->centreY, params->height);
+    } else {
+        const std::int64_t r = EffectiveRadius(*params);
+        job.left = params->centreX - r;
+        job.top = params->centreY - r;
+    }
+
+    const bool scaled = params->width != sourceWidth || params->height != sourceHeight;
+    if (!scaled) {
+        job.source = image.pixels.get();
+        job.sourceX = static_cast<int>(sx);
+        job.sourceY = static_cast<int>(sy);
+        job.rowLength = image.width;
+        job.sourceHeight = static_cast<int>(stacked);
+        job.drawWidth = static_cast<int>(clippedWidth);
+        job.drawHeight = static_cast<int>(clippedHeight);
+        route.routine(job);
+        return;
+    }
+
+    if (params->width <= 0 || params->height <= 0) {
+        return;
+    }
+    // Unrotated, only the part of the scaled picture inside the clip is made; rotated, all of it.
+    RECT window{0, 0, params->width, params->height};
+    if (route.mapping == Mapping::Unrotated) {
+        window.left = ToLong(std::max<std::int64_t>(0, clip.left - job.left));
+        window.top = ToLong(std::max<std::int64_t>(0, clip.top - job.top));
+        window.right = ToLong(std::min<std::int64_t>(params->width, clip.right - job.left));
+        window.bottom = ToLong(std::min<std::int64_t>(params->height, clip.bottom - job.top));
+        if (window.left >= window.right || window.top >= window.bottom) {
+            return;
+        }
+    }
+    const ScaleRequest request{image.pixels.get(),
+                               image.width,
+                               static_cast<int>(stacked),
+                               static_cast<int>(sx),
+                               static_cast<int>(sy),
+                               static_cast<int>(clippedWidth),
+                               static_cast<int>(clippedHeight),
+                               params->width,
+                               params->height,
+                               window};
+    const std::unique_ptr<std::uint8_t[]> buffer =
+        eightBit ? ScaleIndexed(request, static_cast<int>(bytesPerPixel))
+                 : ScaleSource(request, (params->flags & kBlitSmoothScaling) != 0);
+    if (!buffer) {
+        return;
+    }
+    job.source = buffer.get();
+    job.left += window.left;
+    job.top += window.top;
+    job.sourceX = 0;
+    job.sourceY = 0;
+    job.rowLength = window.right - window.left;
+    job.sourceHeight = window.bottom - window.top;
+    job.drawWidth = job.rowLength;
+    job.drawHeight = job.sourceHeight;
+    route.routine(job);
+}

@@ -1,0 +1,225 @@
+#include "engine/render/blit/RotatedBlits.h"
+
+#include "engine/render/blit/PixelOps.h"
+#include "engine/render/blit/Sampling.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Angles in degrees turn into radians with pi taken as 3.14159.
+constexpr double kPi = 3.14159;
+
+// The rows and columns of the box that lie inside the clip, relative to the box's top-left.
+struct BoxSpan {
+    std::int64_t i0 = 0;
+    std::int64_t i1 = 0;
+    std::int64_t j0 = 0;
+    std::int64_t j1 = 0;
+};
+
+bool ClipBox(const BlitJob& job, std::int64_t side, BoxSpan& span)
+{
+    span.i0 = std::max<std::int64_t>(0, job.clip.left - job.left);
+    span.i1 = std::min<std::int64_t>(side, job.clip.right - job.left);
+    span.j0 = std::max<std::int64_t>(0, job.clip.top - job.top);
+    span.j1 = std::min<std::int64_t>(side, job.clip.bottom - job.top);
+    return span.i0 < span.i1 && span.j0 < span.j1 && job.dest != nullptr && job.source != nullptr;
+}
+
+template <class Op> void WalkRotatedNearest(const BlitJob& job, const Op& op)
+{
+    const std::int64_t w = job.drawWidth;
+    const std::int64_t h = job.drawHeight;
+    const std::int64_t r = RotationRadius(job.drawWidth, job.drawHeight);
+    BoxSpan span;
+    if (r == 0 || !ClipBox(job, 2 * r, span)) {
+        return;
+    }
+    const auto [c, s] = ComputeRotation(job.angle, 1024);
+    const std::int64_t hw = (w + 1) / 2;
+    const std::int64_t hh = (h + 1) / 2;
+    constexpr int kBytes = Op::kBytes;
+    for (std::int64_t j = span.j0; j < span.j1; ++j) {
+        const std::int64_t dy = r - j;
+        const std::int64_t dx0 = span.i0 - r;
+        std::int64_t u = dx0 * c + dy * s; // source x offset, 10-bit fixed point
+        std::int64_t v = dy * c - dx0 * s; // source y offset upwards
+        DWORD* row = job.dest + (job.top + j) * job.destWidth + job.left;
+        for (std::int64_t i = span.i0; i < span.i1; ++i, u += c, v -= s) {
+            const std::int64_t sx = hw + (u >> 10);
+            const std::int64_t sy = hh - (v >> 10);
+            if (sx < 0 || sx >= w || sy < 0 || sy >= h) {
+                continue;
+            }
+            op(row[i], job.source + ((job.sourceY + sy) * job.rowLength + job.sourceX + sx) * kBytes);
+        }
+    }
+}
+
+template <class Fetch> void WalkRotatedSmooth(const BlitJob& job, const Fetch& fetch)
+{
+    const GlobalAlpha ga = GlobalAlpha::From(job.alpha);
+    const std::int64_t w = job.drawWidth;
+    const std::int64_t h = job.drawHeight;
+    const std::int64_t r = RotationRadius(job.drawWidth, job.drawHeight);
+    BoxSpan span;
+    if (!ga.visible || r == 0 || !ClipBox(job, 2 * r, span)) {
+        return;
+    }
+    const auto [c, s] = ComputeRotation(job.angle, 65536);
+    // The centre is (w + 1) / 2 without truncation.
+    const std::int64_t cx = (w + 1) * 32768;
+    const std::int64_t cy = (h + 1) * 32768;
+    const std::int64_t originX = std::int64_t{job.sourceX} * 65536;
+    const std::int64_t originY = std::int64_t{job.sourceY} * 65536;
+    for (std::int64_t j = span.j0; j < span.j1; ++j) {
+        const std::int64_t dy = r - j;
+        const std::int64_t dx0 = span.i0 - r;
+        std::int64_t fx = cx + dx0 * c + dy * s;
+        std::int64_t fy = cy - (dy * c - dx0 * s);
+        DWORD* row = job.dest + (job.top + j) * job.destWidth + job.left;
+        for (std::int64_t i = span.i0; i < span.i1; ++i, fx += c, fy += s) {
+            const std::int64_t ix = fx >> 16;
+            const std::int64_t iy = fy >> 16;
+            if (ix < 0 || ix >= w || iy < 0 || iy >= h) {
+                continue;
+            }
+            const bool edge = ix == 0 || ix == w - 1 || iy == 0 || iy == h - 1;
+            const DWORD sample = edge
+                                     ? SampleClamped(fetch, job.rowLength, job.sourceHeight, fx + originX, fy + originY)
+                                     : SampleBilinear(fetch, fx + originX, fy + originY);
+            BlendSample(row[i], sample, ga);
+        }
+    }
+}
+
+template <template <bool, bool> class Op> void RunNearest(const BlitJob& job)
+{
+    RunWithOp<Op>(job, [&job](const auto& op) { WalkRotatedNearest(job, op); });
+}
+
+// Colour and alpha of an 8-bit source pixel: the key index counts as alpha 0.
+struct IndexedFetch {
+    const BlitJob& job;
+    int bytes;
+    DWORD operator()(int x, int y) const
+    {
+        const std::uint8_t* p = job.source + (std::int64_t{y} * job.rowLength + x) * bytes;
+        const std::uint32_t index = p[0];
+        const DWORD alpha = index == job.keyIndex ? 0u : (bytes == 2 ? DWORD{p[1]} : 255u);
+        return WithAlpha(job.palette[index], alpha);
+    }
+};
+
+struct InvertRgbOp {
+    static constexpr int kBytes = 4;
+    void operator()(DWORD& d, const std::uint8_t* p) const
+    {
+        if (AlphaOf(LoadPixel(p)) != 0) {
+            d = InvertColour(d);
+        }
+    }
+};
+
+template <int Bytes> struct InvertIndexedOp {
+    static constexpr int kBytes = Bytes;
+    std::uint32_t keyIndex;
+    void operator()(DWORD& d, const std::uint8_t* p) const
+    {
+        if (p[0] != keyIndex && (Bytes == 1 || p[1] != 0)) {
+            d = InvertColour(d);
+        }
+    }
+};
+
+} // namespace
+
+int RotationRadius(int width, int height)
+{
+    if (width <= 0 || height <= 0) {
+        return 0;
+    }
+    const double hw = width / 2.0;
+    const double hh = height / 2.0;
+    return static_cast<int>(std::sqrt(hw * hw + hh * hh));
+}
+
+RotationCoefficients ComputeRotation(double angleDegrees, std::int64_t factor)
+{
+    if (angleDegrees == 0.0 || !std::isfinite(angleDegrees)) {
+        return {factor, 0};
+    }
+    if (angleDegrees == 90.0) {
+        return {0, factor};
+    }
+    if (angleDegrees == 180.0) {
+        return {-factor, 0};
+    }
+    if (angleDegrees == 270.0) {
+        return {0, -factor};
+    }
+    const double theta = angleDegrees * kPi / 180.0;
+    return {static_cast<std::int64_t>(std::cos(theta) * static_cast<double>(factor)),
+            static_cast<std::int64_t>(std::sin(theta) * static_cast<double>(factor))};
+}
+
+void BlendSample(DWORD& destination, DWORD sample, const GlobalAlpha& alpha)
+{
+    if (!alpha.visible) {
+        return;
+    }
+    BlendOver(destination, sample, alpha.Weight(AlphaOf(sample)));
+}
+
+void BlitRotatedRgb(const BlitJob& job)
+{
+    RunNearest<RgbOp>(job);
+}
+void BlitRotatedRgbAlpha(const BlitJob& job)
+{
+    RunNearest<RgbAlphaOp>(job);
+}
+void BlitRotatedIndexed(const BlitJob& job)
+{
+    RunNearest<IndexedOp>(job);
+}
+void BlitRotatedIndexedAlpha(const BlitJob& job)
+{
+    RunNearest<IndexedAlphaOp>(job);
+}
+
+void BlitSmoothRotated(const BlitJob& job)
+{
+    WalkRotatedSmooth(
+        job, [&job](int x, int y) { return LoadPixel(job.source + (std::int64_t{y} * job.rowLength + x) * 4); });
+}
+
+void BlitSmoothRotatedIndexed(const BlitJob& job)
+{
+    WalkRotatedSmooth(job, IndexedFetch{job, 1});
+}
+void BlitSmoothRotatedIndexedAlpha(const BlitJob& job)
+{
+    WalkRotatedSmooth(job, IndexedFetch{job, 2});
+}
+
+void BlitInvertRgb(const BlitJob& job)
+{
+    if (job.alpha > 0.0) {
+        WalkRotatedNearest(job, InvertRgbOp{});
+    }
+}
+
+void BlitInvertIndexed(const BlitJob& job)
+{
+    if (!(job.alpha > 0.0)) {
+        return;
+    }
+    if (job.indexAlphaPairs) {
+        WalkRotatedNearest(job, InvertIndexedOp<2>{job.keyIndex});
+    } else {
+        WalkRotatedNearest(job, InvertIndexedOp<1>{job.keyIndex});
+    }
+}
