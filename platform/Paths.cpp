@@ -77,11 +77,12 @@ std::filesystem::path XdgFolder(const char* variable, const char* homeDefault)
     return HomeFolder() / homeDefault / kProgramName;
 }
 
-// True when path is a real folder (not a link to one) of this user that nobody else may enter.
-bool IsPrivateFolder(const std::filesystem::path& path)
+// True when path is a folder of this user that nobody else may enter. With followLink false a link
+// does not count, even to such a folder.
+bool IsPrivateFolder(const std::filesystem::path& path, bool followLink)
 {
     struct stat st {};
-    if (lstat(path.c_str(), &st) != 0) {
+    if ((followLink ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0) {
         return false;
     }
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
@@ -150,15 +151,16 @@ std::optional<std::filesystem::path> UserRuntimeFolder()
         return std::nullopt;
     }
     const std::filesystem::path base(value);
-    if (!IsPrivateFolder(base)) {
+    // The session may name its runtime folder through a link; what counts is the folder it reaches.
+    if (!IsPrivateFolder(base, true)) {
         return std::nullopt;
     }
     const std::filesystem::path folder = base / kProgramName;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return std::nullopt;
     }
-    // Checked after making it too: a folder someone else put there, or one left open, is not ours.
-    if (!IsPrivateFolder(folder)) {
+    // Checked after making it too: a folder or link someone else put there, or one left open, is not ours.
+    if (!IsPrivateFolder(folder, false)) {
         return std::nullopt;
     }
     return folder;

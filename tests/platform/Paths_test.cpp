@@ -175,6 +175,15 @@ TEST_F(RuntimeFolderTest, IsRefusedWhenOthersMayEnter)
     }
 }
 
+TEST_F(RuntimeFolderTest, BaseMayBeNamedThroughALink)
+{
+    TempFolder links;
+    fs::create_directory_symlink(base_.path(), links / "run");
+    ScopedEnv env("XDG_RUNTIME_DIR", (links / "run").c_str());
+    EXPECT_EQ(platform::UserRuntimeFolder(), links / "run" / "mrvt");
+    EXPECT_TRUE(fs::is_directory(base_ / "mrvt"));
+}
+
 TEST_F(RuntimeFolderTest, IsRefusedWhenNotAFolderOfOurs)
 {
     TempFolder elsewhere;
