@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,9 +31,16 @@ void SetError(std::string* error, std::string text)
     }
 }
 
+bool IsExecutableFile(const std::filesystem::path& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 // A program named without a folder is looked up in PATH here, before the fork: the search allocates,
-// which the child of a threaded process must not do.
-std::filesystem::path ResolveProgram(const std::filesystem::path& program)
+// which the child of a threaded process must not do. Nothing when PATH has no such program (the
+// name is never taken as a file of the current folder).
+std::optional<std::filesystem::path> ResolveProgram(const std::filesystem::path& program)
 {
     if (program.string().find('/') != std::string::npos) {
         return program;
@@ -42,11 +51,11 @@ std::filesystem::path ResolveProgram(const std::filesystem::path& program)
         const std::size_t colon = dirs.find(':');
         const std::string_view dir = dirs.substr(0, colon);
         const std::filesystem::path candidate = std::filesystem::path(dir.empty() ? "." : dir) / program;
-        if (access(candidate.c_str(), X_OK) == 0) {
+        if (IsExecutableFile(candidate)) {
             return candidate;
         }
         if (colon == std::string_view::npos) {
-            return program;
+            return std::nullopt;
         }
         dirs.remove_prefix(colon + 1);
     }
@@ -104,7 +113,12 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
             return false;
         }
     }
-    const std::filesystem::path file = ResolveProgram(program);
+    const std::optional<std::filesystem::path> found = ResolveProgram(program);
+    if (!found) {
+        SetError(error, program.string() + ": not found in PATH");
+        return false;
+    }
+    const std::filesystem::path& file = *found;
     std::vector<std::string> owned;
     owned.reserve(args.size() + 1);
     owned.push_back(program.string());

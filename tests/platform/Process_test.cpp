@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/platform/ScopedEnv.h"
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -117,14 +118,23 @@ TEST(ProcessTest, LeavesNoChildToReap)
 TEST(ProcessTest, ProgramWithoutAFolderIsFoundInPath)
 {
     TempFolder folder;
+    // A folder of the program's name earlier in PATH is passed over.
+    fs::create_directories(folder / "bin" / "sh");
+    platform::testing::ScopedEnv path("PATH", (folder.path().string() + "/bin:/usr/bin:/bin").c_str());
     Fifo fifo(folder / "out");
-    ASSERT_TRUE(platform::StartProgram("sh", {"-c", "printf ok > \"$1\"", "sh", fifo.path()}));
+    std::string error;
+    ASSERT_TRUE(platform::StartProgram("sh", {"-c", "printf ok > \"$1\"", "sh", fifo.path()}, &error)) << error;
     EXPECT_EQ(fifo.ReadAll(), "ok");
 }
 
 TEST(ProcessTest, ReportsAProgramThatCannotStart)
 {
     TempFolder folder;
+    // A program of that name in the current folder is not run: only PATH is searched.
+    const fs::path oldCurrent = fs::current_path();
+    fs::current_path(folder.path());
+    platform::testing::WriteFile(folder / "mrvt-no-such-program", "#!/bin/sh\nexit 0\n");
+    chmod((folder / "mrvt-no-such-program").c_str(), 0700);
     platform::testing::WriteFile(folder / "plain.txt", "not a program");
     chmod((folder / "plain.txt").c_str(), 0600);
     struct Case {
@@ -135,7 +145,7 @@ TEST(ProcessTest, ReportsAProgramThatCannotStart)
         {"missing", folder / "missing"},
         {"not executable", folder / "plain.txt"},
         {"a folder", folder.path()},
-        {"not in PATH", "mrvt-no-such-program"},
+        {"not in PATH, only in the current folder", "mrvt-no-such-program"},
         {"empty", ""},
     };
     for (const Case& c : cases) {
@@ -144,6 +154,7 @@ TEST(ProcessTest, ReportsAProgramThatCannotStart)
         EXPECT_FALSE(error.empty()) << c.what;
     }
     EXPECT_FALSE(platform::StartProgram("/bin/sh", {std::string("a\0b", 3)})) << "NUL inside an argument";
+    fs::current_path(oldCurrent);
 }
 
 class OpenUrlTest : public ::testing::Test {
