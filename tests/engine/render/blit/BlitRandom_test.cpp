@@ -1,0 +1,179 @@
+// The fast blitter against the per-pixel reference on seeded random draws: every image kind, source
+// rectangles reaching past the image, scales, angles, clips, alphas, mattes and short pixel blocks.
+#include "BlitFixtures.h"
+#include "BlitReference.h"
+
+#include "engine/render/blit/Blitter.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <sstream>
+
+namespace blit_test {
+namespace {
+
+class RandomDraw {
+public:
+    explicit RandomDraw(std::uint32_t seed) : rng_(seed) {}
+
+    int Int(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool Chance(int percent) { return Int(0, 99) < percent; }
+
+    // Alpha bytes mostly at the ends, where the special cases are.
+    int AlphaByte()
+    {
+        const int pick = Int(0, 9);
+        return pick < 3 ? 0 : pick < 6 ? 255 : Int(0, 255);
+    }
+    DWORD Pixel() { return Bgra(Int(0, 255), Int(0, 255), Int(0, 255), AlphaByte()); }
+
+    double Angle()
+    {
+        static const double kSpecial[] = {0.0, 90.0, 180.0, 270.0, 360.0, -90.0, 0.5, -0.5, 30.0, 45.0};
+        const int pick = Int(0, 9);
+        if (pick < 3) {
+            return 0.0;
+        }
+        if (pick < 6) {
+            return kSpecial[Int(0, 9)];
+        }
+        return std::uniform_real_distribution<double>(-400.0, 400.0)(rng_);
+    }
+
+    double GlobalAlpha()
+    {
+        static const double kAlphas[] = {1.0, 1.0, 1.0, 0.5, 0.0, -0.25, 1.5, 0.999, 0.002, 0.3};
+        const int pick = Int(0, 11);
+        return pick < 10 ? kAlphas[pick] : std::uniform_real_distribution<double>(0.0, 1.0)(rng_);
+    }
+
+    KeyColourWord KeyWord()
+    {
+        if (Chance(65)) {
+            return kNoMatte;
+        }
+        return (DWORD(Int(0, 255)) << 24) | DWORD(Int(0, 0xFFFFFF));
+    }
+
+    std::mt19937& Engine() { return rng_; }
+
+private:
+    std::mt19937 rng_;
+};
+
+ImageRecord RandomImage(RandomDraw& r, int kind)
+{
+    const int w = r.Int(1, 20);
+    const int h = r.Int(1, 16);
+    const int frames = r.Int(1, 3);
+    const int bpp = kind == 2 ? 1 : kind == 3 ? 2 : 4;
+    std::int64_t dataSize = -1;
+    if (r.Chance(10)) {
+        dataSize = std::int64_t(w) * bpp * r.Int(0, h * frames); // a block shorter than the frames say
+    }
+    std::vector<DWORD> colours(std::size_t(w) * h * frames);
+    for (DWORD& c : colours) {
+        c = r.Pixel();
+    }
+    if (kind <= 1) {
+        std::uint32_t flags = kind == 0 ? kImageAlpha : 0u;
+        if (r.Chance(50)) {
+            flags |= kImageColourKey;
+        }
+        return MakeImage32(
+            w, h, frames, flags, [&](int x, int y) { return colours[std::size_t(y) * w + x]; }, dataSize);
+    }
+    const std::uint32_t key = r.Chance(60) ? std::uint32_t(r.Int(0, 7)) : kNoPaletteKey;
+    std::vector<int> indices(colours.size());
+    for (int& i : indices) {
+        i = r.Chance(80) ? r.Int(0, 7) : r.Int(0, 255);
+    }
+    std::vector<DWORD> palette(256);
+    for (DWORD& p : palette) {
+        p = DWORD(r.Int(0, 0xFFFFFF));
+    }
+    return MakeImage8(
+        w, h, frames, kind == 3, key, [&](int x, int y) { return indices[std::size_t(y) * w + x]; },
+        [&](int x, int y) { return int(colours[std::size_t(y) * w + x] >> 24); },
+        [&](int i) { return palette[std::size_t(i)]; }, dataSize);
+}
+
+std::string Describe(const BlitParams& p, const ImageRecord& im, int sx, int sy, int sw, int sh, double alpha,
+                     KeyColourWord key)
+{
+    std::ostringstream o;
+    o << "image " << im.width << "x" << im.height << "x" << im.frameCount << " flags 0x" << std::hex << im.flags
+      << std::dec << " key " << im.colourKey << " data " << im.dataSize << "; source (" << sx << "," << sy << "," << sw
+      << "," << sh << "); params angle " << p.angle << " centre (" << p.centreX << "," << p.centreY << ") scene ("
+      << p.sceneX << "," << p.sceneY << ") size " << p.width << "x" << p.height << " radius " << p.radius << " flags 0x"
+      << std::hex << p.flags << std::dec << " clip (" << p.clip.left << "," << p.clip.top << "," << p.clip.right << ","
+      << p.clip.bottom << "); alpha " << alpha << " key word 0x" << std::hex << key;
+    return o.str();
+}
+
+TEST(BlitImageRandom, MatchesThePerPixelReferenceForEveryImageKind)
+{
+    constexpr int kDestW = 40;
+    constexpr int kDestH = 36;
+    static const char* const kKinds[] = {"32-bit with alpha", "32-bit without alpha", "8-bit", "8-bit with alpha"};
+    for (int kind = 0; kind < 4; ++kind) {
+        RandomDraw r(0x5EED0000u + kind);
+        for (int round = 0; round < 1500; ++round) {
+            const ImageRecord image = RandomImage(r, kind);
+            const int stackedH = image.height * image.frameCount;
+            const int sx = r.Chance(10) ? r.Int(-4, -1) : r.Int(0, image.width - 1);
+            const int sy = r.Chance(10) ? r.Int(-4, -1) : r.Int(0, stackedH - 1);
+            const int sw = r.Chance(20) ? r.Int(1, image.width + 4) : image.width - std::max(sx, 0);
+            const int sh = r.Chance(20) ? r.Int(1, stackedH + 4) : image.height;
+
+            BlitParams p;
+            p.angle = r.Angle();
+            p.centreX = r.Int(-8, kDestW + 8);
+            p.centreY = r.Int(-8, kDestH + 8);
+            p.sceneX = r.Chance(80) ? p.centreX : p.centreX + r.Int(-5, 5);
+            p.sceneY = r.Chance(80) ? p.centreY : p.centreY + r.Int(-5, 5);
+            const bool scaled = r.Chance(45);
+            p.width = scaled ? r.Int(0, 44) : sw;
+            p.height = scaled ? r.Int(0, 40) : sh;
+            p.radius = r.Chance(70) ? 0 : r.Int(1, 30);
+            static const int kFlagBits[] = {0x2, 0x8, 0x20, 0x800, 0x4000};
+            for (int bit : kFlagBits) {
+                if (r.Chance(35)) {
+                    p.flags |= bit;
+                }
+            }
+            p.clip = RECT{r.Int(-5, 30), r.Int(-5, 30), r.Int(0, 50), r.Int(0, 45)};
+            const double alpha = r.GlobalAlpha();
+            const KeyColourWord key = r.KeyWord();
+
+            GuardedSurface surface(kDestW, kDestH);
+            std::vector<DWORD> start(std::size_t(kDestW) * kDestH);
+            for (DWORD& d : start) {
+                d = r.Pixel();
+            }
+            surface.SetPixels(start);
+            std::vector<DWORD> expected = start;
+            int expectedRadius = 0;
+            ReferenceBlitImage(expected, kDestW, kDestH, p, image, sx, sy, sw, sh, alpha, key, &expectedRadius);
+
+            const std::string what = Describe(p, image, sx, sy, sw, sh, alpha, key);
+            PixelSurface s = surface.Surface();
+            BlitParams fast = p;
+            BlitImage(&s, &fast, image, sx, sy, sw, sh, alpha, key);
+
+            ASSERT_TRUE(surface.GuardsIntact())
+                << kKinds[kind] << " round " << round << ": wrote outside the surface; " << what;
+            ASSERT_EQ(fast.radius, expectedRadius) << kKinds[kind] << " round " << round << "; " << what;
+            const std::vector<DWORD> got = surface.Pixels();
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                ASSERT_EQ(got[i], expected[i]) << kKinds[kind] << " round " << round << ": pixel (" << i % kDestW << ","
+                                               << i / kDestW << ") expected 0x" << std::hex << expected[i] << ", got 0x"
+                                               << got[i] << " (was 0x" << start[i] << "); " << what;
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace blit_test
