@@ -1,0 +1,140 @@
+#include "net/ZekKeyTable.h"
+
+#include <openssl/crypto.h>
+
+#include <fstream>
+#include <sstream>
+#include <string_view>
+#include <system_error>
+
+namespace {
+
+// Larger than any sensible table; keeps a wrong path from reading a huge file.
+constexpr std::uintmax_t kLongestKeyFile = 1024 * 1024;
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+std::string_view Trim(std::string_view s)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && blank(s.front())) {
+        s.remove_prefix(1);
+    }
+    while (!s.empty() && blank(s.back())) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+} // namespace
+
+ZekKeyTable::~ZekKeyTable()
+{
+    Wipe();
+}
+
+void ZekKeyTable::Wipe()
+{
+    if (!entries_.empty()) {
+        OPENSSL_cleanse(entries_.data(), entries_.size());
+    }
+    entries_.clear();
+}
+
+const std::uint8_t* ZekKeyTable::Entry(std::size_t index) const
+{
+    return index < Count() ? entries_.data() + index * kEntryBytes : nullptr;
+}
+
+bool ZekKeyTable::Parse(const std::string& text, std::string& error)
+{
+    Wipe();
+    std::vector<std::uint8_t> entries;
+    std::size_t lineNumber = 0;
+    std::size_t start = 0;
+    bool ok = true;
+    while (ok && start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        ++lineNumber;
+        const std::string_view line = Trim(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line.front() == '#') {
+            continue;
+        }
+        if (line.size() % 2 != 0 || line.size() > kEntryBytes * 2) {
+            error = "line " + std::to_string(lineNumber) +
+                    ": a key entry is an even number of hexadecimal digits, at most " + std::to_string(kEntryBytes * 2);
+            ok = false;
+            break;
+        }
+        const std::size_t at = entries.size();
+        entries.resize(at + kEntryBytes, 0);
+        for (std::size_t i = 0; i < line.size(); i += 2) {
+            const int high = HexValue(line[i]);
+            const int low = HexValue(line[i + 1]);
+            if (high < 0 || low < 0) {
+                error =
+                    "line " + std::to_string(lineNumber) + ": a key entry holds a character that is not hexadecimal";
+                ok = false;
+                break;
+            }
+            entries[at + i / 2] = static_cast<std::uint8_t>(high * 16 + low);
+        }
+    }
+    if (!ok) {
+        OPENSSL_cleanse(entries.data(), entries.size());
+        return false;
+    }
+    entries_ = std::move(entries);
+    return true;
+}
+
+bool ZekKeyTable::Load(const std::filesystem::path& file, std::string& error)
+{
+    Wipe();
+    const std::string name = file.string();
+    std::error_code code;
+    const auto status = std::filesystem::status(file, code);
+    if (code || !std::filesystem::is_regular_file(status)) {
+        error = "key file " + name + " is missing or not a file";
+        return false;
+    }
+    using std::filesystem::perms;
+    if ((status.permissions() & (perms::group_read | perms::others_read)) != perms::none) {
+        error = "key file " + name + " may be read by others than its owner; it is refused";
+        return false;
+    }
+    const std::uintmax_t size = std::filesystem::file_size(file, code);
+    if (code || size > kLongestKeyFile) {
+        error = "key file " + name + " cannot be read or is too long";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        error = "key file " + name + " cannot be read";
+        return false;
+    }
+    std::string reason;
+    const bool ok = Parse(text, reason);
+    OPENSSL_cleanse(text.data(), text.size());
+    if (!ok) {
+        error = "key file " + name + ", " + reason;
+    }
+    return ok;
+}
