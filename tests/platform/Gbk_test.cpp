@@ -118,3 +118,31 @@ TEST(GbkTest, CharacterTestsMatchCodePage936)
 }
 
 } // namespace
+
+namespace {
+
+// Every two-byte value: a GBK character converts to one character and back to the same two bytes;
+// anything else gives replacement characters and no crash.
+TEST(GbkTest, EveryPairConvertsOrIsReplaced)
+{
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+        for (int trail = 0; trail < 256; ++trail) {
+            const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+            const std::string utf8 = platform::GbkToUtf8(pair);
+            if (!platform::IsGbkTrailByte(static_cast<unsigned char>(trail))) {
+                ASSERT_EQ(utf8.substr(0, 3), kFffd) << Hex(pair);
+                continue;
+            }
+            if (utf8 == kFffd) {
+                continue;
+            }
+            ++characters;
+            ASSERT_TRUE(utf8.size() == 2 || utf8.size() == 3) << Hex(pair) << "gave " << Hex(utf8);
+            ASSERT_EQ(platform::Utf8ToGbk(utf8), pair) << Hex(pair) << "gave " << Hex(utf8);
+        }
+    }
+    EXPECT_GT(characters, 21000) << "code page 936 holds about 21,886 characters";
+}
+
+} // namespace

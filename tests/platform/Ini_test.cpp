@@ -288,3 +288,41 @@ TEST(IniFileTest, ListsSectionsAndKeys)
 }
 
 } // namespace
+
+namespace {
+
+// Every cut and every flipped bit of a file still parses, comes back byte for byte when nothing
+// changed, and takes a write that reads back.
+TEST(IniFileTest, DamagedFilesStayWholeUnderTruncationAndBitFlips)
+{
+    const std::string sample =
+        "; c\r\n[PROXY]\r\n  Host = \xD6\xD0\xCE\xC4 \r\nPort=\"1080\"\r\n\r\n[\xB0\x41]\nk=v\nx";
+    std::vector<std::string> inputs;
+    for (std::size_t length = 0; length <= sample.size(); ++length) {
+        inputs.push_back(sample.substr(0, length));
+    }
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        for (int bit = 0; bit < 8; ++bit) {
+            std::string flipped = sample;
+            flipped[i] = static_cast<char>(flipped[i] ^ (1 << bit));
+            inputs.push_back(flipped);
+        }
+    }
+    for (const std::string& input : inputs) {
+        platform::IniFile file;
+        file.Parse(input);
+        ASSERT_EQ(file.Text(), input);
+        for (const std::string& section : file.Sections()) {
+            for (const std::string& key : file.Keys(section)) {
+                EXPECT_TRUE(file.Get(section, key).has_value()) << "[" << section << "] " << key;
+            }
+        }
+        ASSERT_TRUE(file.Set("PROXY", "Host", "h"));
+        platform::IniFile reread;
+        reread.Parse(file.Text());
+        EXPECT_EQ(reread.Get("proxy", "host"), "h");
+        EXPECT_EQ(reread.Sections(), file.Sections());
+    }
+}
+
+} // namespace
