@@ -117,10 +117,6 @@ TEST(GbkTest, CharacterTestsMatchCodePage936)
     EXPECT_FALSE(platform::IsGbkTrailByte(0xFF));
 }
 
-} // namespace
-
-namespace {
-
 // Every two-byte value: a GBK character converts to one character and back to the same two bytes;
 // anything else gives replacement characters and no crash.
 TEST(GbkTest, EveryPairConvertsOrIsReplaced)

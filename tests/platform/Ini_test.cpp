@@ -287,10 +287,6 @@ TEST(IniFileTest, ListsSectionsAndKeys)
     EXPECT_FALSE(file.Get("one", "c").has_value());
 }
 
-} // namespace
-
-namespace {
-
 // Every cut and every flipped bit of a file still parses, comes back byte for byte when nothing
 // changed, and takes a write that reads back.
 TEST(IniFileTest, DamagedFilesStayWholeUnderTruncationAndBitFlips)
