@@ -13,6 +13,7 @@
 
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
+#include "platform/SystemInfo.h"
 
 namespace platform {
 namespace {
@@ -191,33 +192,50 @@ bool WriteAll(int fd, std::string_view data)
     return true;
 }
 
+// A new file beside target under a name nobody else uses, made as open makes files (under the umask).
+int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name)
+{
+    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        std::uint8_t random[8] = {};
+        if (!RandomBytes(random)) {
+            return -1;
+        }
+        std::string suffix;
+        for (std::uint8_t b : random) {
+            suffix += "0123456789abcdef"[b >> 4];
+            suffix += "0123456789abcdef"[b & 15];
+        }
+        name = (folder / ("." + target.filename().string() + "." + suffix + ".tmp")).string();
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
+}
+
 // Writes data next to target under a fresh name and renames it over target, so a reader sees
 // either the old file or the new one, never a part of it.
 bool ReplaceFile(const std::filesystem::path& target, std::string_view data)
 {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (target.filename().empty()) {
+        return false;
+    }
+    std::string temporary;
+    const int fd = CreateTemporaryBeside(target, temporary);
     if (fd < 0) {
         return false;
     }
-    // mkostemp makes the file 0600; the new file takes the old one's permissions, or those of a file
-    // made by open under the umask.
+    // An existing file keeps its permissions; a new one has those open gave it.
     struct stat st {};
-    mode_t mode = 0;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, data) && fsync(fd) == 0;
+    bool ok = stat(target.c_str(), &st) != 0 || fchmod(fd, st.st_mode & 07777) == 0;
+    ok = ok && WriteAll(fd, data) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;
-    if (ok && rename(pattern.c_str(), target.c_str()) == 0) {
+    if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
         return true;
     }
-    unlink(pattern.c_str());
+    unlink(temporary.c_str());
     return false;
 }
 

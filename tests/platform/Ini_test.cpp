@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "tests/platform/TempFolder.h"
 
 namespace {
@@ -264,6 +266,17 @@ TEST_F(IniTest, WriteReplacesTheFileInPlace)
         ++entries;
     }
     EXPECT_EQ(entries, 2) << "a temporary file was left behind";
+}
+
+TEST_F(IniTest, NewFileTakesTheUmask)
+{
+    const mode_t old = umask(027);
+    const bool written = WritePrivateProfileString("A", "x", "1", Path());
+    umask(old);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(stat((folder_ / "game.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 TEST_F(IniTest, PathsMayUseBackslashes)
