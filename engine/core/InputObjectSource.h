@@ -42,4 +42,12 @@ public:
     virtual int DeliverEvent(EventRecord* record) = 0;
     // The view rectangle: input coordinates are window coordinates minus its left and top.
     virtual RECT GetViewRect() = 0;
+    // Subscribes the object to code with record (BaseObject::Subscribe); false for no object.
+    // The input module's listener subscriptions go through these.
+    virtual bool SubscribeObject(std::int32_t /*id*/, std::int32_t /*code*/, const EventRecord& /*record*/)
+    {
+        return false;
+    }
+    // Removes the object's subscriptions of code (BaseObject::Unsubscribe).
+    virtual void UnsubscribeObject(std::int32_t /*id*/, std::int32_t /*code*/) {}
 };
