@@ -1,0 +1,115 @@
+#include "net/ZekKeyTable.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ZekKeyTableTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::path(::testing::TempDir()) /
+                  ("zekkeys_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+
+    std::filesystem::path Write(const std::string& text, std::filesystem::perms mode)
+    {
+        const std::filesystem::path file = folder_ / "keys.txt";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::permissions(file, mode);
+        return file;
+    }
+
+    std::filesystem::path folder_;
+};
+
+constexpr auto kOwnerOnly = std::filesystem::perms::owner_read | std::filesystem::perms::owner_write;
+
+TEST_F(ZekKeyTableTest, ReadsEntriesSkippingBlankAndCommentLines)
+{
+    const std::string full(256, 'f');
+    const auto file = Write("# the server's keys\n"
+                            "00112233\n"
+                            "\n"
+                            "   \t\n"
+                            "  # indented comment\n"
+                            "AaBbCcDdEeFf00112233445566778899\r\n" +
+                                full + "\n",
+                            kOwnerOnly);
+    ZekKeyTable table;
+    std::string error;
+    ASSERT_TRUE(table.Load(file, error)) << error;
+    ASSERT_EQ(table.Count(), 3u);
+    Bytes first(table.Entry(0), table.Entry(0) + ZekKeyTable::kEntryBytes);
+    Bytes expected(ZekKeyTable::kEntryBytes, 0);
+    expected[0] = 0x00;
+    expected[1] = 0x11;
+    expected[2] = 0x22;
+    expected[3] = 0x33;
+    EXPECT_EQ(first, expected) << "a short entry is zero-filled";
+    const std::uint8_t* second = table.Entry(1);
+    EXPECT_EQ(second[0], 0xAA);
+    EXPECT_EQ(second[5], 0xFF);
+    EXPECT_EQ(second[15], 0x99);
+    EXPECT_EQ(second[16], 0x00);
+    EXPECT_EQ(table.Entry(2)[127], 0xFF);
+    EXPECT_EQ(table.Entry(3), nullptr);
+}
+
+TEST_F(ZekKeyTableTest, RefusesMalformedLinesWithoutShowingTheKey)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"odd digits", "0011\n00112\n", "line 2"},
+        {"not hexadecimal", "# x\n0011zz44\n", "line 2"},
+        {"longer than 128 bytes", std::string(258, 'a') + "\n", "line 1"},
+        {"inner blank", "0011 2233\n", "line 1"},
+    };
+    for (const Case& c : cases) {
+        ZekKeyTable table;
+        std::string error;
+        EXPECT_FALSE(table.Load(Write(c.text, kOwnerOnly), error)) << c.name;
+        EXPECT_NE(error.find(c.line), std::string::npos) << c.name << ": " << error;
+        EXPECT_EQ(error.find("0011"), std::string::npos) << c.name << ": the error shows key digits: " << error;
+        EXPECT_EQ(table.Count(), 0u) << c.name;
+    }
+}
+
+TEST_F(ZekKeyTableTest, RefusesAFileOthersMayRead)
+{
+    using std::filesystem::perms;
+    const perms modes[] = {kOwnerOnly | perms::group_read, kOwnerOnly | perms::others_read};
+    for (perms mode : modes) {
+        ZekKeyTable table;
+        std::string error;
+        ASSERT_TRUE(table.Load(Write("0011\n", kOwnerOnly), error)) << error;
+        EXPECT_FALSE(table.Load(Write("0011\n", mode), error));
+        EXPECT_NE(error.find("refused"), std::string::npos) << error;
+        EXPECT_EQ(table.Count(), 0u) << "a refused load leaves no old keys behind";
+    }
+}
+
+TEST_F(ZekKeyTableTest, MissingFileOrFolderIsAnError)
+{
+    ZekKeyTable table;
+    std::string error;
+    EXPECT_FALSE(table.Load(folder_ / "none.txt", error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(table.Load(folder_, error));
+}
+
+} // namespace

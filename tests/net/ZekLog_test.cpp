@@ -1,0 +1,150 @@
+#include "net/ZekLog.h"
+
+#include "net/ZekBytes.h"
+#include "net/ZekFrame.h"
+#include "net/ZekMessageAssembly.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+std::tm g_now{};
+
+std::tm FixedNow()
+{
+    return g_now;
+}
+
+void SetNow(int year, int month, int day, int hour, int minute, int second)
+{
+    g_now = std::tm{};
+    g_now.tm_year = year - 1900;
+    g_now.tm_mon = month - 1;
+    g_now.tm_mday = day;
+    g_now.tm_hour = hour;
+    g_now.tm_min = minute;
+    g_now.tm_sec = second;
+}
+
+std::string ReadAll(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Each test logs into its own folder with a clock of its own, and leaves the log as it found it.
+class ZekLogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::path(::testing::TempDir()) /
+                  ("zeklog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(folder_);
+        ZekLogSetFolder(folder_);
+        ZekLogSetClockForTesting(&FixedNow);
+        SetNow(2026, 12, 19, 8, 5, 9);
+    }
+    void TearDown() override
+    {
+        ZekLogInit("ZEKLog", 0x80008);
+        ZekLogSetClockForTesting(nullptr);
+        ZekLogSetFolder({});
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::filesystem::path folder_;
+};
+
+TEST_F(ZekLogTest, WritesDatedLinesToTheDailyFile)
+{
+    ZekLogInit("Game", 0xA001D);
+    ZekLog("ProcoessRequest Faild,ReQuestid:%ld,nResponse:%ld", 201020L, 1030L);
+    ZekLog("%s", "second");
+    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"),
+              "2026/12/19  08:05:09  ProcoessRequest Faild,ReQuestid:201020,nResponse:1030\r\n"
+              "2026/12/19  08:05:09  second\r\n");
+}
+
+TEST_F(ZekLogTest, FlagsDecideTheFileAndTheLineEnd)
+{
+    ZekLogInit("NoFile", kZekLogCrLf);
+    ZekLog("formatted but not written");
+    EXPECT_FALSE(std::filesystem::exists(folder_ / "NoFile20261219.log"));
+
+    ZekLogInit("Bare", kZekLogToFile);
+    ZekLog("a");
+    ZekLog("b");
+    EXPECT_EQ(ReadAll(folder_ / "Bare20261219.log"), "2026/12/19  08:05:09  a2026/12/19  08:05:09  b");
+}
+
+TEST_F(ZekLogTest, InitWithoutPrefixOrFlagsKeepsTheDefaults)
+{
+    ZekLogInit(nullptr, 0);
+    ZekLog("x");
+    EXPECT_EQ(ReadAll(folder_ / "ZEKLog20261219.log"), "2026/12/19  08:05:09  x\r\n");
+}
+
+TEST_F(ZekLogTest, MidnightStartsANewFile)
+{
+    ZekLogInit("Game", 0xA001D);
+    SetNow(2026, 12, 31, 23, 59, 59);
+    ZekLog("before");
+    SetNow(2027, 1, 1, 0, 0, 0);
+    ZekLog("after");
+    EXPECT_EQ(ReadAll(folder_ / "Game20261231.log"), "2026/12/31  23:59:59  before\r\n");
+    EXPECT_EQ(ReadAll(folder_ / "Game20270101.log"), "2027/01/01  00:00:00  after\r\n");
+}
+
+TEST_F(ZekLogTest, LongEntriesAreKeptUpTo4095Characters)
+{
+    ZekLogInit("Game", 0xA001D);
+    const std::string exact(kZekLogTextChars, 'e');
+    const std::string longer = std::string(kZekLogTextChars, 'l') + "TAIL";
+    ZekLog("%s", exact.c_str());
+    ZekLog("%s", longer.c_str());
+    ZekLogWrite(longer.c_str());
+    const std::string stamp = "2026/12/19  08:05:09  ";
+    const std::string cut = stamp + std::string(kZekLogTextChars, 'l') + "\r\n";
+    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"), stamp + exact + "\r\n" + cut + cut);
+}
+
+TEST_F(ZekLogTest, WritesAfterTermStillLand)
+{
+    ZekLogInit("Game", 0xA001D);
+    ZekLogTerm();
+    ZekLog("late");
+    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"), "2026/12/19  08:05:09  late\r\n");
+}
+
+TEST_F(ZekLogTest, FramingFaultsAreLogged)
+{
+    ZekLogInit("Game", 0xA001D);
+    for (std::int32_t length : {4001, -1}) {
+        CZekBuffer sequence;
+        std::uint8_t word[4];
+        StoreLe32(word, length);
+        sequence.Append(word, 4);
+        sequence.Append(std::string(4001, 'p').data(), 4001);
+        CZekBuffer out;
+        EXPECT_EQ(JoinChunks(sequence, out, 4000), 0);
+    }
+    ZekMessageAssembly assembly;
+    ZekChunkHeader h;
+    h.kind = kZekChunkMessage;
+    h.messageSerial = 4;
+    h.chunkNumber = 1;
+    ASSERT_EQ(assembly.Accept(h), ZekMessageAssembly::Step::Append);
+    h.messageSerial = 5;
+    ASSERT_EQ(assembly.Accept(h), ZekMessageAssembly::Step::Append);
+    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"),
+              "2026/12/19  08:05:09  packet length error! len = 4001\r\n"
+              "2026/12/19  08:05:09  packet length error! len = -1\r\n"
+              "2026/12/19  08:05:09  message 4 dropped incomplete after chunk 1\r\n");
+}
+
+} // namespace
