@@ -88,6 +88,14 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
             }
             return true;
         }
+        if (!q.paintPending.empty()) {
+            *out = MSG{q.paintPending.front(), WM_PAINT, 0, 0, GetTickCount(), {}};
+            if (remove) {
+                // Handed out once; the region stays for BeginPaint, and a new invalidation queues again.
+                q.paintPending.pop_front();
+            }
+            return true;
+        }
         const Millis now = platform::NowMs();
         if (TimerEntry* timer = DueTimer(q, now, horizon)) {
             *out = MSG{timer->hwnd, WM_TIMER, timer->id, 0, GetTickCount(), {}};

@@ -3,7 +3,8 @@
 // Each thread has a queue, made on first use. A queue holds messages sent from other threads,
 // posted messages, a quit request and the timers of its windows. GetMessage and PeekMessage
 // first run the messages sent to the thread (they are never returned), then hand out posted
-// messages in order, then WM_QUIT once all posted ones are out, then WM_TIMER for a due timer
+// messages in order, then WM_QUIT once all posted ones are out, then WM_PAINT for a window with an update
+// region (WindowDisplay.h), then WM_TIMER for a due timer
 // (earliest due first; a timer fires again elapse ms after it fired). Time is the platform clock.
 //
 // SendMessage to a window of the calling thread calls its procedure at once; to a window of

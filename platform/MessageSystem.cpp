@@ -66,7 +66,7 @@ HWND MessageSystem::Register(Window* window)
     std::lock_guard lock(mutex_);
     const HWND hwnd = nextHwnd_;
     nextHwnd_ += 4;
-    windows_[hwnd] = WindowEntry{window, owner};
+    windows_[hwnd] = WindowEntry{window, owner, {}};
     return hwnd;
 }
 
@@ -91,6 +91,7 @@ std::vector<MSG> MessageSystem::Unregister(HWND hwnd)
     }
     std::lock_guard lock(queue->mutex);
     std::erase_if(queue->timers, [hwnd](const TimerEntry& t) { return t.hwnd == hwnd; });
+    std::erase(queue->paintPending, hwnd);
     auto keep = std::stable_partition(queue->posted.begin(), queue->posted.end(),
                                       [hwnd](const MSG& m) { return m.hwnd != hwnd; });
     dropped.assign(keep, queue->posted.end());
@@ -120,6 +121,23 @@ std::shared_ptr<ThreadQueue> MessageSystem::QueueOfWindow(HWND hwnd)
     }
     auto q = queues_.find(it->second.owner);
     return q == queues_.end() ? nullptr : q->second;
+}
+
+void MessageSystem::SetPaintPending(HWND hwnd, bool pending)
+{
+    std::shared_ptr<ThreadQueue> queue = QueueOfWindow(hwnd);
+    if (!queue) {
+        return;
+    }
+    std::lock_guard lock(queue->mutex);
+    const bool queued =
+        std::find(queue->paintPending.begin(), queue->paintPending.end(), hwnd) != queue->paintPending.end();
+    if (pending && !queued) {
+        queue->paintPending.push_back(hwnd);
+        queue->cv.notify_all();
+    } else if (!pending && queued) {
+        std::erase(queue->paintPending, hwnd);
+    }
 }
 
 void MessageSystem::RunSentCall(const std::shared_ptr<SentCall>& call)

@@ -54,6 +54,15 @@ struct ThreadQueue {
     int quitCode = 0;
     bool closed = false;
     UINT nextThreadTimerId = 1;
+    std::deque<HWND> paintPending; // windows with a non-empty update region, in invalidation order
+};
+
+// What the display knows of a window; guarded by the registry.
+struct WindowDisplayState {
+    RECT client{};
+    RECT update{}; // empty when nothing waits for painting
+    POINT origin{};
+    bool minimised = false;
 };
 
 class MessageSystem {
@@ -78,6 +87,20 @@ public:
 
     std::uint64_t NextTimerOrder() { return ++timerOrder_; }
 
+    // Runs fn on the window's display state under the registry lock; false for no such window.
+    template <typename Fn> bool WithDisplay(HWND hwnd, Fn&& fn)
+    {
+        std::lock_guard lock(mutex_);
+        auto it = windows_.find(hwnd);
+        if (it == windows_.end()) {
+            return false;
+        }
+        fn(it->second.display);
+        return true;
+    }
+    // Queues or cancels the window's WM_PAINT on its thread.
+    void SetPaintPending(HWND hwnd, bool pending);
+
 private:
     MessageSystem() = default;
 
@@ -86,6 +109,7 @@ private:
     struct WindowEntry {
         Window* window = nullptr;
         DWORD owner = 0;
+        WindowDisplayState display;
     };
     std::unordered_map<HWND, WindowEntry> windows_;
     HWND nextHwnd_ = 0x10010;
