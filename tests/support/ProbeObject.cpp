@@ -1,0 +1,54 @@
+#include "tests/support/ProbeObject.h"
+
+#include "engine/core/GameCore.h"
+
+std::vector<ProbeLog::Entry> ProbeLog::Of(Kind kind, int receiver, int code) const
+{
+    std::vector<Entry> out;
+    for (const Entry& e : entries) {
+        if (e.kind == kind && (receiver == 0 || e.receiver == receiver) && (code == 0 || e.record.code == code)) {
+            out.push_back(e);
+        }
+    }
+    return out;
+}
+
+ProbeObject::ProbeObject(std::shared_ptr<ProbeLog> log) : log_(std::move(log)) {}
+
+ProbeObject::~ProbeObject()
+{
+    Record(ProbeLog::Kind::Destroyed, nullptr);
+}
+
+int ProbeObject::OnEvent(EventRecord* record)
+{
+    Record(ProbeLog::Kind::Event, record);
+    if (hook_ && record != nullptr) {
+        return hook_(*this, *record);
+    }
+    return BaseObject::OnEvent(record);
+}
+
+int ProbeObject::OnTaskEnded(EventRecord* record)
+{
+    Record(ProbeLog::Kind::TaskEnd, record);
+    return BaseObject::OnTaskEnded(record);
+}
+
+ImageRef* ProbeObject::FakeImage()
+{
+    alignas(16) static unsigned char storage[64];
+    return reinterpret_cast<ImageRef*>(storage);
+}
+
+void ProbeObject::Record(ProbeLog::Kind kind, const EventRecord* record)
+{
+    ProbeLog::Entry entry;
+    entry.kind = kind;
+    entry.receiver = GetId();
+    if (record != nullptr) {
+        entry.record = *record;
+    }
+    entry.time = GetCore() != nullptr ? GetCore()->GetTime() : 0;
+    log_->entries.push_back(entry);
+}
