@@ -1,0 +1,280 @@
+// A few whole scenes compared with stored pictures (golden/*.png, made once by the per-pixel
+// reference: run with MRVT_WRITE_BLIT_GOLDENS=1 to write them again). On a mismatch the test writes
+// the picture it got and a difference picture (mismatching pixels white, the rest dimmed) next to the
+// test's temporary directory and names them in the failure.
+#include "BlitFixtures.h"
+#include "BlitReference.h"
+
+#include "engine/render/blit/Blitter.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace blit_test {
+namespace {
+
+// ---- A minimal PNG codec: 8-bit RGBA, no interlace, filter 0, which is all the goldens use. ----
+
+void PutU32(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<char>((v >> shift) & 255));
+    }
+}
+
+std::uint32_t GetU32(const std::string& in, std::size_t at)
+{
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        v = (v << 8) | static_cast<unsigned char>(in[at + i]);
+    }
+    return v;
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data)
+{
+    PutU32(out, static_cast<std::uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    out += body;
+    PutU32(out, static_cast<std::uint32_t>(
+                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
+}
+
+const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
+
+bool WritePng(const std::string& path, const std::vector<DWORD>& pixels, int width, int height)
+{
+    std::string raw;
+    for (int y = 0; y < height; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < width; ++x) {
+            const DWORD p = pixels[std::size_t(y) * width + x];
+            raw.push_back(static_cast<char>((p >> 16) & 255)); // red
+            raw.push_back(static_cast<char>((p >> 8) & 255));
+            raw.push_back(static_cast<char>(p & 255));
+            raw.push_back(static_cast<char>(p >> 24));
+        }
+    }
+    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
+                  static_cast<uLong>(raw.size()), 9) != Z_OK) {
+        return false;
+    }
+    packed.resize(packedSize);
+    std::string header;
+    PutU32(header, static_cast<std::uint32_t>(width));
+    PutU32(header, static_cast<std::uint32_t>(height));
+    header += std::string("\x08\x06\x00\x00\x00", 5);
+    std::string file = kPngSignature;
+    PutChunk(file, "IHDR", header);
+    PutChunk(file, "IDAT", packed);
+    PutChunk(file, "IEND", "");
+    std::ofstream out(path, std::ios::binary);
+    out.write(file.data(), static_cast<std::streamsize>(file.size()));
+    return static_cast<bool>(out);
+}
+
+// Reads a PNG written by WritePng; an empty result with the reason in *error otherwise.
+std::vector<DWORD> ReadPng(const std::string& path, int width, int height, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (file.size() < 8 || file.compare(0, 8, kPngSignature) != 0) {
+        *error = "not a PNG file (missing or damaged): " + path;
+        return {};
+    }
+    std::string packed;
+    bool sized = false;
+    for (std::size_t at = 8; at + 12 <= file.size();) {
+        const std::uint64_t length = GetU32(file, at);
+        if (at + 12 + length > file.size()) {
+            *error = "truncated chunk in " + path;
+            return {};
+        }
+        const std::string type = file.substr(at + 4, 4);
+        if (type == "IHDR") {
+            sized = length == 13 && GetU32(file, at + 8) == std::uint32_t(width) &&
+                    GetU32(file, at + 12) == std::uint32_t(height) &&
+                    file.compare(at + 16, 5, "\x08\x06\x00\x00\x00", 5) == 0;
+        } else if (type == "IDAT") {
+            packed += file.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    if (!sized) {
+        *error = "not a " + std::to_string(width) + "x" + std::to_string(height) + " RGBA picture: " + path;
+        return {};
+    }
+    std::string raw(std::size_t(height) * (1 + std::size_t(width) * 4), '\0');
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize, reinterpret_cast<const Bytef*>(packed.data()),
+                   static_cast<uLong>(packed.size())) != Z_OK ||
+        rawSize != raw.size()) {
+        *error = "damaged picture data in " + path;
+        return {};
+    }
+    std::vector<DWORD> pixels;
+    for (int y = 0; y < height; ++y) {
+        const std::size_t row = std::size_t(y) * (1 + std::size_t(width) * 4);
+        if (raw[row] != 0) {
+            *error = "unsupported row filter in " + path;
+            return {};
+        }
+        for (int x = 0; x < width; ++x) {
+            const auto byte = [&](int k) { return DWORD(static_cast<unsigned char>(raw[row + 1 + x * 4 + k])); };
+            pixels.push_back(byte(0) << 16 | byte(1) << 8 | byte(2) | byte(3) << 24);
+        }
+    }
+    return pixels;
+}
+
+// ---- The scenes. ----
+
+constexpr int kSceneW = 64;
+constexpr int kSceneH = 48;
+
+struct Draw {
+    std::function<ImageRecord()> image;
+    BlitParams params;
+    int sourceX, sourceY, sourceWidth, sourceHeight;
+    double alpha;
+    KeyColourWord keyWord;
+};
+
+BlitParams Params(int cx, int cy, int w, int h, double angle, int flags)
+{
+    BlitParams p;
+    p.centreX = p.sceneX = cx;
+    p.centreY = p.sceneY = cy;
+    p.width = w;
+    p.height = h;
+    p.angle = angle;
+    p.flags = flags;
+    return p;
+}
+
+std::vector<DWORD> Background()
+{
+    std::vector<DWORD> px(std::size_t(kSceneW) * kSceneH);
+    for (int y = 0; y < kSceneH; ++y) {
+        for (int x = 0; x < kSceneW; ++x) {
+            const bool dark = ((x / 8) + (y / 8)) % 2 == 0;
+            // The top rows are transparent, so blending over alpha 0 shows too.
+            px[std::size_t(y) * kSceneW + x] = y < 6  ? Bgra(30, 60, 90, 0)
+                                               : dark ? Bgra(60, 50, 40, 255)
+                                                      : Bgra(200, 190, 180, 255);
+        }
+    }
+    return px;
+}
+
+// A soft disc: alpha falls off towards the edge, colour varies across.
+ImageRecord Disc(int size)
+{
+    return MakeImage32(size, size, 1, kImageAlpha | kImageColourKey, [size](int x, int y) {
+        const double dx = x - (size - 1) / 2.0, dy = y - (size - 1) / 2.0;
+        const double d = std::sqrt(dx * dx + dy * dy) / (size / 2.0);
+        const int a = d >= 1.0 ? 0 : std::min(255, int(400 * (1.0 - d * d))); // opaque middle
+        return Bgra(40 + 200 * x / size, 220 - 150 * y / size, 160, a);
+    });
+}
+
+ImageRecord Tiles8(bool pairs)
+{
+    return MakeImage8(
+        12, 10, 1, pairs, 0, [](int x, int y) { return (x + 2 * y) % 5; }, [](int x, int) { return 60 + 16 * x; },
+        [](int i) { return DWORD(0x30A0F0) * DWORD(i + 1) & 0xFFFFFF; });
+}
+
+ImageRecord Stripes32()
+{
+    return MakeImage32(16, 12, 2, 0, [](int x, int y) { return Bgra(16 * x, 20 * (y % 12), y >= 12 ? 250 : 20, 255); });
+}
+
+struct Scene {
+    const char* name;
+    std::vector<Draw> draws;
+};
+
+std::vector<Scene> Scenes()
+{
+    return {
+        {"rotated_alpha",
+         {{[] { return Disc(24); }, Params(16, 20, 24, 24, 30.0, kBlitSmoothRotation), 0, 0, 24, 24, 1.0, kNoMatte},
+          {[] { return Disc(24); }, Params(46, 22, 24, 24, 30.0, 0), 0, 0, 24, 24, 0.6, kNoMatte},
+          {[] { return Tiles8(true); }, Params(30, 40, 18, 14, -45.0, kBlitSmoothRotation), 0, 0, 12, 10, 1.0,
+           kNoMatte}}},
+        {"scaled",
+         {{[] { return Stripes32(); }, Params(14, 14, 32, 24, 0.0, kBlitSmoothScaling), 0, 12, 16, 12, 1.0, kNoMatte},
+          {[] { return Stripes32(); }, Params(44, 10, 8, 6, 0.0, kBlitSmoothScaling), 0, 0, 16, 12, 0.5, kNoMatte},
+          {[] { return Tiles8(false); }, Params(46, 32, 24, 20, 0.0, 0), 0, 0, 12, 10, 1.0, kNoMatte},
+          {[] { return Disc(16); }, Params(16, 38, 20, 12, 0.0, 0), 0, 0, 16, 16, 1.0, 0x60FFFFFFu}}},
+        {"invert_clip",
+         {{[] { return Disc(30); }, Params(32, 24, 30, 30, 20.0, kBlitInvert | kBlitClip), 0, 0, 30, 30, 1.0, kNoMatte},
+          {[] { return Tiles8(true); }, Params(10, 40, 12, 10, 0.0, kBlitOnOpaque), 0, 0, 12, 10, 0.8, kNoMatte}}},
+    };
+}
+
+std::vector<DWORD> Render(const Scene& scene, bool reference)
+{
+    std::vector<DWORD> pixels = Background();
+    for (const Draw& d : scene.draws) {
+        const ImageRecord image = d.image();
+        BlitParams p = d.params;
+        p.clip = RECT{20, 10, 50, 40};
+        if (reference) {
+            ReferenceBlitImage(pixels, kSceneW, kSceneH, p, image, d.sourceX, d.sourceY, d.sourceWidth, d.sourceHeight,
+                               d.alpha, d.keyWord);
+        } else {
+            PixelSurface s{pixels.data(), kSceneW, kSceneH, 4, 0xFF00FF};
+            BlitImage(&s, &p, image, d.sourceX, d.sourceY, d.sourceWidth, d.sourceHeight, d.alpha, d.keyWord);
+        }
+    }
+    return pixels;
+}
+
+std::string GoldenPath(const char* name)
+{
+    return std::string(MRVT_SOURCE_DIR) + "/tests/engine/render/blit/golden/" + name + ".png";
+}
+
+TEST(BlitGolden, ScenesMatchTheStoredPictures)
+{
+    const bool rewrite = std::getenv("MRVT_WRITE_BLIT_GOLDENS") != nullptr;
+    for (const Scene& scene : Scenes()) {
+        if (rewrite) {
+            ASSERT_TRUE(WritePng(GoldenPath(scene.name), Render(scene, true), kSceneW, kSceneH)) << scene.name;
+        }
+        std::string error;
+        const std::vector<DWORD> golden = ReadPng(GoldenPath(scene.name), kSceneW, kSceneH, &error);
+        ASSERT_FALSE(golden.empty()) << error;
+        const std::vector<DWORD> got = Render(scene, false);
+        int wrong = 0;
+        std::vector<DWORD> diff(got.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const bool same = got[i] == golden[i];
+            wrong += !same;
+            diff[i] = same ? ((golden[i] >> 2) & 0x3F3F3Fu) | 0xFF000000u : 0xFFFFFFFFu;
+        }
+        if (wrong != 0) {
+            const std::string base = testing::TempDir() + "blit_" + scene.name;
+            WritePng(base + "_got.png", got, kSceneW, kSceneH);
+            WritePng(base + "_diff.png", diff, kSceneW, kSceneH);
+            ADD_FAILURE() << scene.name << ": " << wrong << " pixels differ from " << GoldenPath(scene.name)
+                          << "; wrote " << base << "_got.png and " << base << "_diff.png";
+        }
+    }
+}
+
+} // namespace
+} // namespace blit_test
