@@ -14,6 +14,7 @@
 #define MRVT_HAS_IMAGE_REF 1
 #endif
 #include "engine/scene/ObjectModule.h"
+#include "platform/WindowDisplay.h"
 
 namespace {
 
@@ -709,5 +710,16 @@ bool BaseObject::PixelHit(double lx, double ly, const RECT& bounds, POINT p)
 
 void BaseObject::ConfineCursor(bool confine)
 {
-    (void)confine;
+    if (!confine) {
+        ClipCursor(&savedCursorClip_);
+        return;
+    }
+    GetClipCursor(&savedCursorClip_);
+    const HWND window = core_ != nullptr ? core_->GetHostWindow() : 0;
+    POINT topLeft{state_.clip.left, state_.clip.top};
+    POINT bottomRight{state_.clip.right, state_.clip.bottom};
+    ClientToScreen(window, &topLeft);
+    ClientToScreen(window, &bottomRight);
+    const RECT screen{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    ClipCursor(&screen);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/scene/ObjectTypes.h"
+#include "platform/WindowDisplay.h"
 
 class GameCore;
 class ObjectModule;
@@ -163,4 +164,5 @@ private:
     std::vector<ChildLink> children_;
     std::vector<EventSubscription> subscriptions_;
     std::string name_;
+    RECT savedCursorClip_ = platform::kVirtualScreen; // the confinement before a left button went down
 };

@@ -8,6 +8,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/GameCore.h"
 #include "engine/render/RotatedRect.h"
+#include "platform/WindowDisplay.h"
 
 namespace {
 
@@ -526,7 +527,9 @@ void ObjectModule::BuildDisplayList()
     if (dirty_.IsEmpty()) {
         return;
     }
-    if (isMinimised_ && isMinimised_()) {
+    // While the window is minimised nothing is painted; the dirty areas wait for the restore.
+    const HWND window = GetCore() != nullptr ? GetCore()->GetHostWindow() : 0;
+    if (window != 0 && IsIconic(window)) {
         return;
     }
     {

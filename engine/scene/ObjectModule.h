@@ -20,7 +20,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -126,9 +125,6 @@ public:
     std::size_t GetEntryCount() const { return entries_.size(); }
     std::size_t GetTaskCount() const { return scheduler_.GetTaskCount(); }
     TaskScheduler& GetScheduler() { return scheduler_; }
-    // Asked before each frame; while it answers true no frame is built and dirty areas are kept.
-    // By default nothing is ever minimised.
-    void SetMinimisedCheck(std::function<bool()> check) { isMinimised_ = std::move(check); }
 
     // InputObjectSource.
     std::int32_t PickObjectId(int x, int y) override;
@@ -183,5 +179,4 @@ private:
     DisplayList frame_; // reused from frame to frame
     std::vector<std::unique_ptr<BaseObject>> retired_;
     int dispatchDepth_ = 0;
-    std::function<bool()> isMinimised_;
 };

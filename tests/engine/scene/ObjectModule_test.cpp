@@ -1,0 +1,387 @@
+#include "engine/scene/ObjectModule.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <tuple>
+#include <vector>
+
+#include "engine/scene/DirtyRectList.h"
+#include "platform/Window.h"
+#include "platform/WindowDisplay.h"
+#include "tests/support/SceneHarness.h"
+#include "tests/support/TempProgramFolder.h"
+
+namespace {
+
+bool Contains(const std::vector<RECT>& rects, const RECT& r)
+{
+    return std::find(rects.begin(), rects.end(), r) != rects.end();
+}
+
+bool Covers(const std::vector<RECT>& rects, const RECT& r)
+{
+    return std::any_of(rects.begin(), rects.end(), [&](const RECT& d) {
+        RECT u;
+        UnionRect(&u, d, r);
+        return EqualRect(u, d);
+    });
+}
+
+struct DirtyStep {
+    RECT add;
+    std::vector<RECT> expected; // the whole list afterwards
+};
+
+TEST(DirtyRectListTest, MergesOnlyByContainmentSameColumnOrSameRowAndDropsWhatMissesTheView)
+{
+    const RECT view{0, 0, 800, 600};
+    const std::vector<DirtyStep> steps = {
+        {{0, 0, 10, 10}, {{0, 0, 10, 10}}},
+        {{0, 5, 10, 20}, {{0, 0, 10, 20}}},                         // same left and right: merged
+        {{2, 2, 4, 4}, {{0, 0, 10, 20}}},                           // inside: nothing changes
+        {{20, 0, 30, 10}, {{0, 0, 10, 20}, {20, 0, 30, 10}}},       // same top, other bottom: appended
+        {{900, 0, 950, 10}, {{0, 0, 10, 20}, {20, 0, 30, 10}}},     // outside the view: dropped
+        {{-5, -5, 40, 40}, {{-5, -5, 40, 40}, {20, 0, 30, 10}}},    // contains the first: replaces it only
+        {{20, 100, 30, 110}, {{-5, -5, 40, 40}, {20, 0, 30, 110}}}, // same column though apart: merged
+        {{700, 590, 900, 700}, {{-5, -5, 40, 40}, {20, 0, 30, 110}, {700, 590, 900, 700}}}, // kept unclipped
+    };
+    DirtyRectList list;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        list.Add(steps[i].add, view);
+        EXPECT_EQ(list.Rects(), steps[i].expected) << "after step " << i;
+    }
+    EXPECT_EQ(list.Bounds(), (RECT{-5, -5, 900, 700}));
+    list.Clear();
+    EXPECT_TRUE(list.IsEmpty());
+}
+
+class ObjectModuleTest : public ::testing::Test {
+protected:
+    SceneHarness scene;
+    ObjectModule& objects = scene.Objects();
+};
+
+TEST_F(ObjectModuleTest, IdsCountFromOneAndStartEachObjectInFrontOfTheOlderOnes)
+{
+    std::vector<BaseObject*> made;
+    for (int i = 0; i < 10; ++i) {
+        made.push_back(objects.CreateObject(nullptr));
+    }
+    EXPECT_EQ(made[0]->GetId(), 1);
+    EXPECT_EQ(made[0]->GetZ(), -9999.0);
+    EXPECT_EQ(made[9]->GetId(), 10);
+    EXPECT_EQ(made[9]->GetZ(), -9990.0);
+    objects.DeleteObject(10);
+    EXPECT_EQ(objects.GetObject(10), nullptr);
+    EXPECT_EQ(objects.CreateObject(nullptr)->GetId(), 11) << "ids are never reused";
+    EXPECT_EQ(objects.GetEntryCount(), 10u);
+}
+
+TEST_F(ObjectModuleTest, NamesAreFoundExactlyAndOldestFirst)
+{
+    BaseObject* a = objects.CreateObject(nullptr);
+    BaseObject* b = objects.CreateObject(nullptr);
+    BaseObject* c = objects.CreateObject(nullptr);
+    a->SetName("Panel");
+    b->SetName("panel");
+    c->SetName("panel");
+    EXPECT_EQ(objects.FindObjectByName("panel"), b);
+    EXPECT_EQ(objects.FindObjectByName("Panel"), a);
+    EXPECT_EQ(objects.FindObjectByName("pane"), nullptr);
+    EXPECT_EQ(objects.FindObjectIdByName("panel"), b->GetId());
+}
+
+TEST_F(ObjectModuleTest, AnObjectCreatedThroughAnotherInheritsItsOwner)
+{
+    BaseObject* owner = objects.CreateObject(nullptr);
+    BaseObject* creator = objects.CreateObject(nullptr);
+    creator->SetOwner(owner);
+    BaseObject* made = objects.CreateObject(creator);
+    EXPECT_EQ(made->GetOwner(), owner);
+    objects.DeleteObject(owner->GetId());
+    EXPECT_EQ(made->GetOwner(), nullptr) << "a deleted owner is not reached through the link";
+}
+
+TEST_F(ObjectModuleTest, DrawOrderIsLayerThenDepthThenIdThroughRandomChanges)
+{
+    std::vector<ProbeObject*> probes;
+    for (int i = 0; i < 40; ++i) {
+        probes.push_back(scene.AddProbe(100 + i, 100, 10, 10));
+    }
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; ++round) {
+        ProbeObject* p = probes[random() % probes.size()];
+        switch (random() % 3) {
+        case 0:
+            p->SetLayer(random() % 3);
+            break;
+        case 1:
+            p->SetZ(static_cast<double>(random() % 4)); // many ties
+            break;
+        default:
+            p->BringToFront();
+            break;
+        }
+        p->Invalidate();
+    }
+    ASSERT_TRUE(objects.IsDrawOrderValid());
+    std::vector<ProbeObject*> expected = probes;
+    std::sort(expected.begin(), expected.end(), [](ProbeObject* a, ProbeObject* b) {
+        return std::make_tuple(a->GetLayer(), a->GetZ(), a->GetId()) <
+               std::make_tuple(b->GetLayer(), b->GetZ(), b->GetId());
+    });
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(objects.GetDrawIndex(expected[i]->GetId()), static_cast<int>(i));
+    }
+}
+
+TEST_F(ObjectModuleTest, AHigherLayerDrawsAfterEveryLowerOneWhateverItsDepth)
+{
+    ProbeObject* low = scene.AddProbe(50, 50, 10, 10);
+    ProbeObject* high = scene.AddProbe(50, 50, 10, 10);
+    low->SetZ(500);
+    low->Invalidate();
+    high->SetLayer(5);
+    high->SetZ(-500);
+    high->Invalidate();
+    scene.NextUpdate();
+    const auto& records = scene.Frames().Last().records;
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].state.z, 500);
+    EXPECT_EQ(records[1].state.layer, 5u);
+}
+
+TEST_F(ObjectModuleTest, TopZIgnoresNegativeDepthsSoBringToFrontStartsAtOne)
+{
+    BaseObject* a = objects.CreateObject(nullptr);
+    objects.CreateObject(nullptr);
+    EXPECT_EQ(objects.GetTopZ(0), 0.0);
+    a->BringToFront();
+    EXPECT_EQ(a->GetZ(), 1.0);
+    a->BringToFront();
+    EXPECT_EQ(a->GetZ(), 2.0);
+    EXPECT_EQ(objects.GetTopZ(7), 0.0);
+}
+
+TEST_F(ObjectModuleTest, AMoveDirtiesBothAreasWhileAlphaOrDepthDirtyOnlyTheCurrentOne)
+{
+    ProbeObject* p = scene.AddProbe(50, 50, 10, 10); // bounds {45,45,55,55}
+    scene.NextUpdate();
+    p->SetPos(300, 50); // {295,45,305,55}: same row, so the two merge into one
+    p->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().rects, (std::vector<RECT>{{45, 45, 305, 55}}));
+
+    p->SetPos(400, 300);
+    p->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().rects, (std::vector<RECT>{{295, 45, 305, 55}, {395, 295, 405, 305}}));
+
+    for (auto change : {+[](BaseObject* o) { o->SetAlpha(0.5); }, +[](BaseObject* o) { o->MoveZ(3); }}) {
+        change(p);
+        p->Invalidate();
+        scene.NextUpdate();
+        EXPECT_EQ(scene.Frames().Last().rects, (std::vector<RECT>{{395, 295, 405, 305}}));
+    }
+}
+
+TEST_F(ObjectModuleTest, AFrameDrawsOnlyObjectsTouchingItsDirtyAreasInDrawOrder)
+{
+    ProbeObject* left = scene.AddProbe(50, 50, 10, 10);
+    ProbeObject* overlapping = scene.AddProbe(55, 55, 10, 10);
+    ProbeObject* far = scene.AddProbe(500, 500, 10, 10);
+    BaseObject* invisible = objects.CreateObject(nullptr); // no image: never drawn
+    invisible->SetSize(100, 100);
+    invisible->SetPos(50, 50);
+    invisible->Show();
+    invisible->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().records.size(), 3u);
+
+    left->SetAlpha(0.5);
+    left->Invalidate();
+    scene.NextUpdate();
+    const auto& records = scene.Frames().Last().records;
+    ASSERT_EQ(records.size(), 2u) << "the far object is not redrawn";
+    EXPECT_EQ(records[0].state.alpha, 0.5);
+    EXPECT_EQ(records[1].state.x, overlapping->GetX());
+    EXPECT_NE(records[0].image, nullptr);
+    (void)far;
+
+    const std::size_t frames = scene.Frames().frames.size();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().frames.size(), frames) << "no dirty area, no frame";
+}
+
+TEST_F(ObjectModuleTest, ARotatedObjectIsDrawnWhenItsTurnedShapeTouchesADirtyArea)
+{
+    ProbeObject* bar = scene.AddProbe(200, 200, 100, 4);
+    bar->SetAngle(45);
+    bar->Invalidate();
+    scene.NextUpdate();
+    ProbeObject* onBar = scene.AddProbe(221, 179, 4, 4); // on the turned bar's line
+    // Inside the square bounds, but outside the turned square that the intersection test uses.
+    ProbeObject* offBar = scene.AddProbe(155, 155, 4, 4);
+    scene.NextUpdate();
+    ASSERT_EQ(scene.Frames().Last().records.size(), 3u);
+    onBar->SetAlpha(0.5);
+    onBar->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().records.size(), 2u);
+    offBar->SetAlpha(0.5);
+    offBar->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().records.size(), 1u);
+}
+
+TEST_F(ObjectModuleTest, FullRedrawDrawsEveryObjectIntoOneWholeViewRectangle)
+{
+    ProbeObject* a = scene.AddProbe(50, 50, 10, 10);
+    scene.AddProbe(500, 500, 10, 10);
+    scene.NextUpdate();
+    objects.SetFullRedraw(true);
+    a->SetAlpha(0.3);
+    a->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().rects, (std::vector<RECT>{{0, 0, 800, 600}}));
+    EXPECT_EQ(scene.Frames().Last().records.size(), 2u);
+}
+
+TEST_F(ObjectModuleTest, RecordsAndRectanglesAreViewRelativeAfterTheViewMoves)
+{
+    ProbeObject* p = scene.AddProbe(1000, 800, 10, 10);
+    p->SetClipRect(990, 790, 1010, 1010);
+    p->Invalidate();
+    scene.NextUpdate();
+    EXPECT_TRUE(scene.Frames().frames.empty() || !scene.Frames().LastDrawsAt(1000, 800)) << "outside the view";
+
+    objects.SetViewCentre(1000, 800); // view {600, 500, 1400, 1100}
+    RECT view;
+    objects.GetViewRect(&view);
+    EXPECT_EQ(view, (RECT{600, 500, 1400, 1100}));
+    scene.NextUpdate();
+    const DisplayList& frame = scene.Frames().Last();
+    EXPECT_EQ(frame.viewCentreX, 1000);
+    EXPECT_EQ(frame.viewCentreY, 800);
+    ASSERT_EQ(frame.records.size(), 1u);
+    EXPECT_EQ(frame.records[0].state.x, 400);
+    EXPECT_EQ(frame.records[0].state.y, 300);
+    EXPECT_EQ(frame.records[0].state.clip, (RECT{390, 290, 410, 510}));
+    EXPECT_TRUE(Contains(frame.rects, RECT{395, 295, 405, 305}));
+    EXPECT_EQ(p->GetX(), 1000) << "the object itself keeps world coordinates";
+}
+
+TEST_F(ObjectModuleTest, AHiddenObjectLeavesTheDrawListAndItsAreaIsRepaintedOnce)
+{
+    ProbeObject* p = scene.AddProbe(50, 50, 10, 10);
+    scene.NextUpdate();
+    EXPECT_EQ(objects.GetDrawIndex(p->GetId()), 0);
+    p->Hide();
+    p->Invalidate();
+    EXPECT_EQ(objects.GetDrawIndex(p->GetId()), -1);
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().rects, (std::vector<RECT>{{45, 45, 55, 55}}));
+    EXPECT_TRUE(scene.Frames().Last().records.empty());
+    const std::size_t frames = scene.Frames().frames.size();
+    p->Invalidate();
+    scene.NextUpdate();
+    EXPECT_TRUE(scene.Frames().frames.size() == frames || scene.Frames().Last().records.empty());
+
+    for (auto hide : {+[](BaseObject* o) { o->SetDrawn(false); }, +[](BaseObject* o) { o->SetPos(-500, 50); }}) {
+        ProbeObject* q = scene.AddProbe(200, 200, 10, 10);
+        q->SetPos(200, 200);
+        q->Invalidate();
+        ASSERT_EQ(objects.GetDrawIndex(q->GetId()) >= 0, true);
+        hide(q);
+        q->Invalidate();
+        EXPECT_EQ(objects.GetDrawIndex(q->GetId()), -1);
+    }
+}
+
+TEST_F(ObjectModuleTest, NoFrameWhileMinimisedAndTheFirstAfterRestorePaintsEverythingDirtiedMeanwhile)
+{
+    TempProgramFolder folder;
+    platform::Window window;
+    ASSERT_TRUE(window.Create());
+    scene.Core().Init(window.GetSafeHwnd());
+    ProbeObject* a = scene.AddProbe(50, 50, 10, 10);
+    scene.NextUpdate();
+    const std::size_t frames = scene.Frames().frames.size();
+
+    platform::SetWindowMinimised(window.GetSafeHwnd(), true);
+    a->SetPos(100, 50);
+    a->Invalidate();
+    ProbeObject* b = scene.AddProbe(400, 400, 10, 10);
+    scene.AdvanceMs(100);
+    EXPECT_EQ(scene.Frames().frames.size(), frames);
+
+    platform::SetWindowMinimised(window.GetSafeHwnd(), false);
+    scene.NextUpdate();
+    ASSERT_EQ(scene.Frames().frames.size(), frames + 1);
+    const auto& rects = scene.Frames().Last().rects;
+    EXPECT_TRUE(Covers(rects, RECT{45, 45, 55, 55}));
+    EXPECT_TRUE(Covers(rects, RECT{95, 45, 105, 55}));
+    EXPECT_TRUE(Covers(rects, RECT{395, 395, 405, 405}));
+    EXPECT_EQ(scene.Frames().Last().records.size(), 2u);
+    (void)b;
+}
+
+TEST_F(ObjectModuleTest, DeletingAParentDeletesTheChildrenItOwnsFirstAndFreesTheRest)
+{
+    ProbeObject* parent = scene.AddProbe(100, 100, 10, 10);
+    ProbeObject* owned = scene.AddProbe(300, 100, 10, 10);
+    ProbeObject* ownedDeeper = scene.AddProbe(500, 100, 10, 10);
+    ProbeObject* linked = scene.AddProbe(700, 100, 10, 10);
+    parent->AddChild(owned, LinkFlags::kDecoration);
+    owned->AddChild(ownedDeeper, LinkFlags::kOwned);
+    parent->AddChild(linked, LinkFlags::kMovement);
+    scene.NextUpdate();
+    const int parentId = parent->GetId();
+    const int ownedId = owned->GetId();
+    const int deeperId = ownedDeeper->GetId();
+
+    objects.DeleteObject(parentId);
+    for (const int id : {parentId, ownedId, deeperId}) {
+        EXPECT_EQ(objects.GetObject(id), nullptr) << id;
+    }
+    EXPECT_EQ(objects.GetObject(linked->GetId()), linked);
+    EXPECT_EQ(linked->GetParent(), nullptr);
+    // Destruction begins at the parent and goes down the owned links before the parent is gone.
+    const auto destroyed = scene.Log().Of(ProbeLog::Kind::Destroyed);
+    ASSERT_EQ(destroyed.size(), 3u);
+    EXPECT_EQ(destroyed[0].receiver, parentId);
+    EXPECT_EQ(destroyed[1].receiver, ownedId);
+    EXPECT_EQ(destroyed[2].receiver, deeperId);
+
+    scene.NextUpdate();
+    const auto& rects = scene.Frames().Last().rects;
+    for (const RECT& area : {RECT{95, 95, 105, 105}, RECT{295, 95, 305, 105}, RECT{495, 95, 505, 105}}) {
+        EXPECT_TRUE(Covers(rects, area)) << area.left;
+    }
+    objects.DeleteObject(9999); // nothing
+}
+
+TEST_F(ObjectModuleTest, ReleaseDeletesEveryObjectAndTheirTasks)
+{
+    ProbeObject* a = scene.AddProbe(100, 100, 10, 10);
+    ProbeObject* b = scene.AddProbe(200, 100, 10, 10);
+    a->AddChild(b, LinkFlags::kOwned);
+    auto task = objects.NewTaskRecord();
+    task->target = a->GetId();
+    task->step = [](BaseObject*, void*, GameCore*, std::uint32_t) { return 0; };
+    task->endRecord = EventRecord{b->GetId(), 80000001, 0, 0};
+    objects.PostTask(std::move(task));
+    scene.NextUpdate();
+    ASSERT_EQ(objects.GetTaskCount(), 1u);
+
+    objects.Release();
+    EXPECT_EQ(objects.GetEntryCount(), 0u);
+    EXPECT_EQ(objects.GetTaskCount(), 0u);
+    EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Destroyed), 2u);
+    EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::TaskEnd), 0u) << "release reports no task";
+}
+
+} // namespace
