@@ -1,0 +1,45 @@
+// Decoding of the common image file formats from memory into frames of one size, with their
+// palette, transparency, alpha and frame delays. Carried by SDL2_image.
+// Any thread (no state is shared between calls).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// A file type, as the file's extension names it.
+enum class ImageFileType { Bmp, Gif, Jpeg, Png, Ico, Tiff, Tga, Pcx, Mng, Wbmp, Wmf };
+
+struct DecodedImage {
+    int width = 0; // of one frame
+    int height = 0;
+    int frameCount = 0;
+    // Paletted: each pixel is an index into `palette` (with hasAlpha the pair index, alpha).
+    // Otherwise each pixel is four bytes blue, green, red, alpha.
+    bool paletted = false;
+    bool hasAlpha = false; // per-pixel alpha means something
+    // A transparent colour or index is in use (paletted: transparentIndex; otherwise pixels of
+    // transparentColour carry alpha 0). keyPixels counts the pixels that are transparent by it.
+    bool transparent = false;
+    int transparentIndex = -1;
+    std::uint32_t transparentColour = 0; // 0x00BBGGRR
+    std::uint64_t keyPixels = 0;
+    std::vector<std::uint8_t> palette;   // paletted: entries x (red, green, blue), at most 256 entries
+    std::vector<std::uint32_t> delaysMs; // one per frame when frameCount > 1, as the file gives them
+    // Every frame, one after another, rows top to bottom without gaps.
+    std::vector<std::uint8_t> pixels;
+};
+
+// The largest pixel block the decoder makes unless told otherwise (width x height x frames x bytes).
+constexpr std::uint64_t kDefaultMaxDecodedBytes = 256ull * 1024 * 1024;
+
+// Decodes `length` bytes of a file of `type` into *out. False, with *error saying why and *out
+// left empty, for a type the decoder cannot read, bytes it cannot decode, an image of no pixels,
+// a side longer than 65535 or a pixel block of more than maxBytes.
+bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out, std::string* error,
+                 std::uint64_t maxBytes = kDefaultMaxDecodedBytes);
+
+} // namespace platform

@@ -1,0 +1,57 @@
+// SdlPresenter: shows the engine's frames in an SDL window. The held picture is a streaming
+// texture of the picture's size; Update uploads only the changed rectangles, Present draws the
+// texture 1:1 at the window's top-left and shows it. Checklist: 32-bit (ARGB8888, bytes blue,
+// green, red, alpha), 24-bit (BGR) and 16-bit (RGB565) frames; read-back of the shown picture;
+// no scaling, no input (the window's events belong to whoever pumps SDL's queue).
+// Main thread only: SDL's video calls belong to it. The first Create starts SDL's video for the
+// rest of the process, on the display DISPLAY names at that time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Presenter.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace platform {
+
+class SdlPresenter final : public Presenter {
+public:
+    // Opens a window of width x height client pixels titled titleUtf8 and a picture of that size.
+    // Null, with *error set, when SDL's video or the window cannot be started.
+    static std::unique_ptr<SdlPresenter> Create(const std::string& titleUtf8, int width, int height, int depth = 32,
+                                                std::string* error = nullptr);
+    ~SdlPresenter() override;
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+    int Depth() const override { return depth_; }
+    bool Resize(int width, int height) override;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool Update(const void* frame, const RECT* rects, std::size_t count) override;
+    bool Present() override;
+
+    // What the window shows after the last Present, as 32-bit words 0xAARRGGBB, Width x Height.
+    bool ReadBack(std::vector<std::uint32_t>* out) const;
+    // SDL's id of the window, to match its events.
+    std::uint32_t WindowId() const;
+
+private:
+    SdlPresenter() = default;
+    bool MakeTexture(int width, int height);
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    int depth_ = 32;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace platform

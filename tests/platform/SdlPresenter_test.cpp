@@ -1,0 +1,129 @@
+#include "platform/sdl/SdlPresenter.h"
+
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+using platform::SdlPresenter;
+
+// One X server for the whole suite: SDL's video, once started, stays on its display.
+class SdlPresenterTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // SDL's software renderer reads back exactly what it shows, on any X server.
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        server_ = new testsupport::XvfbServer();
+        if (!server_->Start(320, 240, &startError_)) {
+            delete server_;
+            server_ = nullptr;
+        }
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+    }
+    void SetUp() override
+    {
+        if (server_ == nullptr) {
+            if (testsupport::XvfbServer::MustRun()) {
+                FAIL() << "CI needs Xvfb: " << startError_;
+            }
+            GTEST_SKIP() << "no X server: " << startError_;
+        }
+    }
+
+    std::unique_ptr<SdlPresenter> Open(int width, int height, int depth = 32)
+    {
+        std::string error;
+        auto presenter = SdlPresenter::Create("presenter test", width, height, depth, &error);
+        EXPECT_NE(presenter, nullptr) << error;
+        return presenter;
+    }
+
+    static testsupport::XvfbServer* server_;
+    static std::string startError_;
+};
+
+testsupport::XvfbServer* SdlPresenterTest::server_ = nullptr;
+std::string SdlPresenterTest::startError_;
+
+TEST_F(SdlPresenterTest, ShowsExactlyTheDirtyRectanglesOfEachFrame)
+{
+    auto presenter = Open(40, 30);
+    ASSERT_NE(presenter, nullptr);
+    std::vector<std::uint32_t> frame(40 * 30, 0xFF2040C0u);
+    const RECT first[] = {{-5, -5, 10, 8}, {30, 20, 50, 40}};
+    ASSERT_TRUE(presenter->Update(frame.data(), first, 2));
+    ASSERT_TRUE(presenter->Present());
+
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(presenter->ReadBack(&shown));
+    ASSERT_EQ(shown.size(), frame.size());
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const bool dirty = (x < 10 && y < 8) || (x >= 30 && y >= 20);
+            ASSERT_EQ(shown[y * 40 + x], dirty ? 0xFF2040C0u : 0xFF000000u) << "at " << x << "," << y;
+        }
+    }
+
+    // A second frame changes everything, but only its one dirty rectangle reaches the window.
+    std::fill(frame.begin(), frame.end(), 0xFFFFFFFFu);
+    const RECT second{12, 0, 14, 30};
+    ASSERT_TRUE(presenter->Update(frame.data(), &second, 1));
+    ASSERT_TRUE(presenter->Present());
+    ASSERT_TRUE(presenter->ReadBack(&shown));
+    EXPECT_EQ(shown[5 * 40 + 12], 0xFFFFFFFFu);
+    EXPECT_EQ(shown[5 * 40 + 2], 0xFF2040C0u);
+    EXPECT_EQ(shown[5 * 40 + 20], 0xFF000000u);
+}
+
+TEST_F(SdlPresenterTest, SixteenBitFramesShowTheirColours)
+{
+    auto presenter = Open(4, 1, 16);
+    ASSERT_NE(presenter, nullptr);
+    EXPECT_EQ(presenter->Depth(), 16);
+    const std::uint16_t frame[] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    const RECT all{0, 0, 4, 1};
+    ASSERT_TRUE(presenter->Update(frame, &all, 1));
+    ASSERT_TRUE(presenter->Present());
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(presenter->ReadBack(&shown));
+    // Five and six bits widen to eight within a level.
+    const std::uint32_t expected[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (int i = 0; i < 4; ++i) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int want = static_cast<int>((expected[i] >> shift) & 0xFF);
+            const int got = static_cast<int>((shown[i] >> shift) & 0xFF);
+            EXPECT_NEAR(got, want, 1) << "pixel " << i << " byte " << shift / 8;
+        }
+    }
+}
+
+TEST_F(SdlPresenterTest, ResizeGivesABlackPictureOfTheNewSize)
+{
+    auto presenter = Open(8, 8);
+    ASSERT_NE(presenter, nullptr);
+    std::vector<std::uint32_t> frame(8 * 8, 0xFFFFFFFFu);
+    const RECT all{0, 0, 8, 8};
+    ASSERT_TRUE(presenter->Update(frame.data(), &all, 1));
+    ASSERT_TRUE(presenter->Resize(6, 5));
+    EXPECT_FALSE(presenter->Resize(0, 5));
+    EXPECT_EQ(presenter->Width(), 6);
+    EXPECT_EQ(presenter->Height(), 5);
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(presenter->ReadBack(&shown));
+    ASSERT_EQ(shown.size(), 30u);
+    for (std::uint32_t p : shown) {
+        ASSERT_EQ(p, 0xFF000000u);
+    }
+}
+
+} // namespace

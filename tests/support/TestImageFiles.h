@@ -1,0 +1,42 @@
+// Small writers of image files for decoder and paint tests: each makes the bytes of one file in
+// its format from pixels given here, so tests know exactly what a decoder must give back.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace testimages {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A true-colour picture: width x height words 0xAARRGGBB, rows top to bottom.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+};
+
+// A paletted picture: indices rows top to bottom; palette of red, green, blue triples.
+struct IndexedPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indices;
+    std::vector<std::uint8_t> palette;
+};
+
+Bytes EncodeBmp24(const Picture& picture);
+Bytes EncodeBmp8(const IndexedPicture& picture);
+Bytes EncodePngRgba(const Picture& picture);
+// transparent: the index whose tRNS alpha is 0 (others 255), or -1 for no tRNS chunk.
+Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent);
+Bytes EncodeTga32(const Picture& picture);
+Bytes EncodePcx8(const IndexedPicture& picture);
+Bytes EncodeIco32(const Picture& picture);
+Bytes EncodeTiffRgb(const Picture& picture);
+// Frames of one size sharing the palette; delays in hundredths of a second, one per frame;
+// transparent: the transparent index or -1.
+Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int>& delays, int transparent);
+// An 8 x 8 baseline JPEG of one flat colour, red 200, green 40, blue 40 (within a few levels).
+Bytes SmallJpeg();
+
+} // namespace testimages
