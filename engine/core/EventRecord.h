@@ -13,6 +13,8 @@ struct EventRecord {
     std::int32_t code = 0;   // VELORIN_EVENT_* or an application code
     EventParam param1 = 0;
     EventParam param2 = 0;
+
+    friend bool operator==(const EventRecord&, const EventRecord&) = default;
 };
 
 // Stores the four values in that order and returns the record.
