@@ -1,0 +1,866 @@
+#include "net/CZekSocket.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "net/ZekBytes.h"
+#include "net/ZekFrame.h"
+#include "net/ZekLog.h"
+#include "net/ZekMessageCodec.h"
+#include "platform/Clock.h"
+#include "platform/MessageLoop.h"
+
+namespace {
+
+// Every start of any socket takes the next connection serial; the first is 1.
+std::atomic<std::int32_t> g_connectionCounter{0};
+
+constexpr std::size_t kMaxHostChars = 127;
+constexpr DWORD kCanWriteWaitMs = 1000;
+constexpr DWORD kThreadReadyWaitMs = 5100;
+
+std::string HostText(const char* host)
+{
+    return host != nullptr ? std::string(host) : std::string();
+}
+
+} // namespace
+
+std::string MakePeerKey(const char* host, unsigned port)
+{
+    return HostText(host) + ":" + std::to_string(port);
+}
+
+int RegisterSocketWindowClass()
+{
+    return 1;
+}
+void UnregisterSocketWindowClass() {}
+
+int ResolveHostPort(const char* host, unsigned port, platform::Ipv4Endpoint* address)
+{
+    std::string text = HostText(host);
+    if (text.size() > kMaxHostChars || port > 0xFFFF) {
+        platform::SetSocketLastError(platform::WSAEINVAL);
+        return 0;
+    }
+    address->port = static_cast<std::uint16_t>(port);
+    if (text.empty()) {
+        address->address = 0;
+        return 1;
+    }
+    return platform::ResolveIpv4(text, &address->address) ? 1 : 0;
+}
+
+int GetSocketConnectTime(platform::SocketHandle socket)
+{
+    if (socket == platform::kInvalidSocket || !platform::IsSocketConnectedNow(socket)) {
+        return -1;
+    }
+    return 1;
+}
+
+bool IsSocketConnected(platform::SocketHandle socket)
+{
+    return GetSocketConnectTime(socket) != -1;
+}
+
+CZekSocket::CZekSocket(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
+                       std::uint32_t compressFlags, int crcEveryFrame, std::int32_t maxChunk)
+    : codec_{key, keyBits, cipherFlags, compressFlags}, crcEveryFrame_(crcEveryFrame),
+      maxChunk_(std::clamp<std::int32_t>(maxChunk, 1, kZekMaxChunkBytes))
+{
+}
+
+CZekSocket::~CZekSocket()
+{
+    CZekSocket::Close();
+}
+
+int CZekSocket::Connect(const char* host, unsigned port, int timeoutSeconds, HWND notifyWindow, DWORD notifyThread,
+                        int waitGreeting, const void* greeting, int greetingLength, DWORD greetingWaitMs, int unused)
+{
+    Close();
+    platform::SocketHandle socket = CreateSocket(unused);
+    if (socket == platform::kInvalidSocket) {
+        return 0;
+    }
+    return Start(socket, notifyWindow, notifyThread, waitGreeting, greeting, greetingLength, greetingWaitMs, host, port,
+                 timeoutSeconds, 0);
+}
+
+int CZekSocket::Attach(platform::SocketHandle socket, HWND notifyWindow, DWORD notifyThread, int waitGreeting,
+                       const void* greeting, int greetingLength, DWORD greetingWaitMs, const char* host, unsigned port,
+                       int timeoutSeconds)
+{
+    Close();
+    if (socket == platform::kInvalidSocket) {
+        return 0;
+    }
+    platform::SocketHandle own = platform::DuplicateSocket(socket);
+    if (own == platform::kInvalidSocket) {
+        return 0;
+    }
+    return Start(own, notifyWindow, notifyThread, waitGreeting, greeting, greetingLength, greetingWaitMs, host, port,
+                 timeoutSeconds, 1);
+}
+
+int CZekSocket::Start(platform::SocketHandle socket, HWND notifyWindow, DWORD notifyThread, int waitGreeting,
+                      const void* greeting, int greetingLength, DWORD greetingWaitMs, const char* host, unsigned port,
+                      int timeoutSeconds, int attached)
+{
+    notifyWindow_ = notifyWindow;
+    notifyThread_ = notifyThread;
+    waitGreeting_ = waitGreeting;
+    stopping_ = false;
+    stop_.Reset();
+    canWrite_.Reset();
+    ready_.Reset();
+    threadStarted_ = false;
+    wantWrite_ = false;
+    endOfStream_ = false;
+    receiveFailed_ = false;
+    readCount_ = 0;
+    socket_ = socket;
+    SetSerial(g_connectionCounter.fetch_add(1) + 1);
+
+    if (!ConnectSocket(host, port, timeoutSeconds, attached) || !AddPeer(host, port)) {
+        Close();
+        return 0;
+    }
+    if (!waitGreeting && !SendRaw(greeting, greetingLength, host, port)) {
+        Close();
+        return 0;
+    }
+    if (!CreateNotifyWindow()) {
+        Close();
+        return 0;
+    }
+    thread_ = std::thread([this] { ThreadProc(); });
+    if (!WaitThreadReady(0)) {
+        Close();
+        return 0;
+    }
+    if (waitGreeting && !WaitFirstData(greetingWaitMs, host, port)) {
+        // No greeting in time: the connection is of no use, so it does not stay open.
+        Close();
+        return 0;
+    }
+    return 1;
+}
+
+void CZekSocket::Close()
+{
+    stopping_ = true;
+    stop_.Set();
+    canWrite_.Set();
+    MarkPeersClosing();
+    if (poller_) {
+        poller_->Wake();
+    }
+    if (thread_.joinable()) {
+        if (OnNetworkThread()) {
+            // Called from a handler on the network thread: it ends when the handler returns.
+            thread_.detach();
+        } else {
+            thread_.join();
+            received_.clear();
+        }
+    }
+    {
+        std::lock_guard guard(sendLock_);
+        platform::SocketHandle socket = socket_.exchange(platform::kInvalidSocket);
+        platform::CloseSocket(socket);
+    }
+    SetSerial(0);
+    readCount_ = 0;
+    {
+        // The requests were woken above and leave at once; their peers stay alive until they do.
+        std::unique_lock lock(inFlightLock_);
+        inFlightDone_.wait(lock, [this] { return inFlight_ == 0; });
+    }
+    FreePeers();
+    if (!OnNetworkThread()) {
+        poller_.reset();
+    }
+}
+
+platform::SocketHandle CZekSocket::GetSocket() const
+{
+    return socket_;
+}
+
+std::int32_t CZekSocket::GetSerial() const
+{
+    return serial_.load();
+}
+
+std::int32_t CZekSocket::SetSerial(std::int32_t serial)
+{
+    return serial_.exchange(serial);
+}
+
+int CZekSocket::IsConnected() const
+{
+    return IsSocketConnected(socket_) ? 1 : 0;
+}
+
+int CZekSocket::SetCodec(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
+                         std::uint32_t compressFlags)
+{
+    std::lock_guard guard(codecLock_);
+    codec_ = {key, keyBits, cipherFlags, compressFlags};
+    return 1;
+}
+
+CZekSocket::CodecSettings CZekSocket::Codec() const
+{
+    std::lock_guard guard(codecLock_);
+    return codec_;
+}
+
+// ---- Peers -------------------------------------------------------------------------------------
+
+void CZekSocket::MarkPeersClosing()
+{
+    std::lock_guard guard(peerLock_);
+    for (auto& [key, peer] : peers_) {
+        peer->closing.fetch_add(1);
+        std::lock_guard record(peer->recordLock);
+        peer->event.Set();
+    }
+}
+
+void CZekSocket::FreePeers()
+{
+    std::lock_guard guard(peerLock_);
+    peers_.clear();
+}
+
+int CZekSocket::AddPeer(const char* host, unsigned port)
+{
+    SetPeer(host, port, std::make_shared<ZekPeer>());
+    return 1;
+}
+
+std::shared_ptr<ZekPeer> CZekSocket::FindPeer(const char* host, unsigned port, std::string* key)
+{
+    std::string k = MakePeerKey(host, port);
+    std::lock_guard guard(peerLock_);
+    auto it = peers_.find(k);
+    if (it == peers_.end()) {
+        return nullptr;
+    }
+    if (key != nullptr) {
+        *key = k;
+    }
+    return it->second;
+}
+
+std::shared_ptr<ZekPeer> CZekSocket::FirstPeer(std::string* key)
+{
+    std::lock_guard guard(peerLock_);
+    if (peers_.empty()) {
+        return nullptr;
+    }
+    if (key != nullptr) {
+        *key = peers_.begin()->first;
+    }
+    return peers_.begin()->second;
+}
+
+void CZekSocket::SetPeer(const char* host, unsigned port, std::shared_ptr<ZekPeer> peer)
+{
+    std::lock_guard guard(peerLock_);
+    // A peer already stored under the key is dropped (its reply body with it).
+    peers_[MakePeerKey(host, port)] = std::move(peer);
+}
+
+std::shared_ptr<ZekPeer> CZekSocket::PeerFor(const char* host, unsigned port)
+{
+    std::shared_ptr<ZekPeer> peer = FindPeer(host, port, nullptr);
+    return peer ? peer : FirstPeer(nullptr);
+}
+
+// ---- Connecting --------------------------------------------------------------------------------
+
+platform::SocketHandle CZekSocket::CreateSocket(int unused)
+{
+    (void)unused;
+    return platform::CreateTcpSocket();
+}
+
+int CZekSocket::ConnectSocket(const char* host, unsigned port, int timeoutSeconds, int attached)
+{
+    if (attached) {
+        return 1;
+    }
+    // An empty host would mean the any-address, which is no server to connect to.
+    if (HostText(host).empty()) {
+        platform::SetSocketLastError(platform::WSAEINVAL);
+        return 0;
+    }
+    platform::Ipv4Endpoint to;
+    if (!ResolveHostPort(host, port, &to)) {
+        return 0;
+    }
+    int timeoutMs = static_cast<int>(std::clamp(timeoutSeconds, 0, 3600) * 1000);
+    return platform::ConnectWithTimeout(socket_, to, timeoutMs) == 0 ? 1 : 0;
+}
+
+int CZekSocket::BindSocket(const char* host, unsigned port)
+{
+    platform::Ipv4Endpoint at;
+    if (!ResolveHostPort(host, port, &at)) {
+        return 0;
+    }
+    return platform::BindSocket(socket_, at) ? 1 : 0;
+}
+
+int CZekSocket::CreateNotifyWindow()
+{
+    poller_ = std::make_unique<platform::SocketPoller>();
+    return poller_->Valid() ? 1 : 0;
+}
+
+int CZekSocket::WaitThreadReady(DWORD threadId)
+{
+    (void)threadId;
+    // The thread sets the ready event whether it started or not; its result says which.
+    if (!ready_.Wait(kThreadReadyWaitMs)) {
+        return 0;
+    }
+    return threadStarted_ ? 1 : 0;
+}
+
+bool CZekSocket::OnNetworkThread() const
+{
+    return thread_.get_id() == std::this_thread::get_id();
+}
+
+// ---- The network thread ------------------------------------------------------------------------
+
+void CZekSocket::ThreadProc()
+{
+    threadStarted_ = poller_ != nullptr && poller_->Valid();
+    ready_.Set();
+    if (!threadStarted_) {
+        return;
+    }
+    bool watching = true;
+    while (!stopping_) {
+        platform::SocketHandle socket = watching ? socket_.load() : platform::kInvalidSocket;
+        platform::PollResult r = poller_->Wait(socket, true, wantWrite_.load(), -1);
+        if (stopping_) {
+            break;
+        }
+        if (r.failed) {
+            PostError();
+            watching = false;
+            continue;
+        }
+        if (socket == platform::kInvalidSocket) {
+            continue;
+        }
+        if (r.readable || r.hangup || r.error) {
+            if (!OnReceive()) {
+                PostError();
+                // The bad frame is gone; the frames behind it are taken now, each fault reported in
+                // its place, rather than left waiting for bytes that may never come.
+                while (!stopping_ && !FrameReceived()) {
+                    PostError();
+                }
+            }
+            if (receiveFailed_ || (r.error && !endOfStream_)) {
+                PostError();
+                watching = false;
+            } else if (endOfStream_) {
+                PostClosed();
+                watching = false;
+            }
+        }
+        if (watching && r.writable) {
+            wantWrite_ = false;
+            OnCanWrite();
+        }
+    }
+}
+
+int CZekSocket::OnReceive()
+{
+    long reads = readCount_.fetch_add(1) + 1;
+    std::vector<std::shared_ptr<ZekPeer>> got;
+    ReceiveAll(got);
+    received_.clear();
+    for (auto& peer : got) {
+        if (reads == 1 && SignalFirstData(*peer)) {
+            // The server's first bytes are its greeting.
+            peer->reader.Accumulator().Clear();
+            continue;
+        }
+        received_.push_back(peer);
+    }
+    return FrameReceived();
+}
+
+int CZekSocket::FrameReceived()
+{
+    for (auto& peer : received_) {
+        ZekFrameReader::Result result = peer->reader.Scan(
+            maxChunk_, [&](std::uint8_t* frame, std::int32_t n) { return ValidateFrame(frame, n, *peer) == 1; },
+            [&](std::uint8_t* frame, std::int32_t n) { return OnChunk(frame, n, *peer) == 1; });
+        if (result != ZekFrameReader::Result::Ok) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+long CZekSocket::ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers)
+{
+    long total = 0;
+    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::max(GetReceiveSize(), 1)));
+    while (true) {
+        std::string host;
+        unsigned port = 0;
+        long n = Recv(block.data(), block.size(), &host, &port);
+        if (n == 0) {
+            endOfStream_ = true;
+            break;
+        }
+        if (n < 0) {
+            if (platform::SocketLastError() != platform::WSAEWOULDBLOCK) {
+                receiveFailed_ = true;
+            }
+            break;
+        }
+        total += n;
+        std::shared_ptr<ZekPeer> peer = PeerFor(host.c_str(), port);
+        if (!peer) {
+            continue;
+        }
+        if (!OnRawData(block.data(), static_cast<std::size_t>(n), *peer)) {
+            peer->reader.Accumulator().Append(block.data(), static_cast<std::size_t>(n));
+        }
+        if (std::find(peers.begin(), peers.end(), peer) == peers.end()) {
+            peers.push_back(peer);
+        }
+    }
+    return total;
+}
+
+void CZekSocket::OnCanWrite()
+{
+    canWrite_.Set();
+}
+
+int CZekSocket::OnRawData(const std::uint8_t* bytes, std::size_t length, ZekPeer& peer)
+{
+    (void)bytes;
+    (void)length;
+    (void)peer;
+    return 0;
+}
+
+int CZekSocket::SignalFirstData(ZekPeer& peer)
+{
+    if (!waitGreeting_) {
+        return 0;
+    }
+    std::lock_guard record(peer.recordLock);
+    peer.event.Set();
+    return 1;
+}
+
+int CZekSocket::WaitFirstData(DWORD ms, const char* host, unsigned port)
+{
+    std::shared_ptr<ZekPeer> peer = FindPeer(host, port, nullptr);
+    if (!peer || !peer->event.Wait(ms) || peer->closing > 0) {
+        return 0;
+    }
+    peer->event.Reset();
+    return 1;
+}
+
+// ---- Frames in ---------------------------------------------------------------------------------
+
+int CZekSocket::ValidateFrame(std::uint8_t* frame, std::int32_t n, ZekPeer& peer)
+{
+    (void)peer;
+    return ZekValidateFrame(frame, static_cast<std::size_t>(n) + 4, maxChunk_) ? 1 : 0;
+}
+
+int CZekSocket::OnChunk(std::uint8_t* frame, std::int32_t n, ZekPeer& peer)
+{
+    (void)n;
+    const ZekChunkHeader header = ZekChunkHeader::Read(frame + kZekFrameHeaderOffset);
+    if ((header.kind != kZekChunkMessage && header.kind != kZekChunkReply) || header.messageSerial <= 0 ||
+        header.chunkNumber <= 0) {
+        return 0;
+    }
+    if (header.kind == kZekChunkMessage) {
+        if (peer.message.Accept(header) == ZekMessageAssembly::Step::Drop) {
+            return 1;
+        }
+        if (!AppendChunk(peer.message.Buffer(), frame, header)) {
+            peer.message.Reset();
+            return 0;
+        }
+        if (header.lastChunk == 1) {
+            OnMessage(peer.message.Buffer(), peer);
+            peer.message.Reset();
+        }
+        return 1;
+    }
+    CZekBuffer done;
+    auto append = [&](CZekBuffer& buffer) { return AppendChunk(buffer, frame, header) == 1; };
+    switch (peer.reply.Take(header, append, done)) {
+    case ZekReplyAssembly::Step::Taken:
+    case ZekReplyAssembly::Step::Ignored:
+        return 1;
+    case ZekReplyAssembly::Step::Complete:
+        OnReply(done, peer);
+        return 1;
+    case ZekReplyAssembly::Step::ProtocolError:
+        return 0;
+    }
+    return 0;
+}
+
+int CZekSocket::AppendChunk(CZekBuffer& buffer, const std::uint8_t* frame, const ZekChunkHeader& header)
+{
+    return ZekAppendChunk(buffer, frame, header, socket_.load(), GetSerial()) ? 1 : 0;
+}
+
+void CZekSocket::ArmReply(std::int32_t serial, ZekPeer& peer)
+{
+    // The awaited serial changes together with the assembly, and any stored reply and the signal
+    // go with the old serial, so a late reply can never answer the new request.
+    std::lock_guard record(peer.recordLock);
+    peer.reply.Arm(serial);
+    peer.awaitedSerial = serial;
+    peer.storedSerial = 0;
+    ZekMessage::FreeBody(&peer.decodedReply);
+    peer.event.Reset();
+}
+
+void CZekSocket::GetArmedReply(std::int32_t* serial, std::int32_t* lastChunk, ZekPeer& peer)
+{
+    std::int32_t s = 0;
+    std::int32_t last = 0;
+    peer.reply.GetArmed(s, last);
+    if (serial != nullptr) {
+        *serial = s;
+    }
+    if (lastChunk != nullptr) {
+        *lastChunk = last;
+    }
+}
+
+// ---- Messages in -------------------------------------------------------------------------------
+
+void CZekSocket::OnMessage(const CZekBuffer& assembly, ZekPeer& peer)
+{
+    (void)peer;
+    CodecSettings c = Codec();
+    std::unique_ptr<ZekEnvelope> envelope;
+    std::unique_ptr<ZekMessage> message;
+    if (!DecodeZekMessage(assembly, &envelope, &message, c.key, c.keyBits, c.cipherFlags, c.compressFlags, maxChunk_)) {
+        return;
+    }
+    Deliver(std::move(envelope), std::move(message));
+}
+
+void CZekSocket::OnReply(const CZekBuffer& assembly, ZekPeer& peer)
+{
+    CodecSettings c = Codec();
+    std::unique_ptr<ZekEnvelope> envelope;
+    std::unique_ptr<ZekMessage> message;
+    if (!DecodeZekMessage(assembly, &envelope, &message, c.key, c.keyBits, c.cipherFlags, c.compressFlags, maxChunk_)) {
+        return;
+    }
+    const std::int32_t serial = envelope->messageSerial;
+    std::lock_guard record(peer.recordLock);
+    std::int32_t armed = 0;
+    GetArmedReply(&armed, nullptr, peer);
+    if (serial != peer.awaitedSerial || serial != armed) {
+        return; // its request gave up or was replaced
+    }
+    peer.decodedReply = std::move(*message);
+    peer.storedSerial = serial;
+    peer.awaitedSerial = 0;
+    peer.reply.Arm(0);
+    peer.event.Set();
+}
+
+void CZekSocket::Deliver(std::unique_ptr<ZekEnvelope> envelope, std::unique_ptr<ZekMessage> message)
+{
+    // The pair goes to one receiver only: the window when one is named, else the thread.
+    BOOL posted = FALSE;
+    WPARAM w = reinterpret_cast<WPARAM>(envelope.get());
+    LPARAM l = reinterpret_cast<LPARAM>(message.get());
+    if (notifyWindow_ != 0) {
+        posted = PostMessage(notifyWindow_, kZekNotifyMessage, w, l);
+    } else if (notifyThread_ != 0) {
+        posted = PostThreadMessage(notifyThread_, kZekNotifyMessage, w, l);
+    }
+    if (posted) {
+        envelope.release();
+        message.release();
+    }
+}
+
+void CZekSocket::PostStatus(std::int32_t id)
+{
+    if (notifyWindow_ == 0 && notifyThread_ == 0) {
+        return;
+    }
+    auto envelope = std::make_unique<ZekEnvelope>();
+    envelope->socket = socket_.load();
+    envelope->connectionSerial = GetSerial();
+    auto message = std::make_unique<ZekMessage>();
+    message->header.id = id;
+    Deliver(std::move(envelope), std::move(message));
+}
+
+void CZekSocket::PostError()
+{
+    PostStatus(kZekStatusError);
+}
+
+void CZekSocket::PostClosed()
+{
+    PostStatus(kZekStatusClosed);
+}
+
+// ---- Sending -----------------------------------------------------------------------------------
+
+void CZekSocket::LeaveRequest()
+{
+    std::lock_guard lock(inFlightLock_);
+    if (--inFlight_ == 0) {
+        inFlightDone_.notify_all();
+    }
+}
+
+int CZekSocket::SendRequest(const ZekEnvelope& envelope, const ZekMessage& request, ZekMessage* reply, int* timedOut,
+                            DWORD waitMs, std::uint32_t cipherFlags, std::uint32_t compressFlags, int crcFlag,
+                            const char* host, unsigned port)
+{
+    {
+        std::lock_guard lock(inFlightLock_);
+        ++inFlight_;
+    }
+    struct Leave {
+        CZekSocket* self;
+        ~Leave() { self->LeaveRequest(); }
+    } leave{this};
+
+    int ignored = 0;
+    int& out = timedOut != nullptr ? *timedOut : ignored;
+    out = 0;
+    std::shared_ptr<ZekPeer> peer = PeerFor(host, port);
+    if (!peer || peer->closing > 0 || stopping_) {
+        return 0;
+    }
+    CodecSettings c = Codec();
+    CZekBuffer payload;
+    if (!EncodeZekPayload(request, payload, c.key, c.keyBits, cipherFlags != 0 ? cipherFlags : c.cipherFlags,
+                          compressFlags != 0 ? compressFlags : c.compressFlags)) {
+        return 0;
+    }
+    CZekBuffer pieces;
+    if (payload.Length() > 0 && SplitPayload(payload, pieces, maxChunk_) == 0) {
+        return 0;
+    }
+    const bool wantReply = envelope.replyExpected != 0;
+    std::int32_t serial = 0;
+    if (!SendMessage(pieces, wantReply ? 1 : 0, crcFlag, host, port, &serial)) {
+        if (wantReply) {
+            Disarm(*peer, serial);
+        }
+        return 0;
+    }
+    if (!wantReply) {
+        return 1;
+    }
+    if (AwaitReply(*peer, serial, waitMs, reply)) {
+        return 1;
+    }
+    Disarm(*peer, serial);
+    out = 1;
+    return 0;
+}
+
+int CZekSocket::AwaitReply(ZekPeer& peer, std::int32_t serial, DWORD waitMs, ZekMessage* reply)
+{
+    const platform::Millis deadline = platform::NowMs() + static_cast<platform::Millis>(waitMs);
+    while (true) {
+        {
+            std::lock_guard record(peer.recordLock);
+            if (peer.storedSerial == serial) {
+                ZekMessage taken = std::move(peer.decodedReply);
+                peer.storedSerial = 0;
+                if (reply != nullptr) {
+                    *reply = std::move(taken);
+                }
+                return 1;
+            }
+            if (peer.closing == 0) {
+                // A signal that was not for this request (the greeting, a replaced request) must
+                // not turn the wait into a spin.
+                peer.event.Reset();
+            }
+        }
+        if (peer.closing > 0 || stopping_) {
+            return 0;
+        }
+        platform::Millis left = deadline - platform::NowMs();
+        if (left <= 0) {
+            return 0;
+        }
+        peer.event.Wait(static_cast<DWORD>(std::min<platform::Millis>(left, INFINITE - 1)));
+    }
+}
+
+void CZekSocket::Disarm(ZekPeer& peer, std::int32_t serial)
+{
+    std::lock_guard record(peer.recordLock);
+    std::int32_t armed = 0;
+    GetArmedReply(&armed, nullptr, peer);
+    if (armed == serial) {
+        peer.reply.Arm(0);
+    }
+    if (peer.awaitedSerial == serial) {
+        peer.awaitedSerial = 0;
+    }
+}
+
+int CZekSocket::SendMessage(const CZekBuffer& pieces, int replyExpected, int crcFlag, const char* host, unsigned port,
+                            std::int32_t* serial)
+{
+    // One message's frames leave together: another thread's frames never come in between.
+    std::lock_guard guard(sendLock_);
+    std::shared_ptr<ZekPeer> peer = PeerFor(host, port);
+    if (!peer || peer->closing > 0 || socket_ == platform::kInvalidSocket || !IsConnected()) {
+        return 0;
+    }
+    ZekChunkHeader header;
+    header.kind = kZekChunkMessage;
+    header.replyExpected = replyExpected;
+    header.messageSerial = peer->messageCounter.fetch_add(1) + 1;
+    if (serial != nullptr) {
+        *serial = header.messageSerial;
+    }
+    if (replyExpected) {
+        ArmReply(header.messageSerial, *peer);
+    }
+    const std::uint8_t* data = pieces.Data();
+    const std::int64_t total = static_cast<std::int64_t>(pieces.Length());
+    std::int64_t offset = 0;
+    std::int32_t chunk = 0;
+    while (total - offset > 4) {
+        const std::int64_t length = LoadLe32Signed(data + offset);
+        const std::int64_t remaining = total - offset - 4;
+        if (length < 0 || length > remaining) {
+            return 0;
+        }
+        header.chunkSerial = peer->chunkCounter.fetch_add(1) + 1;
+        header.chunkNumber = ++chunk;
+        header.lastChunk = remaining - length <= 4 ? 1 : 0;
+        if (!SendFrame(data + offset + 4, static_cast<std::int32_t>(length), header, crcFlag, host, port)) {
+            return 0;
+        }
+        offset += 4 + length;
+    }
+    return 1;
+}
+
+int CZekSocket::SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChunkHeader& header, int crcFlag,
+                          const char* host, unsigned port)
+{
+    std::lock_guard guard(sendLock_);
+    if (socket_ == platform::kInvalidSocket || !IsConnected()) {
+        return 0;
+    }
+    CZekBuffer frame;
+    if (!ZekBuildFrame(frame, header, piece, length, crcFlag == 1 || crcEveryFrame_ != 0)) {
+        return 0;
+    }
+    return SendAll(frame, host, port) == static_cast<long>(frame.Length()) ? 1 : 0;
+}
+
+int CZekSocket::SendRaw(const void* bytes, int length, const char* host, unsigned port)
+{
+    std::lock_guard guard(sendLock_);
+    if (length < 0 || (length > 0 && bytes == nullptr) || socket_ == platform::kInvalidSocket || !IsConnected()) {
+        return 0;
+    }
+    CZekBuffer block;
+    StoreLe32(block.AppendSpace(4), static_cast<std::int32_t>(length));
+    if (length > 0) {
+        block.Append(bytes, static_cast<std::size_t>(length));
+    }
+    return SendAll(block, host, port) == static_cast<long>(length) + 4 ? 1 : 0;
+}
+
+long CZekSocket::Recv(void* buffer, std::size_t length, std::string* host, unsigned* port)
+{
+    if (host != nullptr) {
+        host->clear();
+    }
+    if (port != nullptr) {
+        *port = 0;
+    }
+    return platform::Receive(socket_, buffer, length);
+}
+
+long CZekSocket::Send(const void* bytes, std::size_t length, const char* host, unsigned port)
+{
+    (void)host;
+    (void)port;
+    return platform::Send(socket_, bytes, length);
+}
+
+long CZekSocket::SendAll(const CZekBuffer& buffer, const char* host, unsigned port)
+{
+    std::lock_guard guard(sendLock_);
+    const std::uint8_t* data = buffer.Data();
+    const std::size_t total = buffer.Length();
+    std::size_t sent = 0;
+    while (sent < total) {
+        long n = Send(data + sent, total - sent, host, port);
+        if (n > 0) {
+            sent += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n == 0 || platform::SocketLastError() != platform::WSAEWOULDBLOCK || stopping_) {
+            break;
+        }
+        if (poller_ && threadStarted_ && !OnNetworkThread()) {
+            // The network thread watches for writability and sets the can-write event.
+            wantWrite_ = true;
+            poller_->Wake();
+            if (!canWrite_.Wait(kCanWriteWaitMs) || stopping_) {
+                break;
+            }
+        } else {
+            platform::SocketPoller local;
+            platform::PollResult r = local.Wait(socket_, false, true, static_cast<int>(kCanWriteWaitMs));
+            if (!r.writable) {
+                break;
+            }
+        }
+    }
+    return static_cast<long>(sent);
+}
+
+int CZekSocket::SplitPayload(CZekBuffer& in, CZekBuffer& out, std::int32_t limit)
+{
+    return SplitChunks(in, out, limit);
+}
+
+int CZekSocket::JoinPayload(const CZekBuffer& in, CZekBuffer& out, std::int32_t limit)
+{
+    return JoinChunks(in, out, limit);
+}

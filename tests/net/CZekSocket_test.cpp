@@ -1,0 +1,669 @@
+// The socket client against the loopback test server: the greeting, requests and replies, pushed
+// messages, status messages, damaged frames, and the connection's start and end.
+#include "net/CZekSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <zlib.h>
+
+#include "net/ZekStageHeader.h"
+#include "platform/Clock.h"
+#include "tests/support/NotifyCollector.h"
+#include "tests/support/ZekTestServer.h"
+#include "tests/support/ZekWireVectors.h"
+
+using testsupport::Bytes;
+using testsupport::LoopbackStream;
+using testsupport::Notification;
+using testsupport::NotifyCollector;
+using testsupport::ToBytes;
+using testsupport::ToHex;
+using testsupport::ZekCodecSettings;
+using testsupport::ZekReceived;
+using testsupport::ZekServerSession;
+using testsupport::ZekTestServer;
+
+namespace {
+
+const char kGreeting[] = "Tvwzn! Yifjx Onefcj."; // 20 characters and the zero: 21 bytes
+constexpr DWORD kWaitMs = 5000;
+
+ZekCodecSettings AesSettings()
+{
+    ZekCodecSettings s;
+    s.key = wirevectors::kVectorKey;
+    s.keyBits = 128;
+    s.cipherFlags = kZekMethodAes;
+    return s;
+}
+
+class Client {
+public:
+    explicit Client(std::uint32_t compress = 0) : socket(wirevectors::kVectorKey, 128, kZekMethodAes, compress, 1, 4000)
+    {
+    }
+    int Connect(std::uint16_t port, int waitGreeting = 0, DWORD greetingWaitMs = 10000)
+    {
+        return socket.Connect("127.0.0.1", port, 5, 0, notify.ThreadId(), waitGreeting, kGreeting, 21, greetingWaitMs,
+                              0);
+    }
+    // A request with id and body; *timedOut and the reply as SendRequest leaves them.
+    int Request(std::int32_t id, const Bytes& body, ZekMessage* reply, int* timedOut, bool wantReply = true,
+                DWORD waitMs = kWaitMs)
+    {
+        ZekEnvelope envelope;
+        envelope.socket = socket.GetSocket();
+        envelope.replyExpected = wantReply ? 1 : 0;
+        ZekMessage request;
+        request.header.id = id;
+        request.SetBody(body.data(), static_cast<std::int32_t>(body.size()));
+        return socket.SendRequest(envelope, request, reply, timedOut, waitMs, 0, 0, 1, nullptr, 0);
+    }
+
+    NotifyCollector notify;
+    CZekSocket socket;
+};
+
+Bytes BodyOf(const ZekMessage& m)
+{
+    return m.body ? Bytes(m.body, m.body + m.bodyLength) : Bytes();
+}
+
+Bytes Pattern(std::size_t n)
+{
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    return b;
+}
+
+Bytes Reversed(Bytes b)
+{
+    return Bytes(b.rbegin(), b.rend());
+}
+
+TEST(ZekSocketWire, FirstRequestAndItsReplyMatchTheKnownBytes)
+{
+    Bytes greeting;
+    Bytes firstFrame;
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes length;
+        s.Stream().ReadExactly(4, &length);
+        s.Stream().ReadExactly(21, &greeting);
+        greeting.insert(greeting.begin(), length.begin(), length.end());
+        s.ReadFrame(&firstFrame);
+        s.Write(Bytes(std::begin(wirevectors::kReplyFrameNoCrc), std::end(wirevectors::kReplyFrameNoCrc)));
+        s.Stream().WaitEnd();
+    });
+    Client client;
+    ASSERT_EQ(client.Connect(server.Port()), 1);
+    ZekMessage reply;
+    reply.header.id = -1;
+    int timedOut = -1;
+    EXPECT_EQ(client.Request(201020, {1, 2, 3, 4}, &reply, &timedOut), 1);
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_EQ(reply.header.id, 0);
+    EXPECT_EQ(reply.bodyLength, 0);
+    EXPECT_EQ(reply.body, nullptr);
+    client.socket.Close();
+    server.Join();
+
+    Bytes expectedGreeting(25, 0);
+    expectedGreeting[0] = 21;
+    std::copy(kGreeting, kGreeting + 21, expectedGreeting.begin() + 4);
+    EXPECT_EQ(ToHex(greeting), ToHex(expectedGreeting));
+    EXPECT_EQ(ToHex(firstFrame),
+              ToHex(Bytes(std::begin(wirevectors::kRequestFrame), std::end(wirevectors::kRequestFrame))));
+}
+
+struct RoundTripCase {
+    const char* name;
+    std::size_t bodyBytes;
+    std::uint32_t compress;
+    bool byteByByte;
+};
+
+class ZekSocketRoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
+
+TEST_P(ZekSocketRoundTrip, ReplyCarriesItsBodyWhateverTheChunking)
+{
+    const RoundTripCase& c = GetParam();
+    const Bytes body = Pattern(c.bodyBytes);
+    ZekCodecSettings settings = AesSettings();
+    settings.compressFlags = c.compress;
+    ZekReceived got;
+    ZekTestServer server(settings, [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        if (!s.ReadRequest(&got)) {
+            return;
+        }
+        Bytes reply;
+        for (const auto& f : s.ReplyFrames(got.serial, got.header.id + 1, Reversed(got.body))) {
+            reply.insert(reply.end(), f.begin(), f.end());
+        }
+        c.byteByByte ? s.WriteByteByByte(reply) : s.Write(reply);
+        s.Stream().WaitEnd();
+    });
+    Client client(c.compress);
+    ASSERT_EQ(client.Connect(server.Port()), 1);
+    ZekMessage reply;
+    int timedOut = -1;
+    EXPECT_EQ(client.Request(77, body, &reply, &timedOut), 1);
+    EXPECT_EQ(timedOut, 0);
+    EXPECT_EQ(reply.header.id, 78);
+    EXPECT_EQ(ToHex(BodyOf(reply)), ToHex(Reversed(body)));
+    client.socket.Close();
+    server.Join();
+
+    // What the client sent: one message, chunks 1..n in order, the flag on the last only, a CRC in each.
+    EXPECT_EQ(ToHex(got.body), ToHex(body));
+    EXPECT_TRUE(got.replyExpected);
+    EXPECT_TRUE(got.crcOk);
+    ASSERT_FALSE(got.frames.empty());
+    for (std::size_t i = 0; i < got.frames.size(); ++i) {
+        EXPECT_EQ(got.frames[i].kind, 1);
+        EXPECT_EQ(got.frames[i].chunkNumber, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(got.frames[i].lastChunk, i + 1 == got.frames.size() ? 1 : 0);
+        EXPECT_EQ(got.frames[i].messageSerial, 1);
+        EXPECT_EQ(got.frames[i].chunkSerial, static_cast<std::int32_t>(i + 1));
+        EXPECT_EQ(got.frames[i].crcFlag, 1);
+        EXPECT_LE(got.rawFrames[i].size(), 4060u);
+    }
+    if (c.compress == 0) {
+        // AES alone: 28 bytes of head, 20 of the stored stage, rounded up to blocks, 20 of the AES stage.
+        const std::size_t encoded = ((c.bodyBytes + 48) & ~std::size_t{15}) + 16 + 20;
+        EXPECT_EQ(got.frames.size(), (encoded + 3999) / 4000);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bodies, ZekSocketRoundTrip,
+                         ::testing::Values(RoundTripCase{"empty", 0, 0, false}, RoundTripCase{"small", 5, 0, false},
+                                           RoundTripCase{"largest_single_frame", 3919, 0, false},
+                                           RoundTripCase{"smallest_two_frames", 3920, 0, false},
+                                           RoundTripCase{"many_frames", 100000, 0, false},
+                                           RoundTripCase{"compressed", 50000, kZekMethodZlib, false},
+                                           RoundTripCase{"byte_by_byte", 300, 0, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZekSocketRequest, WithoutReplyReturnsOnceSentAndArmsNothing)
+{
+    std::atomic<bool> gotRequest{false};
+    ZekReceived got;
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        gotRequest = s.ReadRequest(&got);
+        // A reply nobody waits for is a protocol error, reported as an error status.
+        s.Reply(got.serial, 5, {});
+        s.Stream().WaitEnd();
+    });
+    Client client;
+    ASSERT_EQ(client.Connect(server.Port()), 1);
+    int timedOut = -1;
+    EXPECT_EQ(client.Request(9, {1}, nullptr, &timedOut, false), 1);
+    EXPECT_EQ(timedOut, 0);
+    Notification n = client.notify.Next();
+    ASSERT_TRUE(n.message);
+    EXPECT_EQ(n.message->header.id, kZekStatusError);
+    client.socket.Close();
+    server.Join();
+    EXPECT_TRUE(gotRequest);
+    EXPECT_FALSE(got.replyExpected);
+}
+
+// Runs fn on another thread once the server has read a request, while the test thread waits in
+// SendRequest under a manual clock that only that thread moves.
+TEST(ZekSocketRequest, TimesOutAtItsWaitAndALateReplyNeverAnswersTheNextRequest)
+{
+    for (bool lateBeforeNext : {true, false}) {
+        platform::ManualClock clock;
+        std::atomic<int> phase{0};
+        ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+            Bytes greeting;
+            s.ReadGreeting(&greeting);
+            ZekReceived first;
+            s.ReadRequest(&first);
+            phase = 1; // the client now waits for a reply that does not come in time
+            while (phase != 2) {
+                std::this_thread::yield();
+            }
+            if (lateBeforeNext) {
+                s.Reply(first.serial, 111, ToBytes("late"));
+            }
+            ZekReceived second;
+            s.ReadRequest(&second);
+            if (!lateBeforeNext) {
+                s.Reply(first.serial, 111, ToBytes("late"));
+            }
+            s.Reply(second.serial, 222, ToBytes("mine"));
+            s.Stream().WaitEnd();
+        });
+        Client client;
+        ASSERT_EQ(client.Connect(server.Port()), 1);
+        std::atomic<bool> returned{false};
+        std::thread timer([&] {
+            while (phase != 1) {
+                std::this_thread::yield();
+            }
+            // The client's wait may begin a little after the server read the request: the clock
+            // moves in small steps until the request gives up.
+            while (!returned) {
+                clock.Advance(10);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        ZekMessage reply;
+        int timedOut = -1;
+        const platform::Millis start = platform::NowMs();
+        EXPECT_EQ(client.Request(1, {}, &reply, &timedOut, true, 3000), 0);
+        EXPECT_GE(platform::NowMs() - start, 3000) << "gave up before its wait";
+        returned = true;
+        EXPECT_EQ(timedOut, 1);
+        timer.join();
+        phase = 2;
+        EXPECT_EQ(client.Request(2, {}, &reply, &timedOut, true, 60000), 1) << "late before next: " << lateBeforeNext;
+        EXPECT_EQ(timedOut, 0);
+        EXPECT_EQ(reply.header.id, 222) << "late before next: " << lateBeforeNext;
+        EXPECT_EQ(testsupport::ToText(BodyOf(reply)), "mine");
+        client.socket.Close();
+        server.Join();
+    }
+}
+
+TEST(ZekSocketRequest, CloseDuringTheWaitEndsItAtOnceAsATimeOut)
+{
+    platform::ManualClock clock; // never moved: only Close can end the wait
+    std::atomic<bool> requested{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        ZekReceived got;
+        s.ReadRequest(&got);
+        requested = true;
+        s.Stream().WaitEnd();
+    });
+    Client client;
+    ASSERT_EQ(client.Connect(server.Port()), 1);
+    std::thread closer([&] {
+        while (!requested) {
+            std::this_thread::yield();
+        }
+        client.socket.Close();
+    });
+    ZekMessage reply;
+    int timedOut = -1;
+    EXPECT_EQ(client.Request(1, {}, &reply, &timedOut, true, 60000), 0);
+    EXPECT_EQ(timedOut, 1);
+    closer.join();
+    EXPECT_EQ(client.socket.GetSerial(), 0);
+    EXPECT_EQ(client.socket.GetSocket(), platform::kInvalidSocket);
+    EXPECT_EQ(client.Request(1, {}, &reply, &timedOut), 0) << "a closed socket sends nothing";
+    EXPECT_EQ(timedOut, 0);
+    server.Join();
+}
+
+TEST(ZekSocketPush, ArrivesWithItsEnvelopeAndBody)
+{
+    const Bytes big = Pattern(10000);
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        s.Push(5000, ToBytes("hi"));
+        s.Push(5001, big);
+        s.Push(5002, {});
+        s.Stream().WaitEnd();
+    });
+    Client client;
+    ASSERT_EQ(client.Connect(server.Port()), 1);
+    struct Expected {
+        std::int32_t id;
+        std::int32_t serial;
+        Bytes body;
+    };
+    for (const Expected& e : {Expected{5000, 1, ToBytes("hi")}, Expected{5001, 2, big}, Expected{5002, 3, {}}}) {
+        Notification n = client.notify.Next();
+        ASSERT_TRUE(n.message) << "push " << e.id;
+        EXPECT_EQ(n.message->header.id, e.id);
+        EXPECT_EQ(ToHex(BodyOf(*n.message)), ToHex(e.body));
+        EXPECT_EQ(n.envelope->socket, client.socket.GetSocket());
+        EXPECT_EQ(n.envelope->messageSerial, e.serial);
+        EXPECT_EQ(n.envelope->replyExpected, 0);
+        EXPECT_EQ(n.envelope->connectionSerial, client.socket.GetSerial());
+    }
+    client.socket.Close();
+    server.Join();
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<Bytes(ZekServerSession&)> damaged;
+    bool laterPushArrives; // false when the damage ends the stream's framing
+    bool errorStatus;
+};
+
+Bytes Flatten(const std::vector<Bytes>& frames)
+{
+    Bytes all;
+    for (const auto& f : frames) {
+        all.insert(all.end(), f.begin(), f.end());
+    }
+    return all;
+}
+
+Bytes WithHeaderWord(Bytes frame, std::size_t word, std::uint32_t value)
+{
+    for (int i = 0; i < 4; ++i) {
+        frame[4 + 4 * word + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    return frame;
+}
+
+std::vector<DamageCase> DamageCases()
+{
+    return {
+        {"bad_crc",
+         [](ZekServerSession& s) {
+             Bytes f = s.PushFrames(1, ToBytes("x"))[0];
+             f.back() ^= 0x55;
+             return f;
+         },
+         true, true},
+        {"crc_computed_with_flag_set",
+         [](ZekServerSession& s) {
+             Bytes f = s.PushFrames(1, ToBytes("x"), false)[0];
+             f[12] = 1; // the flag is set before the CRC is computed, not after
+             std::uint32_t crc = static_cast<std::uint32_t>(::crc32(0L, f.data(), static_cast<uInt>(f.size())));
+             return WithHeaderWord(f, 3, crc);
+         },
+         true, true},
+        {"unknown_kind",
+         [](ZekServerSession& s) { return WithHeaderWord(s.PushFrames(1, ToBytes("x"), false)[0], 0, 3); }, true, true},
+        {"message_serial_zero",
+         [](ZekServerSession& s) { return WithHeaderWord(s.PushFrames(1, ToBytes("x"), false)[0], 6, 0); }, true, true},
+        {"reply_with_none_armed", [](ZekServerSession& s) { return Flatten(s.ReplyFrames(1, 0, {})); }, true, true},
+        {"piece_length_disagrees",
+         [](ZekServerSession& s) {
+             Bytes f = s.PushFrames(1, ToBytes("x"), false)[0];
+             f[56] ^= 1;
+             return f;
+         },
+         true, true},
+        {"frame_length_56",
+         [](ZekServerSession&) {
+             ZekChunkHeader h;
+             h.kind = 1;
+             h.messageSerial = 1;
+             h.chunkNumber = 1;
+             return testsupport::BuildTestFrame(h, {}, false);
+         },
+         true, true},
+        {"frame_length_4057", [](ZekServerSession&) { return Bytes{0xD9, 0x0F, 0, 0, 1, 2, 3}; }, false, true},
+        {"frame_length_negative", [](ZekServerSession&) { return Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3}; }, false,
+         true},
+        {"undecodable_payload",
+         [](ZekServerSession&) {
+             ZekChunkHeader h;
+             h.kind = 1;
+             h.messageSerial = 90;
+             h.chunkNumber = 1;
+             h.lastChunk = 1;
+             return testsupport::BuildTestFrame(h, Bytes(40, 0xEE), true);
+         },
+         true, false},
+        {"chunk_two_without_one",
+         [](ZekServerSession& s) { return WithHeaderWord(s.PushFrames(1, ToBytes("x"), false)[0], 7, 2); }, true,
+         false},
+        {"incomplete_message_then_another",
+         [](ZekServerSession& s) {
+             std::vector<Bytes> frames = s.PushFrames(1, Pattern(6000));
+             return frames[0]; // chunk 1 of 2; the next push's chunk 1 starts over
+         },
+         true, false},
+    };
+}
+
+class ZekSocketDamage : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(ZekSocketDamage, ReportsOnceAndKeepsTheConnectionAsFarAsItCan)
+{
+    const DamageCase& c = GetParam();
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        s.Write(c.damaged(s));
+        s.Push(4242, ToBytes("after"));
+        s.Stream().WaitEnd();
+    });
+    Client client;
+    ASSERT_EQ(client.Connect(server.Port()), 1);
+    std::vector<std::int32_t> ids;
+    while (true) {
+        Notification n = client.notify.Next(c.laterPushArrives ? 5000 : 300);
+        if (!n.message) {
+            break;
+        }
+        ids.push_back(n.message->header.id);
+        if (n.message->header.id == 4242) {
+            EXPECT_EQ(testsupport::ToText(BodyOf(*n.message)), "after");
+            break;
+        }
+    }
+    std::vector<std::int32_t> expected;
+    if (c.errorStatus) {
+        expected.push_back(kZekStatusError);
+    }
+    if (c.laterPushArrives) {
+        expected.push_back(4242);
+    }
+    EXPECT_EQ(ids, expected);
+    EXPECT_TRUE(client.notify.Quiet(50));
+    client.socket.Close();
+    server.Join();
+}
+
+INSTANTIATE_TEST_SUITE_P(Frames, ZekSocketDamage, ::testing::ValuesIn(DamageCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ZekSocketStatus, EndOfStreamAndResetAreEachReportedOnce)
+{
+    struct Case {
+        const char* name;
+        bool reset;
+        std::int32_t status;
+    };
+    for (const Case& c : {Case{"orderly", false, kZekStatusClosed}, Case{"reset", true, kZekStatusError}}) {
+        std::atomic<bool> end{false};
+        ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+            Bytes greeting;
+            s.ReadGreeting(&greeting);
+            while (!end) {
+                std::this_thread::yield();
+            }
+            c.reset ? s.Stream().Reset() : s.Stream().Close();
+        });
+        Client client;
+        ASSERT_EQ(client.Connect(server.Port()), 1) << c.name;
+        const std::int32_t serial = client.socket.GetSerial();
+        end = true;
+        Notification n = client.notify.Next();
+        ASSERT_TRUE(n.message) << c.name;
+        EXPECT_EQ(n.message->header.id, c.status) << c.name;
+        EXPECT_EQ(n.message->bodyLength, 0);
+        EXPECT_EQ(n.envelope->messageSerial, 0);
+        EXPECT_EQ(n.envelope->replyExpected, 0);
+        EXPECT_EQ(n.envelope->connectionSerial, serial);
+        EXPECT_TRUE(client.notify.Quiet(100)) << c.name << ": reported more than once";
+        client.socket.Close();
+        server.Join();
+    }
+}
+
+TEST(ZekSocketLifecycle, CloseWithoutStartAndTwiceHasNoEffect)
+{
+    CZekSocket socket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000);
+    socket.Close();
+    socket.Close();
+    EXPECT_EQ(socket.GetSocket(), platform::kInvalidSocket);
+    EXPECT_EQ(socket.GetSerial(), 0);
+    EXPECT_EQ(socket.IsConnected(), 0);
+}
+
+TEST(ZekSocketLifecycle, EachStartTakesANewSerialAndCloseClearsIt)
+{
+    Client client;
+    std::int32_t serials[2] = {};
+    for (std::int32_t& serial : serials) {
+        ZekTestServer server(AesSettings(), [](ZekServerSession& s) { s.Stream().WaitEnd(); });
+        ASSERT_EQ(client.Connect(server.Port()), 1);
+        EXPECT_EQ(client.socket.IsConnected(), 1);
+        serial = client.socket.GetSerial();
+        client.socket.Close();
+        EXPECT_EQ(client.socket.GetSerial(), 0);
+        server.Join();
+    }
+    EXPECT_GT(serials[0], 0);
+    EXPECT_GT(serials[1], serials[0]);
+}
+
+TEST(ZekSocketLifecycle, ConnectFailuresReturnZero)
+{
+    std::uint16_t closedPort = 0;
+    {
+        testsupport::LoopbackListener gone;
+        closedPort = gone.Port();
+    }
+    const std::string longHost(128, 'a');
+    struct Case {
+        const char* name;
+        const char* host;
+        unsigned port;
+    };
+    for (const Case& c : {Case{"refused", "127.0.0.1", closedPort}, Case{"empty host", "", closedPort},
+                          Case{"null host", nullptr, closedPort}, Case{"host over 127 characters", longHost.c_str(), 1},
+                          Case{"unresolvable", "no-such-host.invalid", 1}}) {
+        CZekSocket socket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000);
+        EXPECT_EQ(socket.Connect(c.host, c.port, 5, 0, 0, 0, kGreeting, 21, 1000, 0), 0) << c.name;
+        EXPECT_EQ(socket.GetSocket(), platform::kInvalidSocket) << c.name;
+        EXPECT_EQ(socket.GetSerial(), 0) << c.name;
+    }
+}
+
+TEST(ZekSocketLifecycle, GreetingWaitDropsTheServersFirstBytes)
+{
+    ZekTestServer server(AesSettings(), [](ZekServerSession& s) {
+        // The server greets first; a frame inside the greeting bytes must not be taken.
+        s.WriteAll(s.PushFrames(1, ToBytes("greeting")));
+        Bytes none = s.Stream().ReadFor(100);
+        EXPECT_TRUE(none.empty()) << "a client that waits for the greeting sends none";
+        s.Push(2, ToBytes("first"));
+        s.Stream().WaitEnd();
+    });
+    Client client;
+    ASSERT_EQ(client.Connect(server.Port(), 1), 1);
+    Notification n = client.notify.Next();
+    ASSERT_TRUE(n.message);
+    EXPECT_EQ(n.message->header.id, 2);
+    client.socket.Close();
+    server.Join();
+}
+
+TEST(ZekSocketLifecycle, NoGreetingInTimeFailsAndClosesTheSocket)
+{
+    platform::ManualClock clock;
+    std::atomic<bool> ended{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) { ended = s.Stream().WaitEnd(); });
+    Client client;
+    std::atomic<bool> returned{false};
+    std::thread timer([&] {
+        while (!returned) {
+            clock.Advance(100);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_EQ(client.Connect(server.Port(), 1, 1000), 0);
+    returned = true;
+    timer.join();
+    server.Join();
+    EXPECT_TRUE(ended) << "the server still sees the connection";
+    EXPECT_EQ(client.socket.GetSocket(), platform::kInvalidSocket);
+}
+
+TEST(ZekSocketLifecycle, AttachedSocketServesRequestsUnderTheEmptyPeerKey)
+{
+    ZekTestServer server(AesSettings(), [](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        ZekReceived got;
+        s.ReadRequest(&got);
+        s.Reply(got.serial, 31, got.body);
+        s.Stream().WaitEnd();
+    });
+    std::unique_ptr<LoopbackStream> connected = LoopbackStream::Connect(server.Port());
+    ASSERT_TRUE(connected);
+    Client client;
+    ASSERT_EQ(
+        client.socket.Attach(connected->Handle(), 0, client.notify.ThreadId(), 0, kGreeting, 21, 10000, nullptr, 0, 5),
+        1);
+    ZekMessage reply;
+    int timedOut = -1;
+    EXPECT_EQ(client.Request(30, ToBytes("abc"), &reply, &timedOut), 1);
+    EXPECT_EQ(reply.header.id, 31);
+    EXPECT_EQ(testsupport::ToText(BodyOf(reply)), "abc");
+    client.socket.Close();
+    connected->Close(); // the handle handed over is still the caller's to close
+    server.Join();
+}
+
+// Counts what the network thread handled, so a test knows when it is done.
+class CountingSocket : public CZekSocket {
+public:
+    CountingSocket() : CZekSocket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000) {}
+    std::atomic<int> messages{0};
+    std::atomic<bool> closed{false};
+
+protected:
+    void OnMessage(const CZekBuffer& assembly, ZekPeer& peer) override
+    {
+        CZekSocket::OnMessage(assembly, peer);
+        ++messages;
+    }
+    void PostClosed() override
+    {
+        CZekSocket::PostClosed();
+        closed = true;
+    }
+};
+
+TEST(ZekSocketLifecycle, PushForAReceiverThatIsGoneIsFreed)
+{
+    // Run under the address sanitizer, a leak of the three blocks fails this test.
+    DWORD goneThread = 0;
+    {
+        NotifyCollector gone;
+        goneThread = gone.ThreadId();
+    }
+    std::atomic<bool> pushed{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        s.Push(7, Pattern(100));
+        s.Stream().Close();
+        pushed = true;
+    });
+    CountingSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, goneThread, 0, kGreeting, 21, 1000, 0), 1);
+    server.Join();
+    while (!socket.closed) {
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(socket.messages, 1);
+    socket.Close();
+    EXPECT_TRUE(pushed);
+}
+
+} // namespace
