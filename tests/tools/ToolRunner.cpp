@@ -1,0 +1,78 @@
+#include "ToolRunner.h"
+
+#include "platform/Paths.h"
+#include "platform/SystemInfo.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Single quotes for the shell; the tests' own arguments never hold one.
+std::string Quote(const std::string& arg)
+{
+    if (arg.find('\'') != std::string::npos) {
+        throw std::invalid_argument("quote in a test argument");
+    }
+    return "'" + arg + "'";
+}
+
+} // namespace
+
+ToolRunner::ToolRunner()
+{
+    std::uint8_t random[8] = {};
+    platform::RandomBytes(random);
+    std::string name = "mrvt-tool-";
+    for (std::uint8_t b : random) {
+        name += "0123456789abcdef"[b >> 4];
+        name += "0123456789abcdef"[b & 15];
+    }
+    folder_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::create_directories(folder_);
+}
+
+ToolRunner::~ToolRunner()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+}
+
+int ToolRunner::Run(const std::string& tool, const std::vector<std::string>& args)
+{
+    const std::filesystem::path program = platform::NativePath(platform::ProgramFolder()) / tool;
+    if (!std::filesystem::exists(program)) {
+        throw std::runtime_error(program.string() + " is not built");
+    }
+    std::string command = Quote(program.string());
+    for (const std::string& arg : args) {
+        command += " " + Quote(arg);
+    }
+    command += " >" + Quote(PathOf(".out")) + " 2>" + Quote(PathOf(".err"));
+    const int status = std::system(command.c_str());
+    output_ = Slurp(folder_ / ".out");
+    errors_ = Slurp(folder_ / ".err");
+    return status < 0 ? -1 : (status >> 8) & 0xFF;
+}
+
+void ToolRunner::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const
+{
+    const std::filesystem::path path = folder_ / name;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::uint8_t> ToolRunner::ReadFile(const std::string& name) const
+{
+    std::ifstream in(folder_ / name, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
