@@ -47,6 +47,9 @@ TEST(EngineCompressionTest, DamagedDataOrAWrongSizeIsRefused)
     EXPECT_FALSE(UncompressBuffer(text.size(), packed.data(), packed.size() / 2).has_value());
     EXPECT_FALSE(UncompressBuffer(1u << 30, packed.data(), packed.size()).has_value())
         << "a length no stream of this size can give is refused before allocating";
+    for (std::size_t n = 0; n < packed.size(); ++n) {
+        EXPECT_FALSE(UncompressBuffer(text.size(), packed.data(), n).has_value()) << "cut to " << n;
+    }
     for (std::size_t i = 0; i < packed.size(); ++i) {
         auto flipped = packed;
         flipped[i] ^= 0x5A;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -149,6 +150,22 @@ TEST_F(EngineFilesTest, CreateDirectoryPathMakesEveryLevelOnlyWhenAsked)
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ("Build   Directory" + base + "file   Fail!", boxes[0]);
     SetEngineMessageBoxHandler({});
+}
+
+TEST(ErrorBoxTest, ShowsTheSystemTextOfTheLastError)
+{
+    std::vector<std::pair<std::string, std::string>> boxes;
+    SetEngineMessageBoxHandler(
+        [&](const std::string& text, const std::string& caption) { boxes.emplace_back(text, caption); });
+    errno = ENOENT;
+    ShowLastErrorBox("CreateFile");
+    SetEngineMessageBoxHandler({});
+    ASSERT_EQ(1u, boxes.size());
+    // "%s 由于以下错误而失败: %s" with the caption "错误"
+    const std::string lead = "CreateFile \xD3\xC9\xD3\xDA\xD2\xD4\xCF\xC2\xB4\xED\xCE\xF3\xB6\xF8\xCA\xA7\xB0\xDC: ";
+    EXPECT_EQ(0u, boxes[0].first.find(lead));
+    EXPECT_GT(boxes[0].first.size(), lead.size()) << "the system's text follows";
+    EXPECT_EQ("\xB4\xED\xCE\xF3", boxes[0].second);
 }
 
 } // namespace
