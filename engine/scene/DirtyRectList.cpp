@@ -1,5 +1,18 @@
 #include "engine/scene/DirtyRectList.h"
 
+#include <algorithm>
+
+namespace {
+
+// The union of two non-empty rectangles (every stored one is, and so is any that met the view).
+RECT Union(const RECT& a, const RECT& b)
+{
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
+}
+
+} // namespace
+
 void DirtyRectList::Add(const RECT& r, const RECT& view)
 {
     RECT inView;
@@ -8,15 +21,12 @@ void DirtyRectList::Add(const RECT& r, const RECT& view)
     }
     Grow(r);
     for (RECT& d : rects_) {
-        RECT u;
-        if (!UnionRect(&u, r, d)) {
-            continue;
-        }
-        if (EqualRect(u, r)) {
+        const RECT u = Union(r, d);
+        if (u == r) {
             d = r;
             return;
         }
-        if (EqualRect(u, d)) {
+        if (u == d) {
             return;
         }
         const bool sameColumn = r.left == d.left && r.right == d.right;

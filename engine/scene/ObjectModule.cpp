@@ -31,12 +31,18 @@ RECT Relative(RECT r, const RECT& view)
     return r;
 }
 
+// IntersectRect's answer without the result: an empty rectangle never overlaps anything.
+bool Overlap(const RECT& a, const RECT& b)
+{
+    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
 // Whether the state touches r; the unrotated case is the bounds test, done on bounds computed once.
 bool Touches(const ObjectState& state, const RECT& bounds, const RECT& r)
 {
     if (state.angle == 0) {
-        RECT meet;
-        return IntersectRect(&meet, bounds, r);
+        return Overlap(bounds, r);
     }
     return StateIntersectsRect(&r, &state) != 0;
 }
@@ -564,8 +570,7 @@ void ObjectModule::FillFrame()
             RECT bounds;
             GetStateBounds(&bounds, &state);
             // Cheap refusal first: unrotated objects outside every dirty rectangle's reach.
-            RECT meet;
-            if (state.angle == 0 && !IntersectRect(&meet, bounds, reach)) {
+            if (state.angle == 0 && !Overlap(bounds, reach)) {
                 continue;
             }
             const auto& rects = dirty_.Rects();
