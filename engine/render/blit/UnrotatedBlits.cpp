@@ -4,6 +4,11 @@
 
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define MRVT_BLIT_X86 1
+#endif
+
 namespace {
 
 // The draw rectangle after clipping, with the source position that goes with its top-left.
@@ -57,6 +62,131 @@ template <class Op> void WalkRect(const BlitJob& job, const Op& op)
     }
 }
 
+#if defined(MRVT_BLIT_X86)
+// (s * w + d * (255 - w)) >> 8 on 16-bit channels; every sum stays below 65536.
+__m128i Mix16(__m128i s, __m128i d, __m128i w)
+{
+    const __m128i inverse = _mm_sub_epi16(_mm_set1_epi16(255), w);
+    return _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(s, w), _mm_mullo_epi16(d, inverse)), 8);
+}
+
+// Four pixels of the per-pixel alpha rule at full global alpha without matte, branch-free: weight 0
+// where the source is transparent, 255 onto transparent destination pixels, else the source alpha;
+// weight 255 copies and 0 keeps exactly; the alpha becomes the larger of both.
+__m128i BlendOverFour(__m128i src, __m128i dst)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    const __m128i sa = _mm_srli_epi32(src, 24);
+    const __m128i da = _mm_srli_epi32(dst, 24);
+    const __m128i destClear = _mm_cmpeq_epi32(da, zero);
+    __m128i w = _mm_or_si128(_mm_and_si128(destClear, full), _mm_andnot_si128(destClear, sa));
+    w = _mm_andnot_si128(_mm_cmpeq_epi32(sa, zero), w);
+    const __m128i copy = _mm_cmpeq_epi32(w, full);
+    const __m128i keep = _mm_cmpeq_epi32(w, zero);
+    const __m128i pairs = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    const __m128i low =
+        Mix16(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(pairs, pairs));
+    const __m128i high =
+        Mix16(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(pairs, pairs));
+    const __m128i mixed = _mm_packus_epi16(low, high);
+    __m128i colour = _mm_or_si128(_mm_and_si128(copy, src), _mm_and_si128(keep, dst));
+    colour = _mm_or_si128(colour, _mm_andnot_si128(_mm_or_si128(copy, keep), mixed));
+    colour = _mm_and_si128(colour, _mm_set1_epi32(static_cast<int>(kColourMask)));
+    return _mm_or_si128(colour, _mm_slli_epi32(_mm_max_epi16(sa, da), 24));
+}
+
+// The same rule, eight pixels at a time, for processors with AVX2 (checked at run time).
+__attribute__((target("avx2"))) __m256i Mix16x2(__m256i s, __m256i d, __m256i w)
+{
+    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
+    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, w), _mm256_mullo_epi16(d, inverse)), 8);
+}
+
+__attribute__((target("avx2"))) __m256i BlendOverEight(__m256i src, __m256i dst)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    // The weight byte of each pixel spread over its four 16-bit channels, for pixels 0-1 and 2-3 of
+    // each 128-bit half.
+    const __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0,
+                                               -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
+    const __m256i spreadHigh = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8,
+                                                -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
+    const __m256i sa = _mm256_srli_epi32(src, 24);
+    const __m256i da = _mm256_srli_epi32(dst, 24);
+    __m256i w = _mm256_blendv_epi8(sa, full, _mm256_cmpeq_epi32(da, zero));
+    w = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, zero), w);
+    const __m256i low =
+        Mix16x2(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), _mm256_shuffle_epi8(w, spreadLow));
+    const __m256i high =
+        Mix16x2(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), _mm256_shuffle_epi8(w, spreadHigh));
+    __m256i colour = _mm256_packus_epi16(low, high);
+    colour = _mm256_blendv_epi8(colour, src, _mm256_cmpeq_epi32(w, full));
+    colour = _mm256_blendv_epi8(colour, dst, _mm256_cmpeq_epi32(w, zero));
+    // The alpha byte becomes the larger of both.
+    return _mm256_blendv_epi8(colour, _mm256_max_epu8(src, dst), _mm256_set1_epi32(static_cast<int>(kAlphaMask)));
+}
+
+// Eight-pixel steps of a row; answers how many pixels it did.
+__attribute__((target("avx2"))) std::int64_t BlendRowOverEights(DWORD* d, const std::uint8_t* s, std::int64_t n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
+    std::int64_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
+        const __m256i sa = _mm256_srli_epi32(src, 24);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) {
+            continue;
+        }
+        __m256i* out = reinterpret_cast<__m256i*>(d + x);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, full)) == -1) {
+            _mm256_storeu_si256(out, src);
+            continue;
+        }
+        _mm256_storeu_si256(out, BlendOverEight(src, _mm256_loadu_si256(out)));
+    }
+    return x;
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+// One row of BlitRgbAlpha at full global alpha without matte, the commonest draw of the scene.
+void BlendRowOver(DWORD* d, const std::uint8_t* s, std::int64_t n)
+{
+    std::int64_t x = 0;
+#if defined(MRVT_BLIT_X86)
+    if (HasAvx2()) {
+        x = BlendRowOverEights(d, s, n);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi32(255);
+    for (; x + 4 <= n; x += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
+        const __m128i sa = _mm_srli_epi32(src, 24);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, zero)) == 0xFFFF) {
+            continue;
+        }
+        __m128i* out = reinterpret_cast<__m128i*>(d + x);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(sa, full)) == 0xFFFF) {
+            _mm_storeu_si128(out, src);
+            continue;
+        }
+        _mm_storeu_si128(out, BlendOverFour(src, _mm_loadu_si128(out)));
+    }
+#endif
+    const RgbAlphaOp<false, true> op{};
+    for (; x < n; ++x) {
+        op(d[x], s + x * 4);
+    }
+}
+
 template <template <bool, bool> class Op> void Run(const BlitJob& job)
 {
     RunWithOp<Op>(job, [&job](const auto& op) { WalkRect(job, op); });
@@ -83,7 +213,18 @@ void BlitRgb(const BlitJob& job)
 }
 void BlitRgbAlpha(const BlitJob& job)
 {
-    Run<RgbAlphaOp>(job);
+    if (HasMatte(job.keyWord) || !(job.alpha >= 1.0)) {
+        Run<RgbAlphaOp>(job);
+        return;
+    }
+    ClippedRect r;
+    if (!ClipDrawRect(job, r)) {
+        return;
+    }
+    for (std::int64_t row = 0; row < r.height; ++row) {
+        BlendRowOver(job.dest + (r.top + row) * job.destWidth + r.left,
+                     job.source + ((r.sourceY + row) * job.rowLength + r.sourceX) * 4, r.width);
+    }
 }
 void BlitRgbAlphaOnOpaque(const BlitJob& job)
 {
