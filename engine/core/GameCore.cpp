@@ -40,6 +40,11 @@ GameCore::~GameCore()
 {
     UnloadAll();
     for (const ModuleMessage& message : posted_) {
+        if (message.target == kCoreModuleId && message.message == kCoreLoadModule && message.release == nullptr) {
+            // The core owns a module handed to it by command 1010 whether or not the command ran.
+            std::unique_ptr<EngineModule> never(ModuleParamAs<EngineModule>(message.param));
+            continue;
+        }
         ReleaseMessage(message);
     }
     posted_.clear();

@@ -229,6 +229,18 @@ TEST_F(GameCoreTest, UnclaimedNoticesAndLeftoverPostsAreReleased)
     EXPECT_EQ(2, releasedTexts) << "the core's end frees what it still holds";
 }
 
+TEST_F(GameCoreTest, ModuleOfAPostedLoadCommandIsTheCoresEvenWhenItNeverRuns)
+{
+    auto module = std::make_unique<RecordingModule>(kMusicModuleId);
+    auto log = module->GetLog();
+    {
+        HeadlessEngine other(&engine.Clock());
+        other.Core().PostModuleMessage(kCoreModuleId, kCoreLoadModule, ToModuleParam(module.release()));
+    }
+    EXPECT_TRUE(log->destroyed);
+    EXPECT_EQ(0, log->inits);
+}
+
 TEST_F(GameCoreTest, SinkModuleReceivesPostedNotices)
 {
     auto sink = Load(ErrorSinkId);
