@@ -329,3 +329,18 @@ void ResourceModule::RemoveEntry(const NameKey& key)
 {
     registry_.erase(key);
 }
+
+void ResourceModule::ReleaseData(const NameKey& key)
+{
+    auto it = registry_.find(key);
+    if (it == registry_.end()) {
+        return;
+    }
+    ResourceEntry& entry = it->second;
+    if (entry.pack != nullptr) {
+        entry.data.reset();
+    } else if (!entry.path.empty()) {
+        entry.data.reset();
+        entry.length = 0;
+    }
+}

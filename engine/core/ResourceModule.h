@@ -85,6 +85,10 @@ public:
     // Removes the entry of that path's key (its base name, no custom name).
     virtual void Unregister(std::string_view path);
     virtual void RemoveEntry(const NameKey& key);
+    // Frees an entry's cached bytes and keeps the entry: the next GetEntry reads them again. Entries
+    // whose bytes live only in memory (registered blocks, memory packs) keep them, as nothing could
+    // read them again.
+    virtual void ReleaseData(const NameKey& key);
 
     std::size_t EntryCount() const { return registry_.size(); }
     std::size_t OpenFileCount() const { return packs_.size(); }

@@ -230,6 +230,29 @@ TEST_F(ResourceModuleTest, FolderRegistersPlainFilesOnlyWithGbkNames)
     EXPECT_EQ(module_.RegisterFolder(folder_.SystemFolder() + "nowhere"), 0);
 }
 
+TEST_F(ResourceModuleTest, ReleasedDataIsReadAgainUnlessOnlyMemoryHoldsIt)
+{
+    module_.RegisterFile(MakeFile("loose.png", "loose"));
+    module_.LoadPackFile(MakePackFile("p.qvr", Pack({{"packed.png", "packed"}})));
+    const std::string block = "block";
+    module_.RegisterMemory("mem.png", block.data(), 5);
+    const Bytes memoryPack = Pack({{"mpack.png", "in memory"}});
+    module_.LoadPackMemory(memoryPack.data(), memoryPack.size());
+    for (const char* name : {"loose.imge", "packed.imge", "mem.imge", "mpack.imge"}) {
+        ASSERT_NE(module_.GetData(MakeNameKey(name)), nullptr) << name;
+    }
+    MakeFile("loose.png", "loose, longer now");
+    for (const char* name : {"loose.imge", "packed.imge", "mem.imge", "mpack.imge", "absent.imge"}) {
+        module_.ReleaseData(MakeNameKey(name));
+    }
+    // Rewritten in place: the pack's open handle sees the new bytes once the old ones are freed.
+    MakePackFile("p.qvr", Pack({{"packed.png", "PACKED"}}));
+    EXPECT_EQ(Data("loose.imge"), "loose, longer now");
+    EXPECT_EQ(Data("packed.imge"), "PACKED");
+    EXPECT_EQ(Data("mem.imge"), "block");
+    EXPECT_EQ(Data("mpack.imge"), "in memory");
+}
+
 TEST_F(ResourceModuleTest, UnregisterAndRemoveEntry)
 {
     const std::string path = MakeFile("u.png", "u");
