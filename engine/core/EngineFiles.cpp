@@ -161,6 +161,13 @@ int WriteWholeFile(std::string_view path, const void* data, std::size_t length)
         if (!file.is_open()) {
             return 0;
         }
+        // The new file takes the old one's permissions before it holds a byte: a file readable by
+        // its user only stays so.
+        std::error_code ignored;
+        const fs::file_status old = fs::status(target, ignored);
+        if (!ignored && fs::is_regular_file(old)) {
+            fs::permissions(temporary, old.permissions(), ignored);
+        }
         if (length != 0) {
             file.write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
         }

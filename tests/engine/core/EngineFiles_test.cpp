@@ -101,6 +101,15 @@ TEST_F(EngineFilesTest, WriteWholeFileReplacesTheFileAndLeavesNoTemporary)
     EXPECT_EQ("", folder.Read("out.bin"));
 }
 
+TEST_F(EngineFilesTest, ReplacedFileKeepsItsPermissions)
+{
+    Put("secret.bin", "old");
+    fs::permissions(folder.Path() / "secret.bin", fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(1, WriteWholeFile(base + "secret.bin", "new", 3));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write,
+              fs::status(folder.Path() / "secret.bin").permissions() & fs::perms::all);
+}
+
 TEST_F(EngineFilesTest, FailedWriteLeavesWhatWasThereAndNoTemporary)
 {
     Put("keep.bin", "precious");
