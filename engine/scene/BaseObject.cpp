@@ -8,11 +8,8 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/InputState.h"
 #include "engine/core/ModuleIds.h"
-#include "engine/render/RotatedRect.h"
-#if __has_include("engine/render/ImageRef.h")
 #include "engine/render/ImageRef.h"
-#define MRVT_HAS_IMAGE_REF 1
-#endif
+#include "engine/render/RotatedRect.h"
 #include "engine/scene/ObjectModule.h"
 #include "platform/WindowDisplay.h"
 
@@ -684,13 +681,6 @@ bool BaseObject::PixelHit(double lx, double ly, const RECT& bounds, POINT p)
     if (image == nullptr) {
         return false;
     }
-#ifndef MRVT_HAS_IMAGE_REF
-    (void)lx;
-    (void)ly;
-    (void)bounds;
-    (void)p;
-    return false;
-#else
     if (state_.angle == 0 && !PtInRect(bounds, p)) {
         return false;
     }
@@ -705,7 +695,6 @@ bool BaseObject::PixelHit(double lx, double ly, const RECT& bounds, POINT p)
         return false;
     }
     return image->IsOpaqueAt(static_cast<int>(lx / sx), static_cast<int>(ly / sy)) != 0;
-#endif
 }
 
 void BaseObject::ConfineCursor(bool confine)

@@ -10,6 +10,8 @@
 
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputState.h"
+#include "engine/render/ImageRef.h"
+#include "engine/render/pps/ImageRecord.h"
 
 namespace {
 
@@ -330,6 +332,49 @@ TEST(BaseObjectTest, PixelExactHitTestWithoutAnImageNeverHits)
     o.SetPos(5, 5);
     o.AddFlags(ObjectFlags::kPixelHitTest);
     EXPECT_FALSE(o.HitTest(5, 5));
+}
+
+// An object drawn through a 4 x 4 image whose left two columns are opaque.
+class ImageObject : public BaseObject {
+public:
+    ImageObject()
+    {
+        record_.width = 4;
+        record_.height = 4;
+        record_.frameCount = 1;
+        record_.dataSize = 4 * 4 * 4;
+        record_.pixels = std::make_unique<std::uint8_t[]>(record_.dataSize);
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 2; ++x) {
+                record_.pixels[(y * 4 + x) * 4 + 3] = 255;
+            }
+        }
+        ImageView view;
+        view.record = &record_;
+        view.width = 4;
+        view.height = 4;
+        image_.SetView(&view);
+        AddFlags(ObjectFlags::kPixelHitTest);
+    }
+    ImageRef* GetDrawImage() override { return &image_; }
+
+private:
+    ImageRecord record_;
+    ImageRef image_;
+};
+
+TEST(BaseObjectTest, PixelExactHitTestAsksTheImageAtTheScaledPoint)
+{
+    ImageObject o;
+    o.SetSize(8, 8); // the image drawn at twice its size
+    o.SetPos(4, 4);  // bounds {0, 0, 8, 8}
+    const std::vector<HitCase> cases = {{0, 0, true},  {3, 3, true},  {3, 7, true},
+                                        {4, 3, false}, {7, 7, false}, {8, 0, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(o.HitTest(c.x, c.y), c.inside) << c.x << "," << c.y;
+    }
+    o.SetSize(0, 8);
+    EXPECT_FALSE(o.HitTest(0, 0)) << "no width, no scale, no hit";
 }
 
 TEST(BaseObjectTest, FocusWithinLooksAtTheWholeSubtree)
