@@ -13,7 +13,8 @@ class HeadlessEngine {
 public:
     static constexpr std::uint32_t kTickMs = 5;
 
-    // Installs a manual clock of its own unless the test passes the one it installed.
+    // Installs a manual clock of its own unless the test passes the one it installed; only one
+    // manual clock may be installed at a time, so a second engine in one test shares the first one's.
     explicit HeadlessEngine(platform::ManualClock* clock = nullptr);
     ~HeadlessEngine();
     HeadlessEngine(const HeadlessEngine&) = delete;
