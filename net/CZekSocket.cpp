@@ -17,7 +17,7 @@ std::atomic<std::int32_t> g_connectionCounter{0};
 
 constexpr std::size_t kMaxHostChars = 127;
 constexpr DWORD kCanWriteWaitMs = 1000;
-constexpr DWORD kThreadReadyWaitMs = 5100;
+constexpr long kMaxReadPass = 1 << 20;
 
 std::string HostText(const char* host)
 {
@@ -101,6 +101,7 @@ int CZekSocket::Attach(platform::SocketHandle socket, HWND notifyWindow, DWORD n
     if (own == platform::kInvalidSocket) {
         return 0;
     }
+    platform::SetNoDelay(own);
     return Start(own, notifyWindow, notifyThread, waitGreeting, greeting, greetingLength, greetingWaitMs, host, port,
                  timeoutSeconds, 1);
 }
@@ -326,8 +327,9 @@ int CZekSocket::CreateNotifyWindow()
 int CZekSocket::WaitThreadReady(DWORD threadId)
 {
     (void)threadId;
-    // The thread sets the ready event whether it started or not; its result says which.
-    if (!ready_.Wait(kThreadReadyWaitMs)) {
+    // The thread sets the ready event first thing, whether it started or not; its result says
+    // which. So the wait needs no limit (and none that a manual clock could run out).
+    if (!ready_.Wait(INFINITE)) {
         return 0;
     }
     return threadStarted_ ? 1 : 0;
@@ -420,7 +422,9 @@ long CZekSocket::ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers)
 {
     long total = 0;
     std::vector<std::uint8_t> block(static_cast<std::size_t>(std::max(GetReceiveSize(), 1)));
-    while (true) {
+    // A server that sends without pause could keep one pass going for ever: the pass also ends at
+    // Close and after kMaxReadPass bytes (the poll reports the rest at once).
+    while (!stopping_ && total < kMaxReadPass) {
         std::string host;
         unsigned port = 0;
         long n = Recv(block.data(), block.size(), &host, &port);

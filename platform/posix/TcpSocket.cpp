@@ -156,7 +156,14 @@ SocketHandle CreateTcpSocket()
         Fail(errno);
         return kInvalidSocket;
     }
+    SetNoDelay(fd);
     return fd;
+}
+
+void SetNoDelay(SocketHandle socket)
+{
+    int one = 1;
+    setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 void CloseSocket(SocketHandle socket)
@@ -280,6 +287,7 @@ SocketHandle AcceptSocket(SocketHandle socket, Ipv4Endpoint* from)
     if (from != nullptr) {
         *from = FromSockaddr(sa);
     }
+    SetNoDelay(fd);
     return fd;
 }
 

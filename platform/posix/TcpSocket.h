@@ -50,8 +50,10 @@ bool ResolveIpv4(const std::string& host, std::uint32_t* address);
 bool ParseDottedIpv4(const std::string& host, std::uint32_t* address);
 std::string FormatIpv4(std::uint32_t address);
 
-// A new non-blocking TCP socket, or kInvalidSocket.
+// A new non-blocking TCP socket, or kInvalidSocket. Sockets made or accepted here send at once
+// (no Nagle delay): every exchange of this system is a small request and its answer.
 SocketHandle CreateTcpSocket();
+void SetNoDelay(SocketHandle socket);
 // Closes the descriptor; a second close of the same handle is the caller's fault, so the handle
 // should be set to kInvalidSocket right after.
 void CloseSocket(SocketHandle socket);

@@ -1,0 +1,185 @@
+// The socket's hand-overs between threads: two senders on one socket, replies racing their
+// time-outs, and Close racing requests and pushes. Run under the thread sanitizer too.
+#include "net/CZekSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <thread>
+
+#include "net/ZekStageHeader.h"
+#include "platform/Clock.h"
+#include "tests/support/NotifyCollector.h"
+#include "tests/support/ZekTestServer.h"
+#include "tests/support/ZekWireVectors.h"
+
+using testsupport::Bytes;
+using testsupport::NotifyCollector;
+using testsupport::ZekCodecSettings;
+using testsupport::ZekReceived;
+using testsupport::ZekServerSession;
+using testsupport::ZekTestServer;
+
+namespace {
+
+const char kGreeting[] = "Tvwzn! Yifjx Onefcj.";
+
+ZekCodecSettings AesSettings()
+{
+    ZekCodecSettings s;
+    s.key = wirevectors::kVectorKey;
+    s.cipherFlags = kZekMethodAes;
+    return s;
+}
+
+std::unique_ptr<CZekSocket> NewSocket()
+{
+    return std::make_unique<CZekSocket>(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000);
+}
+
+int Request(CZekSocket& socket, std::int32_t id, const Bytes& body, bool wantReply, DWORD waitMs, ZekMessage* reply,
+            int* timedOut)
+{
+    ZekEnvelope envelope;
+    envelope.replyExpected = wantReply ? 1 : 0;
+    ZekMessage request;
+    request.header.id = id;
+    request.SetBody(body.data(), static_cast<std::int32_t>(body.size()));
+    return socket.SendRequest(envelope, request, reply, timedOut, waitMs, 0, 0, 1, nullptr, 0);
+}
+
+TEST(ZekSocketThreads, FramesOfTwoSendersNeverInterleave)
+{
+    constexpr int kEach = 40;
+    const Bytes body(9000, 0x5A); // three frames a message
+    std::atomic<int> interleaved{0};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        for (int i = 0; i < 2 * kEach; ++i) {
+            ZekReceived got;
+            if (!s.ReadRequest(&got)) {
+                return;
+            }
+            for (std::size_t k = 0; k < got.frames.size(); ++k) {
+                if (got.frames[k].messageSerial != got.serial ||
+                    got.frames[k].chunkNumber != static_cast<std::int32_t>(k + 1)) {
+                    ++interleaved;
+                }
+            }
+            if (got.replyExpected) {
+                s.Reply(got.serial, got.header.id, {});
+            }
+        }
+        s.Stream().WaitEnd();
+    });
+    auto socket = NewSocket();
+    ASSERT_EQ(socket->Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
+    std::atomic<int> wrongReplies{0};
+    std::thread pusher([&] {
+        for (int i = 0; i < kEach; ++i) {
+            int timedOut = 0;
+            Request(*socket, 1000 + i, body, false, 0, nullptr, &timedOut);
+        }
+    });
+    for (int i = 0; i < kEach; ++i) {
+        ZekMessage reply;
+        int timedOut = 0;
+        if (Request(*socket, i + 1, body, true, 60000, &reply, &timedOut) != 1 || reply.header.id != i + 1) {
+            ++wrongReplies;
+        }
+    }
+    pusher.join();
+    socket->Close();
+    server.Join();
+    EXPECT_EQ(interleaved, 0);
+    EXPECT_EQ(wrongReplies, 0);
+}
+
+TEST(ZekSocketThreads, AReplyRacingItsTimeOutNeverAnswersAnotherRequest)
+{
+    platform::ManualClock clock;
+    std::atomic<bool> done{false};
+    // A clock that runs fast and on its own, so that replies land before, at and after the time-outs.
+    std::thread ticker([&] {
+        while (!done) {
+            clock.Advance(1);
+            std::this_thread::yield();
+        }
+    });
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        unsigned spin = 1;
+        while (true) {
+            ZekReceived got;
+            if (!s.ReadRequest(&got)) {
+                return;
+            }
+            spin = spin * 1103515245u + 12345u;
+            for (unsigned k = (spin >> 16) % 3000; k > 0; --k) {
+                std::this_thread::yield();
+            }
+            s.Reply(got.serial, got.header.id, got.body);
+        }
+    });
+    auto socket = NewSocket();
+    ASSERT_EQ(socket->Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
+    int answered = 0;
+    int mismatched = 0;
+    for (int i = 1; i <= 300; ++i) {
+        ZekMessage reply;
+        int timedOut = -1;
+        const Bytes body = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
+        if (Request(*socket, i, body, true, 20, &reply, &timedOut) == 1) {
+            ++answered;
+            Bytes got = reply.body ? Bytes(reply.body, reply.body + reply.bodyLength) : Bytes();
+            if (reply.header.id != i || got != body || timedOut != 0) {
+                ++mismatched;
+            }
+        } else if (timedOut != 1) {
+            ++mismatched;
+        }
+    }
+    socket->Close();
+    done = true;
+    ticker.join();
+    server.Join();
+    EXPECT_EQ(mismatched, 0);
+    EXPECT_GT(answered, 0);
+}
+
+TEST(ZekSocketThreads, CloseRacingRequestsAndPushes)
+{
+    for (int round = 0; round < 20; ++round) {
+        NotifyCollector notify;
+        std::atomic<bool> stop{false};
+        ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+            Bytes greeting;
+            s.ReadGreeting(&greeting);
+            while (!stop && s.Push(600, Bytes(5000, 1))) {
+            }
+        });
+        auto socket = NewSocket();
+        ASSERT_EQ(socket->Connect("127.0.0.1", server.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+        std::thread requester([&] {
+            for (int i = 0; i < 50; ++i) {
+                ZekMessage reply;
+                int timedOut = 0;
+                // The server never answers; each request ends by Close at the latest.
+                Request(*socket, i, Bytes(100, 2), i % 2 == 0, 60000, &reply, &timedOut);
+            }
+        });
+        while (notify.Pending() < 3) {
+            std::this_thread::yield();
+        }
+        socket->Close();
+        requester.join();
+        stop = true;
+        socket.reset();
+        server.Join();
+    }
+}
+
+} // namespace
