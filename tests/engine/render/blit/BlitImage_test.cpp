@@ -356,5 +356,31 @@ TEST(BlitImageScaling, ScaledDrawPartlyOutsideTheSurfaceMatchesTheWholeScaledPic
     }
 }
 
+TEST(BlitImageScaling, HugeDrawSizesScaleOnlyTheVisiblePartOrDrawNothingWhenRotated)
+{
+    const ImageRecord image =
+        MakeImage32(4, 4, 1, kImageAlpha, [](int x, int y) { return Bgra(x * 60, y * 60, 9, 255); });
+    for (int flags : {0, int{kBlitSmoothScaling}}) {
+        GuardedSurface surface(16, 16, Bgra(1, 1, 1, 255));
+        PixelSurface s = surface.Surface();
+        BlitParams p = Unrotated(8, 8, 2'000'000, 1'000'000, flags);
+        std::vector<DWORD> expected = surface.Pixels();
+        ReferenceBlitImage(expected, 16, 16, p, image, 0, 0, 4, 4, 1.0, kNoMatte);
+        BlitImage(&s, &p, image, 0, 0, 4, 4, 1.0, kNoMatte);
+        EXPECT_EQ(surface.Pixels(), expected) << "flags 0x" << std::hex << flags;
+        EXPECT_TRUE(surface.GuardsIntact());
+    }
+    // Rotated, the whole scaled picture would be needed: far beyond any image, so nothing is drawn.
+    GuardedSurface surface(16, 16, Bgra(1, 1, 1, 255));
+    PixelSurface s = surface.Surface();
+    BlitParams p = Unrotated(8, 8, 2'000'000, 1'000'000);
+    p.angle = 30.0;
+    BlitImage(&s, &p, image, 0, 0, 4, 4, 1.0, kNoMatte);
+    for (DWORD px : surface.Pixels()) {
+        ASSERT_EQ(px, Bgra(1, 1, 1, 255));
+    }
+    EXPECT_TRUE(surface.GuardsIntact());
+}
+
 } // namespace
 } // namespace blit_test

@@ -128,8 +128,8 @@ TEST(RotatedBlits, FullTurnIsSlightlyLargerThanNoTurn)
 
 TEST(RotatedBlits, SmoothRotationCopiesOverTransparentAndMixesOverOpaque)
 {
-    const DWORD colour = Bgra(200, 100, 40, 200);
-    const ImageRecord image = MakeImage32(12, 10, 1, kImageAlpha, [colour](int, int) { return colour; });
+    constexpr DWORD colour = Bgra(200, 100, 40, 200);
+    const ImageRecord image = MakeImage32(12, 10, 1, kImageAlpha, [](int, int) { return colour; });
     struct Case {
         const char* what;
         DWORD destination;
