@@ -33,7 +33,8 @@ std::unique_ptr<std::uint8_t[]> AllocatePalette()
 ImageRecord* ExtractImageFrame(ImageRecord& out, const ImageRecord& sheet, std::uint32_t index)
 {
     FreeImageRecord(&out);
-    if (IsEightBitImage(sheet.flags) || !sheet.pixels || sheet.width == 0 || sheet.height == 0) {
+    if (IsEightBitImage(sheet.flags) || !sheet.pixels || sheet.width == 0 || sheet.height == 0 ||
+        index >= FrameCountOrOne(sheet)) {
         return nullptr;
     }
     const std::uint64_t perRow = sheet.framesPerRow < 1 ? 1 : static_cast<std::uint64_t>(sheet.framesPerRow);

@@ -55,7 +55,8 @@ std::unique_ptr<std::uint8_t[]> AllocatePalette();
 
 // Copies frame `index` of the 32-bit frame sheet into `out` as a single-frame image of its own
 // (framesPerRow frames side by side in each sheet row). Returns &out, or null, with `out` left
-// empty, when the sheet is not 32-bit or the frame lies outside its pixels.
+// empty, when the sheet is not 32-bit, index is not below its frame count or the frame lies outside
+// its pixels.
 ImageRecord* ExtractImageFrame(ImageRecord& out, const ImageRecord& sheet, std::uint32_t index);
 // Frees every buffer the record holds and resets all its fields. Nothing for null.
 void FreeImageRecord(ImageRecord* record);

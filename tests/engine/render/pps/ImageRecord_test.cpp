@@ -79,8 +79,19 @@ TEST(ImageRecordTest, ExtractFrameOutsideTheSheetOrFromEightBitFails)
     ImageRecord sheet = MakeSheet(4, 2, 8, 4);
     ImageRecord out;
     EXPECT_EQ(ExtractImageFrame(out, sheet, 8), nullptr);
-    EXPECT_EQ(out.pixels, nullptr);
+    // Pixels for 8 frames, but the sheet says 6: frames 6 and 7 are not the sheet's.
+    sheet.frameCount = 6;
+    EXPECT_EQ(ExtractImageFrame(out, sheet, 6), nullptr);
+    EXPECT_EQ(ExtractImageFrame(out, sheet, 5), &out);
+    sheet.frameCount = 8;
+    // A sheet whose pixels stop short of its last row of frames.
+    sheet.dataSize -= 4;
+    EXPECT_EQ(ExtractImageFrame(out, sheet, 7), nullptr);
+    EXPECT_EQ(ExtractImageFrame(out, sheet, 3), &out);
+    // A failed extraction leaves the out record empty, whatever it held.
     EXPECT_EQ(ExtractImageFrame(out, sheet, 0xFFFFFFFFu), nullptr);
+    EXPECT_EQ(out.pixels, nullptr);
+    EXPECT_EQ(out.width, 0);
     sheet.flags |= kImageRgbPalette;
     EXPECT_EQ(ExtractImageFrame(out, sheet, 0), nullptr);
 }

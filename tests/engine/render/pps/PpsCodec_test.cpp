@@ -472,7 +472,12 @@ TEST(PpsDecodeTest, TruncationAndBitFlipSweep)
         {false, true, false, 3}, {true, true, false, 2}, {true, false, true, 2}, {false, false, true, 2}};
     for (unsigned codec : kCodecs) {
         for (const Shape& shape : shapes) {
-            const std::vector<std::uint8_t> good = SampleFile(codec, shape);
+            ImageRecord image = MakeImage(shape, 9, 5);
+            if (shape.eightBit && shape.colourKey) {
+                image.flags |= kImagePaletteBlock; // and the 32-byte block instead of the palette
+            }
+            const std::vector<std::uint8_t> good = PpsEncode(image, nullptr, codec);
+            ASSERT_FALSE(good.empty());
             for (std::size_t n = 0; n < good.size(); ++n) {
                 std::vector<std::uint8_t> cut(good.begin(), good.begin() + n);
                 ImageRecord image;
