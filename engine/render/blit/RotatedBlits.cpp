@@ -28,6 +28,37 @@ bool ClipBox(const BlitJob& job, std::int64_t side, BoxSpan& span)
     return span.i0 < span.i1 && span.j0 < span.j1 && job.dest != nullptr && job.source != nullptr;
 }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b)
+{
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// Narrows the columns [lo, hi) of a row to those where f = f0 + (i - from) * slope may lie in
+// [low, high). The bounds are rounded outwards, so the walk still tests every pixel it visits; they
+// only spare it the stretches of the box that map wholly outside the source.
+void NarrowColumns(std::int64_t from, std::int64_t f0, std::int64_t slope, std::int64_t low, std::int64_t high,
+                   std::int64_t& lo, std::int64_t& hi)
+{
+    if (slope == 0) {
+        if (f0 < low || f0 >= high) {
+            hi = lo;
+        }
+        return;
+    }
+    std::int64_t first = 0;
+    std::int64_t end = 0;
+    if (slope > 0) {
+        first = FloorDiv(low - f0, slope);
+        end = FloorDiv(high - f0, slope) + 1;
+    } else {
+        first = FloorDiv(f0 - high, -slope);
+        end = FloorDiv(f0 - low, -slope) + 1;
+    }
+    lo = std::max(lo, from + first);
+    hi = std::min(hi, from + end);
+}
+
 template <class Op> void WalkRotatedNearest(const BlitJob& job, const Op& op)
 {
     const std::int64_t w = job.drawWidth;
@@ -46,8 +77,14 @@ template <class Op> void WalkRotatedNearest(const BlitJob& job, const Op& op)
         const std::int64_t dx0 = span.i0 - r;
         std::int64_t u = dx0 * c + dy * s; // source x offset, 10-bit fixed point
         std::int64_t v = dy * c - dx0 * s; // source y offset upwards
+        std::int64_t lo = span.i0;
+        std::int64_t hi = span.i1;
+        NarrowColumns(span.i0, u, c, -hw * 1024, (w - hw) * 1024, lo, hi);
+        NarrowColumns(span.i0, v, -s, (hh - h + 1) * 1024, (hh + 1) * 1024, lo, hi);
+        u += (lo - span.i0) * c;
+        v -= (lo - span.i0) * s;
         DWORD* row = job.dest + (job.top + j) * job.destWidth + job.left;
-        for (std::int64_t i = span.i0; i < span.i1; ++i, u += c, v -= s) {
+        for (std::int64_t i = lo; i < hi; ++i, u += c, v -= s) {
             const std::int64_t sx = hw + (u >> 10);
             const std::int64_t sy = hh - (v >> 10);
             if (sx < 0 || sx >= w || sy < 0 || sy >= h) {
@@ -79,8 +116,14 @@ template <class Fetch> void WalkRotatedSmooth(const BlitJob& job, const Fetch& f
         const std::int64_t dx0 = span.i0 - r;
         std::int64_t fx = cx + dx0 * c + dy * s;
         std::int64_t fy = cy - (dy * c - dx0 * s);
+        std::int64_t lo = span.i0;
+        std::int64_t hi = span.i1;
+        NarrowColumns(span.i0, fx, c, 0, w * 65536, lo, hi);
+        NarrowColumns(span.i0, fy, s, 0, h * 65536, lo, hi);
+        fx += (lo - span.i0) * c;
+        fy += (lo - span.i0) * s;
         DWORD* row = job.dest + (job.top + j) * job.destWidth + job.left;
-        for (std::int64_t i = span.i0; i < span.i1; ++i, fx += c, fy += s) {
+        for (std::int64_t i = lo; i < hi; ++i, fx += c, fy += s) {
             const std::int64_t ix = fx >> 16;
             const std::int64_t iy = fy >> 16;
             if (ix < 0 || ix >= w || iy < 0 || iy >= h) {
