@@ -559,7 +559,11 @@ void ObjectModule::FillFrame()
             frame_.rects.push_back(Relative(r, view_));
         }
     }
+    // First the pure geometry pass over the draw list, then the objects' own calls, so that nothing
+    // an object does in GetDrawImage can change the list under the walk.
+    touching_.clear();
     const RECT& reach = dirty_.Bounds();
+    const auto& rects = dirty_.Rects();
     for (const DrawKey& key : drawOrder_) {
         const ObjectEntry& entry = *key.entry;
         if (!entry.inDrawList) {
@@ -573,16 +577,18 @@ void ObjectModule::FillFrame()
             if (state.angle == 0 && !Overlap(bounds, reach)) {
                 continue;
             }
-            const auto& rects = dirty_.Rects();
             if (std::none_of(rects.begin(), rects.end(), [&](const RECT& r) { return Touches(state, bounds, r); })) {
                 continue;
             }
         }
-        ImageRef* image = entry.object->GetDrawImage();
+        touching_.push_back(entry.object.get());
+    }
+    for (BaseObject* object : touching_) {
+        ImageRef* image = object->GetDrawImage();
         if (image == nullptr) {
             continue;
         }
-        DrawRecord record{state, image};
+        DrawRecord record{object->StateRef(), image};
         record.state.x -= view_.left;
         record.state.y -= view_.top;
         OffsetRect(&record.state.clip, -view_.left, -view_.top);

@@ -176,7 +176,8 @@ private:
     TaskScheduler scheduler_{*this};
     double pickFloor_ = kDefaultPickFloor;
     bool initialised_ = false;
-    DisplayList frame_; // reused from frame to frame
+    DisplayList frame_;                 // reused from frame to frame
+    std::vector<BaseObject*> touching_; // the objects of the frame being built, in draw order
     std::vector<std::unique_ptr<BaseObject>> retired_;
     int dispatchDepth_ = 0;
 };
