@@ -1,9 +1,11 @@
 #include "engine/render/pps/PpsCodec.h"
 #include "engine/render/pps/PpsParts.h"
+#include "tests/support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -500,6 +502,42 @@ TEST(PpsDecodeTest, TruncationAndBitFlipSweep)
                 }
             }
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(SavePpsFileTest, WritesExactlyTheHeadersFileSize)
+{
+    TempProgramFolder folder;
+    std::vector<std::uint8_t> file = PpsEncode(MakeImage({false, true, false, 2}), nullptr, 6);
+    ASSERT_FALSE(file.empty());
+    const std::size_t size = file.size();
+    file.resize(size + 10, 0xAB); // bytes after the file are not the file's
+    const std::string path = folder.SystemFolder() + "saved.pps";
+    EXPECT_EQ(SavePpsFile(file.data(), file.size(), path), 1);
+    const std::string saved = folder.Read("saved.pps");
+    ASSERT_EQ(saved.size(), size);
+    EXPECT_EQ(0, std::memcmp(saved.data(), file.data(), size));
+
+    struct Case {
+        const char* what;
+        std::size_t cut;
+        std::size_t spoilAt;
+    };
+    const Case refused[] = {
+        {"not pps", 0, 0}, {"shorter than the header says", size - 1, SIZE_MAX}, {"no header", 20, SIZE_MAX}};
+    for (const Case& c : refused) {
+        std::vector<std::uint8_t> bad(file.begin(),
+                                      file.begin() + static_cast<std::ptrdiff_t>(c.cut == 0 ? size : c.cut));
+        if (c.spoilAt != SIZE_MAX) {
+            bad[c.spoilAt] = 'x';
+        }
+        const std::string other = folder.SystemFolder() + "refused.pps";
+        EXPECT_EQ(SavePpsFile(bad.data(), bad.size(), other), 0) << c.what;
+        EXPECT_FALSE(std::filesystem::exists(folder.Path() / "refused.pps")) << c.what;
     }
 }
 
