@@ -6,6 +6,19 @@
 #include <climits>
 #include <cstring>
 
+namespace {
+
+// Fetched once per process and kept: a fetch per call costs more than enciphering a short message.
+const EVP_CIPHER* CipherFor(std::size_t keyBytes)
+{
+    static const EVP_CIPHER* const aes128 = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    static const EVP_CIPHER* const aes192 = EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr);
+    static const EVP_CIPHER* const aes256 = EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr);
+    return keyBytes == 16 ? aes128 : keyBytes == 24 ? aes192 : aes256;
+}
+
+} // namespace
+
 void CZekAes::ContextDeleter::operator()(evp_cipher_ctx_st* ctx) const
 {
     EVP_CIPHER_CTX_free(ctx);
@@ -46,11 +59,10 @@ bool CZekAes::Run(Context& ctx, bool encrypt, const std::uint8_t* in, std::uint8
         return false;
     }
     if (!ctx) {
-        const EVP_CIPHER* cipher = keyBytes_ == 16   ? EVP_aes_128_ecb()
-                                   : keyBytes_ == 24 ? EVP_aes_192_ecb()
-                                                     : EVP_aes_256_ecb();
+        const EVP_CIPHER* cipher = CipherFor(keyBytes_);
         Context made(EVP_CIPHER_CTX_new());
-        if (!made || EVP_CipherInit_ex(made.get(), cipher, nullptr, key_, nullptr, encrypt ? 1 : 0) != 1) {
+        if (!made || cipher == nullptr ||
+            EVP_CipherInit_ex(made.get(), cipher, nullptr, key_, nullptr, encrypt ? 1 : 0) != 1) {
             return false;
         }
         EVP_CIPHER_CTX_set_padding(made.get(), 0);

@@ -25,6 +25,7 @@ public:
     virtual bool EncryptBlock(const std::uint8_t* in, std::uint8_t* out);
     virtual bool DecryptBlock(const std::uint8_t* in, std::uint8_t* out);
     // count blocks one after another, each on its own (ECB); the same result as block by block.
+    // in and out may be the same run.
     bool EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
     bool DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 

@@ -2,7 +2,9 @@
 // belongs to one thread at a time (or to the lock its owner names).
 //
 // Capacity is always a whole number of kilobytes and never shrinks while the buffer lives. A growth
-// at least doubles the capacity, so a message built chunk by chunk costs linear time.
+// at least doubles the capacity, so a message built chunk by chunk costs linear time. The bytes sit
+// behind a little free room, so that putting a stage header in front of them or taking a frame off
+// their front does not move them.
 #pragma once
 
 #include <cstddef>
@@ -33,9 +35,9 @@ public:
     const std::uint8_t* At(std::size_t offset) const;
     std::size_t Capacity() const { return capacity_; }
 
-    // The valid bytes (null while nothing was ever reserved).
-    std::uint8_t* Data() { return data_.get(); }
-    const std::uint8_t* Data() const { return data_.get(); }
+    // The valid bytes (null while nothing was ever reserved); moved by any call that adds bytes.
+    std::uint8_t* Data() { return data_ ? data_.get() + start_ : nullptr; }
+    const std::uint8_t* Data() const { return data_ ? data_.get() + start_ : nullptr; }
     // Lengthens the buffer by n bytes left for the caller to write, and returns their start.
     std::uint8_t* AppendSpace(std::size_t n);
     // Cuts the buffer to its first n bytes (nothing when n is not below Length()).
@@ -43,9 +45,12 @@ public:
     void Swap(CZekBuffer& other) noexcept;
 
 private:
-    void Reserve(std::size_t size);
+    // Makes room for front bytes before the data and back bytes after it.
+    void MakeRoom(std::size_t front, std::size_t back);
+    void RewindIfEmpty();
 
     std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t start_ = 0; // offset of the first valid byte in data_
     std::size_t length_ = 0;
     std::size_t capacity_ = 0;
 };

@@ -21,8 +21,8 @@ public:
     // With no output, only *outputLength is set, to (inputLength & ~15) + 16. Otherwise output must
     // hold outputCapacity bytes: enough for the whole result, or, for a whole-block input, for the
     // input length, in which case the final block of zeros is left off. *outputLength (when given)
-    // receives the bytes written. Returns 1, or 0 for bad flags, a refused key, a capacity too small
-    // or a negative length.
+    // receives the bytes written. output may be input itself (in place). Returns 1, or 0 for bad flags, a refused key,
+    // a capacity too small or a negative length.
     int Transform(const std::uint8_t* key, std::int32_t keyBits, const std::uint8_t* input, std::int64_t inputLength,
                   std::uint8_t* output, std::size_t outputCapacity, std::size_t* outputLength, std::uint32_t flags);
 

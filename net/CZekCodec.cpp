@@ -120,17 +120,20 @@ int CZekCodec::CipherStage(CZekBuffer& buffer, int direction)
             StoreStage(buffer);
             return 1;
         }
-        const std::size_t length = CZekCipher::OutputLength(buffer.Length());
-        CZekBuffer out;
-        std::uint8_t* p = out.AppendSpace(kZekStagePrefixBytes + length);
+        // Enciphered in place: the run grows by its final block, then gets its prefix in front.
+        const std::size_t plain = buffer.Length();
+        const std::size_t length = CZekCipher::OutputLength(plain);
+        buffer.AppendSpace(length - plain);
         std::size_t written = 0;
-        if (!cipher_.Transform(key_, keyBits_, buffer.Data(), static_cast<std::int64_t>(buffer.Length()),
-                               p + kZekStagePrefixBytes, length, &written, cipherFlags_ | kZekEncode) ||
+        if (!cipher_.Transform(key_, keyBits_, buffer.Data(), static_cast<std::int64_t>(plain), buffer.Data(), length,
+                               &written, cipherFlags_ | kZekEncode) ||
             written != length) {
+            buffer.Truncate(plain);
             return 0;
         }
-        WritePrefix(p, cipherFlags_, buffer.Length(), length);
-        buffer.Swap(out);
+        std::uint8_t prefix[kZekStagePrefixBytes];
+        WritePrefix(prefix, cipherFlags_, plain, length);
+        buffer.Prepend(prefix, sizeof prefix);
         return 1;
     }
     if (direction != static_cast<int>(kZekDecode)) {
@@ -148,14 +151,13 @@ int CZekCodec::CipherStage(CZekBuffer& buffer, int direction)
     if (header.preStageLength > dataLength || dataLength % 16 != 0) {
         return 0;
     }
-    CZekBuffer out;
-    std::uint8_t* p = out.AppendSpace(dataLength);
+    std::uint8_t* data = buffer.Data() + kZekStagePrefixBytes;
     std::size_t written = 0;
-    if (!cipher_.Transform(key_, keyBits_, buffer.Data() + kZekStagePrefixBytes, static_cast<std::int64_t>(dataLength),
-                           p, dataLength, &written, header.method | kZekDecode)) {
+    if (!cipher_.Transform(key_, keyBits_, data, static_cast<std::int64_t>(dataLength), data, dataLength, &written,
+                           header.method | kZekDecode)) {
         return 0;
     }
-    out.Truncate(header.preStageLength);
-    buffer.Swap(out);
+    buffer.Consume(kZekStagePrefixBytes);
+    buffer.Truncate(header.preStageLength);
     return 1;
 }

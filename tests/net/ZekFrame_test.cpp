@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -151,7 +152,7 @@ TEST(ZekFrame, ValidateRefusesBadLengthsAndChecksums)
         StoreLe32(frame.data(), static_cast<std::uint32_t>(56 + c.pieceLength + c.nDelta));
         h.Write(frame.data() + 4);
         StoreLe32(frame.data() + 56, static_cast<std::uint32_t>(c.pieceLength + c.lDelta));
-        std::memcpy(frame.data() + 60, piece.data(), piece.size());
+        std::copy(piece.begin(), piece.end(), frame.begin() + 60);
         if (c.crc) {
             if (c.crcWithField) {
                 StoreLe32(frame.data() + kZekFrameCrcFlagOffset, 1u);

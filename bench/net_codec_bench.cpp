@@ -1,0 +1,147 @@
+// Codec and CRC throughput against the libraries alone. The codec with AES on and zlib off should
+// keep at least 80% of OpenSSL's AES-128-ECB throughput at 64 KiB (both measured encoding and
+// decoding the same payload); the frame CRC should match zlib's. After the runs the ratios are
+// printed.
+#include "net/CZekCodec.h"
+#include "net/ZekCrc32.h"
+#include "net/ZekStageHeader.h"
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::uint8_t kKey[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+
+std::vector<std::uint8_t> Payload(std::size_t n)
+{
+    std::vector<std::uint8_t> p(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        p[i] = static_cast<std::uint8_t>(i * 131 + 7);
+    }
+    return p;
+}
+
+// Encodes and decodes again, so the buffer holds the payload at the start of every round and the
+// loop measures the codec alone.
+void BM_CodecRoundTrip(benchmark::State& state)
+{
+    const auto payload = Payload(static_cast<std::size_t>(state.range(0)));
+    CZekBuffer buffer;
+    buffer.Append(payload.data(), payload.size());
+    for (auto _ : state) {
+        CZekCodec codec(kKey, 128, kZekMethodAes, 0);
+        benchmark::DoNotOptimize(codec.Run(buffer, kZekEncode));
+        benchmark::DoNotOptimize(codec.Run(buffer, kZekDecode));
+        benchmark::DoNotOptimize(buffer.Data());
+    }
+    if (buffer.Length() != payload.size()) {
+        state.SkipWithError("the round trip changed the payload");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+// OpenSSL alone: contexts made once, the payload (rounded up to whole blocks) enciphered and
+// deciphered in place.
+void BM_EvpAes128Ecb(benchmark::State& state)
+{
+    auto data = Payload(static_cast<std::size_t>(state.range(0) + 15) / 16 * 16);
+    EVP_CIPHER_CTX* encrypt = EVP_CIPHER_CTX_new();
+    EVP_CIPHER_CTX* decrypt = EVP_CIPHER_CTX_new();
+    EVP_EncryptInit_ex(encrypt, EVP_aes_128_ecb(), nullptr, kKey, nullptr);
+    EVP_DecryptInit_ex(decrypt, EVP_aes_128_ecb(), nullptr, kKey, nullptr);
+    EVP_CIPHER_CTX_set_padding(encrypt, 0);
+    EVP_CIPHER_CTX_set_padding(decrypt, 0);
+    const int length = static_cast<int>(data.size());
+    for (auto _ : state) {
+        int written = 0;
+        EVP_EncryptUpdate(encrypt, data.data(), &written, data.data(), length);
+        EVP_DecryptUpdate(decrypt, data.data(), &written, data.data(), length);
+        benchmark::DoNotOptimize(data.data());
+    }
+    EVP_CIPHER_CTX_free(encrypt);
+    EVP_CIPHER_CTX_free(decrypt);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+
+constexpr std::size_t kLargestFrame = 4060;
+
+void BM_FrameCrcOurs(benchmark::State& state)
+{
+    const auto frame = Payload(kLargestFrame);
+    std::uint32_t table[256];
+    ZekCrc32Table(table);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ZekCrc32(table, frame.data(), frame.size()));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+}
+
+void BM_FrameCrcZlib(benchmark::State& state)
+{
+    const auto frame = Payload(kLargestFrame);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(crc32(0, frame.data(), static_cast<uInt>(frame.size())));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
+}
+
+BENCHMARK(BM_CodecRoundTrip)->Arg(64)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_EvpAes128Ecb)->Arg(64)->Arg(4096)->Arg(65536);
+BENCHMARK(BM_FrameCrcOurs);
+BENCHMARK(BM_FrameCrcZlib);
+
+// Keeps each run's time per iteration so the ratios can be printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Iteration) {
+                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+
+    void PrintRatios() const
+    {
+        for (const char* size : {"64", "4096", "65536"}) {
+            Ratio(std::string("BM_CodecRoundTrip/") + size, std::string("BM_EvpAes128Ecb/") + size,
+                  std::string("codec (AES on, zlib off) vs EVP AES-128-ECB at ") + size + " B");
+        }
+        std::printf("(goal at 65536 B: at least 80%%)\n");
+        Ratio("BM_FrameCrcOurs", "BM_FrameCrcZlib", "frame CRC-32 of 4060 bytes vs zlib crc32");
+    }
+
+private:
+    void Ratio(const std::string& ours, const std::string& reference, const std::string& label) const
+    {
+        const auto a = times_.find(ours);
+        const auto b = times_.find(reference);
+        if (a == times_.end() || b == times_.end() || a->second <= 0) {
+            return;
+        }
+        std::printf("%-48s %6.1f%% of the library's throughput\n", label.c_str(), 100.0 * b->second / a->second);
+    }
+
+    std::map<std::string, double> times_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios();
+    benchmark::Shutdown();
+    return 0;
+}
