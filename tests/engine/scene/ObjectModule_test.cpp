@@ -250,6 +250,30 @@ TEST_F(ObjectModuleTest, FullRedrawDrawsEveryObjectIntoOneWholeViewRectangle)
     EXPECT_EQ(scene.Frames().Last().records.size(), 2u);
 }
 
+TEST_F(ObjectModuleTest, RedrawAllPaintsTheWholeViewAtOnceAndAResizeRedrawsWhatIsVisible)
+{
+    scene.AddProbe(50, 50, 10, 10);
+    scene.AddProbe(700, 500, 10, 10);
+    scene.NextUpdate();
+    const std::size_t frames = scene.Frames().frames.size();
+    EXPECT_EQ(objects.OnMessage(ObjectModule::kMsgRedrawAll, 0, 0), 0);
+    ASSERT_EQ(scene.Frames().frames.size(), frames + 1) << "built at once, not at the next update";
+    EXPECT_TRUE(Covers(scene.Frames().Last().rects, RECT{0, 0, 800, 600}));
+    EXPECT_EQ(scene.Frames().Last().records.size(), 2u);
+
+    objects.SetViewSize(400, 300); // view {200, 150, 600, 450}: neither object is in it
+    RECT view;
+    objects.GetViewRect(&view);
+    EXPECT_EQ(view, (RECT{200, 150, 600, 450}));
+    ProbeObject* inside = scene.AddProbe(300, 200, 10, 10);
+    scene.NextUpdate();
+    ASSERT_EQ(scene.Frames().Last().records.size(), 1u);
+    EXPECT_EQ(scene.Frames().Last().records[0].state.x, inside->GetX() - 200);
+    objects.SetViewSize(800, 600);
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().records.size(), 3u) << "everything visible again is repainted";
+}
+
 TEST_F(ObjectModuleTest, RecordsAndRectanglesAreViewRelativeAfterTheViewMoves)
 {
     ProbeObject* p = scene.AddProbe(1000, 800, 10, 10);
