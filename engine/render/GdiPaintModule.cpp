@@ -1,0 +1,303 @@
+#include "engine/render/GdiPaintModule.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "engine/core/EngineLog.h"
+#include "engine/core/GameCore.h"
+#include "engine/core/ResourceModule.h"
+#include "engine/render/blit/Blitter.h"
+#include "platform/Presenter.h"
+#include "platform/WindowDisplay.h"
+
+GdiPaintModule::~GdiPaintModule() = default;
+
+platform::Presenter* GdiPaintModule::WindowPresenter() const
+{
+    return GetCore() != nullptr ? platform::FindPresenter(GetCore()->GetHostWindow()) : nullptr;
+}
+
+bool GdiPaintModule::Init()
+{
+    const bool ok = PaintModule::Init();
+    if (ok) {
+        WriteRunLog("GDI PaintModule Load!");
+    }
+    if (GetCore() != nullptr) {
+        GetCore()->SetIntValue(GameCore::kSettingGdiPaint, 1);
+    }
+    if (platform::Presenter* presenter = WindowPresenter()) {
+        SetScreenDepth(presenter->Depth());
+    }
+    return ok;
+}
+
+void GdiPaintModule::Release()
+{
+    background_.clear();
+    scene_.clear();
+    output_.clear();
+    screen_.clear();
+    rects_.clear();
+    PaintModule::Release();
+}
+
+int GdiPaintModule::OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra)
+{
+    if (message == kPaintPresent) {
+        Present();
+        return 0;
+    }
+    return PaintModule::OnMessage(message, param, extra);
+}
+
+void GdiPaintModule::Resize(int width, int height)
+{
+    if (width == GetScreenWidth() && height == GetScreenHeight()) {
+        return;
+    }
+    background_.clear();
+    scene_.clear();
+    output_.clear();
+    screen_.clear();
+    rects_.clear();
+    if (width <= 0 || height <= 0) {
+        SetScreenSize(0, 0);
+        return;
+    }
+    SetScreenSize(width, height);
+    const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    background_.assign(pixels, 0);
+    scene_.assign(pixels, 0);
+    output_.assign(pixels, 0);
+    const int bytes = GetScreenDepth() / 8;
+    if (bytes != 4 && bytes > 0) {
+        screen_.assign(pixels * static_cast<std::size_t>(bytes), 0);
+    }
+    if (platform::Presenter* presenter = WindowPresenter()) {
+        presenter->Resize(width, height);
+    }
+}
+
+void GdiPaintModule::CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to)
+{
+    const std::size_t width = static_cast<std::size_t>(GetScreenWidth());
+    const std::size_t count = static_cast<std::size_t>(r.right - r.left);
+    for (LONG row = r.top; row < r.bottom; ++row) {
+        const std::size_t at = static_cast<std::size_t>(row) * width + static_cast<std::size_t>(r.left);
+        std::memcpy(to.data() + at, from.data() + at, count * sizeof(std::uint32_t));
+    }
+}
+
+void GdiPaintModule::RenderFrame(const DisplayList* list)
+{
+    if (list == nullptr || !HasBuffers()) {
+        return;
+    }
+    rects_.clear();
+    for (const RECT& dirty : list->rects) {
+        const RECT r = platform::ClampToPicture(dirty, GetScreenWidth(), GetScreenHeight());
+        rects_.push_back(r);
+        CopyRect(r, background_, scene_);
+    }
+    for (const DrawRecord& record : list->records) {
+        DrawNode(&record, record.image);
+    }
+    for (const RECT& r : rects_) {
+        CopyRect(r, scene_, output_);
+    }
+    ConvertToScreen();
+    const HWND window = GetCore() != nullptr ? GetCore()->GetHostWindow() : 0;
+    for (const RECT& r : rects_) {
+        if (r.right > r.left && r.bottom > r.top) {
+            InvalidateRect(window, &r, FALSE);
+        }
+    }
+}
+
+void GdiPaintModule::DrawNode(const DrawRecord* record, ImageRef* ref)
+{
+    if (record == nullptr || ref == nullptr) {
+        return;
+    }
+    if (ref->IsValid() == 0 && Rebind(ref) == 0) {
+        return;
+    }
+    if (ref->IsHidden() != 0) {
+        return;
+    }
+    DrawImage(record, ref);
+}
+
+void GdiPaintModule::DrawImage(const DrawRecord* record, ImageRef* ref)
+{
+    ImageView view;
+    ref->GetView(&view);
+    const ImageRecord* image = view.record;
+    if (image == nullptr || !HasBuffers()) {
+        return;
+    }
+    PixelSurface surface;
+    surface.pixels = scene_.data();
+    surface.width = GetScreenWidth();
+    surface.height = GetScreenHeight();
+    surface.bytesPerPixel = GetScreenDepth() / 8;
+    surface.colourKey = 0xFF00FF;
+    BlitParams params;
+    MakeBlitParams(&params, record);
+    const std::int64_t frames = FrameCountOrOne(*image);
+    const std::int64_t frame = ((view.currentFrame % frames) + frames) % frames;
+    const std::int64_t sourceY = view.sourceY + static_cast<std::int64_t>(image->height) * frame;
+    if (sourceY > INT32_MAX) {
+        return;
+    }
+    BlitImage(&surface, &params, *image, view.sourceX, static_cast<int>(sourceY), view.width, view.height,
+              record->state.alpha, view.keyColour);
+}
+
+void GdiPaintModule::ConvertRect(const RECT& r)
+{
+    const std::size_t width = static_cast<std::size_t>(GetScreenWidth());
+    for (LONG row = r.top; row < r.bottom; ++row) {
+        for (LONG x = r.left; x < r.right; ++x) {
+            const std::size_t at = static_cast<std::size_t>(row) * width + static_cast<std::size_t>(x);
+            const std::uint32_t p = output_[at];
+            if (GetScreenDepth() == 24) {
+                std::uint8_t* dest = screen_.data() + at * 3;
+                dest[0] = static_cast<std::uint8_t>(p);
+                dest[1] = static_cast<std::uint8_t>(p >> 8);
+                dest[2] = static_cast<std::uint8_t>(p >> 16);
+            } else {
+                const std::uint32_t word = (((p >> 16) & 0xF8) << 8) | (((p >> 8) & 0xFC) << 3) | ((p & 0xF8) >> 3);
+                screen_[at * 2] = static_cast<std::uint8_t>(word);
+                screen_[at * 2 + 1] = static_cast<std::uint8_t>(word >> 8);
+            }
+        }
+    }
+}
+
+void GdiPaintModule::ConvertToScreen()
+{
+    if (!HasBuffers()) {
+        return;
+    }
+    const int depth = GetScreenDepth();
+    const void* frame = output_.data();
+    if (depth == 16 || depth == 24) {
+        for (const RECT& r : rects_) {
+            ConvertRect(r);
+        }
+        frame = screen_.data();
+    } else if (depth != 32) {
+        SendModuleMessage(ErrorSinkId, kNoticeScreenDepth, 0, 0);
+        return;
+    }
+    platform::Presenter* presenter = WindowPresenter();
+    if (presenter == nullptr) {
+        return;
+    }
+    if (presenter->Width() != GetScreenWidth() || presenter->Height() != GetScreenHeight()) {
+        // A presenter bound after our Resize: give it our size and the whole frame.
+        if (!presenter->Resize(GetScreenWidth(), GetScreenHeight())) {
+            return;
+        }
+        const RECT all{0, 0, GetScreenWidth(), GetScreenHeight()};
+        if (depth != 32) {
+            ConvertRect(all);
+        }
+        presenter->Update(frame, &all, 1);
+        return;
+    }
+    presenter->Update(frame, rects_.data(), rects_.size());
+}
+
+int GdiPaintModule::Present()
+{
+    platform::Presenter* presenter = WindowPresenter();
+    if (presenter == nullptr || !HasBuffers()) {
+        return 0;
+    }
+    return presenter->Present() ? 1 : 0;
+}
+
+void GdiPaintModule::ClearBackground(COLORREF colour)
+{
+    const std::uint32_t pixel = 0xFF000000u | (static_cast<std::uint32_t>(GetRValue(colour)) << 16) |
+                                (static_cast<std::uint32_t>(GetGValue(colour)) << 8) | GetBValue(colour);
+    std::fill(background_.begin(), background_.end(), pixel);
+}
+
+void GdiPaintModule::DrawToBackground(ImageView* view, int x, int y, int width, int height, double angle)
+{
+    if (view == nullptr || view->record == nullptr || !HasBuffers()) {
+        return;
+    }
+    const ImageRecord& image = *view->record;
+    PixelSurface surface;
+    surface.pixels = background_.data();
+    surface.width = GetScreenWidth();
+    surface.height = GetScreenHeight();
+    surface.bytesPerPixel = GetScreenDepth() / 8;
+    surface.colourKey = 0xFF00FF;
+    BlitParams params;
+    params.angle = angle;
+    params.centreX = x + width / 2;
+    params.centreY = y + height / 2;
+    params.width = width;
+    params.height = height;
+    const std::int64_t frames = FrameCountOrOne(image);
+    const std::int64_t frame = ((view->currentFrame % frames) + frames) % frames;
+    const std::int64_t sourceY = view->sourceY + static_cast<std::int64_t>(image.height) * frame;
+    if (sourceY > INT32_MAX) {
+        return;
+    }
+    BlitImage(&surface, &params, image, view->sourceX, static_cast<int>(sourceY), view->width, view->height, 1.0,
+              view->keyColour);
+}
+
+PixelSurface* GdiPaintModule::GetBackgroundSurface(PixelSurface* out)
+{
+    if (out == nullptr) {
+        return out;
+    }
+    *out = PixelSurface{};
+    out->pixels = background_.empty() ? nullptr : background_.data();
+    out->width = HasBuffers() ? GetScreenWidth() : 0;
+    out->height = HasBuffers() ? GetScreenHeight() : 0;
+    out->bytesPerPixel = GetScreenDepth() / 8;
+    out->colourKey = 0xFF00FF;
+    return out;
+}
+
+int GdiPaintModule::LoadImage(const NameKey* key)
+{
+    ResourceModule* resources = Resources();
+    if (key == nullptr || resources == nullptr || !resources->Exists(*key)) {
+        return 0;
+    }
+    const ResourceEntry* entry = resources->GetEntry(*key);
+    if (entry == nullptr || entry->data == nullptr) {
+        return 0;
+    }
+    ImageRecord record;
+    const int decoded = DecodeImage(entry->data.get(), entry->length, entry->typeHash, &record);
+    if (decoded == 0) {
+        FreeImageRecord(&record);
+        return 0;
+    }
+    record.serial = 0;
+    record.framesPerRow = 1;
+    AddImageRecord(*key, &record);
+    return 1;
+}
+
+void GdiPaintModule::CopyImage(ImageRecord* destination, ImageRecord* source)
+{
+    CopyImageRecord(source, destination, true);
+}
+
+void GdiPaintModule::FreeImage(ImageRecord* record)
+{
+    FreeImageRecord(record);
+}

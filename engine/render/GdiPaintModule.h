@@ -1,0 +1,72 @@
+// GdiPaintModule: the renderer the engine loads as module 1003. It keeps three 32-bit frame
+// buffers of the window's size (background, scene, output), renders each display list into them
+// with the software blitter, converts the changed part to the display's pixel format and hands it
+// to the window's presenter (the bitmap behind the window), invalidating what changed; the
+// window's paint handler then has it presented (message 1034).
+//
+// The presenter is the one bound to the core's host window (platform::BindPresenter); without one
+// frames are still rendered into the buffers and nothing is shown. Until the first Resize there
+// are no buffers: display lists are dropped, Present shows nothing, the background services do
+// nothing.
+// User-interface thread only.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/PaintModule.h"
+
+namespace platform {
+class Presenter;
+}
+
+class GdiPaintModule : public PaintModule {
+public:
+    GdiPaintModule() = default;
+    ~GdiPaintModule() override;
+
+    // PaintModule's Init, the run-log line and setting 18; the screen depth is the presenter's.
+    bool Init() override;
+    void Release() override;
+    // 1034 presents; everything else goes to PaintModule. Answers 0.
+    int OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra) override;
+    // New zero-filled buffers for a new size; nothing for the current size. A size of 0 or below
+    // leaves no buffers.
+    void Resize(int width, int height) override;
+    void RenderFrame(const DisplayList* list) override;
+    void DrawNode(const DrawRecord* record, ImageRef* ref) override;
+    int LoadImage(const NameKey* key) override;
+    void DrawToBackground(ImageView* view, int x, int y, int width, int height, double angle) override;
+    void ClearBackground(COLORREF colour) override;
+    PixelSurface* GetBackgroundSurface(PixelSurface* out) override;
+    void CopyImage(ImageRecord* destination, ImageRecord* source) override;
+    void FreeImage(ImageRecord* record) override;
+
+    virtual void DrawImage(const DrawRecord* record, ImageRef* ref);
+    // Shows the held picture in the window: 1 when the presenter showed it, else 0.
+    virtual int Present();
+    // Converts the changed rectangles of the output buffer to the screen format and hands them to
+    // the presenter; an unsupported depth sends notice 1006 and hands over nothing.
+    virtual void ConvertToScreen();
+
+    const std::uint32_t* BackgroundBuffer() const { return background_.empty() ? nullptr : background_.data(); }
+    const std::uint32_t* SceneBuffer() const { return scene_.empty() ? nullptr : scene_.data(); }
+    const std::uint32_t* OutputBuffer() const { return output_.empty() ? nullptr : output_.data(); }
+    // The last frame in the screen format (16 or 24 bits); empty at 32 bits.
+    const std::vector<std::uint8_t>& ScreenBuffer() const { return screen_; }
+    // The dirty rectangles of the last rendered frame, clamped to the buffers.
+    const std::vector<RECT>& LastRectangles() const { return rects_; }
+
+private:
+    platform::Presenter* WindowPresenter() const;
+    bool HasBuffers() const { return !output_.empty(); }
+    // Copies the clamped rectangle r between two frame buffers.
+    void CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to);
+    void ConvertRect(const RECT& r);
+
+    std::vector<std::uint32_t> background_;
+    std::vector<std::uint32_t> scene_;
+    std::vector<std::uint32_t> output_;
+    std::vector<std::uint8_t> screen_;
+    std::vector<RECT> rects_;
+};

@@ -1,0 +1,53 @@
+#include "tests/support/PaintHarness.h"
+
+#include <cstring>
+
+#include "platform/WindowDisplay.h"
+
+PaintHarness::PaintHarness(platform::Presenter* presenter, int clientWidth, int clientHeight)
+{
+    window_.Create();
+    platform::SetWindowClientSize(Window(), clientWidth, clientHeight);
+    if (presenter != nullptr) {
+        platform::BindPresenter(Window(), presenter);
+    }
+    Core().Init(Window());
+    resources_ = engine_.Load(std::make_unique<ResourceModule>(), true, true);
+    paint_ = engine_.Load(std::make_unique<GdiPaintModule>(), true, true);
+}
+
+PaintHarness::~PaintHarness()
+{
+    Core().UnloadAll();
+    platform::BindPresenter(Window(), nullptr);
+    window_.Destroy();
+}
+
+void PaintHarness::AddFile(const std::string& fileName, const std::vector<std::uint8_t>& bytes)
+{
+    resources_->RegisterMemory(fileName, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+}
+
+RECT PaintHarness::UpdateRect() const
+{
+    RECT r{};
+    if (!GetUpdateRect(Window(), &r, FALSE)) {
+        return RECT{};
+    }
+    return r;
+}
+
+ImageRecord SolidImage(int width, int height, std::uint32_t argb)
+{
+    ImageRecord r;
+    r.width = static_cast<std::uint16_t>(width);
+    r.height = static_cast<std::uint16_t>(height);
+    r.frameCount = 1;
+    r.flags = kImageAlpha;
+    r.dataSize = static_cast<std::uint32_t>(width * height * 4);
+    r.pixels = std::make_unique<std::uint8_t[]>(r.dataSize);
+    for (std::uint32_t i = 0; i < r.dataSize; i += 4) {
+        std::memcpy(r.pixels.get() + i, &argb, 4);
+    }
+    return r;
+}
