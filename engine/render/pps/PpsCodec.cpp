@@ -332,18 +332,18 @@ bool PpsDecodeFrame(const std::uint8_t* parts, const std::uint8_t* previous, std
     const std::uint8_t* alpha = parts + fh.colourSize;
     const bool hasAlpha = (fh.flags & kPpsFrameAlpha) != 0;
     const bool eightBit = (fh.flags & kPpsFrameEightBit) != 0;
-    std::size_t deltaBytes = frameSize;
     bool keepAlpha = false;
 
     if (codec == kPpsCodecRaw) {
-        if (fh.colourSize != frameSize) {
+        // The alpha bytes, if any, travel inside the colour part.
+        if (fh.colourSize != frameSize || fh.alphaSize != 0) {
             return false;
         }
         std::memcpy(frame, colour, frameSize);
     } else if (!IsPpsCodecDefined(codec)) {
         return false;
     } else if (eightBit && !hasAlpha) {
-        if (!DecodeColour(colour, fh.colourSize, frame, frameSize, fh, codec)) {
+        if (fh.alphaSize != 0 || !DecodeColour(colour, fh.colourSize, frame, frameSize, fh, codec)) {
             return false;
         }
     } else if (eightBit) {
@@ -376,7 +376,7 @@ bool PpsDecodeFrame(const std::uint8_t* parts, const std::uint8_t* previous, std
         return true;
     }
     if (!keepAlpha) {
-        XorInto(frame, previous, deltaBytes);
+        XorInto(frame, previous, frameSize);
         return true;
     }
     // Without an alpha part the alpha bytes stay 255; only the colour bytes were XORed.
@@ -458,31 +458,31 @@ std::uint32_t PpsDecode(const std::uint8_t* file, std::size_t size, ImageRecord&
 
     const std::uint8_t* previous = nullptr;
     for (std::uint32_t i = 0; i < header.frameCount; ++i) {
-        const std::string where = "frame " + Num(i) + ": ";
+        auto frameError = [&](const std::string& why) { SetError(error, "frame " + Num(i) + ": " + why); };
         if (kPpsFrameHeaderBytes > limit - pos) {
-            SetError(error, where + "the frame header runs past the end of the file");
+            frameError("the frame header runs past the end of the file");
             return 0;
         }
         const PpsFrameHeader fh = ReadPpsFrameHeader(file + pos);
         pos += kPpsFrameHeaderBytes;
         if (fh.decodedSize != frameSize) {
-            SetError(error, where + "decoded size " + Num(fh.decodedSize) + " is not the frame size " + Num(frameSize));
+            frameError("decoded size " + Num(fh.decodedSize) + " is not the frame size " + Num(frameSize));
             return 0;
         }
         const bool frameEightBit = (fh.flags & kPpsFrameEightBit) != 0;
         const bool frameAlpha = (fh.flags & kPpsFrameAlpha) != 0;
         if (frameEightBit != eightBit || (eightBit && frameAlpha != pairs)) {
-            SetError(error, where + "its flags do not match the image's pixel format");
+            frameError("its flags do not match the image's pixel format");
             return 0;
         }
         const std::uint64_t partBytes = std::uint64_t{fh.colourSize} + fh.alphaSize;
         if (partBytes > limit - pos) {
-            SetError(error, where + "its parts run past the end of the file");
+            frameError("its parts run past the end of the file");
             return 0;
         }
         std::uint8_t* frame = out.pixels.get() + std::uint64_t{i} * frameSize;
         if (!PpsDecodeFrame(file + pos, previous, frame, header, fh, header.codec)) {
-            SetError(error, where + "a part does not decode to its plane");
+            frameError("a part does not decode to exactly its plane");
             return 0;
         }
         pos += partBytes;

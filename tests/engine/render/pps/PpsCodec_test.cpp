@@ -397,6 +397,7 @@ TEST(PpsDecodeTest, HostileHeadersAndFramesAreRefused)
         {"alpha part 0xFFFFFFFF", [](std::vector<std::uint8_t>& f) { Put32(f, frame + 12, 0xFFFFFFFFu); }},
         {"frame claims 32-bit", [](std::vector<std::uint8_t>& f) { f[frame] &= ~kPpsFrameEightBit; }},
         {"frame lost its alpha", [](std::vector<std::uint8_t>& f) { f[frame] &= ~kPpsFrameAlpha; }},
+        {"codec byte changed from 3 to 1", [](std::vector<std::uint8_t>& f) { f[3] = 1; }},
         {"colour part one byte short",
          [](std::vector<std::uint8_t>& f) { Put32(f, frame + 8, Le32(f, frame + 8) - 1); }},
         {"trailing byte", [](std::vector<std::uint8_t>& f) { f.push_back(0), Put32(f, 24, Le32(f, 24) + 1); }},
