@@ -297,4 +297,53 @@ TEST(ZekFrameReader, ShortFramesAreRefusedOneByOne)
     EXPECT_EQ(r.pieces, std::vector<std::string>{"ok"});
 }
 
+// Every single bit flip of a short stream of message and reply chunks goes through the whole receive
+// path (framing, checks, both assemblies) without reading past a buffer; the sanitizers watch.
+TEST(ZekFrameReader, BitFlipSweepThroughTheReceivePath)
+{
+    const Bytes stream = Cat({Frame(kZekChunkMessage, {1, 1, false, "first half"}, false),
+                              Frame(kZekChunkReply, {1, 1, true, "reply"}, false),
+                              Frame(kZekChunkMessage, {1, 2, true, "second half"}, false)});
+    for (std::size_t bit = 0; bit < stream.size() * 8; ++bit) {
+        Bytes flipped = stream;
+        flipped[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+        ZekFrameReader reader;
+        ZekMessageAssembly messages;
+        ZekReplyAssembly replies;
+        replies.Arm(1);
+        reader.Accumulator().Append(flipped.data(), flipped.size());
+        auto validate = [](std::uint8_t* frame, std::int32_t n) {
+            return ZekValidateFrame(frame, static_cast<std::size_t>(n) + 4, kZekMaxChunkBytes);
+        };
+        auto take = [&](std::uint8_t* frame, std::int32_t) {
+            const ZekChunkHeader h = ZekChunkHeader::Read(frame + 4);
+            if (h.messageSerial <= 0 || h.chunkNumber <= 0) {
+                return false;
+            }
+            if (h.kind == kZekChunkMessage) {
+                if (messages.Accept(h) == ZekMessageAssembly::Step::Append &&
+                    (!ZekAppendChunk(messages.Buffer(), frame, h, 5, 1) || h.lastChunk)) {
+                    CZekBuffer joined;
+                    CZekBuffer sequence;
+                    sequence.Append(messages.Buffer().Data() + kZekEnvelopeBytes,
+                                    messages.Buffer().Length() - kZekEnvelopeBytes);
+                    JoinChunks(sequence, joined, kZekMaxChunkBytes);
+                    messages.Reset();
+                }
+                return true;
+            }
+            if (h.kind == kZekChunkReply) {
+                CZekBuffer done;
+                return replies.Take(
+                           h, [&](CZekBuffer& b) { return ZekAppendChunk(b, frame, h, 5, 1); }, done) !=
+                       ZekReplyAssembly::Step::ProtocolError;
+            }
+            return false;
+        };
+        for (int pass = 0; pass < 4 && reader.Accumulator().Length() > 0; ++pass) {
+            reader.Scan(kZekMaxChunkBytes, validate, take);
+        }
+    }
+}
+
 } // namespace
