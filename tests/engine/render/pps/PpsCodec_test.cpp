@@ -277,6 +277,22 @@ TEST(PpsCodecTest, IdenticalFrameBecomesAZeroDelta)
     EXPECT_EQ(std::vector<std::uint8_t>(file.begin() + at + 20, file.begin() + at + 20 + 9), expected);
 }
 
+TEST(PpsCodecTest, EqualSizesKeepTheWholeFrame)
+{
+    // Codec 1 stores every frame at its full size, so a delta is never strictly smaller, even for a
+    // frame identical to the one before.
+    ImageRecord image = MakeImage({false, true, false, 3});
+    const std::uint32_t frameSize = image.dataSize / 3;
+    std::memcpy(image.pixels.get() + frameSize, image.pixels.get(), frameSize);
+    const std::vector<std::uint8_t> file = PpsEncode(image, nullptr, 1);
+    std::size_t at = kPpsHeaderBytes;
+    for (int f = 0; f < 3; ++f) {
+        const PpsFrameHeader fh = ReadPpsFrameHeader(file.data() + at);
+        EXPECT_EQ(fh.flags & kPpsFrameDelta, 0) << "frame " << f;
+        at += kPpsFrameHeaderBytes + fh.colourSize + fh.alphaSize;
+    }
+}
+
 TEST(PpsCodecTest, FramesMissingFromThePixelsRepeatTheLastPresent)
 {
     for (unsigned codec : kCodecs) {
