@@ -187,6 +187,46 @@ void BlendRowOver(DWORD* d, const std::uint8_t* s, std::int64_t n)
     }
 }
 
+// One row of BlitRgb without matte: at full global alpha the pixels that are not the key are copied,
+// below it they are mixed with the destination by G and made opaque. g is 1 to 255 (255: copy).
+void RgbRow(DWORD* d, const std::uint8_t* s, std::int64_t n, DWORD g)
+{
+    std::int64_t x = 0;
+#if defined(MRVT_BLIT_X86)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i weight = _mm_set1_epi16(static_cast<short>(g));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kAlphaMask));
+    for (; x + 4 <= n; x += 4) {
+        const __m128i src = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x * 4));
+        const __m128i key = _mm_cmpeq_epi32(_mm_srli_epi32(src, 24), zero);
+        if (_mm_movemask_epi8(key) == 0xFFFF) {
+            continue;
+        }
+        __m128i* out = reinterpret_cast<__m128i*>(d + x);
+        const __m128i dst = _mm_loadu_si128(out);
+        __m128i drawn = src;
+        if (g != 255) {
+            drawn = _mm_or_si128(
+                _mm_packus_epi16(Mix16(_mm_unpacklo_epi8(src, zero), _mm_unpacklo_epi8(dst, zero), weight),
+                                 Mix16(_mm_unpackhi_epi8(src, zero), _mm_unpackhi_epi8(dst, zero), weight)),
+                opaque);
+        }
+        _mm_storeu_si128(out, _mm_or_si128(_mm_and_si128(key, dst), _mm_andnot_si128(key, drawn)));
+    }
+#endif
+    BlendInputs in;
+    in.ga = GlobalAlpha{true, g == 255, g};
+    const RgbOp<false, true> copy{in};
+    const RgbOp<false, false> mix{in};
+    for (; x < n; ++x) {
+        if (g == 255) {
+            copy(d[x], s + x * 4);
+        } else {
+            mix(d[x], s + x * 4);
+        }
+    }
+}
+
 template <template <bool, bool> class Op> void Run(const BlitJob& job)
 {
     RunWithOp<Op>(job, [&job](const auto& op) { WalkRect(job, op); });
@@ -209,7 +249,19 @@ void BlitOpaqueCopy(const BlitJob& job)
 
 void BlitRgb(const BlitJob& job)
 {
-    Run<RgbOp>(job);
+    const GlobalAlpha ga = GlobalAlpha::From(job.alpha);
+    if (HasMatte(job.keyWord) || ga.g == 0) {
+        Run<RgbOp>(job);
+        return;
+    }
+    ClippedRect r;
+    if (!ClipDrawRect(job, r)) {
+        return;
+    }
+    for (std::int64_t row = 0; row < r.height; ++row) {
+        RgbRow(job.dest + (r.top + row) * job.destWidth + r.left,
+               job.source + ((r.sourceY + row) * job.rowLength + r.sourceX) * 4, r.width, ga.g);
+    }
 }
 void BlitRgbAlpha(const BlitJob& job)
 {
