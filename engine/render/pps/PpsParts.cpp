@@ -3,6 +3,7 @@
 #include "engine/render/pps/ImageFlags.h"
 #include "engine/render/pps/PpsFormat.h"
 
+#include <algorithm>
 #include <cstring>
 #include <zlib.h>
 
@@ -60,6 +61,25 @@ std::vector<std::uint8_t> RleEncode(const std::uint8_t* plane, std::size_t byteC
     return out;
 }
 
+// Fills bytes (a multiple of elementSize) with copies of one element, doubling the filled stretch.
+void FillRun(std::uint8_t* out, const std::uint8_t* element, std::size_t elementSize, std::size_t bytes)
+{
+    if (bytes == 0) {
+        return;
+    }
+    if (elementSize == 1) {
+        std::memset(out, *element, bytes);
+        return;
+    }
+    std::memcpy(out, element, elementSize);
+    std::size_t filled = elementSize;
+    while (filled < bytes) {
+        const std::size_t chunk = std::min(filled, bytes - filled);
+        std::memcpy(out + filled, out, chunk);
+        filled += chunk;
+    }
+}
+
 } // namespace
 
 std::vector<std::uint8_t> PpsRleEncode8(const std::uint8_t* plane, std::size_t byteCount)
@@ -98,9 +118,7 @@ bool PpsRleDecode(const std::uint8_t* part, std::size_t partSize, std::uint8_t* 
             if (elementSize > partSize - in) {
                 return false;
             }
-            for (std::uint64_t k = 0; k < n; ++k) {
-                std::memcpy(plane + out + k * elementSize, part + in, elementSize);
-            }
+            FillRun(plane + out, part + in, elementSize, bytes);
             in += elementSize;
         } else {
             if (bytes > partSize - in) {
