@@ -38,13 +38,11 @@ BaseObject::~BaseObject()
         parent_->DropLinkTo(this);
         parent_ = nullptr;
     }
-    // The list is taken first: deleting a child must not walk a list that is being torn down.
-    std::vector<ChildLink> links = std::move(children_);
-    children_.clear();
-    for (const ChildLink& link : links) {
-        if (link.child == nullptr) {
-            continue;
-        }
+    // One link at a time, taken off the list first: a child whose deletion deletes another child
+    // of this object takes that one's link off this list too, through its own destructor.
+    while (!children_.empty()) {
+        const ChildLink link = children_.front();
+        children_.erase(children_.begin());
         link.child->ClearParent();
         if ((link.flags & LinkFlags::kOwned) != 0 && IsRegistered()) {
             module_->DeleteObject(link.child->GetId());

@@ -388,6 +388,34 @@ TEST_F(ObjectModuleTest, DeletingAParentDeletesTheChildrenItOwnsFirstAndFreesThe
     objects.DeleteObject(9999); // nothing
 }
 
+// A part whose teardown deletes another part of the same parent.
+class SiblingCloser : public ProbeObject {
+public:
+    using ProbeObject::ProbeObject;
+    ~SiblingCloser() override
+    {
+        if (GetModule() != nullptr) {
+            GetModule()->DeleteObject(sibling);
+        }
+    }
+    int sibling = 0;
+};
+
+TEST_F(ObjectModuleTest, AChildWhoseTeardownDeletesItsSiblingLeavesTheParentsTeardownWhole)
+{
+    ProbeObject* parent = scene.AddProbe(100, 100, 10, 10);
+    auto closer = std::make_unique<SiblingCloser>(scene.SharedLog());
+    SiblingCloser* raw = closer.get();
+    objects.AddObject(std::move(closer), nullptr);
+    ProbeObject* sibling = scene.AddProbe(120, 100, 10, 10);
+    raw->sibling = sibling->GetId();
+    parent->AddChild(raw, LinkFlags::kOwned);
+    parent->AddChild(sibling, LinkFlags::kOwned);
+    objects.DeleteObject(parent->GetId());
+    EXPECT_EQ(objects.GetEntryCount(), 0u);
+    EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Destroyed), 3u);
+}
+
 TEST_F(ObjectModuleTest, ReleaseDeletesEveryObjectAndTheirTasks)
 {
     ProbeObject* a = scene.AddProbe(100, 100, 10, 10);
