@@ -539,6 +539,8 @@ void ObjectModule::BuildDisplayList()
         return;
     }
     {
+        // Objects are called while the frame is built: any deleted meanwhile stay whole until then.
+        DispatchScope dispatch(*this);
         std::lock_guard guard(lock_);
         FillFrame();
         dirty_.Clear();
