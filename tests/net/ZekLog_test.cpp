@@ -4,6 +4,8 @@
 #include "net/ZekFrame.h"
 #include "net/ZekMessageAssembly.h"
 
+#include "platform/Paths.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -119,6 +121,18 @@ TEST_F(ZekLogTest, WritesAfterTermStillLand)
     ZekLogTerm();
     ZekLog("late");
     EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"), "2026/12/19  08:05:09  late\r\n");
+}
+
+TEST_F(ZekLogTest, WithoutAFolderSettingTheProgramFolderIsUsed)
+{
+    const std::filesystem::path program = folder_ / "program";
+    std::filesystem::create_directories(program);
+    platform::SetProgramFolderForTesting(program);
+    ZekLogSetFolder({});
+    ZekLogInit("Game", 0xA001D);
+    ZekLog("here");
+    platform::SetProgramFolderForTesting({});
+    EXPECT_EQ(ReadAll(program / "Game20261219.log"), "2026/12/19  08:05:09  here\r\n");
 }
 
 TEST_F(ZekLogTest, FramingFaultsAreLogged)
