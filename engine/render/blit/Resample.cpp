@@ -97,16 +97,36 @@ void ScaleBilinear(const ScaleRequest& r, std::uint8_t* out)
     const auto fetch = [&r](int x, int y) { return LoadPixel(r.pixels + (std::int64_t{y} * r.imageWidth + x) * 4); };
     const std::int64_t originX = std::int64_t{r.sourceX} * 65536;
     const std::int64_t originY = std::int64_t{r.sourceY} * 65536;
+    // Per column: the source column, its fraction, and whether it lies on the rectangle's edge.
+    struct Column {
+        std::int64_t fx;
+        std::int64_t ix;
+        DWORD u;
+        bool edge;
+    };
+    std::vector<Column> columns;
+    columns.reserve(static_cast<std::size_t>(r.window.right - r.window.left));
+    for (int x = r.window.left; x < r.window.right; ++x) {
+        const std::int64_t fx = x * stepX;
+        const std::int64_t ix = std::clamp<std::int64_t>(fx >> 16, 0, r.sourceWidth - 1);
+        columns.push_back({fx, ix, static_cast<DWORD>((fx >> 8) & 255), ix == 0 || ix == r.sourceWidth - 1});
+    }
     for (int y = r.window.top; y < r.window.bottom; ++y) {
         const std::int64_t fy = y * stepY;
         const std::int64_t iy = std::clamp<std::int64_t>(fy >> 16, 0, r.sourceHeight - 1);
         const bool edgeRow = iy == 0 || iy == r.sourceHeight - 1;
-        for (int x = r.window.left; x < r.window.right; ++x) {
-            const std::int64_t fx = x * stepX;
-            const std::int64_t ix = std::clamp<std::int64_t>(fx >> 16, 0, r.sourceWidth - 1);
-            const bool edge = edgeRow || ix == 0 || ix == r.sourceWidth - 1;
-            const DWORD pixel = edge ? SampleClamped(fetch, r.imageWidth, r.imageHeight, fx + originX, fy + originY)
-                                     : SampleBilinear(fetch, fx + originX, fy + originY);
+        const DWORD v = static_cast<DWORD>((fy >> 8) & 255);
+        const std::uint8_t* upper = r.pixels + ((r.sourceY + iy) * r.imageWidth + r.sourceX) * 4;
+        const std::uint8_t* lower = upper + std::int64_t{r.imageWidth} * 4;
+        for (const Column& c : columns) {
+            DWORD pixel;
+            if (edgeRow || c.edge) {
+                pixel = SampleClamped(fetch, r.imageWidth, r.imageHeight, c.fx + originX, fy + originY);
+            } else {
+                const std::uint8_t* a = upper + c.ix * 4;
+                const std::uint8_t* b = lower + c.ix * 4;
+                pixel = BlendFour(LoadPixel(a), LoadPixel(a + 4), LoadPixel(b), LoadPixel(b + 4), c.u, v);
+            }
             StorePixel(out, pixel);
             out += 4;
         }
