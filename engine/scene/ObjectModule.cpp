@@ -165,8 +165,8 @@ BaseObject* ObjectModule::CreateObject(BaseObject* creator)
 {
     auto obj = std::make_unique<BaseObject>();
     BaseObject* object = obj.get();
-    AddObject(std::move(obj), creator);
-    return FindEntry(object->GetId()) != nullptr ? object : nullptr;
+    AddObject(std::move(obj), creator);  // a plain object's OnCreate does nothing, so it is still there
+    return object;
 }
 
 void ObjectModule::DeleteObject(int id)
