@@ -41,6 +41,14 @@ TEST_F(InputDeliveryTest, AClickReachesTheSubscribedObjectAtTheNextUpdateAndItsR
     EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Event, button->GetId(), VELORIN_EVENT_CLICK), 1u);
     EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Event, other->GetId()), 0u);
     EXPECT_EQ(input->RecordsInFlight(), 0u) << "every record went back to the input module";
+
+    ProbeObject* silent = scene.AddProbe(500, 100, 40, 20);
+    silent->SetEnabled(true);
+    silent->Invalidate();
+    Click(500, 100);
+    scene.AdvanceMs(250);
+    EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Event, silent->GetId()), 0u)
+        << "an object sees only the input it subscribed to";
 }
 
 TEST_F(InputDeliveryTest, AClickOnAMainElementReachesItsComposite)
