@@ -1,0 +1,303 @@
+#include "engine/render/GdiPaintModule.h"
+
+#include "engine/core/EngineLog.h"
+#include "platform/null/NullPresenter.h"
+#include "tests/support/PaintHarness.h"
+#include "tests/support/RecordingModule.h"
+#include "tests/support/TestImageFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+constexpr std::uint32_t kBlue = 0xFF0000FFu;
+
+// A display-list record drawing `ref` as a w x h object centred on (x, y), client pixels.
+DrawRecord Node(ImageRef* ref, double x, double y, double w, double h)
+{
+    DrawRecord record;
+    record.state.x = x;
+    record.state.y = y;
+    record.state.width = w;
+    record.state.height = h;
+    record.state.shown = 1;
+    record.image = ref;
+    return record;
+}
+
+class GdiPaintTest : public ::testing::Test {
+protected:
+    GdiPaintTest() { Paint().Resize(100, 100); }
+
+    GdiPaintModule& Paint() { return harness_.Paint(); }
+    std::uint32_t Output(int x, int y) { return Paint().OutputBuffer()[y * 100 + x]; }
+    std::uint32_t Scene(int x, int y) { return Paint().SceneBuffer()[y * 100 + x]; }
+
+    // A cached solid w x h image and a reference bound to it.
+    ImageRef Solid(const char* name, int w, int h, std::uint32_t argb)
+    {
+        ImageRecord record = SolidImage(w, h, argb);
+        Paint().AddImageRecord(MakeNameKey(std::string(name) + ".imge"), &record);
+        ImageView view;
+        Paint().GetImage(&view, name, 0);
+        ImageRef ref;
+        ref.SetView(&view);
+        return ref;
+    }
+
+    platform::NullPresenter presenter_;
+    PaintHarness harness_{&presenter_};
+};
+
+TEST(GdiPaintRectangles, DirtyRectanglesAreClampedCopiedAndInvalidated)
+{
+    struct Case {
+        RECT dirty;
+        RECT expected; // clamped; empty when nothing is copied
+    };
+    const Case cases[] = {
+        {{-10, -10, 20, 20}, {0, 0, 20, 20}},
+        {{90, 80, 130, 120}, {90, 80, 100, 100}},
+        {{50, 10, 40, 30}, {40, 10, 40, 30}}, // right < left: nothing
+        {{200, 0, 300, 50}, {100, 0, 100, 50}},
+    };
+    for (const Case& c : cases) {
+        PaintHarness harness(nullptr);
+        GdiPaintModule& paint = harness.Paint();
+        paint.Resize(100, 100);
+        paint.ClearBackground(RGB(0, 0, 255));
+        DisplayList list;
+        list.rects.push_back(c.dirty);
+        paint.RenderFrame(&list);
+        ASSERT_EQ(paint.LastRectangles().size(), 1u);
+        EXPECT_EQ(paint.LastRectangles()[0], c.expected);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const bool inside =
+                    x >= c.expected.left && x < c.expected.right && y >= c.expected.top && y < c.expected.bottom;
+                ASSERT_EQ(paint.OutputBuffer()[y * 100 + x], inside ? kBlue : 0u) << x << "," << y;
+            }
+        }
+        const bool empty = c.expected.right <= c.expected.left || c.expected.bottom <= c.expected.top;
+        EXPECT_EQ(harness.UpdateRect(), empty ? RECT{} : c.expected);
+    }
+}
+
+TEST_F(GdiPaintTest, NodesAreDrawnWholeButOnlyDirtyAreasReachTheOutput)
+{
+    Paint().ClearBackground(RGB(0, 0, 255));
+    ImageRef red = Solid("red", 20, 20, kRed);
+    DisplayList list;
+    list.rects.push_back(RECT{0, 0, 40, 100});
+    list.records.push_back(Node(&red, 40, 50, 20, 20)); // covers x 30..49, y 40..59
+    Paint().RenderFrame(&list);
+
+    EXPECT_EQ(Scene(45, 50), kRed) << "nodes are not clipped to the dirty rectangles";
+    EXPECT_EQ(Output(35, 50), kRed);
+    EXPECT_EQ(Output(45, 50), 0u) << "outside the dirty rectangle the output keeps its old content";
+    EXPECT_EQ(Output(10, 10), kBlue);
+    EXPECT_EQ(presenter_.PixelAt(35, 50), kRed);
+    EXPECT_EQ(presenter_.PixelAt(45, 50), 0u);
+    ASSERT_EQ(presenter_.LastUpdated().size(), 1u);
+    EXPECT_EQ(presenter_.LastUpdated()[0], (RECT{0, 0, 40, 100}));
+
+    EXPECT_EQ(Paint().OnMessage(kPaintPresent, 0, 0), 0);
+    EXPECT_EQ(presenter_.PresentCount(), 1);
+}
+
+TEST_F(GdiPaintTest, AnUnboundReferenceIsSkippedAndTheFrameGoesOn)
+{
+    ImageRef unbound;
+    ImageRef red = Solid("red", 10, 10, kRed);
+    DisplayList list;
+    list.rects.push_back(RECT{0, 0, 100, 100});
+    list.records.push_back(Node(&unbound, 20, 20, 10, 10));
+    list.records.push_back(Node(nullptr, 30, 30, 10, 10));
+    list.records.push_back(Node(&red, 50, 50, 10, 10));
+    Paint().RenderFrame(&list);
+    EXPECT_EQ(Output(20, 20), 0u);
+    EXPECT_EQ(Output(50, 50), kRed);
+}
+
+TEST_F(GdiPaintTest, AReleasedImageIsDrawnInTheSameFrameOnceItCanBeLoadedAgain)
+{
+    harness_.AddFile("card.png", testimages::EncodePngRgba(testimages::Picture{4, 4, std::vector(16, kRed)}));
+    harness_.Engine().AdvanceMs(1500);
+    ImageView view;
+    Paint().GetImage(&view, "card", 0);
+    ImageRef card;
+    card.SetView(&view);
+    Paint().ReleaseImage("card");
+
+    DisplayList list;
+    list.rects.push_back(RECT{0, 0, 100, 100});
+    list.records.push_back(Node(&card, 10, 10, 4, 4));
+    Paint().RenderFrame(&list);
+    EXPECT_EQ(Output(10, 10), kRed);
+    EXPECT_EQ(card.IsValid(), 1);
+}
+
+TEST_F(GdiPaintTest, ResizeKeepsTheBuffersForTheSameSizeAndClearsThemForANewOne)
+{
+    Paint().ClearBackground(RGB(255, 0, 0));
+    const std::uint32_t* before = Paint().BackgroundBuffer();
+    Paint().Resize(100, 100);
+    EXPECT_EQ(Paint().BackgroundBuffer(), before);
+    EXPECT_EQ(Paint().BackgroundBuffer()[5050], kRed);
+    for (int i = 0; i < 100 * 100; ++i) {
+        ASSERT_EQ(Paint().BackgroundBuffer()[i], kRed) << "ClearBackground sets every pixel";
+    }
+
+    Paint().Resize(30, 20);
+    EXPECT_EQ(Paint().GetScreenWidth(), 30);
+    EXPECT_EQ(Paint().GetScreenHeight(), 20);
+    EXPECT_EQ(Paint().BackgroundBuffer()[0], 0u);
+    EXPECT_EQ(presenter_.Width(), 30);
+    PixelSurface surface;
+    Paint().GetBackgroundSurface(&surface);
+    EXPECT_EQ(surface.width, 30);
+    EXPECT_EQ(surface.height, 20);
+    EXPECT_EQ(surface.colourKey, 0xFF00FFu);
+    EXPECT_EQ(surface.pixels, Paint().BackgroundBuffer());
+}
+
+TEST_F(GdiPaintTest, DrawToBackgroundPlacesTheImageByItsTopLeft)
+{
+    ImageRef red = Solid("red", 6, 4, kRed);
+    ImageView view;
+    red.GetView(&view);
+    Paint().DrawToBackground(&view, 10, 20, 6, 4, 0.0);
+    const std::uint32_t* bg = Paint().BackgroundBuffer();
+    EXPECT_EQ(bg[20 * 100 + 10], kRed);
+    EXPECT_EQ(bg[23 * 100 + 15], kRed);
+    EXPECT_EQ(bg[19 * 100 + 10], 0u);
+    EXPECT_EQ(bg[20 * 100 + 16], 0u);
+    EXPECT_EQ(bg[24 * 100 + 10], 0u);
+}
+
+TEST(GdiPaintBeforeResize, DropsListsAndPresentsNothing)
+{
+    platform::NullPresenter presenter;
+    PaintHarness harness(&presenter);
+    GdiPaintModule& paint = harness.Paint();
+    ImageRecord record = SolidImage(4, 4, kRed);
+    paint.AddImageRecord(MakeNameKey("red.imge"), &record);
+    ImageView view;
+    paint.GetImage(&view, "red", 0);
+    ImageRef ref;
+    ref.SetView(&view);
+    DisplayList list;
+    list.rects.push_back(RECT{0, 0, 50, 50});
+    list.records.push_back(Node(&ref, 10, 10, 4, 4));
+
+    paint.RenderFrame(&list);
+    paint.ClearBackground(RGB(1, 2, 3));
+    paint.DrawToBackground(&view, 0, 0, 4, 4, 0.0);
+    EXPECT_EQ(paint.Present(), 0);
+    PixelSurface surface;
+    paint.GetBackgroundSurface(&surface);
+    EXPECT_EQ(surface.pixels, nullptr);
+    EXPECT_EQ(surface.width, 0);
+    EXPECT_EQ(presenter.UpdateCount(), 0);
+    EXPECT_EQ(presenter.PresentCount(), 0);
+    EXPECT_EQ(harness.UpdateRect(), RECT{});
+}
+
+TEST(GdiPaintScreenFormats, FramesAreConvertedToTheDisplaysDepth)
+{
+    struct Case {
+        int depth;
+        std::uint32_t pixel;
+        std::uint32_t expected;
+    };
+    const Case cases[] = {
+        {16, 0xFFFF0000u, 0xF800u}, {16, 0xFF00FF00u, 0x07E0u},   {16, 0xFF0000FFu, 0x001Fu},
+        {16, 0xFF123456u, 0x11AAu}, {24, 0xFF123456u, 0x123456u}, {32, 0x80123456u, 0x80123456u},
+    };
+    for (const Case& c : cases) {
+        platform::NullPresenter presenter(c.depth);
+        PaintHarness harness(&presenter);
+        GdiPaintModule& paint = harness.Paint();
+        EXPECT_EQ(paint.GetScreenDepth(), c.depth);
+        paint.Resize(8, 8);
+        ImageRecord record = SolidImage(8, 8, c.pixel);
+        record.flags = 0; // no alpha: copied as it is
+        paint.AddImageRecord(MakeNameKey("p.imge"), &record);
+        ImageView view;
+        paint.GetImage(&view, "p", 0);
+        ImageRef ref;
+        ref.SetView(&view);
+        DisplayList list;
+        list.rects.push_back(RECT{0, 0, 8, 8});
+        list.records.push_back(Node(&ref, 4, 4, 8, 8));
+        paint.RenderFrame(&list);
+        EXPECT_EQ(presenter.PixelAt(3, 5), c.expected)
+            << "depth " << c.depth << ": " << std::hex << c.pixel << " expected " << c.expected << ", got "
+            << presenter.PixelAt(3, 5);
+        if (c.depth != 32) {
+            EXPECT_EQ(paint.ScreenBuffer().size(), 8u * 8 * (c.depth / 8));
+        }
+    }
+}
+
+// A display that claims a depth the module cannot produce.
+class EightBitPresenter : public platform::Presenter {
+public:
+    int Depth() const override { return 8; }
+    bool Resize(int width, int height) override
+    {
+        width_ = width;
+        height_ = height;
+        return true;
+    }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool Update(const void*, const RECT*, std::size_t) override
+    {
+        ++updates;
+        return true;
+    }
+    bool Present() override { return true; }
+
+    int updates = 0;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+};
+
+TEST(GdiPaintScreenFormats, AnUnsupportedDepthSendsANoticeEachFrameAndShowsNothing)
+{
+    EightBitPresenter presenter;
+    PaintHarness harness(&presenter);
+    auto sink = std::make_unique<RecordingModule>(ErrorSinkId, "sink");
+    const auto log = sink->GetLog();
+    harness.Engine().Load(std::move(sink));
+    GdiPaintModule& paint = harness.Paint();
+    paint.Resize(10, 10);
+    DisplayList list;
+    list.rects.push_back(RECT{0, 0, 10, 10});
+    paint.RenderFrame(&list);
+    paint.RenderFrame(&list);
+    int notices = 0;
+    for (const auto& m : log->messages) {
+        notices += m.message == kNoticeScreenDepth ? 1 : 0;
+    }
+    EXPECT_EQ(notices, 2);
+    EXPECT_EQ(presenter.updates, 0);
+}
+
+TEST(GdiPaintInit, LogsItsLoadAndSetsTheGdiSetting)
+{
+    PaintHarness harness;
+    EXPECT_EQ(harness.Core().GetIntValue(GameCore::kSettingGdiPaint), 1);
+    const std::string log = harness.Folder().Read(kRunLogFileName);
+    EXPECT_NE(log.find("GDI PaintModule Load!"), std::string::npos) << log;
+}
+
+} // namespace
