@@ -110,6 +110,78 @@ LONG ToLong(std::int64_t v)
         std::clamp<std::int64_t>(v, std::numeric_limits<LONG>::min(), std::numeric_limits<LONG>::max()));
 }
 
+// The image as one tall picture of stacked frames, and the requested rectangle clipped to it.
+struct ClippedSource {
+    const std::uint8_t* pixels = nullptr;
+    int bytesPerPixel = 0;
+    int imageWidth = 0;
+    int stackedHeight = 0; // only rows the pixel block really holds
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// False when nothing of the rectangle lies inside the image. Negative offsets start at its edge.
+bool ClipSource(const ImageRecord& image, int sourceX, int sourceY, int sourceWidth, int sourceHeight,
+                ClippedSource& out)
+{
+    const std::uint64_t bytesPerPixel = ImageBytesPerPixel(image.flags);
+    const std::uint64_t rowBytes = std::uint64_t{image.width} * bytesPerPixel;
+    if (!image.pixels || rowBytes == 0) {
+        return false;
+    }
+    const std::uint64_t frames = image.frameCount > 1 ? image.frameCount : 1u;
+    const std::uint64_t rows = std::min<std::uint64_t>(
+        {image.height * frames, image.dataSize / rowBytes, std::uint64_t{std::numeric_limits<int>::max()}});
+    out.pixels = image.pixels.get();
+    out.bytesPerPixel = static_cast<int>(bytesPerPixel);
+    out.imageWidth = image.width;
+    out.stackedHeight = static_cast<int>(rows);
+    out.x = std::max(sourceX, 0);
+    out.y = std::max(sourceY, 0);
+    out.width = static_cast<int>(std::min<std::int64_t>(sourceWidth, std::int64_t{out.imageWidth} - out.x));
+    out.height = static_cast<int>(std::min<std::int64_t>(sourceHeight, std::int64_t{out.stackedHeight} - out.y));
+    return out.width > 0 && out.height > 0;
+}
+
+// Scales the clipped source to the block's draw size and draws it. Unrotated, only the part of
+// the scaled picture inside the clip is made; rotated, all of it.
+void DrawScaled(BlitJob job, const Route& route, const ClippedSource& source, const BlitParams& params, bool eightBit)
+{
+    if (params.width <= 0 || params.height <= 0) {
+        return;
+    }
+    RECT window{0, 0, params.width, params.height};
+    if (route.mapping == Mapping::Unrotated) {
+        window.left = ToLong(std::max<std::int64_t>(0, job.clip.left - job.left));
+        window.top = ToLong(std::max<std::int64_t>(0, job.clip.top - job.top));
+        window.right = ToLong(std::min<std::int64_t>(params.width, job.clip.right - job.left));
+        window.bottom = ToLong(std::min<std::int64_t>(params.height, job.clip.bottom - job.top));
+        if (window.left >= window.right || window.top >= window.bottom) {
+            return;
+        }
+    }
+    const ScaleRequest request{source.pixels, source.imageWidth, source.stackedHeight, source.x,      source.y,
+                               source.width,  source.height,     params.width,         params.height, window};
+    const std::unique_ptr<std::uint8_t[]> buffer = eightBit
+                                                       ? ScaleIndexed(request, source.bytesPerPixel)
+                                                       : ScaleSource(request, (params.flags & kBlitSmoothScaling) != 0);
+    if (!buffer) {
+        return;
+    }
+    job.source = buffer.get();
+    job.left += window.left;
+    job.top += window.top;
+    job.sourceX = 0;
+    job.sourceY = 0;
+    job.rowLength = window.right - window.left;
+    job.sourceHeight = window.bottom - window.top;
+    job.drawWidth = job.rowLength;
+    job.drawHeight = job.sourceHeight;
+    route.routine(job);
+}
+
 } // namespace
 
 RECT* RotatedBounds(RECT* out, BlitParams* params)
@@ -142,34 +214,15 @@ void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& ima
         params->radius = RotationRadius(params->width, params->height);
     }
     if (!std::isfinite(params->angle) || !(alpha > 0.0) || surface->pixels == nullptr || surface->width <= 0 ||
-        surface->height <= 0 || !image.pixels) {
+        surface->height <= 0) {
         return;
     }
-
-    // The frames stacked as one tall picture, counting only rows the pixel block really holds.
-    const std::uint64_t bytesPerPixel = ImageBytesPerPixel(image.flags);
-    const std::uint64_t rowBytes = std::uint64_t{image.width} * bytesPerPixel;
-    if (rowBytes == 0) {
-        return;
-    }
-    const std::uint64_t framesStacked = image.frameCount > 1 ? image.frameCount : 1u;
-    const std::int64_t stacked =
-        static_cast<std::int64_t>(std::min<std::uint64_t>(image.height * framesStacked, image.dataSize / rowBytes));
-
-    // The source rectangle inside the image; negative offsets start at the image edge.
-    const std::int64_t sx = std::max(sourceX, 0);
-    const std::int64_t sy = std::max(sourceY, 0);
-    const std::int64_t clippedWidth = std::min<std::int64_t>(sourceWidth, image.width - sx);
-    const std::int64_t clippedHeight = std::min<std::int64_t>(sourceHeight, stacked - sy);
-    if (clippedWidth <= 0 || clippedHeight <= 0) {
-        return;
-    }
-
+    ClippedSource source;
     RECT clip;
-    if (!DestinationClip(*surface, *params, clip)) {
+    if (!ClipSource(image, sourceX, sourceY, sourceWidth, sourceHeight, source) ||
+        !DestinationClip(*surface, *params, clip)) {
         return;
     }
-
     const bool eightBit = IsEightBitImage(image.flags);
     std::array<DWORD, 256> palette{};
     if (eightBit) {
@@ -188,7 +241,7 @@ void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& ima
     job.clip = clip;
     job.palette = palette.data();
     job.keyIndex = image.colourKey;
-    job.indexAlphaPairs = bytesPerPixel == 2;
+    job.indexAlphaPairs = source.bytesPerPixel == 2;
     job.alpha = alpha;
     job.keyWord = keyWord;
     job.angle = params->angle;
@@ -201,57 +254,16 @@ void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& ima
         job.top = params->centreY - r;
     }
 
-    const bool scaled = params->width != sourceWidth || params->height != sourceHeight;
-    if (!scaled) {
-        job.source = image.pixels.get();
-        job.sourceX = static_cast<int>(sx);
-        job.sourceY = static_cast<int>(sy);
-        job.rowLength = image.width;
-        job.sourceHeight = static_cast<int>(stacked);
-        job.drawWidth = static_cast<int>(clippedWidth);
-        job.drawHeight = static_cast<int>(clippedHeight);
-        route.routine(job);
+    if (params->width != sourceWidth || params->height != sourceHeight) {
+        DrawScaled(job, route, source, *params, eightBit);
         return;
     }
-
-    if (params->width <= 0 || params->height <= 0) {
-        return;
-    }
-    // Unrotated, only the part of the scaled picture inside the clip is made; rotated, all of it.
-    RECT window{0, 0, params->width, params->height};
-    if (route.mapping == Mapping::Unrotated) {
-        window.left = ToLong(std::max<std::int64_t>(0, clip.left - job.left));
-        window.top = ToLong(std::max<std::int64_t>(0, clip.top - job.top));
-        window.right = ToLong(std::min<std::int64_t>(params->width, clip.right - job.left));
-        window.bottom = ToLong(std::min<std::int64_t>(params->height, clip.bottom - job.top));
-        if (window.left >= window.right || window.top >= window.bottom) {
-            return;
-        }
-    }
-    const ScaleRequest request{image.pixels.get(),
-                               image.width,
-                               static_cast<int>(stacked),
-                               static_cast<int>(sx),
-                               static_cast<int>(sy),
-                               static_cast<int>(clippedWidth),
-                               static_cast<int>(clippedHeight),
-                               params->width,
-                               params->height,
-                               window};
-    const std::unique_ptr<std::uint8_t[]> buffer =
-        eightBit ? ScaleIndexed(request, static_cast<int>(bytesPerPixel))
-                 : ScaleSource(request, (params->flags & kBlitSmoothScaling) != 0);
-    if (!buffer) {
-        return;
-    }
-    job.source = buffer.get();
-    job.left += window.left;
-    job.top += window.top;
-    job.sourceX = 0;
-    job.sourceY = 0;
-    job.rowLength = window.right - window.left;
-    job.sourceHeight = window.bottom - window.top;
-    job.drawWidth = job.rowLength;
-    job.drawHeight = job.sourceHeight;
+    job.source = source.pixels;
+    job.sourceX = source.x;
+    job.sourceY = source.y;
+    job.rowLength = source.imageWidth;
+    job.sourceHeight = source.stackedHeight;
+    job.drawWidth = source.width;
+    job.drawHeight = source.height;
     route.routine(job);
 }
