@@ -7,8 +7,11 @@
 
 #include "engine/core/EventCodes.h"
 #include "engine/scene/ObjectModule.h"
+#include "platform/Window.h"
+#include "platform/WindowDisplay.h"
 #include "tests/support/RecordingModule.h"
 #include "tests/support/SceneHarness.h"
+#include "tests/support/TempProgramFolder.h"
 
 namespace {
 
@@ -243,6 +246,32 @@ TEST_F(ObjectEventsTest, AButtonThatClosesItsDialogIsFreedOnlyAfterItsHandler)
     EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Destroyed), 2u);
     const auto frame = scene.Frames().Last();
     EXPECT_TRUE(frame.records.empty()) << "both are gone from the frame built in the same update";
+}
+
+TEST_F(ObjectEventsTest, AConfiningObjectHoldsThePointerInItsClipWhileTheLeftButtonIsDown)
+{
+    TempProgramFolder folder;
+    platform::Window window;
+    ASSERT_TRUE(window.Create());
+    scene.Core().Init(window.GetSafeHwnd());
+    platform::SetWindowScreenOrigin(window.GetSafeHwnd(), POINT{1000, 500});
+    ProbeObject* slider = Pickable(100, 100, 200, 20);
+    slider->SetClipRect(0, 90, 200, 110);
+    EventRecord down{slider->GetId(), VELORIN_EVENT_LBUTTON_DOWN, 0, 0};
+    EventRecord up{slider->GetId(), VELORIN_EVENT_LBUTTON_UP, 0, 0};
+    RECT clip;
+
+    slider->SendEvent(&down);
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip, platform::kVirtualScreen) << "not without the confining flag";
+
+    slider->AddFlags(ObjectFlags::kConfineCursor);
+    slider->SendEvent(&down);
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip, (RECT{1000, 590, 1200, 610}));
+    slider->SendEvent(&up);
+    GetClipCursor(&clip);
+    EXPECT_EQ(clip, platform::kVirtualScreen) << "the earlier confinement is back";
 }
 
 TEST_F(ObjectEventsTest, SubscriptionsAreReadAndMadeThroughTheInputInterface)
