@@ -3,9 +3,13 @@
 #include "BlitFixtures.h"
 #include "BlitReference.h"
 
+#include "engine/core/EngineLog.h"
 #include "engine/render/blit/Blitter.h"
+#include "tests/support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace blit_test {
 namespace {
@@ -314,10 +318,13 @@ TEST(BlitImageIndexed, PaletteColoursKeyIndexAndMissingPalette)
     withoutPalette.palette.reset();
     GuardedSurface untouched(4, 1, Bgra(50, 50, 50, 0));
     s = untouched.Surface();
+    TempProgramFolder folder;
     BlitImage(&s, &p, withoutPalette, 0, 0, 4, 1, 1.0, kNoMatte);
     for (DWORD px : untouched.Pixels()) {
         EXPECT_EQ(px, Bgra(50, 50, 50, 0));
     }
+    const std::string log = folder.Read(DailyLogFileName());
+    EXPECT_NE(log.find("      256color pic without rgbquad!\r\n"), std::string::npos) << "daily log: " << log;
 }
 
 TEST(BlitImageScaling, LargeSourceOffsetsDoNotOverflowTheFixedPointPositions)
