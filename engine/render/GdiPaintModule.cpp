@@ -282,6 +282,8 @@ int GdiPaintModule::LoadImage(const NameKey* key)
     }
     ImageRecord record;
     const int decoded = DecodeImage(entry->data.get(), entry->length, entry->typeHash, &record);
+    // The decoded picture is all that is kept: the file's bytes are read again if it is ever reloaded.
+    resources->ReleaseData(*key);
     if (decoded == 0) {
         FreeImageRecord(&record);
         return 0;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -181,6 +182,26 @@ TEST_F(PaintModuleTest, ReleasedImageReloadsWithANewSerialAndStaleReferencesRebi
 
     ImageRef never;
     EXPECT_EQ(Paint().Rebind(&never), 0) << "serial 0 is never re-bound";
+}
+
+TEST_F(PaintModuleTest, AnImageFromALooseFileLoadsAgainAfterItsRelease)
+{
+    const Bytes png = testimages::EncodePngRgba(Opaque(3, 1, 0xFF0000FF));
+    const std::string path = harness_.Folder().SystemFolder() + "loose.png";
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(png.data(), 1, png.size(), file);
+        std::fclose(file);
+    }
+    harness_.Resources().RegisterFile(path);
+    for (int round = 0; round < 2; ++round) {
+        ImageView view;
+        Paint().GetImage(&view, "loose", 0);
+        ASSERT_NE(view.record, nullptr) << "round " << round;
+        EXPECT_EQ(view.width, 3);
+        Paint().ReleaseImage("loose");
+    }
 }
 
 TEST_F(PaintModuleTest, FrameRateAveragesThenDecaysOverAHundredFrames)
