@@ -234,6 +234,17 @@ Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent)
     return PngFile(picture.width, picture.height, 3, rows, picture.palette, trns);
 }
 
+Bytes EncodePngIndexedAlpha(const IndexedPicture& picture, const std::vector<std::uint8_t>& alphas)
+{
+    Bytes rows;
+    for (int y = 0; y < picture.height; ++y) {
+        rows.push_back(0);
+        rows.insert(rows.end(), picture.indices.begin() + y * picture.width,
+                    picture.indices.begin() + (y + 1) * picture.width);
+    }
+    return PngFile(picture.width, picture.height, 3, rows, picture.palette, alphas);
+}
+
 Bytes EncodeTga32(const Picture& picture)
 {
     Bytes out{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};

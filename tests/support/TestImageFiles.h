@@ -29,6 +29,8 @@ Bytes EncodeBmp8(const IndexedPicture& picture);
 Bytes EncodePngRgba(const Picture& picture);
 // transparent: the index whose tRNS alpha is 0 (others 255), or -1 for no tRNS chunk.
 Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent);
+// A paletted PNG whose tRNS chunk gives entry i the alpha alphas[i].
+Bytes EncodePngIndexedAlpha(const IndexedPicture& picture, const std::vector<std::uint8_t>& alphas);
 Bytes EncodeTga32(const Picture& picture);
 Bytes EncodePcx8(const IndexedPicture& picture);
 Bytes EncodeIco32(const Picture& picture);

@@ -263,6 +263,19 @@ TEST_F(PaintModuleTest, DecodeImageFillsTheRecordByFileType)
     EXPECT_EQ(b.palette[3], 0);
     EXPECT_EQ(b.palette[4], 255);
 
+    // Palette entries of several alphas come back as 32-bit pixels that keep each alpha.
+    const Bytes translucent = testimages::EncodePngIndexedAlpha(picture, {0, 128, 255, 64});
+    ImageRecord d;
+    ASSERT_EQ(
+        Paint().DecodeImage(translucent.data(), static_cast<std::uint32_t>(translucent.size()), TypeHash(".png"), &d),
+        1);
+    EXPECT_NE(d.flags & kImageAlpha, 0u);
+    ASSERT_EQ(d.dataSize, 32u);
+    EXPECT_EQ(d.pixels[1 * 4 + 1], 255) << "index 1 is green";
+    EXPECT_EQ(d.pixels[1 * 4 + 3], 128);
+    EXPECT_EQ(d.pixels[3 * 4 + 3], 64);
+    EXPECT_EQ(d.pixels[0 * 4 + 3], 0);
+
     // A true-colour image without alpha is plain 32-bit: no flags, alpha 255.
     const Bytes bmp = testimages::EncodeBmp24(Opaque(2, 2, 0xFF405060));
     ImageRecord c;
