@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,7 @@ int CountingStep(BaseObject* target, void* params, GameCore* core, std::uint32_t
 }
 
 class TaskTest : public ::testing::Test {
-protected:
+public:
     std::uint64_t AddTask(int tag, int finishAfter, std::uint32_t interval = 0, int target = 0, EventRecord end = {})
     {
         auto task = objects.NewTaskRecord();
@@ -51,6 +52,8 @@ protected:
         return objects.PostTask(std::move(task));
     }
     std::uint64_t Begin() { return Post(ObjectModule::kMsgBeginGroup); }
+    std::uint64_t BeginForRandom() { return Begin(); }
+    std::uint64_t NextForRandom() { return Next(); }
     std::uint64_t Next() { return Post(ObjectModule::kMsgNextStage); }
     void End() { scene.Core().PostModuleMessage(kObjectModuleId, ObjectModule::kMsgEndGroup, 0); }
     void EndTask(std::uint64_t id)
@@ -274,6 +277,77 @@ TEST_F(TaskTest, AStageWhoseTasksEndBeforeItsDefinitionIsClosedIsKeptUntilThen)
         scene.NextUpdate();
     }
     EXPECT_EQ(Tags(), (std::vector<int>{4, 5, 4, 4, 6}));
+}
+
+// Random nested group definitions, posted in pieces with updates between them and with tasks ended
+// from outside meanwhile: every task ends and no stage outlives its group.
+class RandomGroups {
+public:
+    RandomGroups(TaskTest& test, unsigned seed) : test_(test), random_(seed) {}
+
+    void Define(int depth)
+    {
+        stages_.push_back(test_.BeginForRandom());
+        const int stageCount = 1 + Pick(3);
+        for (int s = 0; s < stageCount; ++s) {
+            if (s > 0) {
+                stages_.push_back(test_.NextForRandom());
+            }
+            const int items = Pick(3);
+            for (int i = 0; i < items; ++i) {
+                if (depth < 2 && Pick(4) == 0) {
+                    Define(depth + 1);
+                } else {
+                    tasks_.push_back(test_.AddTask(static_cast<int>(tasks_.size()) + 1, 1 + Pick(3)));
+                }
+                MaybeInterrupt();
+            }
+        }
+        test_.End();
+    }
+    const std::vector<std::uint64_t>& Stages() const { return stages_; }
+    const std::vector<std::uint64_t>& Tasks() const { return tasks_; }
+
+private:
+    int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
+    void MaybeInterrupt()
+    {
+        switch (Pick(6)) {
+        case 0:
+            test_.scene.NextUpdate();
+            break;
+        case 1:
+            if (!tasks_.empty()) {
+                test_.EndTask(tasks_[static_cast<std::size_t>(Pick(static_cast<int>(tasks_.size())))]);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+
+    TaskTest& test_;
+    std::mt19937 random_;
+    std::vector<std::uint64_t> stages_;
+    std::vector<std::uint64_t> tasks_;
+};
+
+TEST_F(TaskTest, RandomGroupDefinitionsEndEveryTaskAndLeaveNoStageBehind)
+{
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        calls.clear();
+        RandomGroups groups(*this, seed);
+        groups.Define(0);
+        scene.NextUpdate(); // the last posted messages arrive
+        for (int i = 0; i < 300 && objects.GetTaskCount() > 0; ++i) {
+            scene.NextUpdate();
+        }
+        EXPECT_EQ(objects.GetTaskCount(), 0u) << "seed " << seed;
+        EXPECT_EQ(objects.GetScheduler().CurrentStage(), 0u) << "seed " << seed;
+        for (const std::uint64_t stage : groups.Stages()) {
+            EXPECT_FALSE(objects.GetScheduler().HasStage(stage)) << "seed " << seed << " stage " << stage;
+        }
+    }
 }
 
 TEST_F(TaskTest, ATaskEndIdTravelsAsItsLowWordWidenedBySign)
