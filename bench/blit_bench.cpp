@@ -159,7 +159,8 @@ void RunMemcpy(benchmark::State& state, Mode mode, Size size)
     (void)mode;
     for (auto _ : state) {
         for (int y = 0; y < s.h; ++y) {
-            std::memcpy(s.dest.data() + std::size_t(y) * s.dw, s.source.data() + std::size_t(y) * s.w,
+            // From the record's pixels, as the blitter copies: the same buffers, the same alignment.
+            std::memcpy(s.dest.data() + std::size_t(y) * s.dw, s.image.pixels.get() + std::size_t(y) * s.w * 4,
                         std::size_t(s.w) * 4);
         }
         benchmark::ClobberMemory();
@@ -317,14 +318,20 @@ void PrintTable(const RateReporter& reporter)
         }
     }
     std::printf("\nGoals (Mpixel/s ratios):\n");
+    const auto goal = [&rate](const char* what, const std::string& ours, const std::string& other, double target) {
+        const double a = rate(ours);
+        const double b = rate(other);
+        if (a <= 0 || b <= 0) {
+            std::printf("  %-40s not run\n", what);
+            return;
+        }
+        std::printf("  %-40s %.2f (goal %.2f) %s\n", what, a / b, target, a / b >= target ? "met" : "NOT MET");
+    };
     for (const Size& size : kSizes) {
-        const double copyRatio =
-            rate(Name("opaque_copy", size.name, "blitter")) / rate(Name("memcpy", size.name, "memcpy"));
-        const double overRatio =
-            rate(Name("pixel_alpha", size.name, "blitter")) / rate(Name("pixel_alpha", size.name, "pixman"));
-        std::printf("  %-9s opaque copy / memcpy %.2f (goal 0.70) %s; pixel alpha / pixman OVER %.2f (goal 1.00) %s\n",
-                    size.name, copyRatio, copyRatio >= 0.7 ? "met" : "NOT MET", overRatio,
-                    overRatio >= 1.0 ? "met" : "NOT MET");
+        goal((std::string("opaque copy / memcpy, ") + size.name).c_str(), Name("opaque_copy", size.name, "blitter"),
+             Name("memcpy", size.name, "memcpy"), 0.70);
+        goal((std::string("pixel alpha / pixman OVER, ") + size.name).c_str(),
+             Name("pixel_alpha", size.name, "blitter"), Name("pixel_alpha", size.name, "pixman"), 1.0);
     }
 }
 
@@ -332,11 +339,13 @@ void PrintTable(const RateReporter& reporter)
 
 int main(int argc, char** argv)
 {
-    for (const Size& size : kSizes) {
-        benchmark::RegisterBenchmark(Name("memcpy", size.name, "memcpy").c_str(), RunMemcpy, Mode::Opaque, size);
-    }
     for (const ModeInfo& m : kModes) {
         for (const Size& size : kSizes) {
+            if (m.mode == Mode::Opaque) {
+                // The copy limit runs right beside the opaque copy, on equal terms.
+                benchmark::RegisterBenchmark(Name("memcpy", size.name, "memcpy").c_str(), RunMemcpy, Mode::Opaque,
+                                             size);
+            }
             benchmark::RegisterBenchmark(Name(m.name, size.name, "blitter").c_str(), RunBlitter, m.mode, size);
             if (HasPixman(m.mode)) {
                 benchmark::RegisterBenchmark(Name(m.name, size.name, "pixman").c_str(), RunPixman, m.mode, size);

@@ -224,7 +224,7 @@ void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& ima
         return;
     }
     const bool eightBit = IsEightBitImage(image.flags);
-    std::array<DWORD, 256> palette{};
+    std::array<DWORD, 256> palette; // filled for 8-bit images only
     if (eightBit) {
         if (!image.palette) {
             WriteDailyLog("256color pic without rgbquad!");
@@ -239,7 +239,7 @@ void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& ima
     job.destWidth = surface->width;
     job.destHeight = surface->height;
     job.clip = clip;
-    job.palette = palette.data();
+    job.palette = eightBit ? palette.data() : nullptr;
     job.keyIndex = image.colourKey;
     job.indexAlphaPairs = source.bytesPerPixel == 2;
     job.alpha = alpha;
