@@ -18,6 +18,7 @@ std::atomic<std::int32_t> g_connectionCounter{0};
 constexpr std::size_t kMaxHostChars = 127;
 constexpr DWORD kCanWriteWaitMs = 1000;
 constexpr long kMaxReadPass = 1 << 20;
+constexpr int kReplySpins = 200;
 
 std::string HostText(const char* host)
 {
@@ -544,6 +545,7 @@ void CZekSocket::ArmReply(std::int32_t serial, ZekPeer& peer)
     peer.reply.Arm(serial);
     peer.awaitedSerial = serial;
     peer.storedSerial = 0;
+    peer.readySerial = 0;
     ZekMessage::FreeBody(&peer.decodedReply);
     peer.event.Reset();
 }
@@ -592,6 +594,7 @@ void CZekSocket::OnReply(const CZekBuffer& assembly, ZekPeer& peer)
     }
     peer.decodedReply = std::move(*message);
     peer.storedSerial = serial;
+    peer.readySerial = serial;
     peer.awaitedSerial = 0;
     peer.reply.Arm(0);
     peer.event.Set();
@@ -699,12 +702,17 @@ int CZekSocket::SendRequest(const ZekEnvelope& envelope, const ZekMessage& reque
 int CZekSocket::AwaitReply(ZekPeer& peer, std::int32_t serial, DWORD waitMs, ZekMessage* reply)
 {
     const platform::Millis deadline = platform::NowMs() + static_cast<platform::Millis>(waitMs);
+    // A reply often follows within microseconds: a short look before sleeping saves the wake-up.
+    for (int i = 0; i < kReplySpins && peer.readySerial != serial && peer.closing == 0; ++i) {
+        std::this_thread::yield();
+    }
     while (true) {
         {
             std::lock_guard record(peer.recordLock);
             if (peer.storedSerial == serial) {
                 ZekMessage taken = std::move(peer.decodedReply);
                 peer.storedSerial = 0;
+                peer.readySerial = 0;
                 if (reply != nullptr) {
                     *reply = std::move(taken);
                 }
@@ -791,7 +799,11 @@ int CZekSocket::SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChu
     if (!ZekBuildFrame(frame, header, piece, length, crcFlag == 1 || crcEveryFrame_ != 0)) {
         return 0;
     }
-    return SendAll(frame, host, port) == static_cast<long>(frame.Length()) ? 1 : 0;
+    // The frames of one message leave together instead of segment by segment.
+    moreFrames_ = header.lastChunk != 1;
+    const bool sent = SendAll(frame, host, port) == static_cast<long>(frame.Length());
+    moreFrames_ = false;
+    return sent ? 1 : 0;
 }
 
 int CZekSocket::SendRaw(const void* bytes, int length, const char* host, unsigned port)
@@ -823,7 +835,7 @@ long CZekSocket::Send(const void* bytes, std::size_t length, const char* host, u
 {
     (void)host;
     (void)port;
-    return platform::Send(socket_, bytes, length);
+    return platform::Send(socket_, bytes, length, moreFrames_);
 }
 
 long CZekSocket::SendAll(const CZekBuffer& buffer, const char* host, unsigned port)

@@ -179,6 +179,7 @@ private:
     std::recursive_mutex peerLock_;
     std::map<std::string, std::shared_ptr<ZekPeer>> peers_;
     std::recursive_mutex sendLock_;
+    bool moreFrames_ = false; // under sendLock_: the frame being sent is not the message's last
 
     std::mutex inFlightLock_;
     std::condition_variable inFlightDone_;

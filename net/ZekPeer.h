@@ -24,9 +24,10 @@ struct ZekPeer {
     platform::Event event{true, false};
 
     std::mutex recordLock;
-    ZekMessage decodedReply;        // the reply to storedSerial
-    std::int32_t storedSerial = 0;  // 0: no reply stored
-    std::int32_t awaitedSerial = 0; // the request that waits; 0: none
+    ZekMessage decodedReply;                  // the reply to storedSerial
+    std::int32_t storedSerial = 0;            // 0: no reply stored
+    std::int32_t awaitedSerial = 0;           // the request that waits; 0: none
+    std::atomic<std::int32_t> readySerial{0}; // storedSerial, readable without the lock
 
     ZekFrameReader reader;
     ZekMessageAssembly message;

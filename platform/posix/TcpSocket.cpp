@@ -241,11 +241,11 @@ long Receive(SocketHandle socket, void* buffer, std::size_t length)
     return static_cast<long>(n);
 }
 
-long Send(SocketHandle socket, const void* buffer, std::size_t length)
+long Send(SocketHandle socket, const void* buffer, std::size_t length, bool more)
 {
     ssize_t n;
     do {
-        n = ::send(socket, buffer, length, MSG_NOSIGNAL);
+        n = ::send(socket, buffer, length, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
     } while (n == -1 && errno == EINTR);
     if (n < 0) {
         Fail(errno);

@@ -71,8 +71,9 @@ int ConnectWithTimeout(SocketHandle socket, Ipv4Endpoint to, int timeoutMs);
 // Bytes received (0 at an orderly end of stream), or -1 with the last error set (WSAEWOULDBLOCK
 // when nothing is there yet).
 long Receive(SocketHandle socket, void* buffer, std::size_t length);
-// Bytes sent, or -1 with the last error set. Never raises SIGPIPE.
-long Send(SocketHandle socket, const void* buffer, std::size_t length);
+// Bytes sent, or -1 with the last error set. Never raises SIGPIPE. With more, the system may hold
+// the bytes back briefly to send them together with the next call's.
+long Send(SocketHandle socket, const void* buffer, std::size_t length, bool more = false);
 
 // Binds to the address (0 = any) and port (0 = a free one) and listens. False on failure.
 bool BindSocket(SocketHandle socket, Ipv4Endpoint at);
