@@ -96,7 +96,7 @@ std::array<DWORD, 256> PaletteWords(const std::uint8_t* palette)
 
 std::int64_t UnrotatedLeft(std::int32_t centre, std::int32_t size)
 {
-    return std::int64_t{centre} - (size + 1) / 2;
+    return std::int64_t{centre} - (std::int64_t{size} + 1) / 2;
 }
 
 std::int32_t EffectiveRadius(const BlitParams& params)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 namespace blit_test {
@@ -266,6 +267,41 @@ TEST(BlitImageSource, NothingIsDrawnForEmptyRectanglesOrSizes)
         BlitImage(&s, &p, image, c.sx, c.sy, c.sw, c.sh, 1.0, kNoMatte);
         for (DWORD px : surface.Pixels()) {
             ASSERT_EQ(px, 0u) << c.what;
+        }
+    }
+}
+
+TEST(BlitImageSource, ExtremeParametersNeitherOverflowNorWriteOutside)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    const ImageRecord image = Solid32(3, 3, Bgra(9, 9, 9, 255), kImageAlpha | kImageColourKey);
+    struct Case {
+        int centre, size, radius;
+        RECT clip;
+    };
+    const Case cases[] = {
+        {kMax, kMax, 0, RECT{kMin, kMin, kMax, kMax}},
+        {kMin, kMax, kMax, RECT{kMax, kMax, kMin, kMin}},
+        {4, kMax, kMax, RECT{kMin, kMin, kMax, kMax}},
+        {kMin, 3, kMax, RECT{0, 0, 8, 8}},
+    };
+    const int flagSets[] = {0, kBlitClip, kBlitClip | kBlitSmoothScaling | kBlitSmoothRotation, kBlitInvert};
+    for (const Case& c : cases) {
+        for (double angle : {0.0, 0.5, 30.0, 1e300}) {
+            for (int flags : flagSets) {
+                GuardedSurface surface(8, 8);
+                PixelSurface s = surface.Surface();
+                BlitParams p = Unrotated(c.centre, c.centre, c.size, c.size, flags);
+                p.sceneX = p.sceneY = c.centre < 0 ? kMax : kMin; // the largest shift of the clip
+                p.radius = c.radius;
+                p.clip = c.clip;
+                p.angle = angle;
+                BlitImage(&s, &p, image, kMin, kMin, kMax, kMax, 1.0, kNoMatte);
+                BlitImage(&s, &p, image, 0, 0, 3, 3, 0.5, 0x10203040u);
+                ASSERT_TRUE(surface.GuardsIntact())
+                    << "centre " << c.centre << " size " << c.size << " angle " << angle;
+            }
         }
     }
 }

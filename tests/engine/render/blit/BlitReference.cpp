@@ -405,8 +405,8 @@ void ReferenceBlitImage(std::vector<DWORD>& dest, int destWidth, int destHeight,
 
     const int radius = params.radius >= 1 ? params.radius : Radius(params.width, params.height);
     const i64 boxLeft = i64(params.centreX) - radius, boxTop = i64(params.centreY) - radius;
-    const i64 left = i64(params.centreX) - (params.width + 1) / 2;
-    const i64 top = i64(params.centreY) - (params.height + 1) / 2;
+    const i64 left = i64(params.centreX) - (i64(params.width) + 1) / 2;
+    const i64 top = i64(params.centreY) - (i64(params.height) + 1) / 2;
     const int R = Radius(st.w, st.h);
     const auto drawAt = [&st](i64 x, i64 y) { return DrawSource(st, x, y); };
 
