@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <thread>
 
@@ -105,7 +106,7 @@ TEST(ZekSocketThreads, AReplyRacingItsTimeOutNeverAnswersAnotherRequest)
     std::thread ticker([&] {
         while (!done) {
             clock.Advance(1);
-            std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
     ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
@@ -118,9 +119,8 @@ TEST(ZekSocketThreads, AReplyRacingItsTimeOutNeverAnswersAnotherRequest)
                 return;
             }
             spin = spin * 1103515245u + 12345u;
-            for (unsigned k = (spin >> 16) % 3000; k > 0; --k) {
-                std::this_thread::yield();
-            }
+            // A server that takes 0 to 2 ms: about as long as the client waits.
+            std::this_thread::sleep_for(std::chrono::microseconds((spin >> 16) % 2000));
             s.Reply(got.serial, got.header.id, got.body);
         }
     });
@@ -132,7 +132,7 @@ TEST(ZekSocketThreads, AReplyRacingItsTimeOutNeverAnswersAnotherRequest)
         ZekMessage reply;
         int timedOut = -1;
         const Bytes body = {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i >> 8)};
-        if (Request(*socket, i, body, true, 20, &reply, &timedOut) == 1) {
+        if (Request(*socket, i, body, true, 5, &reply, &timedOut) == 1) {
             ++answered;
             Bytes got = reply.body ? Bytes(reply.body, reply.body + reply.bodyLength) : Bytes();
             if (reply.header.id != i || got != body || timedOut != 0) {
