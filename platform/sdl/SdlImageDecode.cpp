@@ -330,9 +330,76 @@ bool JpegSize(const std::uint8_t* d, std::size_t n, std::int64_t* w, std::int64_
     return false;
 }
 
+std::uint32_t Le32(const std::uint8_t* p)
+{
+    return Le16(p) | (Le16(p + 2) << 16);
+}
+
+// The size the first directory of a TIFF file declares, or false when it does not say.
+bool TiffSize(const std::uint8_t* d, std::size_t n, std::int64_t* w, std::int64_t* h)
+{
+    if (n < 8 || !((d[0] == 'I' && d[1] == 'I') || (d[0] == 'M' && d[1] == 'M'))) {
+        return false;
+    }
+    const bool little = d[0] == 'I';
+    auto u16 = [&](std::size_t at) { return little ? Le16(d + at) : Be16(d + at); };
+    auto u32 = [&](std::size_t at) { return little ? Le32(d + at) : Be32(d + at); };
+    const std::uint64_t directory = u32(4);
+    if (directory + 2 > n) {
+        return false;
+    }
+    const std::uint32_t count = u16(directory);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = directory + 2 + 12ull * i;
+        if (entry + 12 > n) {
+            break;
+        }
+        const std::uint32_t tag = u16(entry);
+        const std::uint32_t kind = u16(entry + 2);
+        if (tag != 256 && tag != 257) {
+            continue;
+        }
+        const std::int64_t value = kind == 3 ? u16(entry + 8) : kind == 4 ? u32(entry + 8) : -1;
+        (tag == 256 ? *w : *h) = value;
+    }
+    return *w >= 0 && *h >= 0;
+}
+
+// Checks every image of an icon file: each entry points at a bitmap header or a PNG whose own size
+// is what the library allocates for.
+bool CheckIcon(const std::uint8_t* d, std::size_t n, std::uint64_t maxBytes, std::string* error)
+{
+    if (n < 6) {
+        return true;
+    }
+    const std::uint32_t count = Le16(d + 4);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint64_t entry = 6 + 16ull * i;
+        if (entry + 16 > n) {
+            break;
+        }
+        const std::uint64_t at = Le32(d + entry + 12);
+        std::int64_t w = -1;
+        std::int64_t h = -1;
+        if (at + 24 <= n && d[at] == 0x89 && d[at + 1] == 'P') {
+            w = Be32(d + at + 16);
+            h = Be32(d + at + 20);
+        } else if (at + 12 <= n) {
+            w = LeS32(d + at + 4);
+            h = LeS32(d + at + 8);
+            h = (h < 0 ? -h : h) / 2; // the height counts the mask as well
+        }
+        if (w >= 0 && h >= 0 &&
+            !CheckSize(static_cast<int>(std::min<std::int64_t>(w, 1 << 30)),
+                       static_cast<int>(std::min<std::int64_t>(h, 1 << 30)), 1, 4, maxBytes, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Reads the size a file's header declares, before a library allocates anything for it, so that
-// a header asking for more than the cap is refused at no cost. Formats whose size is not cheap to
-// find (TIFF, icons) are left to the library and checked after decoding.
+// a header asking for more than the cap is refused at no cost.
 bool CheckHeader(const std::uint8_t* d, std::size_t n, ImageFileType type, std::uint64_t maxBytes, std::string* error)
 {
     std::int64_t w = -1;
@@ -383,6 +450,11 @@ bool CheckHeader(const std::uint8_t* d, std::size_t n, ImageFileType type, std::
     case ImageFileType::Jpeg:
         JpegSize(d, n, &w, &h);
         break;
+    case ImageFileType::Tiff:
+        TiffSize(d, n, &w, &h);
+        break;
+    case ImageFileType::Ico:
+        return CheckIcon(d, n, maxBytes, error);
     default:
         break;
     }

@@ -183,11 +183,25 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
         hugeBmp[at] = 0x40;
         hugeBmp[at + 1] = 0x9C;
     }
+    // The TIFF's width and height entries (the first two of its directory) and the icon's bitmap
+    // header (at offset 22) get the same size.
+    Bytes hugeTiff = testimages::EncodeTiffRgb(Colours(4, 4, false));
+    for (int at : {10 + 8, 10 + 12 + 8}) {
+        hugeTiff[at] = 0x40;
+        hugeTiff[at + 1] = 0x9C;
+    }
+    Bytes hugeIco = testimages::EncodeIco32(Colours(4, 4, false));
+    hugeIco[22 + 4] = 0x40;
+    hugeIco[22 + 5] = 0x9C;
+    hugeIco[22 + 8] = 0x80;
+    hugeIco[22 + 9] = 0x38;
+    hugeIco[22 + 10] = 0x01;
     struct Case {
         const char* name;
         ImageFileType type;
         const Bytes* file;
         std::uint64_t maxBytes;
+        const char* because = ""; // a part of the error text
     };
     const Case cases[] = {
         {"mng", ImageFileType::Mng, &png, platform::kDefaultMaxDecodedBytes},
@@ -195,9 +209,11 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
         {"wmf", ImageFileType::Wmf, &png, platform::kDefaultMaxDecodedBytes},
         {"garbage as png", ImageFileType::Png, &garbage, platform::kDefaultMaxDecodedBytes},
         {"png as bmp", ImageFileType::Bmp, &garbage, platform::kDefaultMaxDecodedBytes},
-        {"over the cap", ImageFileType::Png, &png, 4 * 4 * 4 - 1},
-        {"huge png header", ImageFileType::Png, &hugePng, platform::kDefaultMaxDecodedBytes},
-        {"huge bmp header", ImageFileType::Bmp, &hugeBmp, platform::kDefaultMaxDecodedBytes},
+        {"over the cap", ImageFileType::Png, &png, 4 * 4 * 4 - 1, "more than"},
+        {"huge png header", ImageFileType::Png, &hugePng, platform::kDefaultMaxDecodedBytes, "more than"},
+        {"huge bmp header", ImageFileType::Bmp, &hugeBmp, platform::kDefaultMaxDecodedBytes, "more than"},
+        {"huge tiff header", ImageFileType::Tiff, &hugeTiff, platform::kDefaultMaxDecodedBytes, "more than"},
+        {"huge icon bitmap", ImageFileType::Ico, &hugeIco, platform::kDefaultMaxDecodedBytes, "more than"},
     };
     for (const Case& c : cases) {
         DecodedImage image;
@@ -206,6 +222,7 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
         std::string error;
         EXPECT_FALSE(DecodeImage(c.file->data(), c.file->size(), c.type, &image, &error, c.maxBytes)) << c.name;
         EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
         EXPECT_EQ(image.width, 0) << c.name;
         EXPECT_TRUE(image.pixels.empty()) << c.name;
     }
