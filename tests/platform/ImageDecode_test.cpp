@@ -242,6 +242,9 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
         {ImageFileType::Gif, testimages::EncodeGif({Indexed(6, 5, 0), Indexed(6, 5, 2)}, {5, 5}, 1)},
         {ImageFileType::Tga, testimages::EncodeTga32(Colours(6, 5, true))},
         {ImageFileType::Pcx, testimages::EncodePcx8(Indexed(6, 5, 3))},
+        {ImageFileType::Ico, testimages::EncodeIco32(Colours(6, 5, true))},
+        {ImageFileType::Tiff, testimages::EncodeTiffRgb(Colours(6, 5, false))},
+        {ImageFileType::Jpeg, testimages::SmallJpeg()},
     };
     auto check = [](const DecodedImage& image, bool ok) {
         if (!ok) {
