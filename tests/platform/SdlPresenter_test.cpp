@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -19,17 +20,12 @@ protected:
     {
         // SDL's software renderer reads back exactly what it shows, on any X server.
         setenv("SDL_RENDER_DRIVER", "software", 1);
-        server_ = new testsupport::XvfbServer();
+        server_ = std::make_unique<testsupport::XvfbServer>();
         if (!server_->Start(320, 240, &startError_)) {
-            delete server_;
-            server_ = nullptr;
+            server_.reset();
         }
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
+    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override
     {
         if (server_ == nullptr) {
@@ -48,11 +44,11 @@ protected:
         return presenter;
     }
 
-    static testsupport::XvfbServer* server_;
+    static std::unique_ptr<testsupport::XvfbServer> server_;
     static std::string startError_;
 };
 
-testsupport::XvfbServer* SdlPresenterTest::server_ = nullptr;
+std::unique_ptr<testsupport::XvfbServer> SdlPresenterTest::server_;
 std::string SdlPresenterTest::startError_;
 
 TEST_F(SdlPresenterTest, ShowsExactlyTheDirtyRectanglesOfEachFrame)

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -309,17 +310,12 @@ protected:
     static void SetUpTestSuite()
     {
         setenv("SDL_RENDER_DRIVER", "software", 1);
-        server_ = new testsupport::XvfbServer();
+        server_ = std::make_unique<testsupport::XvfbServer>();
         if (!server_->Start(320, 240, &startError_)) {
-            delete server_;
-            server_ = nullptr;
+            server_.reset();
         }
     }
-    static void TearDownTestSuite()
-    {
-        delete server_;
-        server_ = nullptr;
-    }
+    static void TearDownTestSuite() { server_.reset(); }
     void SetUp() override
     {
         if (server_ == nullptr) {
@@ -330,11 +326,11 @@ protected:
         }
     }
 
-    static testsupport::XvfbServer* server_;
+    static std::unique_ptr<testsupport::XvfbServer> server_;
     static std::string startError_;
 };
 
-testsupport::XvfbServer* GdiPaintWindow::server_ = nullptr;
+std::unique_ptr<testsupport::XvfbServer> GdiPaintWindow::server_;
 std::string GdiPaintWindow::startError_;
 
 TEST_F(GdiPaintWindow, TheWindowShowsTheRenderedFrame)

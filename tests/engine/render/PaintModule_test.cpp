@@ -360,8 +360,9 @@ TEST_F(PaintModuleTest, MakeBlitParamsTakesTheRecordsClientCoordinates)
 
 TEST_F(PaintModuleTest, FreeRecordMessageTakesTheRecordAndEveryMessageAnswersZero)
 {
-    auto* record = new ImageRecord(SolidImage(4, 4, 0xFFFFFFFF));
-    EXPECT_EQ(Paint().OnMessage(kPaintFreeRecord, ToModuleParam(record), 0), 0);
+    // The sender hands the heap record over; the module frees it (the leak checker would see it).
+    auto record = std::make_unique<ImageRecord>(SolidImage(4, 4, 0xFFFFFFFF));
+    EXPECT_EQ(Paint().OnMessage(kPaintFreeRecord, ToModuleParam(record.release()), 0), 0);
     EXPECT_EQ(Paint().OnMessage(4242, 0, 0), 0);
     DisplayList empty;
     EXPECT_EQ(Paint().OnMessage(kPaintRenderList, ToModuleParam(&empty), 0), 0);
