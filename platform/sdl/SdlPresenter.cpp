@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/WindowDisplay.h"
+
 namespace platform {
 
 namespace {
@@ -179,6 +181,22 @@ bool SdlPresenter::ReadBack(std::vector<std::uint32_t>* out) const
 std::uint32_t SdlPresenter::WindowId() const
 {
     return window_ != nullptr ? SDL_GetWindowID(window_) : 0;
+}
+
+void SdlPresenter::ReportWindowState(HWND window) const
+{
+    if (window_ == nullptr) {
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SetWindowClientSize(window, width, height);
+    SetWindowMinimised(window, (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0);
+    SetWindowScreenOrigin(window, POINT{x, y});
 }
 
 } // namespace platform

@@ -41,6 +41,9 @@ public:
     bool ReadBack(std::vector<std::uint32_t>* out) const;
     // SDL's id of the window, to match its events.
     std::uint32_t WindowId() const;
+    // Tells the window records of `window` (WindowDisplay.h) the SDL window's client size,
+    // minimised state and screen origin. Whoever pumps SDL's events calls it after each window event.
+    void ReportWindowState(HWND window) const;
 
 private:
     SdlPresenter() = default;

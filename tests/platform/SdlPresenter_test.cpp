@@ -1,5 +1,7 @@
 #include "platform/sdl/SdlPresenter.h"
 
+#include "platform/Window.h"
+#include "platform/WindowDisplay.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +122,25 @@ TEST_F(SdlPresenterTest, ResizeGivesABlackPictureOfTheNewSize)
     for (std::uint32_t p : shown) {
         ASSERT_EQ(p, 0xFF000000u);
     }
+}
+
+TEST_F(SdlPresenterTest, ReportsTheWindowsStateToItsWindowRecord)
+{
+    auto presenter = Open(50, 40);
+    ASSERT_NE(presenter, nullptr);
+    platform::Window window;
+    ASSERT_TRUE(window.Create());
+    presenter->ReportWindowState(window.GetSafeHwnd());
+    RECT client{};
+    ASSERT_TRUE(GetClientRect(window.GetSafeHwnd(), &client));
+    EXPECT_EQ(client, (RECT{0, 0, 50, 40}));
+    EXPECT_FALSE(IsIconic(window.GetSafeHwnd()));
+    // With the size known, the window can be invalidated: the paint module relies on that.
+    EXPECT_TRUE(InvalidateRect(window.GetSafeHwnd(), nullptr, FALSE));
+    RECT update{};
+    EXPECT_TRUE(GetUpdateRect(window.GetSafeHwnd(), &update, FALSE));
+    EXPECT_EQ(update, (RECT{0, 0, 50, 40}));
+    window.Destroy();
 }
 
 } // namespace
