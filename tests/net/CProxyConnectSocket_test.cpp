@@ -510,3 +510,107 @@ TEST(ProxyConnect, WithoutProxyTheFirstNotificationCompletes)
 }
 
 } // namespace
+
+namespace {
+
+// A proxy socket that records the bind-mode callbacks.
+class BindRecorder : public CProxySocket {
+public:
+    int failedMode = -1;
+    int accepted = 0;
+    std::vector<platform::Ipv4Endpoint> listening;
+
+    // Pumps the socket until fn says enough, or a bounded number of rounds passed.
+    template <typename Done> void PumpUntil(Done done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i) {
+            PumpNotifications(10);
+        }
+    }
+
+protected:
+    void OnProxyFailed(int mode) override { failedMode = mode; }
+    void OnProxyListening(std::uint32_t address, std::uint16_t port) override { listening.push_back({address, port}); }
+    void OnAccept(int error) override
+    {
+        if (error == 0) {
+            ++accepted;
+        }
+    }
+};
+
+TEST(ProxyBind, SocksProxiesReportWhereTheyListenAndTheAcceptedPeer)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        std::vector<Exchange> script; // the second answer of the last exchange comes after a pause
+        Bytes acceptAnswer;
+        platform::Ipv4Endpoint where; // 0 = the proxy's own address
+    };
+    const std::vector<Case> cases = {
+        {"socks4",
+         kProxySocks4,
+         {{{4, 2, 0x1F, 0x90, 10, 1, 2, 3, 0}, {0, 90, 0x12, 0x34, 0, 0, 0, 0}}},
+         {0, 90, 0, 0, 10, 1, 2, 3},
+         {0x7F000001, 0x1234}},
+        {"socks5",
+         kProxySocks5,
+         {{{5, 1, 0}, {5, 0}}, {{5, 2, 0, 1, 10, 1, 2, 3, 0x1F, 0x90}, {5, 0, 0, 1, 1, 2, 3, 4, 0x12, 0x34}}},
+         {5, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90},
+         {0x01020304, 0x1234}},
+    };
+    for (const Case& c : cases) {
+        std::vector<Bytes> seen;
+        std::atomic<bool> listeningSeen{false};
+        ScriptedPeer proxy([&](LoopbackStream& s) {
+            for (const auto& step : c.script) {
+                Bytes got;
+                s.ReadExactly(step.expect.size(), &got);
+                seen.push_back(got);
+                if (got != step.expect || !s.Write(step.reply)) {
+                    return;
+                }
+            }
+            while (!listeningSeen) {
+                std::this_thread::yield();
+            }
+            s.Write(Cat({c.acceptAnswer, kTail}));
+            s.WaitEnd();
+        });
+        BindRecorder socket;
+        ASSERT_TRUE(socket.Create());
+        ASSERT_TRUE(socket.ConfigureProxy(c.kind, "127.0.0.1", proxy.Port()));
+        ASSERT_TRUE(socket.ListenThroughProxy({0x0A010203, 8080}));
+        socket.PumpUntil([&] { return !socket.listening.empty() || socket.failedMode != -1; });
+        listeningSeen = true;
+        socket.PumpUntil([&] { return socket.accepted > 0 || socket.failedMode != -1; });
+        EXPECT_EQ(socket.failedMode, -1) << c.name;
+        ASSERT_EQ(socket.listening.size(), 1u) << c.name;
+        EXPECT_EQ(socket.listening[0], c.where) << c.name;
+        EXPECT_EQ(socket.accepted, 1) << c.name;
+        EXPECT_EQ(socket.Mode(), 0) << c.name;
+        BindRecorder peer;
+        ASSERT_TRUE(socket.AcceptProxied(peer)) << c.name;
+        EXPECT_EQ(socket.Handle(), platform::kInvalidSocket) << c.name;
+        LoopbackStream tunnel(peer.Detach());
+        Bytes tail;
+        EXPECT_TRUE(tunnel.ReadExactly(3, &tail)) << c.name;
+        EXPECT_EQ(ToHex(tail), ToHex(kTail)) << c.name;
+        tunnel.Close();
+        proxy.Join();
+        for (std::size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(ToHex(seen[i]), ToHex(c.script[i].expect)) << c.name << " exchange " << i;
+        }
+    }
+}
+
+TEST(ProxyBind, HttpCannotListen)
+{
+    BindRecorder socket;
+    ASSERT_TRUE(socket.Create());
+    ASSERT_TRUE(socket.ConfigureProxy(kProxyHttp, "127.0.0.1", 1));
+    EXPECT_FALSE(socket.ListenThroughProxy({0x0A010203, 8080}));
+}
+
+} // namespace
