@@ -6,6 +6,7 @@
 // difference is the client's own work: encoding, framing, its network thread and the hand-over.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <map>
@@ -122,34 +123,76 @@ std::vector<Bytes> ReplyFrames(std::size_t n)
     return frames;
 }
 
+// Reads in large blocks and takes frames from the front of what has come, so that the server's
+// own reading costs about what the raw ping-pong's does.
+class FrameReader {
+public:
+    FrameReader(platform::SocketHandle s, platform::SocketPoller& poller) : s_(s), poller_(poller) {}
+
+    // The next n bytes, read into the buffer as needed; null when the stream ended.
+    const std::uint8_t* Take(std::size_t n)
+    {
+        while (end_ - start_ < n) {
+            if (start_ > 0) {
+                std::copy(buffer_.begin() + static_cast<long>(start_), buffer_.begin() + static_cast<long>(end_),
+                          buffer_.begin());
+                end_ -= start_;
+                start_ = 0;
+            }
+            if (buffer_.size() < n + kBlock) {
+                buffer_.resize(n + kBlock);
+            }
+            long r = platform::Receive(s_, buffer_.data() + end_, buffer_.size() - end_);
+            if (r > 0) {
+                end_ += static_cast<std::size_t>(r);
+                continue;
+            }
+            if (r == 0 || platform::SocketLastError() != platform::WSAEWOULDBLOCK) {
+                return nullptr;
+            }
+            poller_.Wait(s_, true, false, 5000);
+        }
+        const std::uint8_t* p = buffer_.data() + start_;
+        start_ += n;
+        return p;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256 * 1024;
+    platform::SocketHandle s_;
+    platform::SocketPoller& poller_;
+    Bytes buffer_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+};
+
 void ServeZek(platform::SocketHandle s, platform::SocketPoller& poller, std::size_t bodyBytes)
 {
     std::vector<Bytes> frames = ReplyFrames(bodyBytes);
-    Bytes head(4);
-    if (!ReadExactly(s, poller, head.data(), 4)) {
-        return;
+    FrameReader reader(s, poller);
+    const std::uint8_t* head = reader.Take(4);
+    if (head == nullptr || reader.Take(LoadLe32(head)) == nullptr) {
+        return; // the greeting block
     }
-    Bytes greeting(LoadLe32(head.data()));
-    if (!ReadExactly(s, poller, greeting.data(), greeting.size())) {
-        return;
-    }
-    Bytes frame(8192);
+    Bytes all;
     while (true) {
         // One request: frames up to the one with the last-chunk flag.
         std::int32_t serial = 0;
         bool last = false;
         while (!last) {
-            if (!ReadExactly(s, poller, frame.data(), 4)) {
+            const std::uint8_t* n = reader.Take(4);
+            if (n == nullptr) {
                 return;
             }
-            std::uint32_t n = LoadLe32(frame.data());
-            if (n < 56 || n + 4 > frame.size() || !ReadExactly(s, poller, frame.data() + 4, n)) {
+            const std::uint32_t length = LoadLe32(n);
+            const std::uint8_t* frame = length >= 56 && length < (1u << 20) ? reader.Take(length) : nullptr;
+            if (frame == nullptr) {
                 return;
             }
-            serial = LoadLe32Signed(frame.data() + 4 + 24);
-            last = LoadLe32(frame.data() + 4 + 32) == 1;
+            serial = LoadLe32Signed(frame + 24);
+            last = LoadLe32(frame + 32) == 1;
         }
-        Bytes all;
+        all.clear();
         for (Bytes& f : frames) {
             StoreLe32(f.data() + 4 + 24, serial);
             all.insert(all.end(), f.begin(), f.end());
