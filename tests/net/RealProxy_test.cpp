@@ -46,15 +46,11 @@ TEST_P(RealProxyTest, TunnelCarriesRequestsToTheServer)
     settings.key = wirevectors::kVectorKey;
     settings.cipherFlags = kZekMethodAes;
     ZekTestServer server(settings, [](ZekServerSession& s) {
-        Bytes greeting;
-        if (!s.ReadGreeting(&greeting)) {
-            return;
-        }
-        ZekReceived got;
-        if (s.ReadRequest(&got)) {
-            s.Reply(got.serial, got.header.id * 2, got.body);
-        }
-        s.Stream().WaitEnd();
+        s.AnswerRequests([](const ZekReceived& request, std::int32_t* result, Bytes* body) {
+            *result = request.header.id * 2;
+            *body = request.body;
+            return true;
+        });
     });
 
     CProxyConnectSocket tunnel;

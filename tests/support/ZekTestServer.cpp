@@ -218,6 +218,22 @@ bool ZekServerSession::Reply(std::int32_t serial, std::int32_t result, const Byt
     return WriteAll(ReplyFrames(serial, result, body));
 }
 
+void ZekServerSession::AnswerRequests(const Answer& answer)
+{
+    Bytes greeting;
+    if (!ReadGreeting(&greeting)) {
+        return;
+    }
+    ZekReceived request;
+    while (ReadRequest(&request)) {
+        std::int32_t result = 0;
+        Bytes body;
+        if (answer(request, &result, &body) && !Reply(request.serial, result, body)) {
+            return;
+        }
+    }
+}
+
 bool ZekServerSession::Push(std::int32_t id, const Bytes& body)
 {
     return WriteAll(PushFrames(id, body));

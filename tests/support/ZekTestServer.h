@@ -69,6 +69,10 @@ public:
     std::vector<Bytes> PushFrames(std::int32_t id, const Bytes& body, bool crc = true);
 
     bool Reply(std::int32_t serial, std::int32_t result, const Bytes& body);
+    // Reads the greeting, then answers requests until the client ends the connection: answer gets
+    // each request and fills the reply's result code and body, or returns false for no reply.
+    using Answer = std::function<bool(const ZekReceived& request, std::int32_t* result, Bytes* body)>;
+    void AnswerRequests(const Answer& answer);
     bool Push(std::int32_t id, const Bytes& body);
     bool Write(const Bytes& bytes) { return stream_.Write(bytes); }
     bool WriteAll(const std::vector<Bytes>& frames);
