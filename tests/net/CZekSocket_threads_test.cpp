@@ -182,4 +182,84 @@ TEST(ZekSocketThreads, CloseRacingRequestsAndPushes)
     }
 }
 
+// Notes when a send had to wait for room in the socket's buffer.
+class BlockingSocket : public CZekSocket {
+public:
+    BlockingSocket() : CZekSocket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000) {}
+    std::atomic<bool> blocked{false};
+
+protected:
+    long Send(const void* bytes, std::size_t length, const char* host, unsigned port) override
+    {
+        long n = CZekSocket::Send(bytes, length, host, port);
+        if (n < 0 && platform::SocketLastError() == platform::WSAEWOULDBLOCK) {
+            blocked = true;
+        }
+        return n;
+    }
+};
+
+TEST(ZekSocketThreads, ASendThatMustWaitGoesOnWhenThePeerReadsAgain)
+{
+    const Bytes body(12 << 20, 0x77); // more than the loopback buffers hold
+    std::atomic<bool> clientBlocked{false};
+    std::atomic<bool> finished{false};
+    ZekReceived got;
+    std::atomic<bool> read{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        while (!clientBlocked && !finished) {
+            std::this_thread::yield();
+        }
+        read = s.ReadRequest(&got);
+        s.Stream().WaitEnd();
+    });
+    BlockingSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
+    std::thread watcher([&] {
+        while (!socket.blocked && !finished) {
+            std::this_thread::yield();
+        }
+        clientBlocked = true;
+    });
+    int timedOut = -1;
+    EXPECT_EQ(Request(socket, 3, body, false, 0, nullptr, &timedOut), 1);
+    finished = true;
+    watcher.join();
+    socket.Close();
+    server.Join();
+    EXPECT_TRUE(socket.blocked) << "the send never had to wait: nothing was shown";
+    EXPECT_TRUE(read);
+    EXPECT_EQ(got.body.size(), body.size());
+    EXPECT_TRUE(got.body == body);
+}
+
+TEST(ZekSocketThreads, CloseWakesASendThatWaitsForRoom)
+{
+    std::atomic<bool> finished{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        while (!finished) { // reads nothing more, so the client's buffers fill up
+            std::this_thread::yield();
+        }
+    });
+    BlockingSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
+    std::thread closer([&] {
+        while (!socket.blocked && !finished) {
+            std::this_thread::yield();
+        }
+        socket.Close();
+    });
+    const Bytes body(8 << 20, 0x11);
+    int timedOut = -1;
+    EXPECT_EQ(Request(socket, 3, body, false, 0, nullptr, &timedOut), 0);
+    finished = true;
+    closer.join();
+    server.Join();
+    EXPECT_TRUE(socket.blocked);
+}
+
 } // namespace
