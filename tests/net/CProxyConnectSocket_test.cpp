@@ -582,6 +582,12 @@ TEST(ProxyBind, SocksProxiesReportWhereTheyListenAndTheAcceptedPeer)
         ASSERT_TRUE(socket.Create());
         ASSERT_TRUE(socket.ConfigureProxy(c.kind, "127.0.0.1", proxy.Port()));
         ASSERT_TRUE(socket.ListenThroughProxy({0x0A010203, 8080}));
+        // While the handshake runs, the socket's own data calls touch nothing.
+        char byte = 'x';
+        EXPECT_EQ(socket.Send(&byte, 1), -1) << c.name;
+        EXPECT_EQ(platform::SocketLastError(), platform::WSAEWOULDBLOCK) << c.name;
+        EXPECT_EQ(socket.Receive(&byte, 1), -1) << c.name;
+        EXPECT_EQ(platform::SocketLastError(), platform::WSAEWOULDBLOCK) << c.name;
         socket.PumpUntil([&] { return !socket.listening.empty() || socket.failedMode != -1; });
         listeningSeen = true;
         socket.PumpUntil([&] { return socket.accepted > 0 || socket.failedMode != -1; });
