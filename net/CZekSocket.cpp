@@ -138,7 +138,7 @@ int CZekSocket::Start(platform::SocketHandle socket, HWND notifyWindow, DWORD no
         Close();
         return 0;
     }
-    thread_ = std::thread([this] { ThreadProc(); });
+    thread_ = std::thread([this] { ThreadMain(); });
     if (!WaitThreadReady(0)) {
         Close();
         return 0;
@@ -328,7 +328,7 @@ int CZekSocket::CreateNotifyWindow()
 int CZekSocket::WaitThreadReady(DWORD threadId)
 {
     (void)threadId;
-    // The thread sets the ready event first thing, whether it started or not; its result says
+    // The thread sets the ready event first thing, whether it can run or not, and its result says
     // which. So the wait needs no limit (and none that a manual clock could run out).
     if (!ready_.Wait(INFINITE)) {
         return 0;
@@ -343,13 +343,19 @@ bool CZekSocket::OnNetworkThread() const
 
 // ---- The network thread ------------------------------------------------------------------------
 
-void CZekSocket::ThreadProc()
+void CZekSocket::ThreadMain()
 {
+    // Ready is reported before the body runs, so that a replaced ThreadProc cannot leave Start
+    // waiting; the result says whether the thread has what it needs.
     threadStarted_ = poller_ != nullptr && poller_->Valid();
     ready_.Set();
-    if (!threadStarted_) {
-        return;
+    if (threadStarted_) {
+        ThreadProc();
     }
+}
+
+void CZekSocket::ThreadProc()
+{
     bool watching = true;
     while (!stopping_) {
         platform::SocketHandle socket = watching ? socket_.load() : platform::kInvalidSocket;

@@ -140,6 +140,8 @@ protected:
     std::int32_t MaxChunk() const { return maxChunk_; }
 
 private:
+    // The network thread's entry: reports readiness, then runs ThreadProc.
+    void ThreadMain();
     std::shared_ptr<ZekPeer> PeerFor(const char* host, unsigned port);
     // Posts the two records to the notify window or thread; frees them when that fails.
     void Deliver(std::unique_ptr<ZekEnvelope> envelope, std::unique_ptr<ZekMessage> message);

@@ -619,6 +619,28 @@ TEST(ZekSocketLifecycle, AttachedSocketServesRequestsUnderTheEmptyPeerKey)
     server.Join();
 }
 
+// A socket whose network thread is started without the wake-up descriptor it needs: the step
+// claims success, so only the thread's own result can tell.
+class NoNotifySocket : public CZekSocket {
+public:
+    NoNotifySocket() : CZekSocket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000) {}
+
+protected:
+    int CreateNotifyWindow() override { return 1; }
+};
+
+TEST(ZekSocketLifecycle, StartReportsThatTheThreadCannotRun)
+{
+    std::atomic<bool> ended{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) { ended = s.Stream().WaitEnd(); });
+    NoNotifySocket socket;
+    EXPECT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 0);
+    EXPECT_EQ(socket.GetSocket(), platform::kInvalidSocket);
+    EXPECT_EQ(socket.GetSerial(), 0);
+    server.Join();
+    EXPECT_TRUE(ended) << "the failed start left the connection open";
+}
+
 // Counts what the network thread handled, so a test knows when it is done.
 class CountingSocket : public CZekSocket {
 public:
