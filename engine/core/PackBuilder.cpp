@@ -1,5 +1,7 @@
 #include "engine/core/PackBuilder.h"
 
+#include "platform/ByteOrder.h"
+
 #include <cstring>
 #include <limits>
 
@@ -30,8 +32,8 @@ std::optional<std::vector<std::uint8_t>> PackBuilder::Build() const
     }
     std::vector<std::uint8_t> pack(size);
     const auto count = static_cast<std::uint32_t>(items_.size());
-    WriteLe32(pack.data() + kPackUsableCountAt, count);
-    WriteLe32(pack.data() + kPackTableCountAt, count);
+    platform::StoreLe32(pack.data() + kPackUsableCountAt, count);
+    platform::StoreLe32(pack.data() + kPackTableCountAt, count);
     std::uint64_t offset = kPackHeaderBytes + std::uint64_t{count} * kPackEntryBytes;
     for (std::uint32_t i = 0; i < count; ++i) {
         const Item& item = items_[i];

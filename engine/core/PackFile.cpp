@@ -1,5 +1,6 @@
 #include "engine/core/PackFile.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
@@ -7,39 +8,30 @@
 #include <fstream>
 #include <system_error>
 
-std::uint32_t ReadLe32(const std::uint8_t* p)
-{
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-}
-
-void WriteLe32(std::uint8_t* out, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) {
-        out[i] = static_cast<std::uint8_t>(v >> (8 * i));
-    }
-}
+using platform::LoadLe32;
+using platform::StoreLe32;
 
 PackEntry ReadPackEntry(const std::uint8_t* bytes)
 {
     PackEntry e;
-    e.key.rsHash = ReadLe32(bytes);
-    e.key.jsHash = ReadLe32(bytes + 4);
-    e.key.hash31 = ReadLe32(bytes + 8);
-    e.offset = ReadLe32(bytes + 12);
-    e.length = ReadLe32(bytes + 16);
-    e.typeHash = ReadLe32(bytes + 20);
+    e.key.rsHash = LoadLe32(bytes);
+    e.key.jsHash = LoadLe32(bytes + 4);
+    e.key.hash31 = LoadLe32(bytes + 8);
+    e.offset = LoadLe32(bytes + 12);
+    e.length = LoadLe32(bytes + 16);
+    e.typeHash = LoadLe32(bytes + 20);
     std::memcpy(e.reserved, bytes + 24, sizeof e.reserved);
     return e;
 }
 
 void WritePackEntry(const PackEntry& e, std::uint8_t* out)
 {
-    WriteLe32(out, e.key.rsHash);
-    WriteLe32(out + 4, e.key.jsHash);
-    WriteLe32(out + 8, e.key.hash31);
-    WriteLe32(out + 12, e.offset);
-    WriteLe32(out + 16, e.length);
-    WriteLe32(out + 20, e.typeHash);
+    StoreLe32(out, e.key.rsHash);
+    StoreLe32(out + 4, e.key.jsHash);
+    StoreLe32(out + 8, e.key.hash31);
+    StoreLe32(out + 12, e.offset);
+    StoreLe32(out + 16, e.length);
+    StoreLe32(out + 20, e.typeHash);
     std::memcpy(out + 24, e.reserved, sizeof e.reserved);
 }
 
@@ -65,7 +57,7 @@ PackFile::PackFile(std::string_view path) : path_(path)
     const std::size_t gotHead = static_cast<std::size_t>(in.gcount());
     if (gotHead == kPackHeaderBytes) {
         const std::uint64_t entries =
-            std::min(ReadLe32(head.data() + kPackUsableCountAt), ReadLe32(head.data() + kPackTableCountAt));
+            std::min(LoadLe32(head.data() + kPackUsableCountAt), LoadLe32(head.data() + kPackTableCountAt));
         // Read no more of the table than the file holds; ParseHeaderAndTable refuses a short table.
         const std::uint64_t tableBytes = std::min<std::uint64_t>(entries * kPackEntryBytes, size - kPackHeaderBytes);
         head.resize(kPackHeaderBytes + tableBytes);
@@ -87,8 +79,8 @@ bool PackFile::ParseHeaderAndTable(const std::uint8_t* bytes, std::size_t availa
         return false;
     }
     std::memcpy(header_.data(), bytes, kPackHeaderBytes);
-    usableCount_ = ReadLe32(bytes + kPackUsableCountAt);
-    tableCount_ = ReadLe32(bytes + kPackTableCountAt);
+    usableCount_ = LoadLe32(bytes + kPackUsableCountAt);
+    tableCount_ = LoadLe32(bytes + kPackTableCountAt);
     const std::uint64_t entries = std::min(usableCount_, tableCount_);
     const std::uint64_t tableEnd = kPackHeaderBytes + entries * kPackEntryBytes;
     if (tableEnd > size || tableEnd > available) {

@@ -34,8 +34,6 @@ static_assert(sizeof(PackEntry) == kPackEntryBytes);
 
 PackEntry ReadPackEntry(const std::uint8_t* bytes); // from kPackEntryBytes bytes
 void WritePackEntry(const PackEntry& entry, std::uint8_t* out);
-std::uint32_t ReadLe32(const std::uint8_t* bytes);
-void WriteLe32(std::uint8_t* out, std::uint32_t value);
 
 class PackFile {
 public:

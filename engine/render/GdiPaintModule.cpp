@@ -8,6 +8,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/render/blit/Blitter.h"
+#include "platform/ByteOrder.h"
 #include "platform/Presenter.h"
 #include "platform/WindowDisplay.h"
 
@@ -170,8 +171,7 @@ void GdiPaintModule::ConvertRect(const RECT& r)
                 dest[2] = static_cast<std::uint8_t>(p >> 16);
             } else {
                 const std::uint32_t word = (((p >> 16) & 0xF8) << 8) | (((p >> 8) & 0xFC) << 3) | ((p & 0xF8) >> 3);
-                screen_[at * 2] = static_cast<std::uint8_t>(word);
-                screen_[at * 2 + 1] = static_cast<std::uint8_t>(word >> 8);
+                platform::StoreLe16(screen_.data() + at * 2, static_cast<std::uint16_t>(word));
             }
         }
     }

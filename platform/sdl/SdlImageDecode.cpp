@@ -3,6 +3,8 @@
 // the animation's size with their delays.
 #include "platform/ImageDecode.h"
 
+#include "platform/ByteOrder.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -240,7 +242,7 @@ std::vector<std::uint32_t> GifDelays(const std::uint8_t* data, std::size_t lengt
             }
             const std::uint8_t label = data[at++];
             if (label == 0xF9 && at + 5 <= length && data[at] == 4) {
-                pending = data[at + 2] | (data[at + 3] << 8);
+                pending = LoadLe16(data + at + 2);
             }
             if (!skipBlocks()) {
                 break;
@@ -294,23 +296,6 @@ bool DecodeAnimation(IMG_Animation* animation, const std::vector<std::uint32_t>&
     return true;
 }
 
-std::uint32_t Le16(const std::uint8_t* p)
-{
-    return p[0] | (p[1] << 8);
-}
-std::uint32_t Be16(const std::uint8_t* p)
-{
-    return (p[0] << 8) | p[1];
-}
-std::uint32_t Be32(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-std::int64_t LeS32(const std::uint8_t* p)
-{
-    return static_cast<std::int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24));
-}
-
 // The size a JPEG's frame header declares, or false when no frame header is found.
 bool JpegSize(const std::uint8_t* d, std::size_t n, std::int64_t* w, std::int64_t* h)
 {
@@ -321,18 +306,13 @@ bool JpegSize(const std::uint8_t* d, std::size_t n, std::int64_t* w, std::int64_
         }
         const std::uint8_t marker = d[at + 1];
         if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            *h = Be16(d + at + 5);
-            *w = Be16(d + at + 7);
+            *h = LoadBe16(d + at + 5);
+            *w = LoadBe16(d + at + 7);
             return true;
         }
-        at += 2 + Be16(d + at + 2);
+        at += 2 + LoadBe16(d + at + 2);
     }
     return false;
-}
-
-std::uint32_t Le32(const std::uint8_t* p)
-{
-    return Le16(p) | (Le16(p + 2) << 16);
 }
 
 // The size the first directory of a TIFF file declares, or false when it does not say.
@@ -342,8 +322,8 @@ bool TiffSize(const std::uint8_t* d, std::size_t n, std::int64_t* w, std::int64_
         return false;
     }
     const bool little = d[0] == 'I';
-    auto u16 = [&](std::size_t at) { return little ? Le16(d + at) : Be16(d + at); };
-    auto u32 = [&](std::size_t at) { return little ? Le32(d + at) : Be32(d + at); };
+    auto u16 = [&](std::size_t at) { return little ? LoadLe16(d + at) : LoadBe16(d + at); };
+    auto u32 = [&](std::size_t at) { return little ? LoadLe32(d + at) : LoadBe32(d + at); };
     const std::uint64_t directory = u32(4);
     if (directory + 2 > n) {
         return false;
@@ -372,21 +352,21 @@ bool CheckIcon(const std::uint8_t* d, std::size_t n, std::uint64_t maxBytes, std
     if (n < 6) {
         return true;
     }
-    const std::uint32_t count = Le16(d + 4);
+    const std::uint32_t count = LoadLe16(d + 4);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint64_t entry = 6 + 16ull * i;
         if (entry + 16 > n) {
             break;
         }
-        const std::uint64_t at = Le32(d + entry + 12);
+        const std::uint64_t at = LoadLe32(d + entry + 12);
         std::int64_t w = -1;
         std::int64_t h = -1;
         if (at + 24 <= n && d[at] == 0x89 && d[at + 1] == 'P') {
-            w = Be32(d + at + 16);
-            h = Be32(d + at + 20);
+            w = LoadBe32(d + at + 16);
+            h = LoadBe32(d + at + 20);
         } else if (at + 12 <= n) {
-            w = LeS32(d + at + 4);
-            h = LeS32(d + at + 8);
+            w = LoadLe32Signed(d + at + 4);
+            h = LoadLe32Signed(d + at + 8);
             h = (h < 0 ? -h : h) / 2; // the height counts the mask as well
         }
         if (w >= 0 && h >= 0 &&
@@ -407,39 +387,39 @@ bool CheckHeader(const std::uint8_t* d, std::size_t n, ImageFileType type, std::
     switch (type) {
     case ImageFileType::Png:
         if (n >= 24) {
-            w = Be32(d + 16);
-            h = Be32(d + 20);
+            w = LoadBe32(d + 16);
+            h = LoadBe32(d + 20);
         }
         break;
     case ImageFileType::Gif:
         if (n >= 10) {
-            w = Le16(d + 6);
-            h = Le16(d + 8);
+            w = LoadLe16(d + 6);
+            h = LoadLe16(d + 8);
         }
         break;
     case ImageFileType::Tga:
         if (n >= 16) {
-            w = Le16(d + 12);
-            h = Le16(d + 14);
+            w = LoadLe16(d + 12);
+            h = LoadLe16(d + 14);
         }
         break;
     case ImageFileType::Bmp:
-        if (n >= 26 && Le16(d + 14) == 12) {
-            w = Le16(d + 18);
-            h = Le16(d + 20);
+        if (n >= 26 && LoadLe16(d + 14) == 12) {
+            w = LoadLe16(d + 18);
+            h = LoadLe16(d + 20);
         } else if (n >= 26) {
-            w = LeS32(d + 18);
-            h = LeS32(d + 22);
+            w = LoadLe32Signed(d + 18);
+            h = LoadLe32Signed(d + 22);
             h = h < 0 ? -h : h;
         }
         break;
     case ImageFileType::Pcx:
         if (n >= 128) {
-            w = static_cast<std::int64_t>(Le16(d + 8)) - Le16(d + 4) + 1;
-            h = static_cast<std::int64_t>(Le16(d + 10)) - Le16(d + 6) + 1;
+            w = static_cast<std::int64_t>(LoadLe16(d + 8)) - LoadLe16(d + 4) + 1;
+            h = static_cast<std::int64_t>(LoadLe16(d + 10)) - LoadLe16(d + 6) + 1;
             const std::uint32_t bits = d[3];
             const std::uint32_t planes = d[65];
-            const std::uint32_t lineBytes = Le16(d + 66);
+            const std::uint32_t lineBytes = LoadLe16(d + 66);
             // The library takes the line length as signed and each plane's line must hold the row.
             if (planes < 1 || planes > 4 || lineBytes >= 0x8000 || w < 1 ||
                 lineBytes < (static_cast<std::uint64_t>(w) * bits + 7) / 8) {

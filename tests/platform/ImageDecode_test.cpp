@@ -1,3 +1,4 @@
+#include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 
 #include "tests/support/TestImageFiles.h"
@@ -42,8 +43,7 @@ testimages::IndexedPicture Indexed(int width, int height, int offset)
 
 std::uint32_t PixelWord(const DecodedImage& image, std::size_t index)
 {
-    const std::uint8_t* p = image.pixels.data() + index * 4;
-    return static_cast<std::uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+    return platform::LoadLe32(image.pixels.data() + index * 4);
 }
 
 TEST(ImageDecode, TrueColourFormatsGiveTheirPixelsTopRowFirst)

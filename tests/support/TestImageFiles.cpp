@@ -1,5 +1,7 @@
 #include "tests/support/TestImageFiles.h"
 
+#include "platform/ByteOrder.h"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -8,22 +10,6 @@ namespace testimages {
 
 namespace {
 
-void Put16(Bytes& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void Put32(Bytes& out, std::uint32_t v)
-{
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-void Put32Be(Bytes& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(v >> shift));
-    }
-}
 void PutBgra(Bytes& out, std::uint32_t argb, bool withAlpha)
 {
     out.push_back(static_cast<std::uint8_t>(argb));
@@ -56,11 +42,11 @@ std::uint32_t Crc32(const std::uint8_t* data, std::size_t length)
 
 void PngChunk(Bytes& out, const char* type, const Bytes& body)
 {
-    Put32Be(out, static_cast<std::uint32_t>(body.size()));
+    platform::AppendBe32(out, static_cast<std::uint32_t>(body.size()));
     Bytes typed(type, type + 4);
     typed.insert(typed.end(), body.begin(), body.end());
     out.insert(out.end(), typed.begin(), typed.end());
-    Put32Be(out, Crc32(typed.data(), typed.size()));
+    platform::AppendBe32(out, Crc32(typed.data(), typed.size()));
 }
 
 // A zlib stream of stored (uncompressed) deflate blocks.
@@ -71,8 +57,8 @@ Bytes StoredZlib(const Bytes& raw)
     do {
         const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
         out.push_back(at + n == raw.size() ? 1 : 0);
-        Put16(out, static_cast<std::uint32_t>(n));
-        Put16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
+        platform::AppendLe16(out, static_cast<std::uint32_t>(n));
+        platform::AppendLe16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
         out.insert(out.end(), raw.begin() + at, raw.begin() + at + n);
         at += n;
     } while (at < raw.size());
@@ -82,7 +68,7 @@ Bytes StoredZlib(const Bytes& raw)
         a = (a + v) % 65521;
         b = (b + a) % 65521;
     }
-    Put32Be(out, (b << 16) | a);
+    platform::AppendBe32(out, (b << 16) | a);
     return out;
 }
 
@@ -91,8 +77,8 @@ Bytes PngFile(int width, int height, std::uint8_t colourType, const Bytes& rows,
 {
     Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     Bytes header;
-    Put32Be(header, static_cast<std::uint32_t>(width));
-    Put32Be(header, static_cast<std::uint32_t>(height));
+    platform::AppendBe32(header, static_cast<std::uint32_t>(width));
+    platform::AppendBe32(header, static_cast<std::uint32_t>(height));
     header.insert(header.end(), {8, colourType, 0, 0, 0});
     PngChunk(out, "IHDR", header);
     if (!palette.empty()) {
@@ -110,20 +96,20 @@ void BmpHeaders(Bytes& out, int width, int height, int bits, std::uint32_t palet
 {
     const std::uint32_t offset = 14 + 40 + paletteBytes;
     out.insert(out.end(), {'B', 'M'});
-    Put32(out, offset + imageBytes);
-    Put32(out, 0);
-    Put32(out, offset);
-    Put32(out, 40);
-    Put32(out, static_cast<std::uint32_t>(width));
-    Put32(out, static_cast<std::uint32_t>(height));
-    Put16(out, 1);
-    Put16(out, static_cast<std::uint32_t>(bits));
-    Put32(out, 0);
-    Put32(out, imageBytes);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, bits == 8 ? 256 : 0);
-    Put32(out, 0);
+    platform::AppendLe32(out, offset + imageBytes);
+    platform::AppendLe32(out, 0);
+    platform::AppendLe32(out, offset);
+    platform::AppendLe32(out, 40);
+    platform::AppendLe32(out, static_cast<std::uint32_t>(width));
+    platform::AppendLe32(out, static_cast<std::uint32_t>(height));
+    platform::AppendLe16(out, 1);
+    platform::AppendLe16(out, static_cast<std::uint32_t>(bits));
+    platform::AppendLe32(out, 0);
+    platform::AppendLe32(out, imageBytes);
+    platform::AppendLe32(out, 2835);
+    platform::AppendLe32(out, 2835);
+    platform::AppendLe32(out, bits == 8 ? 256 : 0);
+    platform::AppendLe32(out, 0);
 }
 
 // GIF's variable-length LZW, kept at 9-bit codes by a clear code every 250 pixels.
@@ -248,8 +234,8 @@ Bytes EncodePngIndexedAlpha(const IndexedPicture& picture, const std::vector<std
 Bytes EncodeTga32(const Picture& picture)
 {
     Bytes out{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    Put16(out, static_cast<std::uint32_t>(picture.width));
-    Put16(out, static_cast<std::uint32_t>(picture.height));
+    platform::AppendLe16(out, static_cast<std::uint32_t>(picture.width));
+    platform::AppendLe16(out, static_cast<std::uint32_t>(picture.height));
     out.push_back(32);
     out.push_back(0x28); // 8 alpha bits, rows top to bottom
     for (std::uint32_t p : picture.argb) {
@@ -262,17 +248,17 @@ Bytes EncodePcx8(const IndexedPicture& picture)
 {
     const std::uint32_t rowBytes = (static_cast<std::uint32_t>(picture.width) + 1) & ~1u;
     Bytes out{10, 5, 1, 8};
-    Put16(out, 0);
-    Put16(out, 0);
-    Put16(out, static_cast<std::uint32_t>(picture.width - 1));
-    Put16(out, static_cast<std::uint32_t>(picture.height - 1));
-    Put16(out, 72);
-    Put16(out, 72);
+    platform::AppendLe16(out, 0);
+    platform::AppendLe16(out, 0);
+    platform::AppendLe16(out, static_cast<std::uint32_t>(picture.width - 1));
+    platform::AppendLe16(out, static_cast<std::uint32_t>(picture.height - 1));
+    platform::AppendLe16(out, 72);
+    platform::AppendLe16(out, 72);
     out.resize(out.size() + 48, 0);
     out.push_back(0);
     out.push_back(1);
-    Put16(out, rowBytes);
-    Put16(out, 1);
+    platform::AppendLe16(out, rowBytes);
+    platform::AppendLe16(out, 1);
     out.resize(128, 0);
     for (int y = 0; y < picture.height; ++y) {
         for (std::uint32_t x = 0; x < rowBytes; ++x) {
@@ -295,24 +281,24 @@ Bytes EncodeIco32(const Picture& picture)
     const std::uint32_t maskRow = ((static_cast<std::uint32_t>(picture.width) + 31) / 32) * 4;
     const std::uint32_t imageBytes = 40 + picture.width * picture.height * 4 + maskRow * picture.height;
     Bytes out;
-    Put16(out, 0);
-    Put16(out, 1);
-    Put16(out, 1);
+    platform::AppendLe16(out, 0);
+    platform::AppendLe16(out, 1);
+    platform::AppendLe16(out, 1);
     out.push_back(static_cast<std::uint8_t>(picture.width));
     out.push_back(static_cast<std::uint8_t>(picture.height));
     out.push_back(0);
     out.push_back(0);
-    Put16(out, 1);
-    Put16(out, 32);
-    Put32(out, imageBytes);
-    Put32(out, 22);
-    Put32(out, 40);
-    Put32(out, static_cast<std::uint32_t>(picture.width));
-    Put32(out, static_cast<std::uint32_t>(picture.height * 2));
-    Put16(out, 1);
-    Put16(out, 32);
+    platform::AppendLe16(out, 1);
+    platform::AppendLe16(out, 32);
+    platform::AppendLe32(out, imageBytes);
+    platform::AppendLe32(out, 22);
+    platform::AppendLe32(out, 40);
+    platform::AppendLe32(out, static_cast<std::uint32_t>(picture.width));
+    platform::AppendLe32(out, static_cast<std::uint32_t>(picture.height * 2));
+    platform::AppendLe16(out, 1);
+    platform::AppendLe16(out, 32);
     for (int i = 0; i < 6; ++i) {
-        Put32(out, 0);
+        platform::AppendLe32(out, 0);
     }
     for (int y = picture.height - 1; y >= 0; --y) {
         for (int x = 0; x < picture.width; ++x) {
@@ -327,20 +313,20 @@ Bytes EncodeTiffRgb(const Picture& picture)
 {
     const std::uint32_t stripBytes = static_cast<std::uint32_t>(picture.width * picture.height * 3);
     Bytes out{'I', 'I', 42, 0};
-    Put32(out, 8);
+    platform::AppendLe32(out, 8);
     const std::uint32_t entries = 9;
     const std::uint32_t bitsOffset = 8 + 2 + entries * 12 + 4;
     const std::uint32_t dataOffset = bitsOffset + 6;
-    Put16(out, entries);
+    platform::AppendLe16(out, entries);
     auto entry = [&](std::uint32_t tag, std::uint32_t type, std::uint32_t count, std::uint32_t value) {
-        Put16(out, tag);
-        Put16(out, type);
-        Put32(out, count);
+        platform::AppendLe16(out, tag);
+        platform::AppendLe16(out, type);
+        platform::AppendLe32(out, count);
         if (type == 3 && count == 1) {
-            Put16(out, value);
-            Put16(out, 0);
+            platform::AppendLe16(out, value);
+            platform::AppendLe16(out, 0);
         } else {
-            Put32(out, value);
+            platform::AppendLe32(out, value);
         }
     };
     entry(256, 3, 1, static_cast<std::uint32_t>(picture.width));
@@ -352,10 +338,10 @@ Bytes EncodeTiffRgb(const Picture& picture)
     entry(277, 3, 1, 3);
     entry(278, 3, 1, static_cast<std::uint32_t>(picture.height));
     entry(279, 4, 1, stripBytes);
-    Put32(out, 0);
-    Put16(out, 8);
-    Put16(out, 8);
-    Put16(out, 8);
+    platform::AppendLe32(out, 0);
+    platform::AppendLe16(out, 8);
+    platform::AppendLe16(out, 8);
+    platform::AppendLe16(out, 8);
     for (std::uint32_t p : picture.argb) {
         out.insert(out.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
                                static_cast<std::uint8_t>(p)});
@@ -367,8 +353,8 @@ Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int
 {
     const IndexedPicture& first = frames.front();
     Bytes out{'G', 'I', 'F', '8', '9', 'a'};
-    Put16(out, static_cast<std::uint32_t>(first.width));
-    Put16(out, static_cast<std::uint32_t>(first.height));
+    platform::AppendLe16(out, static_cast<std::uint32_t>(first.width));
+    platform::AppendLe16(out, static_cast<std::uint32_t>(first.height));
     out.insert(out.end(), {0xF7, 0, 0}); // global table of 256 entries
     const Bytes palette = FullPalette(first.palette);
     out.insert(out.end(), palette.begin(), palette.end());
@@ -378,14 +364,14 @@ Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int
     }
     for (std::size_t f = 0; f < frames.size(); ++f) {
         out.insert(out.end(), {0x21, 0xF9, 4, static_cast<std::uint8_t>(transparent >= 0 ? 0x05 : 0x04)});
-        Put16(out, static_cast<std::uint32_t>(f < delays.size() ? delays[f] : 0));
+        platform::AppendLe16(out, static_cast<std::uint32_t>(f < delays.size() ? delays[f] : 0));
         out.push_back(static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0));
         out.push_back(0);
         out.push_back(0x2C);
-        Put16(out, 0);
-        Put16(out, 0);
-        Put16(out, static_cast<std::uint32_t>(frames[f].width));
-        Put16(out, static_cast<std::uint32_t>(frames[f].height));
+        platform::AppendLe16(out, 0);
+        platform::AppendLe16(out, 0);
+        platform::AppendLe16(out, static_cast<std::uint32_t>(frames[f].width));
+        platform::AppendLe16(out, static_cast<std::uint32_t>(frames[f].height));
         out.push_back(0);
         const Bytes data = GifLzw(frames[f].indices);
         out.insert(out.end(), data.begin(), data.end());

@@ -1,26 +1,21 @@
 #include "PngWriter.h"
 
+#include "platform/ByteOrder.h"
+
 #include <cstring>
 #include <string_view>
 #include <zlib.h>
 
 namespace {
 
-void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<std::uint8_t>(v >> shift));
-    }
-}
-
 void PutChunk(std::vector<std::uint8_t>& out, std::string_view type, const std::vector<std::uint8_t>& data)
 {
-    PutBe32(out, static_cast<std::uint32_t>(data.size()));
+    platform::AppendBe32(out, static_cast<std::uint32_t>(data.size()));
     const std::size_t start = out.size();
     out.insert(out.end(), type.begin(), type.end());
     out.insert(out.end(), data.begin(), data.end());
     const uLong crc = crc32(0, out.data() + start, static_cast<uInt>(out.size() - start));
-    PutBe32(out, static_cast<std::uint32_t>(crc));
+    platform::AppendBe32(out, static_cast<std::uint32_t>(crc));
 }
 
 } // namespace
@@ -47,8 +42,8 @@ std::vector<std::uint8_t> EncodePng(std::uint32_t width, std::uint32_t height, c
 
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
-    PutBe32(header, width);
-    PutBe32(header, height);
+    platform::AppendBe32(header, width);
+    platform::AppendBe32(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter set, no interlace
     PutChunk(png, "IHDR", header);
     PutChunk(png, "IDAT", packed);

@@ -2,6 +2,7 @@
 
 #include "engine/core/EngineFiles.h"
 #include "engine/render/pps/PpsParts.h"
+#include "platform/ByteOrder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -316,9 +317,7 @@ std::vector<std::uint8_t> PpsEncode(const ImageRecord& image, const std::uint8_t
     if ((image.flags & kImageHotspot) != 0) {
         const std::uint32_t word = (std::uint32_t{static_cast<std::uint16_t>(image.hotspotX)} << 16) |
                                    static_cast<std::uint16_t>(image.hotspotY);
-        for (int k = 0; k < 4; ++k) {
-            w[k] = static_cast<std::uint8_t>(word >> (8 * k));
-        }
+        platform::StoreLe32(w, word);
     }
     return file;
 }
@@ -496,9 +495,7 @@ std::uint32_t PpsDecode(const std::uint8_t* file, std::size_t size, ImageRecord&
             SetError(error, "the hotspot runs past the end of the file");
             return 0;
         }
-        const std::uint8_t* p = file + pos;
-        const std::uint32_t word = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
-                                   (std::uint32_t{p[3]} << 24);
+        const std::uint32_t word = platform::LoadLe32(file + pos);
         out.hotspotX = static_cast<std::int16_t>(word >> 16);
         out.hotspotY = static_cast<std::int16_t>(word & 0xFFFF);
         pos += kPpsHotspotBytes;

@@ -2,6 +2,7 @@
 #include "engine/core/PackBuilder.h"
 #include "engine/core/PackFile.h"
 #include "engine/core/ResourceCategories.h"
+#include "platform/ByteOrder.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
 
 void Put32(Bytes& b, std::size_t at, std::uint32_t v)
 {
-    WriteLe32(b.data() + at, v);
+    platform::StoreLe32(b.data() + at, v);
 }
 
 // The same checks run over a pack read from a file and one read from memory.
@@ -61,8 +62,8 @@ TEST_P(PackKinds, LayoutAndReads)
 {
     const Bytes bytes = ThreeEntryPack();
     ASSERT_EQ(bytes.size(), 176u + 3 * 32 + 5 + 6 + 6);
-    EXPECT_EQ(ReadLe32(bytes.data() + 100), 3u);
-    EXPECT_EQ(ReadLe32(bytes.data() + 104), 3u);
+    EXPECT_EQ(platform::LoadLe32(bytes.data() + 100), 3u);
+    EXPECT_EQ(platform::LoadLe32(bytes.data() + 104), 3u);
     const PackEntry second = ReadPackEntry(bytes.data() + 176 + 32);
     EXPECT_EQ(second.key, MakeNameKey("b.sound"));
     EXPECT_EQ(second.offset, 176u + 96 + 5);

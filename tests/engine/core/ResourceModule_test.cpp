@@ -2,6 +2,7 @@
 #include "engine/core/PackBuilder.h"
 #include "engine/core/ResourceCategories.h"
 #include "engine/core/ResourceModule.h"
+#include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/RecordingModule.h"
@@ -146,7 +147,7 @@ TEST_F(ResourceModuleTest, LaterLooseFileReplacesButPacksDoNot)
 TEST_F(ResourceModuleTest, PackUsableCountLimitsTheEntries)
 {
     Bytes pack = Pack({{"a.png", "A"}, {"b.png", "B"}, {"c.png", "C"}, {"d.png", "D"}});
-    WriteLe32(pack.data() + kPackUsableCountAt, 3);
+    platform::StoreLe32(pack.data() + kPackUsableCountAt, 3);
     EXPECT_EQ(module_.LoadPackMemory(pack.data(), pack.size()), 3);
     EXPECT_EQ(Data("a.imge"), "A");
     EXPECT_EQ(Data("c.imge"), "C");
@@ -172,8 +173,9 @@ TEST_F(ResourceModuleTest, MemoryBlocksAreCopied)
 TEST_F(ResourceModuleTest, EntriesOutsideThePackAreSkippedTheRestKept)
 {
     Bytes pack = Pack({{"a.png", "AAAA"}, {"b.png", "BBBB"}, {"c.png", "CCCC"}});
-    WriteLe32(pack.data() + kPackHeaderBytes + 32 + 16, 0xFFFFFFFFu);                                 // b's length
-    WriteLe32(pack.data() + kPackHeaderBytes + 64 + 12, static_cast<std::uint32_t>(pack.size()) - 2); // c's offset
+    platform::StoreLe32(pack.data() + kPackHeaderBytes + 32 + 16, 0xFFFFFFFFu); // b's length
+    platform::StoreLe32(pack.data() + kPackHeaderBytes + 64 + 12,
+                        static_cast<std::uint32_t>(pack.size()) - 2); // c's offset
     for (bool inMemory : {false, true}) {
         ResourceModule module;
         const int count = inMemory ? module.LoadPackMemory(pack.data(), pack.size())

@@ -6,6 +6,7 @@
 #include "BlitReference.h"
 
 #include "engine/render/blit/Blitter.h"
+#include "platform/ByteOrder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -33,11 +34,7 @@ void PutU32(std::string& out, std::uint32_t v)
 
 std::uint32_t GetU32(const std::string& in, std::size_t at)
 {
-    std::uint32_t v = 0;
-    for (std::size_t i = 0; i < 4; ++i) {
-        v = (v << 8) | static_cast<unsigned char>(in[at + i]);
-    }
-    return v;
+    return platform::LoadBe32(reinterpret_cast<const std::uint8_t*>(in.data()) + at);
 }
 
 void PutChunk(std::string& out, const char* type, const std::string& data)

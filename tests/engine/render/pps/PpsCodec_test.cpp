@@ -1,5 +1,6 @@
 #include "engine/render/pps/PpsCodec.h"
 #include "engine/render/pps/PpsParts.h"
+#include "platform/ByteOrder.h"
 #include "tests/support/TempProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -111,7 +112,7 @@ void ExpectSameImage(const ImageRecord& a, const ImageRecord& b, const std::stri
 
 std::uint32_t Le32(const std::vector<std::uint8_t>& v, std::size_t at)
 {
-    return v[at] | (v[at + 1] << 8) | (v[at + 2] << 16) | (std::uint32_t{v[at + 3]} << 24);
+    return platform::LoadLe32(v.data() + at);
 }
 
 constexpr unsigned kCodecs[] = {1, 3, 4, 5, 6};
@@ -197,9 +198,9 @@ TEST(PpsCodecTest, HeaderAndFrameHeaderLayout)
     EXPECT_EQ(file[2], 's');
     EXPECT_EQ(file[3], 1);
     EXPECT_EQ(Le32(file, 4), image.flags);
-    EXPECT_EQ(file[8] | (file[9] << 8), 2);
-    EXPECT_EQ(file[10] | (file[11] << 8), 37);
-    EXPECT_EQ(file[12] | (file[13] << 8), 11);
+    EXPECT_EQ(platform::LoadLe16(file.data() + 8), 2);
+    EXPECT_EQ(platform::LoadLe16(file.data() + 10), 37);
+    EXPECT_EQ(platform::LoadLe16(file.data() + 12), 11);
     EXPECT_EQ(Le32(file, 16), 0xFF00FFu);
     EXPECT_EQ(Le32(file, 20), image.dataSize);
     EXPECT_EQ(Le32(file, 24), file.size());
@@ -375,9 +376,7 @@ void ExpectRefusedAndUntouched(const std::vector<std::uint8_t>& file, const std:
 
 void Put32(std::vector<std::uint8_t>& v, std::size_t at, std::uint32_t x)
 {
-    for (int i = 0; i < 4; ++i) {
-        v[at + i] = static_cast<std::uint8_t>(x >> (8 * i));
-    }
+    platform::StoreLe32(v.data() + at, x);
 }
 
 TEST(PpsDecodeTest, HostileHeadersAndFramesAreRefused)
