@@ -2,7 +2,7 @@
 
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XvfbWindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -15,29 +15,8 @@ namespace {
 
 using platform::SdlPresenter;
 
-// One X server for the whole suite: SDL's video, once started, stays on its display.
-class SdlPresenterTest : public ::testing::Test {
+class SdlPresenterTest : public testsupport::XvfbWindowTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        // SDL's software renderer reads back exactly what it shows, on any X server.
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        server_ = std::make_unique<testsupport::XvfbServer>();
-        if (!server_->Start(320, 240, &startError_)) {
-            server_.reset();
-        }
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-    void SetUp() override
-    {
-        if (server_ == nullptr) {
-            if (testsupport::XvfbServer::MustRun()) {
-                FAIL() << "CI needs Xvfb: " << startError_;
-            }
-            GTEST_SKIP() << "no X server: " << startError_;
-        }
-    }
-
     std::unique_ptr<SdlPresenter> Open(int width, int height, int depth = 32)
     {
         std::string error;
@@ -45,13 +24,7 @@ protected:
         EXPECT_NE(presenter, nullptr) << error;
         return presenter;
     }
-
-    static std::unique_ptr<testsupport::XvfbServer> server_;
-    static std::string startError_;
 };
-
-std::unique_ptr<testsupport::XvfbServer> SdlPresenterTest::server_;
-std::string SdlPresenterTest::startError_;
 
 TEST_F(SdlPresenterTest, ShowsExactlyTheDirtyRectanglesOfEachFrame)
 {

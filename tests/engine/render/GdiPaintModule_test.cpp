@@ -6,7 +6,7 @@
 #include "tests/support/PaintHarness.h"
 #include "tests/support/RecordingModule.h"
 #include "tests/support/TestImageFiles.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/support/XvfbWindowTest.h"
 
 #include <gtest/gtest.h>
 
@@ -305,33 +305,7 @@ TEST(GdiPaintInit, LogsItsLoadAndSetsTheGdiSetting)
 }
 
 // A display list rendered into a real window under a private X server, read back from the window.
-class GdiPaintWindow : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        setenv("SDL_RENDER_DRIVER", "software", 1);
-        server_ = std::make_unique<testsupport::XvfbServer>();
-        if (!server_->Start(320, 240, &startError_)) {
-            server_.reset();
-        }
-    }
-    static void TearDownTestSuite() { server_.reset(); }
-    void SetUp() override
-    {
-        if (server_ == nullptr) {
-            if (testsupport::XvfbServer::MustRun()) {
-                FAIL() << "CI needs Xvfb: " << startError_;
-            }
-            GTEST_SKIP() << "no X server: " << startError_;
-        }
-    }
-
-    static std::unique_ptr<testsupport::XvfbServer> server_;
-    static std::string startError_;
-};
-
-std::unique_ptr<testsupport::XvfbServer> GdiPaintWindow::server_;
-std::string GdiPaintWindow::startError_;
+class GdiPaintWindow : public testsupport::XvfbWindowTest {};
 
 TEST_F(GdiPaintWindow, TheWindowShowsTheRenderedFrame)
 {

@@ -1,0 +1,41 @@
+#include "tests/support/XvfbWindowTest.h"
+
+#include <cstdlib>
+
+namespace testsupport {
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 240;
+
+} // namespace
+
+std::unique_ptr<XvfbServer> XvfbWindowTest::server_;
+std::string XvfbWindowTest::startError_;
+
+void XvfbWindowTest::SetUpTestSuite()
+{
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    server_ = std::make_unique<XvfbServer>();
+    if (!server_->Start(kScreenWidth, kScreenHeight, &startError_)) {
+        server_.reset();
+    }
+}
+
+void XvfbWindowTest::TearDownTestSuite()
+{
+    server_.reset();
+}
+
+void XvfbWindowTest::SetUp()
+{
+    if (server_ == nullptr) {
+        if (XvfbServer::MustRun()) {
+            FAIL() << "CI needs Xvfb: " << startError_;
+        }
+        GTEST_SKIP() << "no X server: " << startError_;
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,27 @@
+// XvfbWindowTest: a fixture base for tests that open real windows. One private X server serves the
+// whole suite (SDL's video, once started, stays on its display), with SDL's software renderer, which
+// reads back exactly what it shows on any X server. Without Xvfb each test is skipped, or fails when
+// CI=true is set.
+#pragma once
+
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+class XvfbWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+
+private:
+    static std::unique_ptr<XvfbServer> server_;
+    static std::string startError_;
+};
+
+} // namespace testsupport
