@@ -40,6 +40,21 @@ bool ReadStage(const CZekBuffer& buffer, ZekStageHeader& header, std::size_t& da
     return word >= 0 && static_cast<std::uint64_t>(word) == dataLength;
 }
 
+enum class OpenedStage { kBroken, kStored, kCoded };
+
+// Reads a received stage's prefix; a stored stage loses its prefix at once and needs nothing more.
+OpenedStage OpenStage(CZekBuffer& buffer, ZekStageHeader& header, std::size_t& dataLength)
+{
+    if (!ReadStage(buffer, header, dataLength)) {
+        return OpenedStage::kBroken;
+    }
+    if (header.method == kZekMethodStored) {
+        buffer.Consume(kZekStagePrefixBytes);
+        return OpenedStage::kStored;
+    }
+    return OpenedStage::kCoded;
+}
+
 constexpr std::size_t kLongestEncodedInput = 0x7FFFFFFF - 2 * (kZekStagePrefixBytes + 16);
 
 } // namespace
@@ -96,12 +111,9 @@ int CZekCodec::CompressStage(CZekBuffer& buffer, int direction)
     }
     ZekStageHeader header;
     std::size_t dataLength = 0;
-    if (!ReadStage(buffer, header, dataLength)) {
-        return 0;
-    }
-    if (header.method == kZekMethodStored) {
-        buffer.Consume(kZekStagePrefixBytes);
-        return 1;
+    const OpenedStage opened = OpenStage(buffer, header, dataLength);
+    if (opened != OpenedStage::kCoded) {
+        return opened == OpenedStage::kStored ? 1 : 0;
     }
     std::vector<std::uint8_t> unpacked;
     if (!compressor_.Transform(buffer.Data() + kZekStagePrefixBytes, dataLength, unpacked,
@@ -141,12 +153,9 @@ int CZekCodec::CipherStage(CZekBuffer& buffer, int direction)
     }
     ZekStageHeader header;
     std::size_t dataLength = 0;
-    if (!ReadStage(buffer, header, dataLength)) {
-        return 0;
-    }
-    if (header.method == kZekMethodStored) {
-        buffer.Consume(kZekStagePrefixBytes);
-        return 1;
+    const OpenedStage opened = OpenStage(buffer, header, dataLength);
+    if (opened != OpenedStage::kCoded) {
+        return opened == OpenedStage::kStored ? 1 : 0;
     }
     if (header.preStageLength > dataLength || dataLength % 16 != 0) {
         return 0;

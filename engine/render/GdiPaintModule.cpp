@@ -12,6 +12,24 @@
 #include "platform/Presenter.h"
 #include "platform/WindowDisplay.h"
 
+namespace {
+
+// The first source row of the view's current frame, the frames standing one below the other; false
+// when it is past what a blit takes.
+bool CurrentFrameRow(const ImageView& view, const ImageRecord& image, int* sourceY)
+{
+    const std::int64_t frames = FrameCountOrOne(image);
+    const std::int64_t frame = ((view.currentFrame % frames) + frames) % frames;
+    const std::int64_t row = view.sourceY + static_cast<std::int64_t>(image.height) * frame;
+    if (row > INT32_MAX) {
+        return false;
+    }
+    *sourceY = static_cast<int>(row);
+    return true;
+}
+
+} // namespace
+
 GdiPaintModule::~GdiPaintModule() = default;
 
 platform::Presenter* GdiPaintModule::WindowPresenter() const
@@ -139,22 +157,26 @@ void GdiPaintModule::DrawImage(const DrawRecord* record, ImageRef* ref)
     if (image == nullptr || !HasBuffers()) {
         return;
     }
+    PixelSurface surface = SurfaceOver(scene_);
+    BlitParams params;
+    MakeBlitParams(&params, record);
+    int sourceY = 0;
+    if (!CurrentFrameRow(view, *image, &sourceY)) {
+        return;
+    }
+    BlitImage(&surface, &params, *image, view.sourceX, sourceY, view.width, view.height, record->state.alpha,
+              view.keyColour);
+}
+
+PixelSurface GdiPaintModule::SurfaceOver(std::vector<std::uint32_t>& buffer)
+{
     PixelSurface surface;
-    surface.pixels = scene_.data();
+    surface.pixels = buffer.data();
     surface.width = GetScreenWidth();
     surface.height = GetScreenHeight();
     surface.bytesPerPixel = GetScreenDepth() / 8;
     surface.colourKey = 0xFF00FF;
-    BlitParams params;
-    MakeBlitParams(&params, record);
-    const std::int64_t frames = FrameCountOrOne(*image);
-    const std::int64_t frame = ((view.currentFrame % frames) + frames) % frames;
-    const std::int64_t sourceY = view.sourceY + static_cast<std::int64_t>(image->height) * frame;
-    if (sourceY > INT32_MAX) {
-        return;
-    }
-    BlitImage(&surface, &params, *image, view.sourceX, static_cast<int>(sourceY), view.width, view.height,
-              record->state.alpha, view.keyColour);
+    return surface;
 }
 
 void GdiPaintModule::ConvertRect(const RECT& r)
@@ -234,26 +256,18 @@ void GdiPaintModule::DrawToBackground(ImageView* view, int x, int y, int width, 
         return;
     }
     const ImageRecord& image = *view->record;
-    PixelSurface surface;
-    surface.pixels = background_.data();
-    surface.width = GetScreenWidth();
-    surface.height = GetScreenHeight();
-    surface.bytesPerPixel = GetScreenDepth() / 8;
-    surface.colourKey = 0xFF00FF;
+    PixelSurface surface = SurfaceOver(background_);
     BlitParams params;
     params.angle = angle;
     params.centreX = x + width / 2;
     params.centreY = y + height / 2;
     params.width = width;
     params.height = height;
-    const std::int64_t frames = FrameCountOrOne(image);
-    const std::int64_t frame = ((view->currentFrame % frames) + frames) % frames;
-    const std::int64_t sourceY = view->sourceY + static_cast<std::int64_t>(image.height) * frame;
-    if (sourceY > INT32_MAX) {
+    int sourceY = 0;
+    if (!CurrentFrameRow(*view, image, &sourceY)) {
         return;
     }
-    BlitImage(&surface, &params, image, view->sourceX, static_cast<int>(sourceY), view->width, view->height, 1.0,
-              view->keyColour);
+    BlitImage(&surface, &params, image, view->sourceX, sourceY, view->width, view->height, 1.0, view->keyColour);
 }
 
 PixelSurface* GdiPaintModule::GetBackgroundSurface(PixelSurface* out)

@@ -63,6 +63,8 @@ private:
     // Copies the clamped rectangle r between two frame buffers.
     void CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to);
     void ConvertRect(const RECT& r);
+    // A blit target over one of the screen-sized buffers.
+    PixelSurface SurfaceOver(std::vector<std::uint32_t>& buffer);
 
     std::vector<std::uint32_t> background_;
     std::vector<std::uint32_t> scene_;

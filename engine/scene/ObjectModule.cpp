@@ -336,15 +336,7 @@ void ObjectModule::UpdateObject(BaseObject* obj)
 
 int ObjectModule::DeliverEvent(EventRecord* record)
 {
-    if (record == nullptr) {
-        return 0;
-    }
-    BaseObject* target = GetObject(record->target);
-    if (target == nullptr) {
-        return 0;
-    }
-    DispatchScope dispatch(*this);
-    return target->OnEvent(record);
+    return DispatchTo(record, &BaseObject::OnEvent);
 }
 
 int ObjectModule::QueueEvent(const EventRecord* record)
@@ -364,6 +356,11 @@ int ObjectModule::QueueEvent(const EventRecord* record)
 
 int ObjectModule::DeliverTaskEnd(EventRecord* record)
 {
+    return DispatchTo(record, &BaseObject::OnTaskEnded);
+}
+
+int ObjectModule::DispatchTo(EventRecord* record, int (BaseObject::*handler)(EventRecord*))
+{
     if (record == nullptr) {
         return 0;
     }
@@ -372,7 +369,7 @@ int ObjectModule::DeliverTaskEnd(EventRecord* record)
         return 0;
     }
     DispatchScope dispatch(*this);
-    return target->OnTaskEnded(record);
+    return (target->*handler)(record);
 }
 
 int ObjectModule::DeliverOrDrop(EventRecord* record)

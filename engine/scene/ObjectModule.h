@@ -151,6 +151,8 @@ private:
         ObjectModule& module_;
     };
 
+    // The handler's result on the record's target, inside a dispatch; 0 when there is no target.
+    int DispatchTo(EventRecord* record, int (BaseObject::*handler)(EventRecord*));
     ObjectEntry* FindEntry(int id) const;
     bool IsVisible(const ObjectState& state) const;
     void AddDirtyRect(const RECT& r);

@@ -46,20 +46,28 @@ bool ClipDrawRect(const BlitJob& job, ClippedRect& r)
     return r.width > 0 && r.height > 0 && job.dest != nullptr && job.source != nullptr;
 }
 
-template <class Op> void WalkRect(const BlitJob& job, const Op& op)
+// Calls row(destination row, source row, width) for each row of the clipped draw rectangle, the source
+// having kBytes a pixel.
+template <int kBytes, class Row> void WalkRows(const BlitJob& job, const Row& row)
 {
     ClippedRect r;
     if (!ClipDrawRect(job, r)) {
         return;
     }
+    for (std::int64_t y = 0; y < r.height; ++y) {
+        row(job.dest + (r.top + y) * job.destWidth + r.left,
+            job.source + ((r.sourceY + y) * job.rowLength + r.sourceX) * kBytes, r.width);
+    }
+}
+
+template <class Op> void WalkRect(const BlitJob& job, const Op& op)
+{
     constexpr int kBytes = Op::kBytes;
-    for (std::int64_t row = 0; row < r.height; ++row) {
-        DWORD* d = job.dest + (r.top + row) * job.destWidth + r.left;
-        const std::uint8_t* s = job.source + ((r.sourceY + row) * job.rowLength + r.sourceX) * kBytes;
-        for (std::int64_t x = 0; x < r.width; ++x) {
+    WalkRows<kBytes>(job, [&op](DWORD* d, const std::uint8_t* s, std::int64_t width) {
+        for (std::int64_t x = 0; x < width; ++x) {
             op(d[x], s + x * kBytes);
         }
-    }
+    });
 }
 
 #if defined(MRVT_BLIT_X86)
@@ -236,15 +244,12 @@ template <template <bool, bool> class Op> void Run(const BlitJob& job)
 
 void BlitOpaqueCopy(const BlitJob& job)
 {
-    ClippedRect r;
-    if (!(job.alpha > 0.0) || !ClipDrawRect(job, r)) {
+    if (!(job.alpha > 0.0)) {
         return;
     }
-    const std::size_t rowBytes = static_cast<std::size_t>(r.width) * 4;
-    for (std::int64_t row = 0; row < r.height; ++row) {
-        std::memcpy(job.dest + (r.top + row) * job.destWidth + r.left,
-                    job.source + ((r.sourceY + row) * job.rowLength + r.sourceX) * 4, rowBytes);
-    }
+    WalkRows<4>(job, [](DWORD* d, const std::uint8_t* s, std::int64_t width) {
+        std::memcpy(d, s, static_cast<std::size_t>(width) * 4);
+    });
 }
 
 void BlitRgb(const BlitJob& job)
@@ -254,14 +259,7 @@ void BlitRgb(const BlitJob& job)
         Run<RgbOp>(job);
         return;
     }
-    ClippedRect r;
-    if (!ClipDrawRect(job, r)) {
-        return;
-    }
-    for (std::int64_t row = 0; row < r.height; ++row) {
-        RgbRow(job.dest + (r.top + row) * job.destWidth + r.left,
-               job.source + ((r.sourceY + row) * job.rowLength + r.sourceX) * 4, r.width, ga.g);
-    }
+    WalkRows<4>(job, [g = ga.g](DWORD* d, const std::uint8_t* s, std::int64_t width) { RgbRow(d, s, width, g); });
 }
 void BlitRgbAlpha(const BlitJob& job)
 {
@@ -269,14 +267,7 @@ void BlitRgbAlpha(const BlitJob& job)
         Run<RgbAlphaOp>(job);
         return;
     }
-    ClippedRect r;
-    if (!ClipDrawRect(job, r)) {
-        return;
-    }
-    for (std::int64_t row = 0; row < r.height; ++row) {
-        BlendRowOver(job.dest + (r.top + row) * job.destWidth + r.left,
-                     job.source + ((r.sourceY + row) * job.rowLength + r.sourceX) * 4, r.width);
-    }
+    WalkRows<4>(job, BlendRowOver);
 }
 void BlitRgbAlphaOnOpaque(const BlitJob& job)
 {
