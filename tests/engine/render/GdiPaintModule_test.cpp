@@ -34,6 +34,23 @@ DrawRecord Node(ImageRef* ref, double x, double y, double w, double h)
     return record;
 }
 
+// A reference bound to the named image of the module.
+ImageRef Bound(GdiPaintModule& paint, const std::string& name)
+{
+    ImageView view;
+    paint.GetImage(&view, name.c_str(), 0);
+    ImageRef ref;
+    ref.SetView(&view);
+    return ref;
+}
+
+// The record cached as the module's image `name` and a reference bound to it.
+ImageRef Cached(GdiPaintModule& paint, const std::string& name, ImageRecord* record)
+{
+    paint.AddImageRecord(MakeNameKey(name + ".imge"), record);
+    return Bound(paint, name);
+}
+
 class GdiPaintTest : public ::testing::Test {
 protected:
     GdiPaintTest() { Paint().Resize(100, 100); }
@@ -46,12 +63,7 @@ protected:
     ImageRef Solid(const char* name, int w, int h, std::uint32_t argb)
     {
         ImageRecord record = SolidImage(w, h, argb);
-        Paint().AddImageRecord(MakeNameKey(std::string(name) + ".imge"), &record);
-        ImageView view;
-        Paint().GetImage(&view, name, 0);
-        ImageRef ref;
-        ref.SetView(&view);
-        return ref;
+        return Cached(Paint(), name, &record);
     }
 
     platform::NullPresenter presenter_;
@@ -132,10 +144,7 @@ TEST_F(GdiPaintTest, AReleasedImageIsDrawnInTheSameFrameOnceItCanBeLoadedAgain)
 {
     harness_.AddFile("card.png", testimages::EncodePngRgba(testimages::Picture{4, 4, std::vector(16, kRed)}));
     harness_.Engine().AdvanceMs(1500);
-    ImageView view;
-    Paint().GetImage(&view, "card", 0);
-    ImageRef card;
-    card.SetView(&view);
+    ImageRef card = Bound(Paint(), "card");
     Paint().ReleaseImage("card");
 
     DisplayList list;
@@ -190,11 +199,9 @@ TEST(GdiPaintBeforeResize, DropsListsAndPresentsNothing)
     PaintHarness harness(&presenter);
     GdiPaintModule& paint = harness.Paint();
     ImageRecord record = SolidImage(4, 4, kRed);
-    paint.AddImageRecord(MakeNameKey("red.imge"), &record);
+    ImageRef ref = Cached(paint, "red", &record);
     ImageView view;
-    paint.GetImage(&view, "red", 0);
-    ImageRef ref;
-    ref.SetView(&view);
+    ref.GetView(&view);
     DisplayList list;
     list.rects.push_back(RECT{0, 0, 50, 50});
     list.records.push_back(Node(&ref, 10, 10, 4, 4));
@@ -231,11 +238,7 @@ TEST(GdiPaintScreenFormats, FramesAreConvertedToTheDisplaysDepth)
         paint.Resize(8, 8);
         ImageRecord record = SolidImage(8, 8, c.pixel);
         record.flags = 0; // no alpha: copied as it is
-        paint.AddImageRecord(MakeNameKey("p.imge"), &record);
-        ImageView view;
-        paint.GetImage(&view, "p", 0);
-        ImageRef ref;
-        ref.SetView(&view);
+        ImageRef ref = Cached(paint, "p", &record);
         DisplayList list;
         list.rects.push_back(RECT{0, 0, 8, 8});
         list.records.push_back(Node(&ref, 4, 4, 8, 8));
@@ -317,11 +320,7 @@ TEST_F(GdiPaintWindow, TheWindowShowsTheRenderedFrame)
     paint.Resize(64, 48);
     paint.ClearBackground(RGB(0, 0, 255));
     ImageRecord record = SolidImage(10, 6, 0x80FF0000u); // half-transparent red
-    paint.AddImageRecord(MakeNameKey("glass.imge"), &record);
-    ImageView view;
-    paint.GetImage(&view, "glass", 0);
-    ImageRef ref;
-    ref.SetView(&view);
+    ImageRef ref = Cached(paint, "glass", &record);
     DisplayList list;
     list.rects.push_back(RECT{0, 0, 64, 48});
     list.records.push_back(Node(&ref, 20, 20, 10, 6)); // x 15..24, y 17..22

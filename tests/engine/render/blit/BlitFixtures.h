@@ -2,6 +2,7 @@
 // surface with guard words around it that must survive every blit.
 #pragma once
 
+#include "engine/render/blit/BlitParams.h"
 #include "engine/render/blit/PixelSurface.h"
 #include "engine/render/pps/ImageFlags.h"
 #include "engine/render/pps/ImageRecord.h"
@@ -18,6 +19,20 @@ namespace blit_test {
 constexpr DWORD Bgra(int b, int g, int r, int a)
 {
     return DWORD(b) | DWORD(g) << 8 | DWORD(r) << 16 | DWORD(a) << 24;
+}
+
+// Draw parameters for a draw of width x height centred on (centreX, centreY), the object's centre
+// in the scene the same point, turned by angle.
+inline BlitParams Placed(int centreX, int centreY, int width, int height, double angle = 0.0, int flags = 0)
+{
+    BlitParams p;
+    p.centreX = p.sceneX = centreX;
+    p.centreY = p.sceneY = centreY;
+    p.width = width;
+    p.height = height;
+    p.angle = angle;
+    p.flags = flags;
+    return p;
 }
 
 // A 32-bit image of width x (height x frames) from pixel(x, y) over the stacked rows. dataSize and

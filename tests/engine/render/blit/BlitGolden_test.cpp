@@ -148,18 +148,6 @@ struct Draw {
     KeyColourWord keyWord;
 };
 
-BlitParams Params(int cx, int cy, int w, int h, double angle, int flags)
-{
-    BlitParams p;
-    p.centreX = p.sceneX = cx;
-    p.centreY = p.sceneY = cy;
-    p.width = w;
-    p.height = h;
-    p.angle = angle;
-    p.flags = flags;
-    return p;
-}
-
 std::vector<DWORD> Background()
 {
     std::vector<DWORD> px(std::size_t(kSceneW) * kSceneH);
@@ -207,18 +195,18 @@ std::vector<Scene> Scenes()
 {
     return {
         {"rotated_alpha",
-         {{[] { return Disc(24); }, Params(16, 20, 24, 24, 30.0, kBlitSmoothRotation), 0, 0, 24, 24, 1.0, kNoMatte},
-          {[] { return Disc(24); }, Params(46, 22, 24, 24, 30.0, 0), 0, 0, 24, 24, 0.6, kNoMatte},
-          {[] { return Tiles8(true); }, Params(30, 40, 18, 14, -45.0, kBlitSmoothRotation), 0, 0, 12, 10, 1.0,
+         {{[] { return Disc(24); }, Placed(16, 20, 24, 24, 30.0, kBlitSmoothRotation), 0, 0, 24, 24, 1.0, kNoMatte},
+          {[] { return Disc(24); }, Placed(46, 22, 24, 24, 30.0, 0), 0, 0, 24, 24, 0.6, kNoMatte},
+          {[] { return Tiles8(true); }, Placed(30, 40, 18, 14, -45.0, kBlitSmoothRotation), 0, 0, 12, 10, 1.0,
            kNoMatte}}},
         {"scaled",
-         {{[] { return Stripes32(); }, Params(14, 14, 32, 24, 0.0, kBlitSmoothScaling), 0, 12, 16, 12, 1.0, kNoMatte},
-          {[] { return Stripes32(); }, Params(44, 10, 8, 6, 0.0, kBlitSmoothScaling), 0, 0, 16, 12, 0.5, kNoMatte},
-          {[] { return Tiles8(false); }, Params(46, 32, 24, 20, 0.0, 0), 0, 0, 12, 10, 1.0, kNoMatte},
-          {[] { return Disc(16); }, Params(16, 38, 20, 12, 0.0, 0), 0, 0, 16, 16, 1.0, 0x60FFFFFFu}}},
+         {{[] { return Stripes32(); }, Placed(14, 14, 32, 24, 0.0, kBlitSmoothScaling), 0, 12, 16, 12, 1.0, kNoMatte},
+          {[] { return Stripes32(); }, Placed(44, 10, 8, 6, 0.0, kBlitSmoothScaling), 0, 0, 16, 12, 0.5, kNoMatte},
+          {[] { return Tiles8(false); }, Placed(46, 32, 24, 20, 0.0, 0), 0, 0, 12, 10, 1.0, kNoMatte},
+          {[] { return Disc(16); }, Placed(16, 38, 20, 12, 0.0, 0), 0, 0, 16, 16, 1.0, 0x60FFFFFFu}}},
         {"invert_clip",
-         {{[] { return Disc(30); }, Params(32, 24, 30, 30, 20.0, kBlitInvert | kBlitClip), 0, 0, 30, 30, 1.0, kNoMatte},
-          {[] { return Tiles8(true); }, Params(10, 40, 12, 10, 0.0, kBlitOnOpaque), 0, 0, 12, 10, 0.8, kNoMatte}}},
+         {{[] { return Disc(30); }, Placed(32, 24, 30, 30, 20.0, kBlitInvert | kBlitClip), 0, 0, 30, 30, 1.0, kNoMatte},
+          {[] { return Tiles8(true); }, Placed(10, 40, 12, 10, 0.0, kBlitOnOpaque), 0, 0, 12, 10, 0.8, kNoMatte}}},
     };
 }
 

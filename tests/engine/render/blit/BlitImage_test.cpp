@@ -17,13 +17,7 @@ namespace {
 
 BlitParams Unrotated(int centreX, int centreY, int width, int height, int flags = 0)
 {
-    BlitParams p;
-    p.centreX = p.sceneX = centreX;
-    p.centreY = p.sceneY = centreY;
-    p.width = width;
-    p.height = height;
-    p.flags = flags;
-    return p;
+    return Placed(centreX, centreY, width, height, 0.0, flags);
 }
 
 ImageRecord Solid32(int w, int h, DWORD pixel, std::uint32_t flags)

@@ -194,6 +194,23 @@ void Over(Dst& d, const Src& s, int a)
     d.a = std::max(a, d.a);
 }
 
+// A visible pixel of an alpha format: its alpha, weighted by G, mixes it over the matte colour, the
+// opaque destination, or the destination by the alpha rule.
+void DrawWeighted(const Blend& bl, Dst& d, const Src& s, bool onOpaque)
+{
+    const int a = Weight(bl, s.a);
+    if (bl.matte) {
+        MixInto(d, s, bl.matteColour, a);
+        d.a = 255;
+    } else if (onOpaque) {
+        if (a != 0) {
+            MixInto(d, s, d, a);
+        }
+    } else {
+        Over(d, s, a);
+    }
+}
+
 void Apply(Rule rule, const Blend& bl, Dst& d, const Src& s)
 {
     switch (rule) {
@@ -227,17 +244,7 @@ void Apply(Rule rule, const Blend& bl, Dst& d, const Src& s)
         if (s.a == 0 || (bl.matte && s.a <= bl.T)) {
             return;
         }
-        const int a = Weight(bl, s.a);
-        if (bl.matte) {
-            MixInto(d, s, bl.matteColour, a);
-            d.a = 255;
-        } else if (onOpaque) {
-            if (a != 0) {
-                MixInto(d, s, d, a);
-            }
-        } else {
-            Over(d, s, a);
-        }
+        DrawWeighted(bl, d, s, onOpaque);
         return;
     }
     case Rule::Indexed:
@@ -264,17 +271,7 @@ void Apply(Rule rule, const Blend& bl, Dst& d, const Src& s)
         if (s.index == bl.keyIndex || (bl.matte ? s.a < bl.T : s.a == 0)) {
             return;
         }
-        const int a = Weight(bl, s.a);
-        if (bl.matte) {
-            MixInto(d, s, bl.matteColour, a);
-            d.a = 255;
-        } else if (onOpaque) {
-            if (a != 0) {
-                MixInto(d, s, d, a);
-            }
-        } else {
-            Over(d, s, a);
-        }
+        DrawWeighted(bl, d, s, onOpaque);
         return;
     }
     case Rule::Invert: {

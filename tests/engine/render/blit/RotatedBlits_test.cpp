@@ -10,18 +10,6 @@
 namespace blit_test {
 namespace {
 
-BlitParams Turned(int centreX, int centreY, int width, int height, double angle, int flags = 0)
-{
-    BlitParams p;
-    p.centreX = p.sceneX = centreX;
-    p.centreY = p.sceneY = centreY;
-    p.width = width;
-    p.height = height;
-    p.angle = angle;
-    p.flags = flags;
-    return p;
-}
-
 TEST(RotatedBlits, CoefficientsAreExactOnlyForTheFourRightAngles)
 {
     struct Case {
@@ -53,7 +41,7 @@ TEST(RotatedBlits, RadiusAndBoxComeFromTheDrawSize)
     for (const Case& c : cases) {
         EXPECT_EQ(RotationRadius(c.width, c.height), c.radius) << c.width << "x" << c.height;
     }
-    BlitParams p = Turned(50, 40, 71, 96, 30.0);
+    BlitParams p = Placed(50, 40, 71, 96, 30.0);
     RECT box;
     RotatedBounds(&box, &p);
     EXPECT_EQ(p.radius, 59) << "the radius is stored when below 1";
@@ -69,7 +57,7 @@ TEST(RotatedBlits, QuarterTurnMapsBoxPixelsAsTheNearestRuleSays)
     const ImageRecord image = MakeImage32(4, 2, 1, 0, [](int x, int y) { return Bgra(40 * x, 10 + 40 * y, 7, 255); });
     GuardedSurface surface(20, 20);
     PixelSurface s = surface.Surface();
-    BlitParams p = Turned(12, 12, 4, 2, 90.0);
+    BlitParams p = Placed(12, 12, 4, 2, 90.0);
     BlitImage(&s, &p, image, 0, 0, 4, 2, 1.0, kNoMatte);
     EXPECT_EQ(surface.At(10 + 2, 10 + 1), Bgra(120, 50, 7, 255)) << "box (2, 1) shows source (3, 1)";
     EXPECT_EQ(surface.At(10 + 3, 10 + 2), 0u) << "box (3, 2) maps below the last source row";
@@ -92,8 +80,8 @@ TEST(RotatedBlits, SmallAnglesRotateImagesWithAlphaOnly)
         GuardedSurface turned(30, 30);
         PixelSurface a = flat.Surface();
         PixelSurface b = turned.Surface();
-        BlitParams atZero = Turned(15, 15, 9, 7, 0.0);
-        BlitParams atHalf = Turned(15, 15, 9, 7, 0.5);
+        BlitParams atZero = Placed(15, 15, 9, 7, 0.0);
+        BlitParams atHalf = Placed(15, 15, 9, 7, 0.5);
         BlitImage(&a, &atZero, image, 0, 0, 9, 7, 1.0, kNoMatte);
         BlitImage(&b, &atHalf, image, 0, 0, 9, 7, 1.0, kNoMatte);
         EXPECT_EQ(atHalf.radius, 5);
@@ -112,7 +100,7 @@ TEST(RotatedBlits, FullTurnIsSlightlyLargerThanNoTurn)
     const ImageRecord image = MakeImage32(200, 1, 1, kImageAlpha, [](int x, int) { return Bgra(x, 0, 0, 255); });
     GuardedSurface surface(300, 300);
     PixelSurface s = surface.Surface();
-    BlitParams p = Turned(150, 150, 200, 1, 360.0);
+    BlitParams p = Placed(150, 150, 200, 1, 360.0);
     BlitImage(&s, &p, image, 0, 0, 200, 1, 1.0, kNoMatte);
     // R = 100, box at (50, 50). At 0 degrees box row 99 shows the row and column i source i; at 360
     // the row lands one higher and column 199 shows 198.
@@ -121,7 +109,7 @@ TEST(RotatedBlits, FullTurnIsSlightlyLargerThanNoTurn)
     EXPECT_EQ(surface.At(50 + 100, 50 + 99), 0u);
     GuardedSurface flat(300, 300);
     s = flat.Surface();
-    p = Turned(150, 150, 200, 1, 0.0);
+    p = Placed(150, 150, 200, 1, 0.0);
     BlitImage(&s, &p, image, 0, 0, 200, 1, 1.0, kNoMatte);
     EXPECT_EQ(flat.At(50 + 199, 50 + 99), Bgra(199, 0, 0, 255));
 }
@@ -143,7 +131,7 @@ TEST(RotatedBlits, SmoothRotationCopiesOverTransparentAndMixesOverOpaque)
     for (const Case& c : cases) {
         GuardedSurface surface(30, 30, c.destination);
         PixelSurface s = surface.Surface();
-        BlitParams p = Turned(15, 15, 12, 10, 30.0, kBlitSmoothRotation);
+        BlitParams p = Placed(15, 15, 12, 10, 30.0, kBlitSmoothRotation);
         BlitImage(&s, &p, image, 0, 0, 12, 10, 1.0, kNoMatte);
         int drawn = 0;
         for (DWORD px : surface.Pixels()) {
@@ -166,7 +154,7 @@ TEST(RotatedBlits, SmoothIndexedKeyPixelsCountAsTransparentAndLeaveTheDestinatio
         const DWORD dest = Bgra(60, 70, 80, 255);
         GuardedSurface surface(24, 24, dest);
         PixelSurface s = surface.Surface();
-        BlitParams p = Turned(12, 12, 8, 8, 30.0, kBlitSmoothRotation);
+        BlitParams p = Placed(12, 12, 8, 8, 30.0, kBlitSmoothRotation);
         BlitImage(&s, &p, image, 0, 0, 8, 8, 1.0, kNoMatte);
         int drawn = 0;
         for (DWORD px : surface.Pixels()) {
@@ -198,7 +186,7 @@ TEST(RotatedBlits, InvertTwiceRestoresTheDestinationAtAnyAngle)
             }
             const std::vector<DWORD> before = surface.Pixels();
             PixelSurface s = surface.Surface();
-            BlitParams p = Turned(10, 10, 9, 6, angle, kBlitInvert | kBlitSmoothRotation);
+            BlitParams p = Placed(10, 10, 9, 6, angle, kBlitInvert | kBlitSmoothRotation);
             BlitImage(&s, &p, *image, 0, 0, 9, 6, 0.01, kNoMatte);
             const std::vector<DWORD> once = surface.Pixels();
             int inverted = 0;
@@ -221,7 +209,7 @@ TEST(RotatedBlits, InvertAtAngleZeroCoversExactlyTheDrawRectangle)
     const ImageRecord image = MakeImage32(6, 4, 1, kImageColourKey, [](int, int) { return Bgra(1, 1, 1, 255); });
     GuardedSurface surface(20, 20);
     PixelSurface s = surface.Surface();
-    BlitParams p = Turned(10, 10, 6, 4, 0.0, kBlitInvert);
+    BlitParams p = Placed(10, 10, 6, 4, 0.0, kBlitInvert);
     BlitImage(&s, &p, image, 0, 0, 6, 4, 1.0, kNoMatte);
     for (int y = 0; y < 20; ++y) {
         for (int x = 0; x < 20; ++x) {
