@@ -18,6 +18,20 @@ struct PairCase {
     RECT expected;
 };
 
+// Runs op over each pair both ways round: the same answer and the same rectangle either way.
+template <std::size_t N> void ExpectPairs(bool (*op)(RECT*, const RECT&, const RECT&), const PairCase (&cases)[N])
+{
+    for (const PairCase& c : cases) {
+        RECT out{1, 2, 3, 4};
+        const bool result = op(&out, c.a, c.b);
+        EXPECT_EQ(result, c.result) << c.what;
+        EXPECT_EQ(out, c.expected) << c.what << ": expected " << Show(c.expected) << ", got " << Show(out);
+        RECT swapped{};
+        op(&swapped, c.b, c.a);
+        EXPECT_EQ(swapped, c.expected) << c.what << " (swapped)";
+    }
+}
+
 TEST(RectTest, IntersectFollowsTheEmptyRules)
 {
     const PairCase cases[] = {
@@ -31,15 +45,7 @@ TEST(RectTest, IntersectFollowsTheEmptyRules)
         {"both inverted over each other", {10, 10, 0, 0}, {8, 8, 2, 2}, false, {}},
         {"negative coordinates", {-20, -20, -5, -5}, {-10, -30, 0, -10}, true, {-10, -20, -5, -10}},
     };
-    for (const PairCase& c : cases) {
-        RECT out{1, 2, 3, 4};
-        const bool result = IntersectRect(&out, c.a, c.b);
-        EXPECT_EQ(result, c.result) << c.what;
-        EXPECT_EQ(out, c.expected) << c.what << ": expected " << Show(c.expected) << ", got " << Show(out);
-        RECT swapped{};
-        IntersectRect(&swapped, c.b, c.a);
-        EXPECT_EQ(swapped, c.expected) << c.what << " (swapped)";
-    }
+    ExpectPairs(IntersectRect, cases);
 }
 
 TEST(RectTest, UnionLeavesEmptyRectanglesOut)
@@ -51,15 +57,7 @@ TEST(RectTest, UnionLeavesEmptyRectanglesOut)
         {"both empty", {5, 5, 5, 9}, {7, 7, 1, 1}, false, {}},
         {"identical", {1, 2, 3, 4}, {1, 2, 3, 4}, true, {1, 2, 3, 4}},
     };
-    for (const PairCase& c : cases) {
-        RECT out{1, 2, 3, 4};
-        const bool result = UnionRect(&out, c.a, c.b);
-        EXPECT_EQ(result, c.result) << c.what;
-        EXPECT_EQ(out, c.expected) << c.what << ": expected " << Show(c.expected) << ", got " << Show(out);
-        RECT swapped{};
-        UnionRect(&swapped, c.b, c.a);
-        EXPECT_EQ(swapped, c.expected) << c.what << " (swapped)";
-    }
+    ExpectPairs(UnionRect, cases);
 }
 
 // Callers write IntersectRect(&a, &a, &b) to clip in place, as they do on Windows.

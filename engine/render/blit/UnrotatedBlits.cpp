@@ -21,28 +21,26 @@ struct ClippedRect {
     std::int64_t sourceY = 0;
 };
 
+// Shrinks one axis of the draw rectangle to [low, high); the source position moves with the start.
+void ClipAxis(std::int64_t& start, std::int64_t& length, std::int64_t& source, std::int64_t low, std::int64_t high)
+{
+    if (start < low) {
+        const std::int64_t cut = low - start;
+        length -= cut;
+        source += cut;
+        start = low;
+    }
+    if (start + length >= high) {
+        length = high - start;
+    }
+}
+
 // Shrinks the draw rectangle to the clip; false when nothing is left.
 bool ClipDrawRect(const BlitJob& job, ClippedRect& r)
 {
     r = ClippedRect{job.left, job.top, job.drawWidth, job.drawHeight, job.sourceX, job.sourceY};
-    if (r.left < job.clip.left) {
-        const std::int64_t cut = job.clip.left - r.left;
-        r.width -= cut;
-        r.sourceX += cut;
-        r.left = job.clip.left;
-    }
-    if (r.left + r.width >= job.clip.right) {
-        r.width = job.clip.right - r.left;
-    }
-    if (r.top < job.clip.top) {
-        const std::int64_t cut = job.clip.top - r.top;
-        r.height -= cut;
-        r.sourceY += cut;
-        r.top = job.clip.top;
-    }
-    if (r.top + r.height >= job.clip.bottom) {
-        r.height = job.clip.bottom - r.top;
-    }
+    ClipAxis(r.left, r.width, r.sourceX, job.clip.left, job.clip.right);
+    ClipAxis(r.top, r.height, r.sourceY, job.clip.top, job.clip.bottom);
     return r.width > 0 && r.height > 0 && job.dest != nullptr && job.source != nullptr;
 }
 
