@@ -1,7 +1,6 @@
 #include "ToolRunner.h"
 
 #include "platform/Paths.h"
-#include "platform/SystemInfo.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -27,24 +26,9 @@ std::string Quote(const std::string& arg)
 
 } // namespace
 
-ToolRunner::ToolRunner()
-{
-    std::uint8_t random[8] = {};
-    platform::RandomBytes(random);
-    std::string name = "mrvt-tool-";
-    for (std::uint8_t b : random) {
-        name += "0123456789abcdef"[b >> 4];
-        name += "0123456789abcdef"[b & 15];
-    }
-    folder_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(folder_);
-}
+ToolRunner::ToolRunner() = default;
 
-ToolRunner::~ToolRunner()
-{
-    std::error_code ec;
-    std::filesystem::remove_all(folder_, ec);
-}
+ToolRunner::~ToolRunner() = default;
 
 int ToolRunner::Run(const std::string& tool, const std::vector<std::string>& args)
 {
@@ -58,14 +42,14 @@ int ToolRunner::Run(const std::string& tool, const std::vector<std::string>& arg
     }
     command += " >" + Quote(PathOf(".out")) + " 2>" + Quote(PathOf(".err"));
     const int status = std::system(command.c_str());
-    output_ = Slurp(folder_ / ".out");
-    errors_ = Slurp(folder_ / ".err");
+    output_ = Slurp(Folder() / ".out");
+    errors_ = Slurp(Folder() / ".err");
     return status < 0 ? -1 : (status >> 8) & 0xFF;
 }
 
 void ToolRunner::WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const
 {
-    const std::filesystem::path path = folder_ / name;
+    const std::filesystem::path path = Folder() / name;
     std::filesystem::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -73,6 +57,6 @@ void ToolRunner::WriteFile(const std::string& name, const std::vector<std::uint8
 
 std::vector<std::uint8_t> ToolRunner::ReadFile(const std::string& name) const
 {
-    std::ifstream in(folder_ / name, std::ios::binary);
+    std::ifstream in(Folder() / name, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

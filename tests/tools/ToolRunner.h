@@ -2,6 +2,8 @@
 // keeps what it printed. Test thread.
 #pragma once
 
+#include "tests/support/TempFolder.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,13 +20,13 @@ public:
     const std::string& Output() const { return output_; }
     const std::string& Errors() const { return errors_; }
 
-    const std::filesystem::path& Folder() const { return folder_; }
-    std::string PathOf(const std::string& name) const { return (folder_ / name).string(); }
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
+    std::string PathOf(const std::string& name) const { return (Folder() / name).string(); }
     void WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) const;
     std::vector<std::uint8_t> ReadFile(const std::string& name) const;
 
 private:
-    std::filesystem::path folder_;
+    testsupport::TempFolder folder_{"mrvt-tool-"};
     std::string output_;
     std::string errors_;
 };
