@@ -25,21 +25,29 @@ bool IsSeparator(char c)
     return c == '\\' || c == '/';
 }
 
-// Offset just past the last separator, walking double-byte characters whole: a GBK trail byte
-// may be 0x5C, the code of '\'.
-std::size_t NameStart(std::string_view path)
+// Calls visit(i) for the offset of each single-byte character, walking double-byte characters
+// whole: a GBK trail byte may be 0x5C, the code of '\'.
+template <class Visit> void ForEachSingleByte(std::string_view text, const Visit& visit)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(path[i]);
-        if (platform::IsGbkLeadByte(byte) && i + 1 < path.size()) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (platform::IsGbkLeadByte(byte) && i + 1 < text.size()) {
             ++i;
             continue;
         }
+        visit(i);
+    }
+}
+
+// Offset just past the last separator.
+std::size_t NameStart(std::string_view path)
+{
+    std::size_t start = 0;
+    ForEachSingleByte(path, [&](std::size_t i) {
         if (IsSeparator(path[i])) {
             start = i + 1;
         }
-    }
+    });
     return start;
 }
 
@@ -47,16 +55,11 @@ std::size_t NameStart(std::string_view path)
 std::size_t ExtStart(std::string_view name)
 {
     std::size_t dot = std::string_view::npos;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        if (platform::IsGbkLeadByte(byte) && i + 1 < name.size()) {
-            ++i;
-            continue;
-        }
+    ForEachSingleByte(name, [&](std::size_t i) {
         if (name[i] == '.') {
             dot = i;
         }
-    }
+    });
     return dot;
 }
 
@@ -249,16 +252,11 @@ int CreateDirectoryPath(std::string_view path, bool create)
     // Levels end at each separator and at the end; the first level (a drive, or the root) is
     // taken as existing. '/' separates as well as '\': the program folder is written with '/'.
     std::vector<std::size_t> ends;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (platform::IsGbkLeadByte(byte) && i + 1 < text.size()) {
-            ++i;
-            continue;
-        }
+    ForEachSingleByte(text, [&](std::size_t i) {
         if (IsSeparator(text[i])) {
             ends.push_back(i);
         }
-    }
+    });
     if (ends.empty() || ends.back() != text.size() - 1) {
         ends.push_back(text.size());
     }
