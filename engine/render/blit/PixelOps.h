@@ -47,6 +47,28 @@ inline void BlendOver(DWORD& d, DWORD colour, DWORD a)
     d = MixColour(colour, d, a) | (std::max(a, da) << 24);
 }
 
+// A visible pixel of an alpha source, its alpha weighted by the global alpha: mixed over the matte
+// colour and made opaque, or blended over the destination.
+template <bool kMatte, bool kFull> void DrawWeighted(DWORD& d, DWORD colour, DWORD alpha, const BlendInputs& in)
+{
+    const DWORD a = kFull ? alpha : (alpha * in.ga.g) >> 8;
+    if constexpr (kMatte) {
+        d = MixColour(colour, in.matteColour, a) | kAlphaMask;
+    } else {
+        BlendOver(d, colour, a);
+    }
+}
+
+// The same onto an opaque destination pixel: mixed with the matte colour or the destination.
+template <bool kMatte, bool kFull> void DrawWeightedOnOpaque(DWORD& d, DWORD colour, DWORD alpha, const BlendInputs& in)
+{
+    const DWORD a = kFull ? alpha : (alpha * in.ga.g) >> 8;
+    if (!kMatte && a == 0) {
+        return;
+    }
+    d = MixColour(colour, kMatte ? in.matteColour : d, a) | kAlphaMask;
+}
+
 // 32-bit source without meaningful alpha: pixels of alpha 0 are the colour key.
 template <bool kMatte, bool kFull> struct RgbOp {
     static constexpr int kBytes = 4;
@@ -81,12 +103,7 @@ template <bool kMatte, bool kFull> struct RgbAlphaOp {
         if (sa == 0 || (kMatte && sa <= in.threshold)) {
             return;
         }
-        const DWORD a = kFull ? sa : (sa * in.ga.g) >> 8;
-        if constexpr (kMatte) {
-            d = MixColour(s, in.matteColour, a) | kAlphaMask;
-        } else {
-            BlendOver(d, s, a);
-        }
+        DrawWeighted<kMatte, kFull>(d, s, sa, in);
     }
 };
 
@@ -104,11 +121,7 @@ template <bool kMatte, bool kFull> struct RgbAlphaOnOpaqueOp {
         if (sa == 0 || (kMatte && sa <= in.threshold)) {
             return;
         }
-        const DWORD a = kFull ? sa : (sa * in.ga.g) >> 8;
-        if (!kMatte && a == 0) {
-            return;
-        }
-        d = MixColour(s, kMatte ? in.matteColour : d, a) | kAlphaMask;
+        DrawWeightedOnOpaque<kMatte, kFull>(d, s, sa, in);
     }
 };
 
@@ -144,13 +157,7 @@ template <bool kMatte, bool kFull> struct IndexedAlphaOp {
         if (index == in.keyIndex || (kMatte ? pa < in.threshold : pa == 0)) {
             return;
         }
-        const DWORD a = kFull ? pa : (pa * in.ga.g) >> 8;
-        const DWORD c = in.palette[index];
-        if constexpr (kMatte) {
-            d = MixColour(c, in.matteColour, a) | kAlphaMask;
-        } else {
-            BlendOver(d, c, a);
-        }
+        DrawWeighted<kMatte, kFull>(d, in.palette[index], pa, in);
     }
 };
 
@@ -167,11 +174,7 @@ template <bool kMatte, bool kFull> struct IndexedAlphaOnOpaqueOp {
         if (index == in.keyIndex || (kMatte ? pa < in.threshold : pa == 0)) {
             return;
         }
-        const DWORD a = kFull ? pa : (pa * in.ga.g) >> 8;
-        if (!kMatte && a == 0) {
-            return;
-        }
-        d = MixColour(in.palette[index], kMatte ? in.matteColour : d, a) | kAlphaMask;
+        DrawWeightedOnOpaque<kMatte, kFull>(d, in.palette[index], pa, in);
     }
 };
 
