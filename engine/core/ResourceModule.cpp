@@ -32,6 +32,19 @@ std::unique_ptr<std::uint8_t[]> TerminatedCopy(const std::uint8_t* bytes, std::u
     return block;
 }
 
+// The registry entry of a pack's table entry; the caller adds where its bytes are.
+ResourceEntry PackedEntry(const PackEntry& e)
+{
+    ResourceEntry entry;
+    entry.key = e.key;
+    entry.typeHash = e.typeHash;
+    entry.categoryHash = CategoryOfType(e.typeHash);
+    entry.kind = kResourceRegistered | kResourcePacked;
+    entry.offset = e.offset;
+    entry.length = e.length;
+    return entry;
+}
+
 bool IsReadableFile(const std::filesystem::path& native)
 {
     std::error_code ec;
@@ -207,14 +220,8 @@ int ResourceModule::LoadPackFile(std::string_view path)
                           shared->path.c_str(), i, e.offset, e.length, static_cast<unsigned long long>(shared->size));
             continue;
         }
-        ResourceEntry entry;
-        entry.key = e.key;
-        entry.typeHash = e.typeHash;
-        entry.categoryHash = CategoryOfType(e.typeHash);
+        ResourceEntry entry = PackedEntry(e);
         entry.pack = shared;
-        entry.kind = kResourceRegistered | kResourcePacked;
-        entry.offset = e.offset;
-        entry.length = e.length;
         Insert(std::move(entry), false);
     }
     return count;
@@ -242,13 +249,7 @@ int ResourceModule::LoadPackMemory(const std::uint8_t* block, std::size_t length
         if (registry_.count(e.key) != 0) {
             continue;
         }
-        ResourceEntry entry;
-        entry.key = e.key;
-        entry.typeHash = e.typeHash;
-        entry.categoryHash = CategoryOfType(e.typeHash);
-        entry.kind = kResourceRegistered | kResourcePacked;
-        entry.offset = e.offset;
-        entry.length = e.length;
+        ResourceEntry entry = PackedEntry(e);
         entry.data = TerminatedCopy(block + e.offset, e.length);
         Insert(std::move(entry), false);
     }

@@ -54,11 +54,7 @@ bool GdiPaintModule::Init()
 
 void GdiPaintModule::Release()
 {
-    background_.clear();
-    scene_.clear();
-    output_.clear();
-    screen_.clear();
-    rects_.clear();
+    ClearBuffers();
     PaintModule::Release();
 }
 
@@ -76,11 +72,7 @@ void GdiPaintModule::Resize(int width, int height)
     if (width == GetScreenWidth() && height == GetScreenHeight()) {
         return;
     }
-    background_.clear();
-    scene_.clear();
-    output_.clear();
-    screen_.clear();
-    rects_.clear();
+    ClearBuffers();
     if (width <= 0 || height <= 0) {
         SetScreenSize(0, 0);
         return;
@@ -97,6 +89,15 @@ void GdiPaintModule::Resize(int width, int height)
     if (platform::Presenter* presenter = WindowPresenter()) {
         presenter->Resize(width, height);
     }
+}
+
+void GdiPaintModule::ClearBuffers()
+{
+    background_.clear();
+    scene_.clear();
+    output_.clear();
+    screen_.clear();
+    rects_.clear();
 }
 
 void GdiPaintModule::CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to)

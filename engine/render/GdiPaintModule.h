@@ -60,6 +60,7 @@ public:
 private:
     platform::Presenter* WindowPresenter() const;
     bool HasBuffers() const { return !output_.empty(); }
+    void ClearBuffers();
     // Copies the clamped rectangle r between two frame buffers.
     void CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to);
     void ConvertRect(const RECT& r);

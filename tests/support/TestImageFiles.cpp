@@ -204,7 +204,10 @@ Bytes EncodePngRgba(const Picture& picture)
     return PngFile(picture.width, picture.height, 6, rows, {}, {});
 }
 
-Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent)
+namespace {
+
+// The rows of an indexed PNG: each row's filter byte (none), then its indices.
+Bytes IndexedRows(const IndexedPicture& picture)
 {
     Bytes rows;
     for (int y = 0; y < picture.height; ++y) {
@@ -212,6 +215,14 @@ Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent)
         rows.insert(rows.end(), picture.indices.begin() + y * picture.width,
                     picture.indices.begin() + (y + 1) * picture.width);
     }
+    return rows;
+}
+
+} // namespace
+
+Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent)
+{
+    const Bytes rows = IndexedRows(picture);
     Bytes trns;
     if (transparent >= 0) {
         trns.assign(static_cast<std::size_t>(transparent) + 1, 255);
@@ -222,12 +233,7 @@ Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent)
 
 Bytes EncodePngIndexedAlpha(const IndexedPicture& picture, const std::vector<std::uint8_t>& alphas)
 {
-    Bytes rows;
-    for (int y = 0; y < picture.height; ++y) {
-        rows.push_back(0);
-        rows.insert(rows.end(), picture.indices.begin() + y * picture.width,
-                    picture.indices.begin() + (y + 1) * picture.width);
-    }
+    const Bytes rows = IndexedRows(picture);
     return PngFile(picture.width, picture.height, 3, rows, picture.palette, alphas);
 }
 
