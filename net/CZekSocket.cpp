@@ -19,6 +19,8 @@ constexpr std::size_t kMaxHostChars = 127;
 constexpr DWORD kCanWriteWaitMs = 1000;
 constexpr long kMaxReadPass = 1 << 20;
 constexpr int kReplySpins = 200;
+// The most frame bytes gathered before they are written.
+constexpr std::size_t kGatherBytes = 256 * 1024;
 
 std::string HostText(const char* host)
 {
@@ -428,7 +430,8 @@ int CZekSocket::FrameReceived()
 long CZekSocket::ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers)
 {
     long total = 0;
-    std::vector<std::uint8_t> block(static_cast<std::size_t>(std::max(GetReceiveSize(), 1)));
+    std::vector<std::uint8_t>& block = receiveBlock_;
+    block.resize(static_cast<std::size_t>(std::max(GetReceiveSize(), 1)));
     // A server that sends without pause could keep one pass going for ever: the pass also ends at
     // Close and after kMaxReadPass bytes (the poll reports the rest at once).
     while (!stopping_ && total < kMaxReadPass) {
@@ -523,14 +526,16 @@ int CZekSocket::OnChunk(std::uint8_t* frame, std::int32_t n, ZekPeer& peer)
         }
         return 1;
     }
-    CZekBuffer done;
     auto append = [&](CZekBuffer& buffer) { return AppendChunk(buffer, frame, header) == 1; };
-    switch (peer.reply.Take(header, append, done)) {
+    switch (peer.reply.Take(header, append, replyDone_)) {
     case ZekReplyAssembly::Step::Taken:
     case ZekReplyAssembly::Step::Ignored:
         return 1;
     case ZekReplyAssembly::Step::Complete:
-        OnReply(done, peer);
+        // The finished reply is swapped out of the assembly; handing the same block back and
+        // forth keeps its room, so the next reply does not grow a buffer from the start.
+        OnReply(replyDone_, peer);
+        replyDone_.Clear();
         return 1;
     case ZekReplyAssembly::Step::ProtocolError:
         return 0;
@@ -773,25 +778,42 @@ int CZekSocket::SendMessage(const CZekBuffer& pieces, int replyExpected, int crc
     if (replyExpected) {
         ArmReply(header.messageSerial, *peer);
     }
+    // SendFrame gathers the frames, and they are written in a few large writes instead of one
+    // write per frame.
+    struct Gathering {
+        CZekSocket& self;
+        explicit Gathering(CZekSocket& s) : self(s)
+        {
+            self.gathering_ = true;
+            self.gathered_.Clear();
+        }
+        ~Gathering()
+        {
+            self.gathering_ = false;
+            self.gathered_.Clear();
+        }
+    } gathering(*this);
     const std::uint8_t* data = pieces.Data();
     const std::int64_t total = static_cast<std::int64_t>(pieces.Length());
     std::int64_t offset = 0;
     std::int32_t chunk = 0;
-    while (total - offset > 4) {
+    bool ok = true;
+    while (ok && total - offset > 4) {
         const std::int64_t length = LoadLe32Signed(data + offset);
         const std::int64_t remaining = total - offset - 4;
         if (length < 0 || length > remaining) {
-            return 0;
+            ok = false;
+            break;
         }
         header.chunkSerial = peer->chunkCounter.fetch_add(1) + 1;
         header.chunkNumber = ++chunk;
         header.lastChunk = remaining - length <= 4 ? 1 : 0;
-        if (!SendFrame(data + offset + 4, static_cast<std::int32_t>(length), header, crcFlag, host, port)) {
-            return 0;
-        }
+        ok = SendFrame(data + offset + 4, static_cast<std::int32_t>(length), header, crcFlag, host, port) == 1;
         offset += 4 + length;
     }
-    return 1;
+    // The frames before a failure leave as they would have one by one.
+    const bool flushed = FlushGathered(host, port, true);
+    return ok && flushed ? 1 : 0;
 }
 
 int CZekSocket::SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChunkHeader& header, int crcFlag,
@@ -801,15 +823,35 @@ int CZekSocket::SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChu
     if (socket_ == platform::kInvalidSocket || !IsConnected()) {
         return 0;
     }
+    const bool withCrc = crcFlag == 1 || crcEveryFrame_ != 0;
+    if (gathering_) {
+        if (!ZekAppendFrame(gathered_, header, piece, length, withCrc)) {
+            return 0;
+        }
+        // A long message goes out in parts, so that the gathered bytes stay few.
+        return gathered_.Length() < kGatherBytes || FlushGathered(host, port, false) ? 1 : 0;
+    }
     CZekBuffer frame;
-    if (!ZekBuildFrame(frame, header, piece, length, crcFlag == 1 || crcEveryFrame_ != 0)) {
+    if (!ZekBuildFrame(frame, header, piece, length, withCrc)) {
         return 0;
     }
-    // The frames of one message leave together instead of segment by segment.
     moreFrames_ = header.lastChunk != 1;
     const bool sent = SendAll(frame, host, port) == static_cast<long>(frame.Length());
     moreFrames_ = false;
     return sent ? 1 : 0;
+}
+
+bool CZekSocket::FlushGathered(const char* host, unsigned port, bool last)
+{
+    if (gathered_.Length() == 0) {
+        return true;
+    }
+    // Until the message's last part, the system may hold the bytes back to fill its segments.
+    moreFrames_ = !last;
+    const bool sent = SendAll(gathered_, host, port) == static_cast<long>(gathered_.Length());
+    moreFrames_ = false;
+    gathered_.Clear();
+    return sent;
 }
 
 int CZekSocket::SendRaw(const void* bytes, int length, const char* host, unsigned port)

@@ -115,6 +115,7 @@ protected:
     // expected. *serial (when given) receives the message serial.
     virtual int SendMessage(const CZekBuffer& pieces, int replyExpected, int crcFlag, const char* host, unsigned port,
                             std::int32_t* serial = nullptr);
+    // One frame; while SendMessage runs, the frame joins the message's others, which leave together.
     virtual int SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChunkHeader& header, int crcFlag,
                           const char* host, unsigned port);
     // [u32 length][bytes] with no frame header.
@@ -153,6 +154,8 @@ private:
     bool OnNetworkThread() const;
     // Runs the framing over the peers of the last read; 0 at the first protocol error.
     int FrameReceived();
+    // Writes the frames SendFrame gathered for the message being sent; last: nothing follows.
+    bool FlushGathered(const char* host, unsigned port, bool last);
 
     std::atomic<platform::SocketHandle> socket_{platform::kInvalidSocket};
     std::atomic<std::int32_t> serial_{0};
@@ -177,11 +180,15 @@ private:
     bool endOfStream_ = false;
     bool receiveFailed_ = false;
     std::vector<std::shared_ptr<ZekPeer>> received_; // peers of the last read, network thread only
+    std::vector<std::uint8_t> receiveBlock_;         // network thread only
+    CZekBuffer replyDone_;                           // the reply just assembled; network thread only
 
     std::recursive_mutex peerLock_;
     std::map<std::string, std::shared_ptr<ZekPeer>> peers_;
     std::recursive_mutex sendLock_;
     bool moreFrames_ = false; // under sendLock_: the frame being sent is not the message's last
+    bool gathering_ = false;  // under sendLock_: SendMessage is gathering the frames of a message
+    CZekBuffer gathered_;     // under sendLock_
 
     std::mutex inFlightLock_;
     std::condition_variable inFlightDone_;

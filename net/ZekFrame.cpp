@@ -27,8 +27,17 @@ bool ZekBuildFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uin
     if (length < 0 || length > kZekMaxChunkBytes || (length > 0 && piece == nullptr)) {
         return false;
     }
-    const std::size_t frameBytes = kZekFrameOverhead + static_cast<std::size_t>(length);
     out.Clear();
+    return ZekAppendFrame(out, header, piece, length, withCrc);
+}
+
+bool ZekAppendFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uint8_t* piece, std::int32_t length,
+                    bool withCrc)
+{
+    if (length < 0 || length > kZekMaxChunkBytes || (length > 0 && piece == nullptr)) {
+        return false;
+    }
+    const std::size_t frameBytes = kZekFrameOverhead + static_cast<std::size_t>(length);
     std::uint8_t* frame = out.AppendSpace(frameBytes);
     StoreLe32(frame, static_cast<std::uint32_t>(frameBytes - 4));
     ZekChunkHeader h = header;
@@ -99,17 +108,27 @@ int JoinChunks(const CZekBuffer& in, CZekBuffer& out, std::int32_t limit)
     std::int64_t n = 0;
     try {
         out.Clear();
-        while (left > 4) {
-            n = LoadLe32Signed(p);
+        // The lengths are checked first, so that the bytes are moved into a buffer of the right
+        // size at once instead of one that grows piece by piece.
+        std::size_t total = 0;
+        for (const std::uint8_t* q = p; left > 4; ++pieces) {
+            n = LoadLe32Signed(q);
             if (n < 0 || n > limit || static_cast<std::uint64_t>(n) > left - 4) {
                 ZekLog("packet length error! len = %ld", static_cast<long>(n));
-                out.Clear();
                 return 0;
             }
-            out.Append(p + 4, static_cast<std::size_t>(n));
-            p += 4 + n;
+            total += static_cast<std::size_t>(n);
+            q += 4 + n;
             left -= 4 + static_cast<std::size_t>(n);
-            ++pieces;
+        }
+        std::uint8_t* dst = out.AppendSpace(total);
+        for (int i = 0; i < pieces; ++i) {
+            n = LoadLe32Signed(p);
+            if (n > 0) {
+                std::memcpy(dst, p + 4, static_cast<std::size_t>(n));
+            }
+            dst += n;
+            p += 4 + n;
         }
     } catch (const std::bad_alloc&) {
         ZekLog("packet decompose error! len = %ld", static_cast<long>(n));

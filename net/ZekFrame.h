@@ -22,6 +22,10 @@ constexpr std::size_t kZekMaxMessageBytes = 16u * 1024 * 1024;
 // above kZekMaxChunkBytes.
 bool ZekBuildFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uint8_t* piece, std::int32_t length,
                    bool withCrc);
+// The same frame appended behind what out already holds, so that the frames of one message can
+// leave in one write. out is unchanged when the result is false.
+bool ZekAppendFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uint8_t* piece, std::int32_t length,
+                    bool withCrc);
 
 // The frame starting at `frame` with `available` bytes there: true when its N lies in 57 .. limit + 56,
 // all N + 4 bytes are there, its L word equals N - 56 and, when its CRC flag is set, its CRC matches.
