@@ -1,6 +1,7 @@
 // The zekprobe tool against the loopback test server, directly and through each real proxy.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -160,12 +161,58 @@ TEST_F(ZekProbe, RefusesBadArgumentsAndOpenKeyFiles)
     }
 }
 
+// Sets an environment variable that the probe inherits for the life of the object, or makes sure it
+// is not set; the old state comes back afterwards.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+            hadOld_ = true;
+        }
+        if (value != nullptr) {
+            ::setenv(name, value, 1);
+        } else {
+            ::unsetenv(name);
+        }
+    }
+    ~ScopedEnvironment()
+    {
+        if (hadOld_) {
+            ::setenv(name_, old_.c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+constexpr char kPasswordVariable[] = "ZEKPROBE_PROXY_PASSWORD";
+
+TEST_F(ZekProbe, AUserWithAnEmptyPasswordNeedsThePasswordInTheEnvironment)
+{
+    ScopedEnvironment unset(kPasswordVariable, nullptr);
+    std::string output;
+    EXPECT_EQ(
+        Run({"127.0.0.1", "1", "--key-file", keyFile_.string(), "--proxy", "socks5:127.0.0.1:1080:zekuser:"}, &output),
+        2);
+    EXPECT_NE(output.find(kPasswordVariable), std::string::npos) << output;
+}
+
 struct ProbeProxyCase {
     const char* name;
     RealProxy::Kind server;
     std::string proxyArgument; // with PORT standing for the proxy's port
     std::string user;
     std::string password;
+    const char* passwordVariable = nullptr; // the probe's ZEKPROBE_PROXY_PASSWORD; null: not set
 };
 
 class ZekProbeProxy : public ZekProbe, public ::testing::WithParamInterface<ProbeProxyCase> {};
@@ -183,6 +230,7 @@ TEST_P(ZekProbeProxy, ReachesTheServerThroughTheProxy)
     }
     std::string argument = c.proxyArgument;
     argument.replace(argument.find("PORT"), 4, std::to_string(proxy->Port()));
+    ScopedEnvironment environment(kPasswordVariable, c.passwordVariable);
     ZekTestServer server(Settings(), Script);
     std::string output;
     int status = Run({"127.0.0.1", std::to_string(server.Port()), "--key-file", keyFile_.string(), "--proxy", argument,
@@ -201,7 +249,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ProbeProxyCase{"microsocks_login", RealProxy::Kind::Microsocks,
                                      "socks5:127.0.0.1:PORT:zekuser:pa:ss", "zekuser", "pa:ss"},
                       ProbeProxyCase{"tinyproxy_basic", RealProxy::Kind::Tinyproxy,
-                                     "http:127.0.0.1:PORT:zekuser:s3cret", "zekuser", "s3cret"}),
+                                     "http:127.0.0.1:PORT:zekuser:s3cret", "zekuser", "s3cret"},
+                      // The password kept out of the command line, and one given there winning.
+                      ProbeProxyCase{"microsocks_password_from_environment", RealProxy::Kind::Microsocks,
+                                     "socks5:127.0.0.1:PORT:zekuser:", "zekuser", "pa:ss", "pa:ss"},
+                      ProbeProxyCase{"tinyproxy_password_from_environment", RealProxy::Kind::Tinyproxy,
+                                     "http:127.0.0.1:PORT:zekuser:", "zekuser", "s3cret", "s3cret"},
+                      ProbeProxyCase{"microsocks_command_line_before_environment", RealProxy::Kind::Microsocks,
+                                     "socks5:127.0.0.1:PORT:zekuser:pa:ss", "zekuser", "pa:ss", "wrong"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

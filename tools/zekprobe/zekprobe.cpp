@@ -26,7 +26,13 @@ constexpr int kChunkLimit = 4000;
 const char kUsage[] =
     "usage: zekprobe HOST PORT --key-file FILE [--key-index N] [--proxy KIND:HOST:PORT[:USER:PASSWORD]]\n"
     "                [--request ID[:HEXBODY]]... [--wait MS] [--listen MS]\n"
-    "  KIND is socks4, socks4a, socks5 or http; the key index defaults to 2.\n";
+    "  KIND is socks4, socks4a, socks5 or http; the key index defaults to 2.\n"
+    "  A password on the command line is visible to other users of the machine: give USER and leave\n"
+    "  PASSWORD empty (KIND:HOST:PORT:USER:) to read it from the environment variable\n"
+    "  ZEKPROBE_PROXY_PASSWORD instead.\n";
+
+// Where the proxy password comes from when the command line leaves it empty.
+const char kPasswordVariable[] = "ZEKPROBE_PROXY_PASSWORD";
 
 struct Request {
     std::int32_t id = 0;
@@ -161,6 +167,21 @@ bool ParseProxy(const std::string& text, Proxy* out)
     return true;
 }
 
+// A user with an empty password takes the password from the environment, where other users of the
+// machine cannot read it. False when the variable is not set.
+bool TakePasswordFromEnvironment(Proxy* proxy)
+{
+    if (proxy->user.empty() || !proxy->password.empty()) {
+        return true;
+    }
+    const char* password = std::getenv(kPasswordVariable);
+    if (password == nullptr) {
+        return false;
+    }
+    proxy->password = password;
+    return true;
+}
+
 bool ParseArguments(int argc, char** argv, Options* options, std::string* error)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -223,6 +244,10 @@ bool ParseArguments(int argc, char** argv, Options* options, std::string* error)
     }
     if (options->keyFile.empty()) {
         *error = "--key-file is needed";
+        return false;
+    }
+    if (!TakePasswordFromEnvironment(&options->proxy)) {
+        *error = std::string("--proxy names a user without a password, and ") + kPasswordVariable + " is not set";
         return false;
     }
     options->host = positional[0];
