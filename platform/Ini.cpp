@@ -466,14 +466,24 @@ std::vector<std::string> IniFile::Keys(std::string_view section) const
 
 } // namespace platform
 
+namespace {
+
+// The key's raw value in the file at path; nothing when the file cannot be read or lacks the key.
+std::optional<std::string> ReadProfileValue(std::string_view section, std::string_view key, const std::string& path)
+{
+    platform::IniFile file;
+    if (!file.Load(path)) {
+        return std::nullopt;
+    }
+    return file.Get(section, key);
+}
+
+} // namespace
+
 std::string GetPrivateProfileString(std::string_view section, std::string_view key, std::string_view defaultValue,
                                     const std::string& path)
 {
-    platform::IniFile file;
-    std::optional<std::string> value;
-    if (file.Load(path)) {
-        value = file.Get(section, key);
-    }
+    const std::optional<std::string> value = ReadProfileValue(section, key, path);
     if (value) {
         return std::string(platform::Unquote(*value));
     }
@@ -485,11 +495,7 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 
 int GetPrivateProfileInt(std::string_view section, std::string_view key, int defaultValue, const std::string& path)
 {
-    platform::IniFile file;
-    std::optional<std::string> value;
-    if (file.Load(path)) {
-        value = file.Get(section, key);
-    }
+    const std::optional<std::string> value = ReadProfileValue(section, key, path);
     if (!value) {
         return defaultValue;
     }

@@ -14,22 +14,12 @@ std::mutex g_clipMutex;
 bool g_clipped = false;
 RECT g_clip{};
 
-} // namespace
-
-BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+// Changes the window's update region under the display lock; change answers whether a paint is
+// still pending. FALSE for a window without a display.
+template <class Change> BOOL ChangeUpdateRegion(HWND hwnd, const Change& change)
 {
-    (void)erase;
     bool pending = false;
-    const bool found = MessageSystem::Instance().WithDisplay(hwnd, [&](WindowDisplayState& d) {
-        RECT add = rect != nullptr ? *rect : d.client;
-        RECT clipped;
-        if (!IntersectRect(&clipped, add, d.client)) {
-            pending = !IsRectEmpty(d.update);
-            return;
-        }
-        UnionRect(&d.update, d.update, clipped);
-        pending = true;
-    });
+    const bool found = MessageSystem::Instance().WithDisplay(hwnd, [&](WindowDisplayState& d) { pending = change(d); });
     if (!found) {
         return FALSE;
     }
@@ -37,23 +27,33 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
     return TRUE;
 }
 
+} // namespace
+
+BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
+{
+    (void)erase;
+    return ChangeUpdateRegion(hwnd, [rect](WindowDisplayState& d) {
+        RECT add = rect != nullptr ? *rect : d.client;
+        RECT clipped;
+        if (!IntersectRect(&clipped, add, d.client)) {
+            return !IsRectEmpty(d.update);
+        }
+        UnionRect(&d.update, d.update, clipped);
+        return true;
+    });
+}
+
 BOOL ValidateRect(HWND hwnd, const RECT* rect)
 {
-    bool pending = false;
-    const bool found = MessageSystem::Instance().WithDisplay(hwnd, [&](WindowDisplayState& d) {
+    return ChangeUpdateRegion(hwnd, [rect](WindowDisplayState& d) {
         // The region is kept as one rectangle: validating part of it keeps the bounding rectangle,
         // validating all of it (or a rectangle that covers it) empties it.
         RECT covered;
         if (rect == nullptr || (UnionRect(&covered, *rect, d.update) && EqualRect(covered, *rect))) {
             SetRectEmpty(&d.update);
         }
-        pending = !IsRectEmpty(d.update);
+        return !IsRectEmpty(d.update);
     });
-    if (!found) {
-        return FALSE;
-    }
-    MessageSystem::Instance().SetPaintPending(hwnd, pending);
-    return TRUE;
 }
 
 BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase)
