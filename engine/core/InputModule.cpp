@@ -206,6 +206,18 @@ void InputModule::UpdatePointed(int x, int y)
     }
 }
 
+void InputModule::ReleaseButton(std::uint32_t held, std::int32_t upCode, std::int32_t clickCode)
+{
+    state_.flags &= ~(InputState::kHoverRaised | held);
+    DispatchEvent(upCode, listener_);
+    DispatchEvent(VELORIN_EVENT_CLICK_DONE, listener_);
+    DispatchEvent(upCode, state_.pointed);
+    if (IsOverObject(state_.x, state_.y, state_.pointed)) {
+        DispatchEvent(clickCode, state_.pointed);
+        DispatchEvent(VELORIN_EVENT_CLICK_DONE, state_.pointed);
+    }
+}
+
 void InputModule::OnMouseMove(int x, int y, std::uint32_t /*flags*/)
 {
     if (!inputEnabled_) {
@@ -269,14 +281,7 @@ void InputModule::OnLButtonUp(int x, int y, std::uint32_t /*flags*/)
     }
     POINT point{x, y};
     UpdatePosition(point);
-    state_.flags &= ~(InputState::kHoverRaised | InputState::kLeftHeld);
-    DispatchEvent(VELORIN_EVENT_LBUTTON_UP, listener_);
-    DispatchEvent(VELORIN_EVENT_CLICK_DONE, listener_);
-    DispatchEvent(VELORIN_EVENT_LBUTTON_UP, state_.pointed);
-    if (IsOverObject(state_.x, state_.y, state_.pointed)) {
-        DispatchEvent(VELORIN_EVENT_CLICK, state_.pointed);
-        DispatchEvent(VELORIN_EVENT_CLICK_DONE, state_.pointed);
-    }
+    ReleaseButton(InputState::kLeftHeld, VELORIN_EVENT_LBUTTON_UP, VELORIN_EVENT_CLICK);
     UpdatePointed(point.x, point.y);
 }
 
@@ -313,14 +318,7 @@ void InputModule::OnRButtonUp(int x, int y, std::uint32_t /*flags*/)
     }
     POINT point{x, y};
     UpdatePosition(point);
-    state_.flags &= ~(InputState::kHoverRaised | InputState::kRightHeld);
-    DispatchEvent(VELORIN_EVENT_RBUTTON_UP, listener_);
-    DispatchEvent(VELORIN_EVENT_CLICK_DONE, listener_);
-    DispatchEvent(VELORIN_EVENT_RBUTTON_UP, state_.pointed);
-    if (IsOverObject(state_.x, state_.y, state_.pointed)) {
-        DispatchEvent(VELORIN_EVENT_RCLICK, state_.pointed);
-        DispatchEvent(VELORIN_EVENT_CLICK_DONE, state_.pointed);
-    }
+    ReleaseButton(InputState::kRightHeld, VELORIN_EVENT_RBUTTON_UP, VELORIN_EVENT_RCLICK);
 }
 
 void InputModule::OnMButtonDown(int x, int y, std::uint32_t /*flags*/)

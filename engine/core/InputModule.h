@@ -115,6 +115,9 @@ private:
 
     InputObjectSource* Objects() const;
     void DispatchTwo(std::int32_t code, std::int32_t first, std::int32_t second);
+    // A button's release: up and click-done to the listener, up to the pointed object, then click and
+    // click-done to it when the pointer is still over it.
+    void ReleaseButton(std::uint32_t held, std::int32_t upCode, std::int32_t clickCode);
     bool PostRecord(const EventRecord& record, InputState* snapshot);
     bool IsLive(std::int32_t id, bool needEnabled);
     void ShowCursorCount(bool show);
