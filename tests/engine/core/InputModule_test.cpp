@@ -78,6 +78,30 @@ TEST_F(InputModuleTest, ClickOnAButtonAndReleaseOutside)
     EXPECT_EQ(0, input->State().pointed);
 }
 
+TEST_F(InputModuleTest, RightClickOnAnObjectAndReleaseOutside)
+{
+    const auto target =
+        objects->Add(RECT{10, 10, 50, 50}, {VELORIN_EVENT_RBUTTON_DOWN, VELORIN_EVENT_RBUTTON_UP, VELORIN_EVENT_RCLICK,
+                                            VELORIN_EVENT_CLICK, VELORIN_EVENT_CLICK_DONE});
+    Listen({VELORIN_EVENT_RBUTTON_DOWN, VELORIN_EVENT_RBUTTON_UP, VELORIN_EVENT_RCLICK, VELORIN_EVENT_CLICK_DONE});
+    script.Move(20, 20);
+    script.RightDown(20, 20);
+    EXPECT_NE(0u, input->State().flags & InputState::kRightHeld);
+    script.RightUp(20, 20);
+    EXPECT_EQ(0u, input->State().flags & InputState::kRightHeld);
+    EXPECT_EQ(
+        (Codes{VELORIN_EVENT_RBUTTON_DOWN, VELORIN_EVENT_RBUTTON_UP, VELORIN_EVENT_RCLICK, VELORIN_EVENT_CLICK_DONE}),
+        CodesFor(target));
+    EXPECT_EQ((Codes{VELORIN_EVENT_RBUTTON_DOWN, VELORIN_EVENT_RBUTTON_UP, VELORIN_EVENT_CLICK_DONE}),
+              CodesFor(listener));
+
+    objects->delivered.clear();
+    script.RightDown(20, 20);
+    script.RightUp(100, 100);
+    EXPECT_EQ((Codes{VELORIN_EVENT_RBUTTON_DOWN, VELORIN_EVENT_RBUTTON_UP}), CodesFor(target))
+        << "released outside: no click";
+}
+
 TEST(InputModuleDoubleClickTest, NeedsAnArmedClickAtTheSamePointInTime)
 {
     struct Case {
