@@ -820,7 +820,9 @@ int CZekSocket::SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChu
                           const char* host, unsigned port)
 {
     std::lock_guard guard(sendLock_);
-    if (socket_ == platform::kInvalidSocket || !IsConnected()) {
+    // While gathering, SendMessage has just checked the connection under this lock, and the write
+    // of the gathered frames finds out if it has gone since.
+    if (socket_ == platform::kInvalidSocket || (!gathering_ && !IsConnected())) {
         return 0;
     }
     const bool withCrc = crcFlag == 1 || crcEveryFrame_ != 0;
