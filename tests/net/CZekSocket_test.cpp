@@ -186,6 +186,8 @@ INSTANTIATE_TEST_SUITE_P(Bodies, ZekSocketRoundTrip,
                                            RoundTripCase{"largest_single_frame", 3919, 0, false},
                                            RoundTripCase{"smallest_two_frames", 3920, 0, false},
                                            RoundTripCase{"many_frames", 100000, 0, false},
+                                           // Long enough to leave in several writes.
+                                           RoundTripCase{"several_writes", 600000, 0, false},
                                            RoundTripCase{"compressed", 50000, kZekMethodZlib, false},
                                            RoundTripCase{"byte_by_byte", 300, 0, true}),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -111,6 +111,35 @@ TEST(ZekFrame, BuildRefusesPiecesOutsideTheLimit)
     EXPECT_EQ(frame.Length(), 4060u);
 }
 
+TEST(ZekFrame, AppendedFramesFollowEachOtherAsIfBuiltOneByOne)
+{
+    const Bytes first = Filled(4000);
+    const Bytes second = Filled(17);
+    ZekChunkHeader h1 = RequestHeader();
+    ZekChunkHeader h2 = RequestHeader();
+    h2.chunkNumber = 2;
+    h2.lastChunk = 1;
+    CZekBuffer one;
+    CZekBuffer two;
+    ASSERT_TRUE(ZekBuildFrame(one, h1, first.data(), 4000, true));
+    ASSERT_TRUE(ZekBuildFrame(two, h2, second.data(), 17, true));
+    Bytes expected = ToBytes(one);
+    const Bytes secondFrame = ToBytes(two);
+    expected.insert(expected.end(), secondFrame.begin(), secondFrame.end());
+
+    CZekBuffer both;
+    both.Clear();
+    ASSERT_TRUE(ZekAppendFrame(both, h1, first.data(), 4000, true));
+    ASSERT_TRUE(ZekAppendFrame(both, h2, second.data(), 17, true));
+    EXPECT_EQ(ToBytes(both), expected);
+    EXPECT_TRUE(ZekValidateFrame(both.Data() + 4060, both.Length() - 4060, kZekMaxChunkBytes));
+
+    // A refused piece leaves what was gathered as it was.
+    EXPECT_FALSE(ZekAppendFrame(both, h2, first.data(), kZekMaxChunkBytes + 1, true));
+    EXPECT_FALSE(ZekAppendFrame(both, h2, nullptr, 5, true));
+    EXPECT_EQ(ToBytes(both), expected);
+}
+
 TEST(ZekFrame, ValidateTakesTheKnownFramesAsTheyAre)
 {
     const Bytes request = RequestFrame();
