@@ -827,11 +827,12 @@ int CZekSocket::SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChu
     }
     const bool withCrc = crcFlag == 1 || crcEveryFrame_ != 0;
     if (gathering_) {
-        if (!ZekAppendFrame(gathered_, header, piece, length, withCrc)) {
+        // A long message goes out in parts, so that the gathered bytes stay few.
+        const std::size_t frameBytes = kZekFrameOverhead + static_cast<std::size_t>(std::max<std::int32_t>(length, 0));
+        if (gathered_.Length() + frameBytes > kGatherBytes && !FlushGathered(host, port, false)) {
             return 0;
         }
-        // A long message goes out in parts, so that the gathered bytes stay few.
-        return gathered_.Length() < kGatherBytes || FlushGathered(host, port, false) ? 1 : 0;
+        return ZekAppendFrame(gathered_, header, piece, length, withCrc) ? 1 : 0;
     }
     CZekBuffer frame;
     if (!ZekBuildFrame(frame, header, piece, length, withCrc)) {

@@ -25,7 +25,11 @@ constexpr long long kBarrettQuotient = 0x1f7011641;
 
 bool CanFold()
 {
-    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    // The processor's features are read here, in case the first frame is built before main.
+    static const bool can = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
     return can;
 }
 
