@@ -1,7 +1,7 @@
 #include "net/ZekFrame.h"
 
 #include "net/ZekBytes.h"
-#include "net/ZekFrameCrc.h"
+#include "net/ZekCrc32.h"
 #include "net/ZekLog.h"
 
 #include <cstring>
@@ -13,10 +13,10 @@ namespace {
 std::uint32_t FrameCrc(const std::uint8_t* frame, std::size_t frameBytes)
 {
     static constexpr std::uint8_t kZeros[8] = {};
-    std::uint32_t crc = ZekFrameCrcUpdate(0, frame, kZekFrameCrcFlagOffset);
-    crc = ZekFrameCrcUpdate(crc, kZeros, sizeof kZeros);
+    std::uint32_t crc = ZekCrc32Update(0, frame, kZekFrameCrcFlagOffset);
+    crc = ZekCrc32Update(crc, kZeros, sizeof kZeros);
     const std::size_t rest = kZekFrameCrcOffset + 4;
-    return ZekFrameCrcUpdate(crc, frame + rest, frameBytes - rest);
+    return ZekCrc32Update(crc, frame + rest, frameBytes - rest);
 }
 
 } // namespace
@@ -49,7 +49,7 @@ bool ZekAppendFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::ui
         std::memcpy(frame + kZekFrameOverhead, piece, static_cast<std::size_t>(length));
     }
     if (withCrc) {
-        const std::uint32_t crc = ZekFrameCrcUpdate(0, frame, frameBytes);
+        const std::uint32_t crc = ZekCrc32Update(0, frame, frameBytes);
         StoreLe32(frame + kZekFrameCrcFlagOffset, 1u);
         StoreLe32(frame + kZekFrameCrcOffset, crc);
     }
