@@ -168,13 +168,18 @@ private:
 
 void ServeZek(platform::SocketHandle s, platform::SocketPoller& poller, std::size_t bodyBytes)
 {
-    std::vector<Bytes> frames = ReplyFrames(bodyBytes);
+    // The reply's frames one behind the other, written with one call; only their serials change.
+    Bytes all;
+    std::vector<std::size_t> serialAt;
+    for (const Bytes& f : ReplyFrames(bodyBytes)) {
+        serialAt.push_back(all.size() + 4 + 24);
+        all.insert(all.end(), f.begin(), f.end());
+    }
     FrameReader reader(s, poller);
     const std::uint8_t* head = reader.Take(4);
     if (head == nullptr || reader.Take(LoadLe32(head)) == nullptr) {
         return; // the greeting block
     }
-    Bytes all;
     while (true) {
         // One request: frames up to the one with the last-chunk flag.
         std::int32_t serial = 0;
@@ -192,10 +197,8 @@ void ServeZek(platform::SocketHandle s, platform::SocketPoller& poller, std::siz
             serial = LoadLe32Signed(frame + 24);
             last = LoadLe32(frame + 32) == 1;
         }
-        all.clear();
-        for (Bytes& f : frames) {
-            StoreLe32(f.data() + 4 + 24, serial);
-            all.insert(all.end(), f.begin(), f.end());
+        for (std::size_t at : serialAt) {
+            StoreLe32(all.data() + at, serial);
         }
         if (!WriteAll(s, poller, all.data(), all.size())) {
             return;
