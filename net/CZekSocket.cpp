@@ -430,14 +430,29 @@ int CZekSocket::FrameReceived()
 long CZekSocket::ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers)
 {
     long total = 0;
-    std::vector<std::uint8_t>& block = receiveBlock_;
-    block.resize(static_cast<std::size_t>(std::max(GetReceiveSize(), 1)));
+    const std::size_t blockBytes = static_cast<std::size_t>(std::max(GetReceiveSize(), 1));
+    // A block is read straight into the accumulator of the peer that a block without a sender
+    // belongs to (the connection's one peer), rather than copied there afterwards.
+    const std::shared_ptr<ZekPeer> likely = PeerFor(nullptr, 0);
     // A server that sends without pause could keep one pass going for ever: the pass also ends at
     // Close and after kMaxReadPass bytes (the poll reports the rest at once).
     while (!stopping_ && total < kMaxReadPass) {
+        CZekBuffer* in = likely ? &likely->reader.Accumulator() : nullptr;
+        const std::size_t held = in != nullptr ? in->Length() : 0;
+        if (in == nullptr) {
+            receiveBlock_.resize(blockBytes);
+        }
+        std::uint8_t* into = in != nullptr ? in->AppendSpace(blockBytes) : receiveBlock_.data();
         std::string host;
         unsigned port = 0;
-        long n = Recv(block.data(), block.size(), &host, &port);
+        const long n = Recv(into, blockBytes, &host, &port);
+        if (in != nullptr) {
+            in->Truncate(held + static_cast<std::size_t>(std::clamp(n, 0L, static_cast<long>(blockBytes))));
+        }
+        if (n > static_cast<long>(blockBytes)) {
+            receiveFailed_ = true; // more than the block holds: a broken Recv, not bytes to trust
+            break;
+        }
         if (n == 0) {
             endOfStream_ = true;
             break;
@@ -449,14 +464,17 @@ long CZekSocket::ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers)
             break;
         }
         total += n;
+        const std::uint8_t* bytes = in != nullptr ? in->Data() + held : receiveBlock_.data();
+        const std::size_t count = static_cast<std::size_t>(n);
         std::shared_ptr<ZekPeer> peer = PeerFor(host.c_str(), port);
-        if (!peer) {
-            continue;
+        const bool keep = peer && !OnRawData(bytes, count, *peer);
+        if (keep && peer != likely) {
+            peer->reader.Accumulator().Append(bytes, count);
         }
-        if (!OnRawData(block.data(), static_cast<std::size_t>(n), *peer)) {
-            peer->reader.Accumulator().Append(block.data(), static_cast<std::size_t>(n));
+        if (in != nullptr && !(keep && peer == likely)) {
+            in->Truncate(held); // the hook took them, or they belong elsewhere or to nobody
         }
-        if (std::find(peers.begin(), peers.end(), peer) == peers.end()) {
+        if (peer && std::find(peers.begin(), peers.end(), peer) == peers.end()) {
             peers.push_back(peer);
         }
     }

@@ -180,7 +180,7 @@ private:
     bool endOfStream_ = false;
     bool receiveFailed_ = false;
     std::vector<std::shared_ptr<ZekPeer>> received_; // peers of the last read, network thread only
-    std::vector<std::uint8_t> receiveBlock_;         // network thread only
+    std::vector<std::uint8_t> receiveBlock_;         // while no peer is there; network thread only
     CZekBuffer replyDone_;                           // the reply just assembled; network thread only
 
     std::recursive_mutex peerLock_;

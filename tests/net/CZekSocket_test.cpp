@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <zlib.h>
 
@@ -339,6 +340,71 @@ TEST(ZekSocketPush, ArrivesWithItsEnvelopeAndBody)
     }
     client.socket.Close();
     server.Join();
+}
+
+// Takes every received block through the raw-data hook while `taking` is on.
+class HookSocket : public CZekSocket {
+public:
+    HookSocket() : CZekSocket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000) {}
+    std::atomic<bool> taking{true};
+    Bytes Seen()
+    {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
+
+protected:
+    int OnRawData(const std::uint8_t* bytes, std::size_t length, ZekPeer& peer) override
+    {
+        (void)peer;
+        if (!taking) {
+            return 0;
+        }
+        std::lock_guard lock(mutex_);
+        seen_.insert(seen_.end(), bytes, bytes + length);
+        return 1;
+    }
+
+private:
+    std::mutex mutex_;
+    Bytes seen_;
+};
+
+TEST(ZekSocketPush, BytesTheRawHookTakesNeverReachTheFraming)
+{
+    Bytes taken;
+    std::atomic<std::size_t> sent{0};
+    std::atomic<bool> released{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        for (const Bytes& f : s.PushFrames(1, Pattern(10000))) {
+            taken.insert(taken.end(), f.begin(), f.end());
+        }
+        sent = taken.size();
+        s.Write(taken);
+        while (!released) {
+            std::this_thread::yield();
+        }
+        s.Push(2, ToBytes("after"));
+        s.Stream().WaitEnd();
+    });
+    NotifyCollector notify;
+    HookSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((sent == 0 || socket.Seen().size() < sent) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    socket.taking = false;
+    released = true;
+    Notification n = notify.Next();
+    socket.Close();
+    server.Join();
+    ASSERT_TRUE(n.message);
+    EXPECT_EQ(n.message->header.id, 2) << "bytes the hook took were framed as well";
+    EXPECT_EQ(ToHex(BodyOf(*n.message)), ToHex(ToBytes("after")));
+    EXPECT_EQ(ToHex(socket.Seen()), ToHex(taken));
 }
 
 struct DamageCase {
