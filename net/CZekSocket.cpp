@@ -856,6 +856,7 @@ int CZekSocket::SendFrame(const std::uint8_t* piece, std::int32_t length, ZekChu
     if (!ZekBuildFrame(frame, header, piece, length, withCrc)) {
         return 0;
     }
+    // A frame sent on its own that is not a message's last may wait for the next one.
     moreFrames_ = header.lastChunk != 1;
     const bool sent = SendAll(frame, host, port) == static_cast<long>(frame.Length());
     moreFrames_ = false;
