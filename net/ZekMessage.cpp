@@ -3,53 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include "net/ZekBytes.h"
-#include "net/ZekEnvelope.h"
-
-ZekAppHeader ZekAppHeader::Read(const std::uint8_t* p)
-{
-    ZekAppHeader h;
-    h.word0 = LoadLe32Signed(p);
-    h.id = LoadLe32Signed(p + 4);
-    h.word8 = LoadLe32Signed(p + 8);
-    h.word12 = LoadLe32Signed(p + 12);
-    h.word16 = LoadLe32Signed(p + 16);
-    h.word20 = LoadLe32Signed(p + 20);
-    return h;
-}
-
-void ZekAppHeader::Write(std::uint8_t* p) const
-{
-    StoreLe32(p, word0);
-    StoreLe32(p + 4, id);
-    StoreLe32(p + 8, word8);
-    StoreLe32(p + 12, word12);
-    StoreLe32(p + 16, word16);
-    StoreLe32(p + 20, word20);
-}
-
-ZekEnvelope ZekEnvelope::Read(const std::uint8_t* p)
-{
-    ZekEnvelope e;
-    e.socket = LoadLe32Signed(p);
-    e.messageSerial = LoadLe32Signed(p + 4);
-    e.replyExpected = LoadLe32Signed(p + 8);
-    e.connectionSerial = LoadLe32Signed(p + 12);
-    e.reserved16 = LoadLe32Signed(p + 16);
-    e.reserved20 = LoadLe32Signed(p + 20);
-    return e;
-}
-
-void ZekEnvelope::Write(std::uint8_t* p) const
-{
-    StoreLe32(p, socket);
-    StoreLe32(p + 4, messageSerial);
-    StoreLe32(p + 8, replyExpected);
-    StoreLe32(p + 12, connectionSerial);
-    StoreLe32(p + 16, reserved16);
-    StoreLe32(p + 20, reserved20);
-}
-
 ZekMessage::ZekMessage(ZekMessage&& other) noexcept
     : header(other.header), bodyLength(std::exchange(other.bodyLength, 0)), body(std::exchange(other.body, nullptr))
 {
