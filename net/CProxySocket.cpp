@@ -405,6 +405,17 @@ void CProxySocket::OnSocks4Reply()
     OnAccept(0);
 }
 
+bool CProxySocket::SendStep(int step, std::size_t expect, const std::vector<std::uint8_t>& bytes)
+{
+    step_ = step;
+    Expect(expect);
+    if (!SendAllNow(bytes)) {
+        Fail();
+        return false;
+    }
+    return true;
+}
+
 void CProxySocket::OnSocks5Reply()
 {
     bool failed = false;
@@ -421,10 +432,7 @@ void CProxySocket::OnSocks5Reply()
                 return;
             }
             if (receive_[1] == 0) {
-                step_ = 3;
-                Expect(5);
-                if (!SendAllNow(Socks5Request())) {
-                    Fail();
+                if (!SendStep(3, 5, Socks5Request())) {
                     return;
                 }
                 continue;
@@ -433,10 +441,7 @@ void CProxySocket::OnSocks5Reply()
                 Fail();
                 return;
             }
-            step_ = 2;
-            Expect(2);
-            if (!SendAllNow(Socks5Credentials())) {
-                Fail();
+            if (!SendStep(2, 2, Socks5Credentials())) {
                 return;
             }
             continue;
@@ -446,10 +451,7 @@ void CProxySocket::OnSocks5Reply()
                 Fail();
                 return;
             }
-            step_ = 3;
-            Expect(5);
-            if (!SendAllNow(Socks5Request())) {
-                Fail();
+            if (!SendStep(3, 5, Socks5Request())) {
                 return;
             }
             continue;

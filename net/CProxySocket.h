@@ -72,6 +72,9 @@ protected:
 private:
     bool StartProxyConnect();
     bool SendAllNow(const std::vector<std::uint8_t>& bytes);
+    // Moves to the next handshake step, waiting for expect bytes after sending bytes; fails the handshake when the send
+    // fails.
+    bool SendStep(int step, std::size_t expect, const std::vector<std::uint8_t>& bytes);
     std::vector<std::uint8_t> Socks4Request() const;
     std::vector<std::uint8_t> Socks5Greeting() const;
     std::vector<std::uint8_t> Socks5Credentials() const;
