@@ -21,7 +21,7 @@
 #include "net/ZekFrame.h"
 #include "net/ZekMessageCodec.h"
 #include "net/ZekStageHeader.h"
-#include "platform/posix/TcpSocket.h"
+#include "platform/TcpSocket.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/posix/AsyncSocket.h"
+#include "platform/AsyncSocket.h"
 
 constexpr int kProxyNone = 0;
 constexpr int kProxySocks4 = 1;

@@ -33,7 +33,7 @@
 #include "net/ZekPeer.h"
 #include "platform/Event.h"
 #include "platform/WinTypes.h"
-#include "platform/posix/TcpSocket.h"
+#include "platform/TcpSocket.h"
 
 class CZekSocket {
 public:

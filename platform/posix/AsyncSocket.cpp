@@ -1,4 +1,4 @@
-#include "platform/posix/AsyncSocket.h"
+#include "platform/AsyncSocket.h"
 
 #include <cerrno>
 #include <sys/socket.h>

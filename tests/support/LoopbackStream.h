@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/posix/TcpSocket.h"
+#include "platform/TcpSocket.h"
 
 namespace testsupport {
 

@@ -3,6 +3,8 @@
 // error with the WSA codes, name resolution, a connect with a real time-out, and a poller that
 // waits on one socket and a wake-up descriptor so that another thread can interrupt the wait.
 // Every socket made here is non-blocking and close-on-exec. Any thread may call these functions.
+//
+// Backend: platform/posix/TcpSocket.cpp (POSIX sockets, poll and an eventfd for the wake-up).
 #pragma once
 
 #include <cstddef>
@@ -116,7 +118,7 @@ public:
     void Wake();
 
 private:
-    int wakeFd_ = -1;
+    int wakeFd_ = -1; // the backend's wake-up descriptor
 };
 
 } // namespace platform

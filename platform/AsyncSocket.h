@@ -5,9 +5,11 @@
 // thread: OnConnect then OnSend when a connect completes, OnSend again only after a send would
 // have blocked, OnReceive while data is there, OnClose once at the end of the stream or on an error.
 // Lives on the thread that created it.
+//
+// Backend: platform/posix/AsyncSocket.cpp, over the calls of platform/TcpSocket.h.
 #pragma once
 
-#include "platform/posix/TcpSocket.h"
+#include "platform/TcpSocket.h"
 
 namespace platform {
 
