@@ -83,6 +83,10 @@ CZekSocket::~CZekSocket()
 int CZekSocket::Connect(const char* host, unsigned port, int timeoutSeconds, HWND notifyWindow, DWORD notifyThread,
                         int waitGreeting, const void* greeting, int greetingLength, DWORD greetingWaitMs, int unused)
 {
+    if (OnNetworkThread()) {
+        platform::SetSocketLastError(platform::WSAEINVAL);
+        return 0;
+    }
     Close();
     platform::SocketHandle socket = CreateSocket(unused);
     if (socket == platform::kInvalidSocket) {
@@ -96,6 +100,10 @@ int CZekSocket::Attach(platform::SocketHandle socket, HWND notifyWindow, DWORD n
                        const void* greeting, int greetingLength, DWORD greetingWaitMs, const char* host, unsigned port,
                        int timeoutSeconds)
 {
+    if (OnNetworkThread()) {
+        platform::SetSocketLastError(platform::WSAEINVAL);
+        return 0;
+    }
     Close();
     if (socket == platform::kInvalidSocket) {
         return 0;
@@ -159,24 +167,23 @@ void CZekSocket::Close()
     stop_.Set();
     canWrite_.Set();
     MarkPeersClosing();
+    if (OnNetworkThread()) {
+        // Called from a handler: nothing else waits on the descriptor, so it can go now, and the
+        // thread leaves its loop when the handler returns. Joining it, and freeing what it still
+        // uses, is the owner's next call.
+        CloseConnection();
+        return;
+    }
     if (poller_) {
         poller_->Wake();
     }
     if (thread_.joinable()) {
-        if (OnNetworkThread()) {
-            // Called from a handler on the network thread: it ends when the handler returns.
-            thread_.detach();
-        } else {
-            thread_.join();
-            received_.clear();
-        }
+        thread_.join();
     }
-    {
-        std::lock_guard guard(sendLock_);
-        platform::SocketHandle socket = socket_.exchange(platform::kInvalidSocket);
-        platform::CloseSocket(socket);
-    }
-    SetSerial(0);
+    networkThread_ = std::thread::id();
+    received_.clear();
+    // Only now that the thread is gone: it may still have been reading the descriptor.
+    CloseConnection();
     readCount_ = 0;
     {
         // The requests were woken above and leave at once; their peers stay alive until they do.
@@ -184,9 +191,17 @@ void CZekSocket::Close()
         inFlightDone_.wait(lock, [this] { return inFlight_ == 0; });
     }
     FreePeers();
-    if (!OnNetworkThread()) {
-        poller_.reset();
+    poller_.reset();
+}
+
+void CZekSocket::CloseConnection()
+{
+    {
+        std::lock_guard guard(sendLock_);
+        platform::SocketHandle socket = socket_.exchange(platform::kInvalidSocket);
+        platform::CloseSocket(socket);
     }
+    SetSerial(0);
 }
 
 platform::SocketHandle CZekSocket::GetSocket() const
@@ -340,13 +355,14 @@ int CZekSocket::WaitThreadReady(DWORD threadId)
 
 bool CZekSocket::OnNetworkThread() const
 {
-    return thread_.get_id() == std::this_thread::get_id();
+    return networkThread_.load() == std::this_thread::get_id();
 }
 
 // ---- The network thread ------------------------------------------------------------------------
 
 void CZekSocket::ThreadMain()
 {
+    networkThread_ = std::this_thread::get_id();
     // Ready is reported before the body runs, so that a replaced ThreadProc cannot leave Start
     // waiting; the result says whether the thread has what it needs.
     threadStarted_ = poller_ != nullptr && poller_->Valid();
@@ -374,13 +390,16 @@ void CZekSocket::ThreadProc()
             continue;
         }
         if (r.readable || r.hangup || r.error) {
-            if (!OnReceive()) {
+            if (!OnReceive() && !stopping_) {
                 PostError();
                 // The bad frame is gone; the frames behind it are taken now, each fault reported in
                 // its place, rather than left waiting for bytes that may never come.
                 while (!stopping_ && !FrameReceived()) {
                     PostError();
                 }
+            }
+            if (stopping_) {
+                break; // a handler closed the connection
             }
             if (receiveFailed_ || (r.error && !endOfStream_)) {
                 PostError();
@@ -525,6 +544,9 @@ int CZekSocket::ValidateFrame(std::uint8_t* frame, std::int32_t n, ZekPeer& peer
 int CZekSocket::OnChunk(std::uint8_t* frame, std::int32_t n, ZekPeer& peer)
 {
     (void)n;
+    if (stopping_) {
+        return 1; // a handler closed the connection: what is left of the read is dropped
+    }
     const ZekChunkHeader header = ZekChunkHeader::Read(frame + kZekFrameHeaderOffset);
     if ((header.kind != kZekChunkMessage && header.kind != kZekChunkReply) || header.messageSerial <= 0 ||
         header.chunkNumber <= 0) {

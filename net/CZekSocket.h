@@ -10,7 +10,10 @@
 // Threads: Start, Close, SetCodec and the requests run on the owner's thread (requests may come
 // from several threads: one send lock keeps their frames apart, and one request per peer waits at a
 // time). The protected operations from ThreadProc to OnRawData run on the network thread, except
-// SendMessage, SendFrame, SendRaw, Send and SendAll, which run on the sending thread.
+// SendMessage, SendFrame, SendRaw, Send and SendAll, which run on the sending thread. A handler on
+// the network thread may call Close: the connection ends at once, and the thread, which ends when
+// the handler returns, is joined by the owner's next Connect, Attach or Close, or by the destructor.
+// The socket is never destroyed on its own network thread.
 //
 // Every operation is virtual, in the order the server channel relies on; a subclass may replace any
 // step. Results are 1 or 0 as the library's callers expect.
@@ -32,8 +35,8 @@
 #include "net/ZekMessage.h"
 #include "net/ZekPeer.h"
 #include "platform/Event.h"
-#include "platform/WinTypes.h"
 #include "platform/TcpSocket.h"
+#include "platform/WinTypes.h"
 
 class CZekSocket {
 public:
@@ -42,15 +45,18 @@ public:
     CZekSocket(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags, std::uint32_t compressFlags,
                int crcEveryFrame, std::int32_t maxChunk);
     // Closes a connection that is still running, so the network thread never outlives the object.
+    // A subclass whose handlers run on the network thread closes in its own destructor.
     virtual ~CZekSocket();
     CZekSocket(const CZekSocket&) = delete;
     CZekSocket& operator=(const CZekSocket&) = delete;
 
     // New socket, connect to host:port within timeoutSeconds, then Start. The last argument is not used.
+    // 0 at once on the network thread, which cannot start itself again.
     virtual int Connect(const char* host, unsigned port, int timeoutSeconds, HWND notifyWindow, DWORD notifyThread,
                         int waitGreeting, const void* greeting, int greetingLength, DWORD greetingWaitMs, int unused);
     // Stops the thread (joined), closes the socket, waits for the requests in flight and frees the
     // peers. Safe on a socket that never started, and twice. The socket can be started again.
+    // On the network thread it only closes the socket, wakes the requests and asks the thread to end.
     virtual void Close();
     // Start on a connected socket. The socket keeps its own descriptor for the connection: the
     // caller still closes the handle it passed (the proxy socket does so when it closes).
@@ -139,6 +145,8 @@ protected:
 
     CodecSettings Codec() const;
     std::int32_t MaxChunk() const { return maxChunk_; }
+    // True on this connection's network thread, from its start until it has been joined.
+    bool OnNetworkThread() const;
 
 private:
     // The network thread's entry: reports readiness, then runs ThreadProc.
@@ -151,7 +159,8 @@ private:
     int AwaitReply(ZekPeer& peer, std::int32_t serial, DWORD waitMs, ZekMessage* reply);
     void Disarm(ZekPeer& peer, std::int32_t serial);
     void LeaveRequest();
-    bool OnNetworkThread() const;
+    // Closes the connection's descriptor (under the send lock) and clears the serial.
+    void CloseConnection();
     // Runs the framing over the peers of the last read; 0 at the first protocol error.
     int FrameReceived();
     // Writes the frames SendFrame gathered for the message being sent; last: nothing follows.
@@ -167,7 +176,8 @@ private:
     HWND notifyWindow_ = 0;
     DWORD notifyThread_ = 0;
 
-    std::thread thread_;
+    std::thread thread_; // the owner's thread only
+    std::atomic<std::thread::id> networkThread_{};
     std::atomic<bool> stopping_{false};
     platform::Event stop_{true, false};
     platform::Event canWrite_{false, false};

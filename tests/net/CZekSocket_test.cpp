@@ -13,6 +13,7 @@
 #include "net/ZekStageHeader.h"
 #include "platform/Clock.h"
 #include "tests/support/NotifyCollector.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ZekTestServer.h"
 #include "tests/support/ZekWireVectors.h"
 
@@ -754,6 +755,144 @@ TEST(ZekSocketLifecycle, PushForAReceiverThatIsGoneIsFreed)
     EXPECT_EQ(socket.messages, 1);
     socket.Close();
     EXPECT_TRUE(pushed);
+}
+
+// Closes itself from its message handler, as the framework's handlers may, and notes what the
+// network thread sees right after; counts its network threads.
+class SelfClosingSocket : public CZekSocket {
+public:
+    struct Probe {
+        std::atomic<int> running{0}; // network threads inside ThreadProc
+        std::atomic<int> started{0};
+        std::atomic<bool> closedInHandler{false};
+        std::atomic<int> handledAfterClose{0};
+        std::atomic<bool> onThreadAfterClose{false};
+        std::atomic<int> connectedAfterClose{-1};
+        std::atomic<std::int32_t> serialAfterClose{-1};
+        // Set by the owner's thread once it goes on (its Close, or the destructor); the handler
+        // holds the network thread until then, so that the thread is still there when it does.
+        platform::Event ownerMoved{true, false};
+    };
+    explicit SelfClosingSocket(Probe& probe)
+        : CZekSocket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000), probe_(probe)
+    {
+    }
+    // A subclass closes in its own destructor, so that the thread never runs a handler of a part that is gone.
+    ~SelfClosingSocket() override { Close(); }
+    void Close() override
+    {
+        if (!OnNetworkThread()) {
+            probe_.ownerMoved.Set();
+        }
+        CZekSocket::Close();
+    }
+
+protected:
+    void ThreadProc() override
+    {
+        ++probe_.started;
+        ++probe_.running;
+        CZekSocket::ThreadProc();
+        --probe_.running;
+    }
+    void OnMessage(const CZekBuffer& assembly, ZekPeer& peer) override
+    {
+        (void)assembly;
+        (void)peer;
+        if (probe_.closedInHandler) {
+            ++probe_.handledAfterClose;
+            return;
+        }
+        Close();
+        probe_.onThreadAfterClose = OnNetworkThread();
+        probe_.connectedAfterClose = IsConnected();
+        probe_.serialAfterClose = GetSerial();
+        probe_.closedInHandler = true;
+        probe_.ownerMoved.Wait(kWaitMs);
+    }
+
+private:
+    Probe& probe_;
+};
+
+void PushTwiceAndWait(ZekServerSession& s)
+{
+    Bytes greeting;
+    s.ReadGreeting(&greeting);
+    // The second push lies behind the first in the same read: nothing of it may be handled once
+    // the handler has closed the connection.
+    Bytes both = Flatten(s.PushFrames(1, ToBytes("close")));
+    const Bytes second = Flatten(s.PushFrames(2, ToBytes("after")));
+    both.insert(both.end(), second.begin(), second.end());
+    s.Write(both);
+    s.Stream().WaitEnd();
+}
+
+// Under the address sanitizer a network thread that outlives its socket is a use after free.
+TEST(ZekSocketLifecycle, CloseFromAHandlerEndsTheConnectionAndTheDestructorJoinsTheThread)
+{
+    NotifyCollector notify;
+    SelfClosingSocket::Probe probe;
+    ZekTestServer server(AesSettings(), PushTwiceAndWait);
+    auto socket = std::make_unique<SelfClosingSocket>(probe);
+    ASSERT_EQ(socket->Connect("127.0.0.1", server.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return probe.closedInHandler.load(); })) << "the push never came";
+    EXPECT_TRUE(probe.onThreadAfterClose) << "the handler's thread no longer counts as the network thread";
+    EXPECT_EQ(probe.connectedAfterClose, 0);
+    EXPECT_EQ(probe.serialAfterClose, 0);
+    socket.reset();
+    EXPECT_EQ(probe.running, 0) << "the network thread outlived its socket";
+    EXPECT_EQ(probe.started, 1);
+    EXPECT_EQ(probe.handledAfterClose, 0) << "a frame behind the closing one was still handled";
+    server.Join();
+    EXPECT_TRUE(notify.Quiet(50)) << "a status was posted after the handler closed the connection";
+}
+
+TEST(ZekSocketLifecycle, AConnectAfterAHandlersCloseLeavesOnlyTheNewThread)
+{
+    NotifyCollector notify;
+    SelfClosingSocket::Probe probe;
+    ZekTestServer first(AesSettings(), PushTwiceAndWait);
+    SelfClosingSocket socket(probe);
+    ASSERT_EQ(socket.Connect("127.0.0.1", first.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return probe.closedInHandler.load(); })) << "the push never came";
+    first.Join();
+
+    ZekTestServer second(AesSettings(), [](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        s.Push(3, ToBytes("second"));
+        s.Stream().WaitEnd();
+    });
+    ASSERT_EQ(socket.Connect("127.0.0.1", second.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return probe.started == 2; })) << "the new thread never ran";
+    EXPECT_EQ(probe.running, 1) << "the first connection's thread still runs beside the new one";
+    EXPECT_GT(socket.GetSerial(), 0);
+    socket.Close();
+    EXPECT_EQ(probe.running, 0);
+    second.Join();
+}
+
+TEST(ZekSocketLifecycle, AHandlerCannotStartTheConnectionAgain)
+{
+    struct Reconnecting : CZekSocket {
+        Reconnecting() : CZekSocket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000) {}
+        std::atomic<int> result{-1};
+        std::uint16_t port = 0;
+        void OnMessage(const CZekBuffer&, ZekPeer&) override
+        {
+            result = Connect("127.0.0.1", port, 5, 0, 0, 0, kGreeting, 21, 1000, 0);
+        }
+    };
+    ZekTestServer server(AesSettings(), PushTwiceAndWait);
+    Reconnecting socket;
+    socket.port = server.Port();
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return socket.result != -1; })) << "the push never came";
+    EXPECT_EQ(socket.result, 0);
+    EXPECT_EQ(socket.IsConnected(), 1) << "the refused start closed the connection";
+    socket.Close();
+    server.Join();
 }
 
 } // namespace
