@@ -130,6 +130,7 @@ int CZekSocket::Start(platform::SocketHandle socket, HWND notifyWindow, DWORD no
     ready_.Reset();
     threadStarted_ = false;
     wantWrite_ = false;
+    broken_ = false;
     endOfStream_ = false;
     receiveFailed_ = false;
     readCount_ = 0;
@@ -389,6 +390,11 @@ void CZekSocket::ThreadProc()
         if (socket == platform::kInvalidSocket) {
             continue;
         }
+        if (broken_) {
+            PostError(); // a send gave up part-way and ended the stream
+            watching = false;
+            continue;
+        }
         if (r.readable || r.hangup || r.error) {
             if (!OnReceive() && !stopping_) {
                 PostError();
@@ -401,7 +407,7 @@ void CZekSocket::ThreadProc()
             if (stopping_) {
                 break; // a handler closed the connection
             }
-            if (receiveFailed_ || (r.error && !endOfStream_)) {
+            if (receiveFailed_ || broken_ || (r.error && !endOfStream_)) {
                 PostError();
                 watching = false;
             } else if (endOfStream_) {
@@ -825,11 +831,13 @@ int CZekSocket::SendMessage(const CZekBuffer& pieces, int replyExpected, int crc
         explicit Gathering(CZekSocket& s) : self(s)
         {
             self.gathering_ = true;
+            self.partWritten_ = false;
             self.gathered_.Clear();
         }
         ~Gathering()
         {
             self.gathering_ = false;
+            self.partWritten_ = false;
             self.gathered_.Clear();
         }
     } gathering(*this);
@@ -853,6 +861,10 @@ int CZekSocket::SendMessage(const CZekBuffer& pieces, int replyExpected, int crc
     }
     // The frames before a failure leave as they would have one by one.
     const bool flushed = FlushGathered(host, port, true);
+    if (!(ok && flushed) && partWritten_ && !stopping_) {
+        // Whole frames went out, but not the message's last: the peer waits for the rest.
+        BreakConnection();
+    }
     return ok && flushed ? 1 : 0;
 }
 
@@ -895,6 +907,7 @@ bool CZekSocket::FlushGathered(const char* host, unsigned port, bool last)
     const bool sent = SendAll(gathered_, host, port) == static_cast<long>(gathered_.Length());
     moreFrames_ = false;
     gathered_.Clear();
+    partWritten_ = partWritten_ || sent;
     return sent;
 }
 
@@ -960,7 +973,24 @@ long CZekSocket::SendAll(const CZekBuffer& buffer, const char* host, unsigned po
             }
         }
     }
+    if (sent > 0 && sent < total && !stopping_) {
+        BreakConnection();
+    }
     return static_cast<long>(sent);
+}
+
+void CZekSocket::BreakConnection()
+{
+    std::lock_guard guard(sendLock_);
+    if (broken_.exchange(true)) {
+        return;
+    }
+    ZekLog("connection ended: a send gave up with part of a message written");
+    // The descriptor stays until Close: the network thread may be waiting on it.
+    platform::ShutdownBoth(socket_);
+    if (poller_ && threadStarted_ && !OnNetworkThread()) {
+        poller_->Wake();
+    }
 }
 
 int CZekSocket::SplitPayload(CZekBuffer& in, CZekBuffer& out, std::int32_t limit)

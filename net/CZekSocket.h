@@ -5,7 +5,9 @@
 // descriptor; it drains the socket on every read notification, checks and reassembles the frames,
 // hands replies to the waiting request and posts everything else, and the closed and error
 // statuses, as kZekNotifyMessage to the notify window or thread. An end of stream and a socket error
-// are each reported once; the thread then only waits for Close.
+// are each reported once; the thread then only waits for Close. A send that gives up with part of a
+// message written ends the connection the same way (the error status): the peer could never tell
+// where the next message starts.
 //
 // Threads: Start, Close, SetCodec and the requests run on the owner's thread (requests may come
 // from several threads: one send lock keeps their frames apart, and one request per peer waits at a
@@ -130,7 +132,8 @@ protected:
     virtual long Send(const void* bytes, std::size_t length, const char* host, unsigned port);
     // Reads until the socket would block; the peers that got bytes are added to `peers`.
     virtual long ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers);
-    // Sends the whole buffer; the number of bytes sent.
+    // Sends the whole buffer; the number of bytes sent. A send that waited a second for room
+    // in vain gives up, and when part of the buffer had gone out, the connection ends (BreakConnection).
     virtual long SendAll(const CZekBuffer& buffer, const char* host, unsigned port);
     virtual int GetReceiveSize() const { return 4096; }
     // A hook for received bytes; 1 when it consumed them.
@@ -161,6 +164,9 @@ private:
     void LeaveRequest();
     // Closes the connection's descriptor (under the send lock) and clears the serial.
     void CloseConnection();
+    // Under the send lock: ends both directions of the stream, which a half-written message has
+    // made useless, and has the network thread report the error status.
+    void BreakConnection();
     // Runs the framing over the peers of the last read; 0 at the first protocol error.
     int FrameReceived();
     // Writes the frames SendFrame gathered for the message being sent; last: nothing follows.
@@ -184,6 +190,7 @@ private:
     platform::Event ready_{true, false};
     std::atomic<bool> threadStarted_{false};
     std::atomic<bool> wantWrite_{false};
+    std::atomic<bool> broken_{false}; // BreakConnection ended the stream
     std::unique_ptr<platform::SocketPoller> poller_;
     std::atomic<long> readCount_{0};
     // Set by ReceiveAll for the thread loop: the stream ended, or failed.
@@ -196,9 +203,10 @@ private:
     std::recursive_mutex peerLock_;
     std::map<std::string, std::shared_ptr<ZekPeer>> peers_;
     std::recursive_mutex sendLock_;
-    bool moreFrames_ = false; // under sendLock_: the frame being sent is not the message's last
-    bool gathering_ = false;  // under sendLock_: SendMessage is gathering the frames of a message
-    CZekBuffer gathered_;     // under sendLock_
+    bool moreFrames_ = false;  // under sendLock_: the frame being sent is not the message's last
+    bool gathering_ = false;   // under sendLock_: SendMessage is gathering the frames of a message
+    bool partWritten_ = false; // under sendLock_: part of the gathered message has gone out
+    CZekBuffer gathered_;      // under sendLock_
 
     std::mutex inFlightLock_;
     std::condition_variable inFlightDone_;

@@ -92,6 +92,9 @@ bool IsSocketConnectedNow(SocketHandle socket);
 void ResetSocket(SocketHandle socket);
 // Ends the sending direction (the peer sees an end of stream), keeps receiving.
 void ShutdownSend(SocketHandle socket);
+// Ends both directions but keeps the descriptor, so that another thread still waiting on it sees
+// the end instead of a descriptor that may already name something else.
+void ShutdownBoth(SocketHandle socket);
 
 // What a wait reported.
 struct PollResult {

@@ -351,6 +351,11 @@ void ShutdownSend(SocketHandle socket)
     ::shutdown(socket, SHUT_WR);
 }
 
+void ShutdownBoth(SocketHandle socket)
+{
+    ::shutdown(socket, SHUT_RDWR);
+}
+
 SocketPoller::SocketPoller() : wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
 SocketPoller::~SocketPoller()

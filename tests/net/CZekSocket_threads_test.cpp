@@ -12,6 +12,7 @@
 #include "net/ZekStageHeader.h"
 #include "platform/Clock.h"
 #include "tests/support/NotifyCollector.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/ZekTestServer.h"
 #include "tests/support/ZekWireVectors.h"
 
@@ -233,6 +234,61 @@ TEST(ZekSocketThreads, ASendThatMustWaitGoesOnWhenThePeerReadsAgain)
     EXPECT_TRUE(read);
     EXPECT_EQ(got.body.size(), body.size());
     EXPECT_TRUE(got.body == body);
+}
+
+// A send that gives up with part of a message written has left the peer a frame it can never
+// finish: the connection ends with an error status, and no later request goes out on it.
+TEST(ZekSocketThreads, ASendThatGivesUpPartWayEndsTheConnection)
+{
+    platform::ManualClock clock;
+    std::atomic<bool> gaveUp{false};
+    std::atomic<int> wholeRequests{-1};
+    std::atomic<bool> ended{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        // Reads nothing until the client gave up, then everything that comes.
+        if (!testsupport::WaitUntil([&] { return gaveUp.load(); })) {
+            ADD_FAILURE() << "the client's send never gave up";
+            return;
+        }
+        int whole = 0;
+        ZekReceived got;
+        while (s.ReadRequest(&got)) {
+            ++whole;
+        }
+        wholeRequests = whole;
+        ended = s.Stream().WaitEnd(1000);
+    });
+    NotifyCollector notify;
+    BlockingSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+    std::atomic<bool> done{false};
+    std::thread ticker([&] {
+        // Once the send waits for room, every wait for it runs out.
+        testsupport::WaitUntil([&] { return socket.blocked || done; });
+        while (!done) {
+            clock.Advance(1001);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    int timedOut = -1;
+    EXPECT_EQ(Request(socket, 3, Bytes(12 << 20, 0x33), false, 0, nullptr, &timedOut), 0);
+    gaveUp = true;
+    EXPECT_TRUE(socket.blocked);
+    testsupport::Notification n = notify.Next();
+    ASSERT_TRUE(n.message) << "no status for the ended connection";
+    EXPECT_EQ(n.message->header.id, kZekStatusError);
+    EXPECT_EQ(socket.IsConnected(), 0);
+    EXPECT_EQ(Request(socket, 4, Bytes(10, 0x44), false, 0, nullptr, &timedOut), 0)
+        << "a request went out after the cut";
+    done = true;
+    ticker.join();
+    socket.Close();
+    server.Join();
+    EXPECT_EQ(wholeRequests, 0);
+    EXPECT_TRUE(ended) << "the server still sees the connection";
+    EXPECT_TRUE(notify.Quiet(50)) << "the end was reported more than once";
 }
 
 TEST(ZekSocketThreads, CloseWakesASendThatWaitsForRoom)
