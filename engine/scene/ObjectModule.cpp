@@ -8,6 +8,8 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/GameCore.h"
 #include "engine/render/RotatedRect.h"
+#include "engine/scene/CanvasObject.h"
+#include "engine/scene/SpriteObject.h"
 #include "platform/WindowDisplay.h"
 
 namespace {
@@ -167,6 +169,24 @@ BaseObject* ObjectModule::CreateObject(BaseObject* creator)
     BaseObject* object = obj.get();
     AddObject(std::move(obj), creator);  // a plain object's OnCreate does nothing, so it is still there
     return object;
+}
+
+SpriteObject* ObjectModule::CreateSprite(const ImageView* image, BaseObject* creator)
+{
+    auto sprite = std::make_unique<SpriteObject>();
+    SpriteObject* raw = sprite.get();
+    sprite->SetImage(image, true);
+    AddObject(std::move(sprite), creator); // a sprite's OnCreate does nothing, so it is still there
+    return raw;
+}
+
+CanvasObject* ObjectModule::CreateCanvas(int width, int height, COLORREF background, BaseObject* creator)
+{
+    auto canvas = std::make_unique<CanvasObject>();
+    CanvasObject* raw = canvas.get();
+    canvas->Create(width, height, background, nullptr);
+    AddObject(std::move(canvas), creator); // likewise
+    return raw;
 }
 
 void ObjectModule::DeleteObject(int id)

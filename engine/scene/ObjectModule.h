@@ -33,6 +33,10 @@
 #include "engine/scene/TaskScheduler.h"
 #include "platform/CriticalSection.h"
 
+class CanvasObject;
+class SpriteObject;
+struct ImageView;
+
 class ObjectModule : public EngineModule, public InputObjectSource {
 public:
     // Module messages. Params: ids for 1015, 1021, 1027 (low 32 bits, widened by sign) and 1029;
@@ -81,6 +85,10 @@ public:
     virtual int AddObject(std::unique_ptr<BaseObject> obj, BaseObject* creator);
     // A new plain object, registered.
     virtual BaseObject* CreateObject(BaseObject* creator);
+    // A new sprite showing the view at the view's size, registered.
+    virtual SpriteObject* CreateSprite(const ImageView* image, BaseObject* creator);
+    // A new canvas of its own pixels, sharing this module's text renderer, registered.
+    virtual CanvasObject* CreateCanvas(int width, int height, COLORREF background, BaseObject* creator);
     // Cancels the object's tasks, takes it out of the registry and the draw list, dirties its area
     // and deletes it (with the children it owns). Nothing for an unknown id.
     virtual void DeleteObject(int id);

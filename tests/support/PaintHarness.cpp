@@ -51,3 +51,15 @@ ImageRecord SolidImage(int width, int height, std::uint32_t argb)
     }
     return r;
 }
+
+ImageView WholeView(ImageRecord& record, int frame)
+{
+    ImageView view;
+    view.serial = record.serial;
+    view.record = &record;
+    view.width = record.width;
+    view.height = record.height;
+    view.currentFrame = frame;
+    view.keyColour = kNoMatte;
+    return view;
+}

@@ -47,3 +47,5 @@ private:
 
 // A w x h single-frame 32-bit image with alpha, every pixel `argb`.
 ImageRecord SolidImage(int width, int height, std::uint32_t argb);
+// A view of the whole of one frame of the record, as bound to it now, without a matte.
+ImageView WholeView(ImageRecord& record, int frame = 0);

@@ -1,6 +1,7 @@
 #include "engine/render/ImageRef.h"
 
 #include "engine/render/pps/ImageRecord.h"
+#include "tests/support/PaintHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -87,12 +88,7 @@ void Animate(ImageRecord& r, std::initializer_list<std::uint32_t> delays)
 
 ImageRef Bound(ImageRecord& record)
 {
-    ImageView view;
-    view.serial = record.serial;
-    view.record = &record;
-    view.width = record.width;
-    view.height = record.height;
-    view.keyColour = kNoMatte;
+    const ImageView view = WholeView(record);
     ImageRef ref;
     ref.SetView(&view);
     return ref;
