@@ -1,8 +1,11 @@
 #include "net/CZekSocket.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "net/CZekAes.h"
 #include "net/ZekBytes.h"
 #include "net/ZekFrame.h"
 #include "net/ZekLog.h"
@@ -68,9 +71,23 @@ bool IsSocketConnected(platform::SocketHandle socket)
     return GetSocketConnectTime(socket) != -1;
 }
 
+CZekSocket::CodecSettings::CodecSettings(const std::uint8_t* key, std::int32_t bits, std::uint32_t cipher,
+                                         std::uint32_t compress)
+    : hasKey(key != nullptr), keyBits(bits), cipherFlags(cipher), compressFlags(compress)
+{
+    if (key != nullptr) {
+        std::memcpy(keyBytes.data(), key, std::min(CZekAes::KeyBytesFor(bits), keyBytes.size()));
+    }
+}
+
+CZekSocket::CodecSettings::~CodecSettings()
+{
+    OPENSSL_cleanse(keyBytes.data(), keyBytes.size());
+}
+
 CZekSocket::CZekSocket(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
                        std::uint32_t compressFlags, int crcEveryFrame, std::int32_t maxChunk)
-    : codec_{key, keyBits, cipherFlags, compressFlags}, crcEveryFrame_(crcEveryFrame),
+    : codec_(key, keyBits, cipherFlags, compressFlags), crcEveryFrame_(crcEveryFrame),
       maxChunk_(std::clamp<std::int32_t>(maxChunk, 1, kZekMaxChunkBytes))
 {
 }
@@ -159,11 +176,13 @@ int CZekSocket::Start(platform::SocketHandle socket, HWND notifyWindow, DWORD no
         Close();
         return 0;
     }
+    open_.store(true, std::memory_order_release);
     return 1;
 }
 
 void CZekSocket::Close()
 {
+    open_ = false;
     stopping_ = true;
     stop_.Set();
     canWrite_.Set();
@@ -228,8 +247,9 @@ int CZekSocket::IsConnected() const
 int CZekSocket::SetCodec(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
                          std::uint32_t compressFlags)
 {
+    CodecSettings settings(key, keyBits, cipherFlags, compressFlags);
     std::lock_guard guard(codecLock_);
-    codec_ = {key, keyBits, cipherFlags, compressFlags};
+    codec_ = settings;
     return 1;
 }
 
@@ -628,7 +648,8 @@ void CZekSocket::OnMessage(const CZekBuffer& assembly, ZekPeer& peer)
     CodecSettings c = Codec();
     std::unique_ptr<ZekEnvelope> envelope;
     std::unique_ptr<ZekMessage> message;
-    if (!DecodeZekMessage(assembly, &envelope, &message, c.key, c.keyBits, c.cipherFlags, c.compressFlags, maxChunk_)) {
+    if (!DecodeZekMessage(assembly, &envelope, &message, c.Key(), c.keyBits, c.cipherFlags, c.compressFlags,
+                          maxChunk_)) {
         return;
     }
     Deliver(std::move(envelope), std::move(message));
@@ -639,7 +660,8 @@ void CZekSocket::OnReply(const CZekBuffer& assembly, ZekPeer& peer)
     CodecSettings c = Codec();
     std::unique_ptr<ZekEnvelope> envelope;
     std::unique_ptr<ZekMessage> message;
-    if (!DecodeZekMessage(assembly, &envelope, &message, c.key, c.keyBits, c.cipherFlags, c.compressFlags, maxChunk_)) {
+    if (!DecodeZekMessage(assembly, &envelope, &message, c.Key(), c.keyBits, c.cipherFlags, c.compressFlags,
+                          maxChunk_)) {
         return;
     }
     const std::int32_t serial = envelope->messageSerial;
@@ -723,13 +745,16 @@ int CZekSocket::SendRequest(const ZekEnvelope& envelope, const ZekMessage& reque
     int ignored = 0;
     int& out = timedOut != nullptr ? *timedOut : ignored;
     out = 0;
+    if (!open_.load(std::memory_order_acquire)) {
+        return 0; // not started yet, or closing
+    }
     std::shared_ptr<ZekPeer> peer = PeerFor(host, port);
     if (!peer || peer->closing > 0 || stopping_) {
         return 0;
     }
     CodecSettings c = Codec();
     CZekBuffer payload;
-    if (!EncodeZekPayload(request, payload, c.key, c.keyBits, cipherFlags != 0 ? cipherFlags : c.cipherFlags,
+    if (!EncodeZekPayload(request, payload, c.Key(), c.keyBits, cipherFlags != 0 ? cipherFlags : c.cipherFlags,
                           compressFlags != 0 ? compressFlags : c.compressFlags)) {
         return 0;
     }

@@ -21,6 +21,7 @@
 // step. Results are 1 or 0 as the library's callers expect.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -42,7 +43,7 @@
 
 class CZekSocket {
 public:
-    // key is not owned and must outlive the socket. crcEveryFrame puts a CRC-32 in every frame sent;
+    // The socket keeps its own copy of the key. crcEveryFrame puts a CRC-32 in every frame sent;
     // maxChunk is the largest piece of a frame (at most 4000).
     CZekSocket(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags, std::uint32_t compressFlags,
                int crcEveryFrame, std::int32_t maxChunk);
@@ -66,9 +67,10 @@ public:
                        const void* greeting, int greetingLength, DWORD greetingWaitMs, const char* host, unsigned port,
                        int timeoutSeconds);
     // Encodes and sends the request; with the envelope's reply-expected flag set, waits up to waitMs
-    // for the reply. 1 with the reply (header, length, a body the caller then owns) in *reply; 0 on
-    // failure, *timedOut (when given) being 1 when the wait ended without the reply and 0 otherwise.
-    // Cipher and compress flags 0 mean the socket's own; crcFlag 1 puts a CRC in every frame.
+    // for the reply. Refused (0) until Connect or Attach has returned 1, and from Close on. 1 with the reply (header,
+    // length, a body the caller then owns) in *reply; 0 on failure, *timedOut (when given) being 1 when the wait ended
+    // without the reply and 0 otherwise. Cipher and compress flags 0 mean the socket's own; crcFlag 1 puts a CRC in
+    // every frame.
     virtual int SendRequest(const ZekEnvelope& envelope, const ZekMessage& request, ZekMessage* reply, int* timedOut,
                             DWORD waitMs, std::uint32_t cipherFlags, std::uint32_t compressFlags, int crcFlag,
                             const char* host, unsigned port);
@@ -77,13 +79,26 @@ public:
     virtual std::int32_t GetSerial() const;
     virtual std::int32_t SetSerial(std::int32_t serial);
     virtual int IsConnected() const;
-    // The codec of the messages sent and received from now on; returns 1.
+    // The codec of the messages sent and received from now on; returns 1. The key's bytes are
+    // copied: the caller may change or free its key at once.
     virtual int SetCodec(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
                          std::uint32_t compressFlags);
 
 protected:
+    // A copy of the codec settings; the key's bytes (as many as the bit count selects) are its own
+    // and are wiped when it goes.
     struct CodecSettings {
-        const std::uint8_t* key = nullptr;
+        CodecSettings() = default;
+        CodecSettings(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
+                      std::uint32_t compressFlags);
+        CodecSettings(const CodecSettings&) = default;
+        CodecSettings& operator=(const CodecSettings&) = default;
+        ~CodecSettings();
+        // The key for the codec; null when none was given.
+        const std::uint8_t* Key() const { return hasKey ? keyBytes.data() : nullptr; }
+
+        std::array<std::uint8_t, 32> keyBytes{};
+        bool hasKey = false;
         std::int32_t keyBits = 0;
         std::uint32_t cipherFlags = 0;
         std::uint32_t compressFlags = 0;
@@ -185,6 +200,9 @@ private:
     std::thread thread_; // the owner's thread only
     std::atomic<std::thread::id> networkThread_{};
     std::atomic<bool> stopping_{false};
+    // Set once Start has made everything a request uses (peer, wake-up descriptor, thread), cleared
+    // when Close begins: a request that sees it set sees all of that whole.
+    std::atomic<bool> open_{false};
     platform::Event stop_{true, false};
     platform::Event canWrite_{false, false};
     platform::Event ready_{true, false};

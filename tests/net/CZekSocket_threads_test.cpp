@@ -183,6 +183,88 @@ TEST(ZekSocketThreads, CloseRacingRequestsAndPushes)
     }
 }
 
+// The owner sets the key again and again while pushes arrive, each time from a buffer that it wipes
+// and frees right after: the network thread decodes with the socket's own copy.
+TEST(ZekSocketThreads, SetCodecWhileMessagesArriveUsesTheSocketsOwnKey)
+{
+    constexpr int kPushes = 300;
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        for (int i = 0; i < kPushes; ++i) {
+            if (!s.Push(700, Bytes(2000, static_cast<std::uint8_t>(i)))) {
+                return;
+            }
+        }
+        s.Stream().WaitEnd();
+    });
+    NotifyCollector notify;
+    auto socket = NewSocket();
+    ASSERT_EQ(socket->Connect("127.0.0.1", server.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+    testsupport::WaitUntil([&] {
+        auto key = std::make_unique<std::uint8_t[]>(16);
+        std::copy(std::begin(wirevectors::kVectorKey), std::end(wirevectors::kVectorKey), key.get());
+        socket->SetCodec(key.get(), 128, kZekMethodAes, 0);
+        std::fill(key.get(), key.get() + 16, std::uint8_t{0});
+        return notify.Pending() >= static_cast<std::size_t>(kPushes);
+    });
+    for (int i = 0; i < kPushes; ++i) {
+        testsupport::Notification n = notify.Next();
+        ASSERT_TRUE(n.message) << "push " << i << " was lost";
+        ASSERT_EQ(n.message->header.id, 700) << "push " << i;
+        ASSERT_EQ(n.message->bodyLength, 2000);
+        EXPECT_EQ(n.message->body[0], static_cast<std::uint8_t>(i));
+    }
+    socket->Close();
+    server.Join();
+}
+
+// Holds Start right after the connection's peer is made, until another thread has tried a request.
+class SlowStartSocket : public CZekSocket {
+public:
+    SlowStartSocket() : CZekSocket(wirevectors::kVectorKey, 128, kZekMethodAes, 0, 1, 4000) {}
+    std::atomic<bool> peerAdded{false};
+    std::atomic<bool> tried{false};
+
+protected:
+    int AddPeer(const char* host, unsigned port) override
+    {
+        const int added = CZekSocket::AddPeer(host, port);
+        peerAdded = true;
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return tried.load(); })) << "the request was never tried";
+        return added;
+    }
+};
+
+TEST(ZekSocketThreads, ARequestDuringTheStartIsRefusedAndNeverPrecedesTheGreeting)
+{
+    Bytes greeting;
+    ZekReceived got;
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        s.ReadGreeting(&greeting);
+        s.ReadRequest(&got);
+        s.Stream().WaitEnd();
+    });
+    SlowStartSocket socket;
+    std::atomic<int> during{-1};
+    std::thread requester([&] {
+        if (testsupport::WaitUntil([&] { return socket.peerAdded.load(); })) {
+            int timedOut = 0;
+            during = Request(socket, 1, Bytes(10, 1), false, 0, nullptr, &timedOut);
+        }
+        socket.tried = true;
+    });
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
+    requester.join();
+    int timedOut = 0;
+    EXPECT_EQ(Request(socket, 2, Bytes(10, 2), false, 0, nullptr, &timedOut), 1);
+    socket.Close();
+    server.Join();
+    EXPECT_EQ(during, 0) << "a request went out while the connection was starting";
+    EXPECT_EQ(testsupport::ToText(greeting), std::string(kGreeting, 21)) << "the greeting was not the first block";
+    EXPECT_EQ(got.header.id, 2);
+}
+
 // Notes when a send had to wait for room in the socket's buffer.
 class BlockingSocket : public CZekSocket {
 public:
