@@ -1,0 +1,1060 @@
+#include "framework/core/CGameApp.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/scene/BaseObject.h"
+#include "framework/core/BodyView.h"
+#include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameLink.h"
+#include "framework/core/RecordFields.h"
+#include "net/ZekLog.h"
+
+namespace {
+
+CGameApp* g_currentApp = nullptr;
+
+constexpr std::int32_t kEventRankListSorted = 80000022;
+constexpr std::int32_t kEventAdvertBar = 80000054;
+constexpr std::int32_t kEventUserList = 80000055;
+constexpr std::int32_t kEventUserListAll = 80000056;
+constexpr std::int32_t kEventChatText = 80000057;
+constexpr std::int32_t kEventSafeBoxOffer = 80000082;
+
+constexpr const char* kTextSilverTooLow = "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xC4\xFA\xB5\xC4\xD2\xF8\xD7\xD3\xB2\xBB\xB9"
+                                          "\xBB\xC0\xB2\xA3\xA1"; // 对不起，您的银子不够啦！
+constexpr const char* kTextSilverTooLowOffer =
+    "\xB1\xBE\xB7\xBF\xBC\xE4\xD7\xEE\xC9\xD9\xD0\xE8\xD0\xAF\xB4\xF8\xD2\xF8\xD7\xD3%d\xC1\xBD\r\n\xC4\xFA\xD6\xBB"
+    "\xD0\xAF\xB4\xF8\xC1\xCB%d\xC1\xBD\r\n\xC8\xD4\xC9\xD9\xC1\xCB%d\xC1\xBD,\xCA\xC7\xB7\xF1\xB4\xD3\xB1\xA3\xCF"
+    "\xD5\xCF\xE4\xBB\xAE\xD2\xF8\xA3\xBF"; // 本房间最少需携带银子%d两\r\n您只携带了%d两\r\n仍少了%d两,是否从保险箱划银？
+constexpr const char* kTextSilverTooHigh =
+    "\xBF\xCD\xB9\xD9\xA3\xAC\xC4\xFA\xB5\xC4\xD2\xF8\xD7\xD3\xD2\xB2\xCC\xAB\xB6\xE0\xC1\xCB\xA3\xAC\xBF\xEC\xC8"
+    "\xA5\xB4\xE6\xC6\xF0\xC0\xB4\xB0\xC9\xA3\xA1"; // 客官，您的银子也太多了，快去存起来吧！
+constexpr const char* kTextSilverTooHighOffer =
+    "\xB1\xBE\xB7\xBF\xBC\xE4\xD7\xEE\xB6\xE0\xBF\xC9\xD0\xAF\xB4\xF8\xD2\xF8\xD7\xD3%d\xC1\xBD\r\n\xC4\xFA\xD0\xAF"
+    "\xB4\xF8\xC1\xCB%d\xC1\xBD\r\n\xC8\xD4\xB3\xAC\xC1\xCB%d\xC1\xBD,\xCA\xC7\xB7\xF1\xBD\xAB\xD2\xF8\xD7\xD3\xB4"
+    "\xE6\xC8\xEB\xB1\xA3\xCF\xD5\xCF\xE4\xA3\xBF"; // 本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？
+constexpr const char* kIconNoMoney = "qvf\xC3\xBB\xC7\xAE"; // qvf没钱
+constexpr const char* kIconWealth = "qvf\xB2\xC6\xC9\xF1";  // qvf财神
+
+// The title level of a wire record is at most 15 characters in the player record.
+constexpr std::size_t kTitleChars = 15;
+// Match players' second names fit the player record's 16-byte field.
+constexpr std::size_t kSecondNameChars = 15;
+constexpr std::size_t kSeatNameChars = 31;
+constexpr std::size_t kSeatNameStride = 52;
+
+// 211028 and its relatives carry their players after a fixed part.
+constexpr std::size_t kMatchTableFixed = 64;
+constexpr std::size_t kSeatPlayersFixed = 60;
+constexpr std::size_t kTablePlayersFixed = 68;
+
+} // namespace
+
+CGameApp* GetApp()
+{
+    return g_currentApp;
+}
+
+CGameApp::CGameApp(std::string appName, int defaultPort, int versionMajor, int versionMinor)
+    : appName_(std::move(appName)), defaultPort_(defaultPort), versionMajor_(versionMajor), versionMinor_(versionMinor)
+{
+    g_currentApp = this;
+}
+
+CGameApp::~CGameApp()
+{
+    if (g_currentApp == this) {
+        g_currentApp = nullptr;
+    }
+}
+
+int CGameApp::IsGamePlaying()
+{
+    return gamePlaying_ ? 1 : 0;
+}
+
+int CGameApp::IsMatch()
+{
+    return matchMode_ ? 1 : 0;
+}
+
+void CGameApp::SetGamePlaying()
+{
+    gamePlaying_ = true;
+}
+
+void CGameApp::ClearGamePlaying()
+{
+    gamePlaying_ = false;
+}
+
+BaseObject* CGameApp::GetMainGame()
+{
+    GameFrameLink* frame = GetGameFrame();
+    return frame == nullptr ? nullptr : frame->GetMainGame();
+}
+
+BaseObject* CGameApp::GetSubSystem()
+{
+    GameFrameLink* frame = GetGameFrame();
+    return frame == nullptr ? nullptr : frame->GetSubSystem();
+}
+
+int CGameApp::SendEventTo(BaseObject* object, std::int32_t code, EventParam p1)
+{
+    if (object == nullptr) {
+        return 0;
+    }
+    EventRecord record;
+    InitEventRecord(&record, 0, code, p1, 0);
+    return object->OnEvent(&record);
+}
+
+void CGameApp::SendToMainGameThenSubSystem(std::int32_t code, EventParam p1)
+{
+    SendEventTo(GetMainGame(), code, p1);
+    SendEventTo(GetSubSystem(), code, p1);
+}
+
+int CGameApp::SortRankList()
+{
+    std::vector<GameRankEntry>& entries = rankList_.Entries();
+    if (entries.empty()) {
+        return 0;
+    }
+    std::vector<std::pair<std::int64_t, GameRankEntry>> keyed;
+    keyed.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::int64_t key = entries[i].rankKey;
+        if (entries[i].userId == userId_) {
+            key -= 10000000;
+        } else if (rankList_.FavourFlag() != 0 && static_cast<std::int64_t>(i) < rankList_.FavourCount()) {
+            key -= 1000000;
+        }
+        keyed.emplace_back(key, entries[i]);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) {
+        entries[i] = keyed[i].second;
+    }
+    SendEventTo(GetSubSystem(), kEventRankListSorted, 0);
+    return SendEventTo(GetMainGame(), kEventRankListSorted, 0);
+}
+
+void CGameApp::EnterReplied(bool playing, void (GameFrameLink::*hook)())
+{
+    if (ownSeat_ == -1) {
+        ownSeat_ = 0;
+    }
+    if (playing) {
+        SetGamePlaying();
+    }
+    TellFrame(hook);
+}
+
+void CGameApp::OnEnterGameReply(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    EnterReplied(false, &GameFrameLink::OnEnterReply1);
+}
+
+void CGameApp::OnEnterPlayingReply(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    EnterReplied(true, &GameFrameLink::OnEnterReply2);
+}
+
+void CGameApp::OnEnterReply210220(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    EnterReplied(true, &GameFrameLink::OnEnterReply3);
+}
+
+void CGameApp::OnMatchEnterReply(const std::uint8_t* body, std::size_t length)
+{
+    if (ownSeat_ == -1) {
+        ownSeat_ = 0;
+    }
+    constexpr std::size_t kPlayerPart = 260;
+    BodyView view(body, length);
+    if (!view.Has(0, kPlayerPart + GameMatchEnterBlock::kBytes)) {
+        ZekLog("match enter reply of %zu bytes is short; dropped", length);
+        return;
+    }
+    // The reply carries the first 260 bytes of the own match player record; the rest stays.
+    std::uint8_t player[GameMatchPlayer::kBytes];
+    matchPlayers_[0].Write(player);
+    std::memcpy(player, body, kPlayerPart);
+    matchPlayers_[0] = GameMatchPlayer::Read(player);
+    matchEnter_ = GameMatchEnterBlock::Read(body + kPlayerPart);
+    matchPlayers_[0].nextLevelPoints = matchEnter_.nextLevelPoints;
+    MatchPlayerToPlayer(&seats_[0], matchPlayers_[0], 0, ownTable_);
+    TellFrame(&GameFrameLink::OnMatchSignedUp);
+}
+
+void CGameApp::OnMatchNotSignedUp(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchNotSignedUp);
+}
+
+void CGameApp::OnMatchWashedOut(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchWashout);
+}
+
+void CGameApp::OnMatchEnded(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchEnded);
+}
+
+void CGameApp::OnMatchLate(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchLate);
+}
+
+void CGameApp::OnMatchStarted(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchStarted);
+}
+
+void CGameApp::OnMatchSystemCancel(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchSystemCancel);
+}
+
+void CGameApp::OnMatchSelfCancel(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchSelfCancel);
+}
+
+void CGameApp::OnMatchWaitSignUpCheck(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchWaitCheck);
+}
+
+void CGameApp::OnMatchSystemRejected(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+    TellFrame(&GameFrameLink::OnMatchRejected);
+}
+
+void CGameApp::ShowTextAndClose(const std::string& text)
+{
+    (void)text;
+}
+
+void CGameApp::ShowSilverOffer(const std::string& text, std::int32_t amount)
+{
+    BaseObject* inputBar = nullptr;
+    if (GameFrameLink* frame = GetGameFrame(); frame != nullptr && GetSubSystem() != nullptr) {
+        inputBar = frame->FindSubSystemObject("InputBar");
+    }
+    if (inputBar == nullptr) {
+        return;
+    }
+    EventRecord ok;
+    InitEventRecord(&ok, inputBar->GetId(), kEventSafeBoxOffer, amount, 0);
+    ShowSystemBoard(text, &ok, nullptr, 10, 53, kIconWealth);
+}
+
+void CGameApp::OnSilverTooLow(const std::uint8_t* body, std::size_t length)
+{
+    if (!IsFlag13Bit24Allowed()) {
+        ShowNotice(kTextSilverTooLow, 10, 48, kIconNoMoney);
+        return;
+    }
+    BodyView view(body, length);
+    if (!view.Has(8, 8)) {
+        ZekLog("silver-too-low reply of %zu bytes is short; dropped", length);
+        return;
+    }
+    const std::int32_t carried = view.Int(8);
+    const std::int32_t minimum = view.Int(12);
+    ShowSilverOffer(FormatText(kTextSilverTooLowOffer, minimum, carried,
+                               static_cast<int>(static_cast<std::int64_t>(minimum) - carried)),
+                    minimum);
+}
+
+void CGameApp::OnSilverTooHigh(const std::uint8_t* body, std::size_t length)
+{
+    if (!IsFlag13Bit24Allowed()) {
+        ShowNotice(kTextSilverTooHigh, 10, 48, kIconWealth);
+        return;
+    }
+    BodyView view(body, length);
+    if (!view.Has(8, 8)) {
+        ZekLog("silver-too-high reply of %zu bytes is short; dropped", length);
+        return;
+    }
+    const std::int32_t carried = view.Int(8);
+    const std::int32_t maximum = view.Int(12);
+    ShowSilverOffer(FormatText(kTextSilverTooHighOffer, maximum, carried,
+                               static_cast<int>(static_cast<std::int64_t>(carried) - maximum)),
+                    maximum);
+}
+
+void CGameApp::SetReplayMode(int on)
+{
+    replayMode_ = on != 0;
+    if (replayMode_) {
+        standalone_ = true;
+    }
+}
+
+int CGameApp::ForwardsNotifyToView()
+{
+    return (flags14_ & 0x20000) != 0 ? 1 : 0;
+}
+
+int CGameApp::GetLiveValue()
+{
+    return replayMode_ ? 0 : matchInfo_.replayUpload;
+}
+
+int CGameApp::IsCardMaster()
+{
+    return (flags14_ & 0x40000) != 0 ? 1 : 0;
+}
+
+void CGameApp::PlayerToWire(GameWiveRavudu* wire, const GamePlayerRecord& player)
+{
+    wire->userId = player.userId;
+    wire->flags = player.flags;
+    wire->state = player.state;
+    wire->table = player.table;
+    wire->seat = player.seat;
+    wire->gender = player.gender;
+    wire->passThrough = player.passThrough;
+    wire->netSpeed = player.netSpeed;
+    wire->character = player.character;
+    std::memcpy(wire->name, player.name, sizeof wire->name);
+    std::memcpy(wire->secondName, player.secondName, sizeof wire->secondName);
+    wire->silver = player.silver;
+    wire->level = player.level;
+    wire->score = player.score;
+    wire->disconnections = player.disconnections;
+    wire->won = player.won;
+    wire->lost = player.lost;
+    wire->drawn = player.drawn;
+    wire->played = player.played;
+    wire->experienceSeconds = player.experienceSeconds;
+}
+
+void CGameApp::WireToPlayer(GamePlayerRecord* player, const GameWiveRavudu& wire)
+{
+    player->userId = wire.userId;
+    player->flags = wire.flags;
+    player->state = wire.state;
+    player->table = wire.table;
+    player->seat = wire.seat;
+    player->gender = wire.gender;
+    player->passThrough = wire.passThrough;
+    player->netSpeed = wire.netSpeed;
+    player->character = wire.character;
+    std::memcpy(player->name, wire.name, sizeof player->name);
+    std::memcpy(player->secondName, wire.secondName, sizeof player->secondName);
+    player->silver = wire.silver;
+    player->level = wire.level;
+    const auto title = options_.find(wire.level);
+    recordfields::SetFieldText(player->levelTitle, title == options_.end() ? std::string() : title->second,
+                               kTitleChars);
+    player->score = wire.score;
+    player->disconnections = wire.disconnections;
+    player->won = wire.won;
+    player->lost = wire.lost;
+    player->drawn = wire.drawn;
+    player->played = wire.played;
+    player->experienceSeconds = wire.experienceSeconds;
+    player->experience = wire.experienceSeconds / 60;
+}
+
+int CGameApp::LoadMatchTable(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    const std::int32_t count = view.Int(8);
+    if (!view.Has(0, 12) || !view.HasRecords(kMatchTableFixed, count, GameWiveRavudu::kBytes, kMaxSeats)) {
+        ZekLog("table list of %zu bytes with %d players does not hold; dropped", length, count);
+        return 0;
+    }
+    const std::int32_t table = view.Int(4);
+    for (int i = 0; i < count; ++i) {
+        if (view.Int(12 + 4 * static_cast<std::size_t>(i)) == userId_) {
+            ownSeat_ = i;
+        }
+    }
+    ownTable_ = table;
+    table_.tableNumber = table;
+    table_.seatedCount = count;
+    seats_.fill(GamePlayerRecord{});
+    for (int i = 0; i < count; ++i) {
+        const GameWiveRavudu wire =
+            GameWiveRavudu::Read(body + kMatchTableFixed + static_cast<std::size_t>(i) * GameWiveRavudu::kBytes);
+        WireToPlayer(&seats_[static_cast<std::size_t>(i)], wire);
+    }
+    return 1;
+}
+
+int CGameApp::UpdateSeatPlayers(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    const std::int32_t count = view.Int(8);
+    if (!view.Has(0, 12) || !view.HasRecords(kSeatPlayersFixed, count, GameWiveRavudu::kBytes, kMaxSeats)) {
+        ZekLog("seat list of %zu bytes with %d players does not hold; dropped", length, count);
+        return 0;
+    }
+    for (int i = 0; i < count; ++i) {
+        const GameWiveRavudu wire =
+            GameWiveRavudu::Read(body + kSeatPlayersFixed + static_cast<std::size_t>(i) * GameWiveRavudu::kBytes);
+        if (wire.seat != ownSeat_) {
+            WireToPlayer(&seats_[static_cast<std::size_t>(i)], wire);
+        }
+    }
+    return 1;
+}
+
+int CGameApp::LoadTablePlayers(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    const std::int32_t count = view.Int(16);
+    if (!view.Has(0, 20) || !view.HasRecords(kTablePlayersFixed, count, GameWiveRavudu::kBytes, kMaxSeats)) {
+        ZekLog("table players of %zu bytes with %d players do not hold; dropped", length, count);
+        return 0;
+    }
+    const std::int32_t seat = view.Int(12);
+    if (IsBadSeat(seat)) {
+        ZekLog("table players with own seat %d; dropped", seat);
+        return 0;
+    }
+    ownSeat_ = seat;
+    ownTable_ = view.Int(8);
+    table_.tableNumber = ownTable_;
+    table_.seatedCount = count;
+    seats_.fill(GamePlayerRecord{});
+    for (int i = 0; i < count; ++i) {
+        const GameWiveRavudu wire =
+            GameWiveRavudu::Read(body + kTablePlayersFixed + static_cast<std::size_t>(i) * GameWiveRavudu::kBytes);
+        if (IsBadSeat(wire.seat)) {
+            ZekLog("table players: a player at seat %d is left out", wire.seat);
+            continue;
+        }
+        WireToPlayer(&seats_[static_cast<std::size_t>(wire.seat)], wire);
+    }
+    return 1;
+}
+
+void CGameApp::ClearExtra()
+{
+    std::memset(history_, 0, sizeof history_);
+    std::memset(historyTotals_, 0, sizeof historyTotals_);
+    historyRounds_ = 0;
+}
+
+int CGameApp::AddScoreHistory(const SeatValues& values)
+{
+    const int slot = historyRounds_ % kHistoryRounds;
+    for (int seat = 0; seat < SeatLimit(); ++seat) {
+        history_[seat][slot] = values[static_cast<std::size_t>(seat)];
+        historyTotals_[seat] += values[static_cast<std::size_t>(seat)];
+    }
+    return ++historyRounds_;
+}
+
+std::int32_t CGameApp::GetHistoryValue(int seat, int slot) const
+{
+    if (IsBadSeat(seat) || slot < 0 || slot >= kHistoryRounds) {
+        return 0;
+    }
+    return history_[seat][slot];
+}
+
+std::int64_t CGameApp::GetHistoryTotal(int seat) const
+{
+    return IsBadSeat(seat) ? 0 : historyTotals_[seat];
+}
+
+void CGameApp::NotifyAdvertBar()
+{
+    if (GameFrameLink* frame = GetGameFrame()) {
+        SendEventTo(frame->FindSubSystemObject("AdvertBar"), kEventAdvertBar, 0);
+    }
+}
+
+void CGameApp::RefreshUserList()
+{
+    if (GameFrameLink* frame = GetGameFrame()) {
+        SendEventTo(frame->FindSubSystemObject("UserListBar"), kEventUserList, 0);
+    }
+}
+
+void CGameApp::RefreshUserListAll()
+{
+    if (GameFrameLink* frame = GetGameFrame()) {
+        SendEventTo(frame->FindSubSystemObject("UserListBar"), kEventUserListAll, 0);
+    }
+}
+
+int CGameApp::IsFlag13Bit24Allowed()
+{
+    return lookOn_ == 0 && IsFlag12Bit2() && (flags13_ & 0x1000000) != 0 ? 1 : 0;
+}
+
+int CGameApp::LoadMatchInfo(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    const std::int32_t count = view.Int(12);
+    if (!view.Has(0, GameMatchInfo::kBytes) ||
+        !view.HasRecords(GameMatchInfo::kBytes, count, GameMatchPlayer::kBytes, kMaxSeats)) {
+        ZekLog("match info of %zu bytes with %d players does not hold; dropped", length, count);
+        return 0;
+    }
+    matchInfo_ = GameMatchInfo::Read(body);
+    matchPlayers_.fill(GameMatchPlayer{});
+    for (int i = 0; i < count; ++i) {
+        matchPlayers_[static_cast<std::size_t>(i)] =
+            GameMatchPlayer::Read(body + GameMatchInfo::kBytes + static_cast<std::size_t>(i) * GameMatchPlayer::kBytes);
+    }
+    ApplyMatchInfo();
+    seats_.fill(GamePlayerRecord{});
+    for (int i = 0; i < count; ++i) {
+        MatchPlayerToPlayer(&seats_[static_cast<std::size_t>(i)], matchPlayers_[static_cast<std::size_t>(i)], i,
+                            matchInfo_.tableNumber);
+    }
+    return 1;
+}
+
+void CGameApp::ApplyMatchInfo()
+{
+    room_.roomId = matchInfo_.roomId;
+    matchValue_ = matchInfo_.matchValue;
+    table_.tableNumber = matchInfo_.tableNumber;
+    table_.seatedCount = matchInfo_.playerCount;
+}
+
+void CGameApp::LoadRoundResult(const GameResultRecord& result)
+{
+    roundResult_ = result;
+    const int resultSeats = std::clamp<int>(result.seatCount, 0, kMaxSeats);
+    if (IsMatch()) {
+        for (int i = 0; i < resultSeats; ++i) {
+            GameMatchPlayer& player = matchPlayers_[static_cast<std::size_t>(i)];
+            player.matchScore = result.scoreBefore[i] + result.scoreChange[i];
+            // The match's silver starts, as outside matches, from the silver before the round.
+            player.matchSilver = result.silverBefore[i] + result.silverChange[i];
+        }
+    } else {
+        const bool silverRoom = IsFlag12Bit2() != 0;
+        for (int i = 0; i < SeatLimit(); ++i) {
+            GamePlayerRecord& player = seats_[static_cast<std::size_t>(i)];
+            if (player.IsEmpty() || (result.notPlayingMask & (1 << i)) != 0) {
+                continue;
+            }
+            player.level = result.newLevel[i];
+            std::memcpy(player.levelTitle, result.levelTitle[i], sizeof player.levelTitle);
+            player.score = result.scoreBefore[i] + result.scoreChange[i];
+            player.silver = result.silverBefore[i] + result.silverChange[i];
+            ++player.played;
+            const std::int32_t change = silverRoom ? result.silverChange[i] : result.scoreChange[i];
+            if (change > 0) {
+                ++player.won;
+            } else if (change < 0) {
+                ++player.lost;
+            } else {
+                ++player.drawn;
+            }
+        }
+    }
+    SeatValues values{};
+    for (int i = 0; i < kMaxSeats; ++i) {
+        values[static_cast<std::size_t>(i)] = IsFlag12Bit2() ? result.silverChange[i] : result.scoreChange[i];
+    }
+    AddScoreHistory(values);
+    NotifyAdvertBar();
+    RefreshUserList();
+    RefreshUserListAll();
+    TellFrame(&GameFrameLink::RefreshDetailBox);
+}
+
+int CGameApp::LoadRoomUpdate(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    if (!view.Has(0, 68)) {
+        ZekLog("room update of %zu bytes is short; dropped", length);
+        return 0;
+    }
+    const std::int32_t seated = view.Int(8);
+    if (seated < 0 || seated > kMaxSeats) {
+        ZekLog("room update with %d seated players; dropped", seated);
+        return 0;
+    }
+    room_.roomId = view.Int(0);
+    table_.tableNumber = view.Int(4);
+    table_.seatedCount = seated;
+    flags12_ = view.Int(16);
+    flags13_ = view.Int(64);
+    room_.flags12 = flags12_;
+    room_.flags13 = flags13_;
+    return 1;
+}
+
+GamePlayerRecord* CGameApp::OccupiedSeat(int seat)
+{
+    if (IsBadSeat(seat) || seats_[static_cast<std::size_t>(seat)].IsEmpty()) {
+        return nullptr;
+    }
+    return &seats_[static_cast<std::size_t>(seat)];
+}
+
+int CGameApp::SeatLimit()
+{
+    return std::clamp(GetSeatCount(), 0, kMaxSeats);
+}
+
+int CGameApp::OnNotify211510(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    if (!view.Has(0, 48)) {
+        ZekLog("211510 of %zu bytes is short; dropped", length);
+        return 0;
+    }
+    GamePlayerRecord* player = OccupiedSeat(view.Int(4));
+    if (player == nullptr) {
+        return 0;
+    }
+    player->level = view.Int(44);
+    recordfields::SetFieldText(player->levelTitle, view.Text(48, sizeof player->levelTitle));
+    player->score = static_cast<std::int32_t>(static_cast<std::int64_t>(view.Int(32)) + view.Int(24));
+    player->silver = static_cast<std::int32_t>(static_cast<std::int64_t>(view.Int(36)) + view.Int(28));
+    ++player->played;
+    ++player->lost;
+    RefreshUserList();
+    TellFrame(&GameFrameLink::RefreshDetailBox);
+    return 1;
+}
+
+int CGameApp::OnNotify211600(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    if (!view.Has(0, 20)) {
+        ZekLog("211600 of %zu bytes is short; dropped", length);
+        return 0;
+    }
+    const int seat = view.Int(4);
+    GamePlayerRecord* player = OccupiedSeat(seat);
+    if (view.Int(8) != 0 && player != nullptr) {
+        if (IsMatch()) {
+            matchPlayers_[static_cast<std::size_t>(seat)].matchSilver = view.Int(16);
+        } else {
+            player->silver = view.Int(16);
+        }
+        RefreshUserList();
+    }
+    if (GameFrameLink* frame = GetGameFrame()) {
+        frame->RefreshDetailBox();
+        frame->OnSilverNotice(body, length);
+    }
+    return 1;
+}
+
+int CGameApp::OnNotify211601(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    if (!view.Has(0, 20)) {
+        ZekLog("211601 of %zu bytes is short; dropped", length);
+        return 0;
+    }
+    const int seat = view.Int(4);
+    GamePlayerRecord* player = OccupiedSeat(seat);
+    if (view.Int(8) >= 0 && player != nullptr) {
+        if (IsMatch()) {
+            matchPlayers_[static_cast<std::size_t>(seat)].matchScore = view.Int(16);
+        } else {
+            player->score = view.Int(16);
+        }
+        RefreshUserList();
+    }
+    TellFrame(&GameFrameLink::RefreshDetailBox);
+    return 1;
+}
+
+void CGameApp::ApplySilverOrScore(int seat, int which, std::int32_t value)
+{
+    GamePlayerRecord& player = seats_[static_cast<std::size_t>(seat)];
+    GameMatchPlayer& matchPlayer = matchPlayers_[static_cast<std::size_t>(seat)];
+    if (which == 0) {
+        (IsMatch() ? matchPlayer.matchSilver : player.silver) = value;
+    } else if (which == 1) {
+        (IsMatch() ? matchPlayer.matchScore : player.score) = value;
+    } else {
+        return;
+    }
+    RefreshUserList();
+}
+
+bool CGameApp::ApplyRecharge(const std::uint8_t* body, std::size_t length, std::size_t seatOffset)
+{
+    BodyView view(body, length);
+    if (!view.Has(0, seatOffset + 4)) {
+        ZekLog("recharge notice of %zu bytes is short; dropped", length);
+        return false;
+    }
+    const int seat = view.Int(seatOffset);
+    if (IsBadSeat(seat) || seats_[static_cast<std::size_t>(seat)].userId != view.Int(0)) {
+        return false;
+    }
+    if (view.Int(4) == 2 && view.Int(12) == gameId_) {
+        ApplySilverOrScore(seat, view.Int(8), view.Int(24));
+    }
+    return true;
+}
+
+int CGameApp::OnNotify211930(const std::uint8_t* body, std::size_t length)
+{
+    if (!ApplyRecharge(body, length, 112)) {
+        return 0;
+    }
+    if (GameFrameLink* frame = GetGameFrame()) {
+        frame->OnRecharge(body, length);
+    }
+    return 1;
+}
+
+int CGameApp::OnNotify211931(const std::uint8_t* body, std::size_t length)
+{
+    if (!ApplyRecharge(body, length, 152)) {
+        return 0;
+    }
+    OnRechargeHook(body, length);
+    return 1;
+}
+
+int CGameApp::SetSeatNames(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    for (int seat = 0; seat < SeatLimit(); ++seat) {
+        GamePlayerRecord* player = OccupiedSeat(seat);
+        const std::size_t offset = kSeatNameStride * static_cast<std::size_t>(seat);
+        if (player == nullptr || !view.Has(offset, 1)) {
+            continue;
+        }
+        recordfields::SetFieldText(player->name, view.Text(offset, kSeatNameChars));
+    }
+    if (GameFrameLink* frame = GetGameFrame()) {
+        frame->BroadcastEvent62(body, length);
+    }
+    return 1;
+}
+
+int CGameApp::OnNotify211430(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    if (!view.Has(0, 12)) {
+        ZekLog("211430 of %zu bytes is short; dropped", length);
+        return 0;
+    }
+    const std::int32_t userId = view.Int(0);
+    const int seat = view.Int(4);
+    const std::int32_t character = view.Int(8);
+    GamePlayerRecord* player = FindPlayer(userId);
+    if (player == nullptr || IsBadSeat(seat) || character < 0 || player->seat != seat ||
+        player->character == character) {
+        return 0;
+    }
+    if (IsFlag13Bit3() && lookOn_ == 0 && userId != userId_) {
+        return 0;
+    }
+    player->character = character;
+    RefreshUserList();
+    if (IsUserLookingOn(userId)) {
+        return 0;
+    }
+    TellFrame(&GameFrameLink::RefreshDetailBox);
+    return 1;
+}
+
+int CGameApp::OnNotify211440(const std::uint8_t* body, std::size_t length)
+{
+    BodyView view(body, length);
+    if (!view.Has(0, 12)) {
+        ZekLog("211440 of %zu bytes is short; dropped", length);
+        return 0;
+    }
+    const int seat = view.Int(4);
+    GamePlayerRecord* player = FindPlayer(view.Int(0));
+    if (player == nullptr || IsBadSeat(seat) || player->seat != seat) {
+        return 0;
+    }
+    const bool member = (player->flags & 0x1) != 0;
+    if (view.Int(8) != 0) {
+        if (member) {
+            return 0;
+        }
+        player->flags |= 0x1;
+        return 1;
+    }
+    if (!member) {
+        return 0;
+    }
+    player->flags &= ~0x1;
+    return 1;
+}
+
+void CGameApp::OnRechargeHook(const std::uint8_t* body, std::size_t length)
+{
+    (void)body, (void)length;
+}
+
+void CGameApp::ShowSystemBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                               int style, const std::string& icon)
+{
+    if (GameFrameLink* frame = GetGameFrame()) {
+        frame->ShowInfoBox(text, ok, cancel, seconds, style, icon);
+    }
+}
+
+void CGameApp::ShowNotice(const std::string& text, int seconds, int style, const std::string& icon)
+{
+    if (GameFrameLink* frame = GetGameFrame()) {
+        frame->ShowNotice(text, seconds, style, icon);
+    }
+}
+
+void CGameApp::ShowChoiceBoard(const std::string& text, const std::string& linkUrl, int linkKind, int seconds,
+                               int style, const std::string& icon, const std::string& okImage,
+                               const std::string& cancelImage)
+{
+    if (GameFrameLink* frame = GetGameFrame()) {
+        frame->ShowChoiceBoard(text, linkUrl, linkKind, seconds, style, icon, okImage, cancelImage);
+    }
+}
+
+void CGameApp::PostChatText(const std::string& text)
+{
+    BaseObject* subSystem = GetSubSystem();
+    if (subSystem == nullptr) {
+        return;
+    }
+    // The side panel reads the text during the call; it stays ours.
+    SendEventTo(subSystem, kEventChatText, ToEventParam(text.c_str()));
+}
+
+GamePlayerRecord* CGameApp::FindPlayer(std::int32_t userId)
+{
+    if (userId == 0) {
+        return nullptr;
+    }
+    for (GamePlayerRecord& record : seats_) {
+        if (record.userId == userId) {
+            return &record;
+        }
+    }
+    for (GamePlayerRecord& record : lookers_) {
+        if (record.userId == userId) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+GameMatchPlayer* CGameApp::FindMatchPlayer(std::int32_t userId)
+{
+    if (userId == 0) {
+        return nullptr;
+    }
+    for (GameMatchPlayer& record : matchPlayers_) {
+        if (record.userId == userId) {
+            return &record;
+        }
+    }
+    return nullptr;
+}
+
+int CGameApp::IsSeatedPlayer(std::int32_t userId)
+{
+    if (userId == 0) {
+        return 0;
+    }
+    return std::any_of(seats_.begin(), seats_.end(), [&](const GamePlayerRecord& r) { return r.userId == userId; }) ? 1
+                                                                                                                    : 0;
+}
+
+int CGameApp::IsUserLookingOn(std::int32_t userId)
+{
+    if (userId == 0 || IsSeatedPlayer(userId)) {
+        return 0;
+    }
+    return std::any_of(lookers_.begin(), lookers_.end(), [&](const GamePlayerRecord& r) { return r.userId == userId; })
+               ? 1
+               : 0;
+}
+
+int CGameApp::IsSeatOccupied(int seat)
+{
+    return OccupiedSeat(seat) != nullptr ? 1 : 0;
+}
+
+std::int32_t CGameApp::GetSeatUserId(int seat)
+{
+    return IsBadSeat(seat) ? 0 : seats_[static_cast<std::size_t>(seat)].userId;
+}
+
+int CGameApp::GetPlayerSeat(std::int32_t userId)
+{
+    const GamePlayerRecord* player = FindPlayer(userId);
+    return player == nullptr ? -1 : player->seat;
+}
+
+std::string CGameApp::GetSeatName(int seat)
+{
+    return IsBadSeat(seat) ? std::string() : seats_[static_cast<std::size_t>(seat)].Name();
+}
+
+std::string CGameApp::GetSeatDisplayName(int seat)
+{
+    return IsBadSeat(seat) ? std::string() : seats_[static_cast<std::size_t>(seat)].DisplayName();
+}
+
+std::string CGameApp::GetPlayerName(std::int32_t userId)
+{
+    const GamePlayerRecord* player = FindPlayer(userId);
+    return player == nullptr ? std::string() : player->Name();
+}
+
+std::string CGameApp::GetPlayerDisplayName(std::int32_t userId)
+{
+    const GamePlayerRecord* player = FindPlayer(userId);
+    return player == nullptr ? std::string() : player->DisplayName();
+}
+
+int CGameApp::IsPlayerBit0(std::int32_t userId)
+{
+    const GamePlayerRecord* player = FindPlayer(userId);
+    return player != nullptr && (player->flags & 0x1) != 0 ? 1 : 0;
+}
+
+int CGameApp::IsPlayerBit12(std::int32_t userId)
+{
+    if (userId == 0) {
+        return 0;
+    }
+    const GamePlayerRecord* player = nullptr;
+    for (const GamePlayerRecord& record : lookers_) {
+        if (record.userId == userId) {
+            player = &record;
+            break;
+        }
+    }
+    if (player == nullptr) {
+        for (const GamePlayerRecord& record : seats_) {
+            if (record.userId == userId) {
+                player = &record;
+                break;
+            }
+        }
+    }
+    return player != nullptr && (player->flags & 0x1000) != 0 ? 1 : 0;
+}
+
+std::int32_t CGameApp::GetPlayerValue164(std::int32_t userId)
+{
+    const GamePlayerRecord* player = FindPlayer(userId);
+    return player == nullptr ? 0 : player->cardViewRefusal;
+}
+
+int CGameApp::GetMatchSeatValue(int seat)
+{
+    if (!IsMatch() || IsBadSeat(seat)) {
+        return -1;
+    }
+    const GameMatchPlayer& player = matchPlayers_[static_cast<std::size_t>(seat)];
+    return player.value88 != 0 ? player.rankLevel : -1;
+}
+
+void CGameApp::MatchPlayerToPlayer(GamePlayerRecord* player, const GameMatchPlayer& matchPlayer, int seat, int table)
+{
+    player->userId = matchPlayer.userId;
+    player->flags = matchPlayer.flags;
+    std::memcpy(player->name, matchPlayer.name, sizeof player->name);
+    recordfields::SetFieldText(player->secondName, recordfields::FieldText(matchPlayer.secondName), kSecondNameChars);
+    player->gender = matchPlayer.gender;
+    player->passThrough = matchPlayer.passThrough;
+    player->character = matchPlayer.character;
+    player->silver = matchPlayer.matchSilver;
+    player->disconnections = matchPlayer.disconnections;
+    player->won = matchPlayer.playerWon;
+    player->lost = matchPlayer.playerLost;
+    player->drawn = matchPlayer.playerDrawn;
+    player->played = matchPlayer.playerPlayed;
+    player->experienceSeconds = matchPlayer.experienceSeconds;
+    player->table = table;
+    player->seat = seat;
+    // Bytes 148 to 171: the looker-on flag, the unused words, the card-view refusal and the next word.
+    player->lookOn = 0;
+    std::memset(player->unused152, 0, sizeof player->unused152);
+    player->cardViewRefusal = 0;
+    std::memset(player->unused168, 0, 4);
+    if (matchPlayer.userId != 0 && matchPlayer.userId == userId_) {
+        ownSeat_ = seat;
+        ownTable_ = table;
+    }
+}
+
+std::string CGameApp::GetNoticeHost() const
+{
+    return recordfields::FieldText(room_.noticeHost);
+}
+
+std::string CGameApp::GetZoneName() const
+{
+    return recordfields::FieldText(room_.zoneName);
+}
+
+std::string CGameApp::GetRoomName() const
+{
+    return recordfields::FieldText(room_.roomName);
+}
+
+std::string CGameApp::GetMatchName() const
+{
+    return match_.MatchName();
+}
+
+std::string CGameApp::GetAwardUrl() const
+{
+    return match_.AwardUrl();
+}
+
+void CGameApp::TellFrame(void (GameFrameLink::*hook)())
+{
+    if (GameFrameLink* frame = GetGameFrame()) {
+        (frame->*hook)();
+    }
+}
+
+void CGameApp::SetRequiredVersion(int major, int minor)
+{
+    requiredMajor_ = major;
+    requiredMinor_ = minor;
+}
+
+void CGameApp::SetNoticeText(const std::string& text)
+{
+    noticeText_ = text.substr(0, recordfields::GbkCutLength(text, 255));
+}
+
+void CGameApp::SetIdentity(std::int32_t userId, int table, int seat, int lookOn)
+{
+    userId_ = userId;
+    ownTable_ = table;
+    ownSeat_ = seat;
+    lookOn_ = lookOn;
+}

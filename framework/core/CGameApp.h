@@ -1,0 +1,335 @@
+// CGameApp: the framework's application base, the one process-wide object every layer above the
+// engine reaches through GetApp. It keeps the client's picture of its table: the eight seat
+// records and the 64 looker-on records, the room, table and match records, the last round result,
+// the per-seat score history, the room's title list and the room list, and answers every player
+// lookup. Server replies and notifications update the records through the operations below; each
+// takes the received body with its length and checks the body (fixed part, counts within the
+// tables' capacity, seat numbers) before it changes anything, dropping a bad body with a log line.
+//
+// It is abstract (the seat count is the game's) and is specialised by the card layer and the game.
+// The root object "GameFrame" is reached through GameFrameLink; without one, everything that would
+// go to it does nothing.
+//
+// User-interface thread.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventRecord.h"
+#include "framework/core/GameMatchEnterBlock.h"
+#include "framework/core/GameMatchInfo.h"
+#include "framework/core/GameMatchPlayer.h"
+#include "framework/core/GameMatchRecord.h"
+#include "framework/core/GamePlayerRecord.h"
+#include "framework/core/GameRankList.h"
+#include "framework/core/GameResultRecord.h"
+#include "framework/core/GameRoomRecord.h"
+#include "framework/core/GameTableRecord.h"
+#include "framework/core/GameWiveRavudu.h"
+#include "platform/WinTypes.h"
+
+class BaseObject;
+class CGameConnection;
+class CGameNotify;
+class GameFrameLink;
+
+class CGameApp {
+public:
+    static constexpr int kMaxSeats = 8;
+    static constexpr int kMaxLookOn = 64;
+    static constexpr int kHistoryRounds = 30;
+    static constexpr std::size_t kRoomEntryBytes = 64;
+
+    using SeatValues = std::array<std::int32_t, kMaxSeats>;
+    using RoomEntry = std::array<std::uint8_t, kRoomEntryBytes>;
+
+    // The construction values: the application name (names the game's ini), the default server port,
+    // and the program's version. The new object becomes the current application (GetApp).
+    CGameApp(std::string appName, int defaultPort, int versionMajor, int versionMinor);
+    virtual ~CGameApp();
+    CGameApp(const CGameApp&) = delete;
+    CGameApp& operator=(const CGameApp&) = delete;
+
+    // --- Virtual operations, in the framework's slot order ---
+    virtual int IsGamePlaying();
+    virtual int IsMatch();
+    virtual void SetGamePlaying();
+    virtual void ClearGamePlaying();
+    // Seats per table (the game's; at most kMaxSeats).
+    virtual int GetSeatCount() = 0;
+    // The game embeds these; the base has none.
+    virtual CGameNotify* GetNotify() { return nullptr; }
+    virtual CGameConnection* GetConnection() { return nullptr; }
+    // The value placed into the enter request.
+    virtual int GetEnterExtra() { return 0; }
+    // Where the connection copies enter-reply bodies: the game's buffers (empty in the base).
+    virtual std::span<std::uint8_t> GetEnterReplyBuffer() { return {}; }
+    virtual std::span<std::uint8_t> GetTableRecord() { return {}; }
+    // The root object, or null before it exists.
+    virtual GameFrameLink* GetGameFrame() { return gameFrame_; }
+    virtual BaseObject* GetMainGame();
+    virtual BaseObject* GetSubSystem();
+    // Orders the rank list by key (the own user first, then the favoured leaders) and tells the
+    // side panel and the table view; the table view's answer, or 0 for an empty list.
+    virtual int SortRankList();
+    // Replies to the enter request: the own seat becomes 0 while it is still -1, then the root
+    // object is told; the two playing replies also mark a game as going on.
+    virtual void OnEnterGameReply(const std::uint8_t* body, std::size_t length);
+    virtual void OnEnterPlayingReply(const std::uint8_t* body, std::size_t length);
+    virtual void OnEnterReply210220(const std::uint8_t* body, std::size_t length);
+    // Replies to the match enter request (210500, 210521, 210531, 210534, 210540, 210533, 210536,
+    // 210537, 210538, 210539).
+    virtual void OnMatchEnterReply(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchNotSignedUp(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchWashedOut(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchEnded(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchLate(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchStarted(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchSystemCancel(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchSelfCancel(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchWaitSignUpCheck(const std::uint8_t* body, std::size_t length);
+    virtual void OnMatchSystemRejected(const std::uint8_t* body, std::size_t length);
+    // Reply 210530 to the match enter request: shows the server's text, then closes the client.
+    virtual void ShowTextAndClose(const std::string& text);
+    // Replies 210541 and 210542 (silver below the room's minimum, above its maximum): a notice, or
+    // the offer to move silver through the safe box where the room allows it.
+    virtual void OnSilverTooLow(const std::uint8_t* body, std::size_t length);
+    virtual void OnSilverTooHigh(const std::uint8_t* body, std::size_t length);
+    virtual void SetReplayMode(int on);
+    // Whether every dispatched notification also goes to the table view's recorder.
+    virtual int ForwardsNotifyToView();
+    // 0 in replay mode, else the match info's replay upload switch.
+    virtual int GetLiveValue();
+    virtual int IsReplayMode() { return replayMode_ ? 1 : 0; }
+    virtual int IsCardMaster();
+    // Field by field; WireToPlayer also looks the level title up in the option map and turns the
+    // experience seconds into minutes.
+    virtual void PlayerToWire(GameWiveRavudu* wire, const GamePlayerRecord& player);
+    virtual void WireToPlayer(GamePlayerRecord* player, const GameWiveRavudu& wire);
+    // 211028: {+4 table, +8 count n, +12 n user ids in seat order, +64 n wire records}.
+    virtual int LoadMatchTable(const std::uint8_t* body, std::size_t length);
+    // Reply 210210 in random-seating rooms: {+8 count n, +60 n wire records}; the other seats only.
+    virtual int UpdateSeatPlayers(const std::uint8_t* body, std::size_t length);
+    // 211700: {+8 table, +12 own seat, +16 count n, +68 n wire records}, each to its own seat.
+    virtual int LoadTablePlayers(const std::uint8_t* body, std::size_t length);
+    // Clears the score history, the totals and the round count.
+    virtual void ClearExtra();
+    // Adds one round: values[i] for each seat below the seat count. Returns the round count.
+    virtual int AddScoreHistory(const SeatValues& values);
+    // Events 80000054 to "AdvertBar", 80000055 and 80000056 to "UserListBar".
+    virtual void NotifyAdvertBar();
+    virtual void RefreshUserList();
+    virtual void RefreshUserListAll();
+    // Safe-box transfers: not looking on, a silver room, and the room allows them.
+    virtual int IsFlag13Bit24Allowed();
+    // 211150: the match info and its players; they become the seat records. 1, or 0 for a bad body.
+    virtual int LoadMatchInfo(const std::uint8_t* body, std::size_t length);
+    virtual void LoadRoundResult(const GameResultRecord& result);
+    // {+0 room, +4 table, +8 seated count, +16 flag word 12, +64 flag word 13}.
+    virtual int LoadRoomUpdate(const std::uint8_t* body, std::size_t length);
+    virtual int OnNotify211510(const std::uint8_t* body, std::size_t length);
+    virtual int OnNotify211600(const std::uint8_t* body, std::size_t length);
+    virtual int OnNotify211601(const std::uint8_t* body, std::size_t length);
+    virtual int OnNotify211930(const std::uint8_t* body, std::size_t length);
+    virtual int OnNotify211931(const std::uint8_t* body, std::size_t length);
+    // 211910: the seat names, 52 bytes apart.
+    virtual int SetSeatNames(const std::uint8_t* body, std::size_t length);
+    // 211430 (a character changed) and 211440 (membership changed): 1 when the views must be told.
+    virtual int OnNotify211430(const std::uint8_t* body, std::size_t length);
+    virtual int OnNotify211440(const std::uint8_t* body, std::size_t length);
+    // Called at the end of 211931 with its body; the base does nothing.
+    virtual void OnRechargeHook(const std::uint8_t* body, std::size_t length);
+
+    // --- Boxes and chat, forwarded to the root object ---
+    void ShowSystemBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                         int style, const std::string& icon);
+    void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon);
+    void ShowChoiceBoard(const std::string& text, const std::string& linkUrl, int linkKind, int seconds, int style,
+                         const std::string& icon, const std::string& okImage, const std::string& cancelImage);
+    // Event 80000057 with the text (chat markup) to "SubSystem".
+    void PostChatText(const std::string& text);
+
+    // --- Player lookups (seats searched before lookers-on; user id 0 finds nothing) ---
+    GamePlayerRecord* FindPlayer(std::int32_t userId);
+    GameMatchPlayer* FindMatchPlayer(std::int32_t userId);
+    int IsUserLookingOn(std::int32_t userId);
+    int IsSeatedPlayer(std::int32_t userId);
+    int IsSeatOccupied(int seat);
+    std::int32_t GetSeatUserId(int seat);
+    int GetPlayerSeat(std::int32_t userId);
+    std::string GetSeatName(int seat);
+    std::string GetSeatDisplayName(int seat);
+    std::string GetPlayerName(std::int32_t userId);
+    std::string GetPlayerDisplayName(std::int32_t userId);
+    int IsPlayerBit0(std::int32_t userId);
+    int IsPlayerBit12(std::int32_t userId);
+    std::int32_t GetPlayerValue164(std::int32_t userId);
+    // In match mode, the seat's rank level when its match record shows one; else -1.
+    int GetMatchSeatValue(int seat);
+    // The match player as a seat record: the own user takes the seat and table given.
+    void MatchPlayerToPlayer(GamePlayerRecord* player, const GameMatchPlayer& matchPlayer, int seat, int table);
+    // The room, table and seated count from the match info.
+    void ApplyMatchInfo();
+
+    // --- Plain accessors ---
+    std::int32_t GetUserId() const { return userId_; }
+    int GetSeatNo() const { return ownSeat_; }
+    std::int32_t GetRoomId() const { return room_.roomId; }
+    int GetTableId() const { return ownTable_; }
+    int IsLookOn() const { return lookOn_; }
+    int GetCmdLineField9() const { return field9_; }
+    std::int32_t GetGameId() const { return gameId_; }
+    HWND GetLobbyWnd() const { return lobbyWnd_; }
+    const std::string& GetServerHost() const { return serverHost_; }
+    int GetServerPort() const { return serverPort_; }
+    const std::string& GetAppTitle() const { return appTitle_; }
+    int IsStandalone() const { return standalone_ ? 1 : 0; }
+    void SetStandalone(int on) { standalone_ = on != 0; }
+    int GetVersionMajor() const { return versionMajor_; }
+    int GetVersionMinor() const { return versionMinor_; }
+    std::int32_t GetMatchInfo1() const { return matchValue_; }
+    std::int32_t GetPlayerCount() const { return table_.seatedCount; }
+    std::int32_t GetRoomRecordField12() const { return room_.noticeNumber; }
+    std::int32_t GetRoomValue296() const { return room_.matchRoomValue; }
+    std::int32_t GetRoomValue304() const { return room_.enterRoomValue; }
+    std::int32_t GetFlags12() const { return flags12_; }
+    std::int32_t GetFlags13() const { return flags13_; }
+    std::int32_t GetFlags14() const { return flags14_; }
+    void SetFlags12(std::int32_t flags) { flags12_ = flags; }
+    std::string GetNoticeHost() const;
+    std::string GetZoneName() const;
+    std::string GetRoomName() const;
+    std::string GetMatchName() const;
+    std::string GetAwardUrl() const;
+    const std::string& GetAppName() const { return appName_; }
+    int GetDefaultPort() const { return defaultPort_; }
+    // The version the server asked for after a refused version check (0 when none).
+    int GetRequiredMajor() const { return requiredMajor_; }
+    int GetRequiredMinor() const { return requiredMinor_; }
+    void SetRequiredVersion(int major, int minor);
+
+    // Flag tests.
+    int IsFlag12Bit2() const { return (flags12_ & 0x4) != 0; }
+    int IsFlag12Bit14() const { return (flags12_ & 0x4000) != 0; }
+    int IsFlag13Bit1() const { return (flags13_ & 0x2) != 0; }
+    int IsFlag13Bit3() const { return (flags13_ & 0x8) != 0; }
+    int IsFlag13Bit6() const { return (flags13_ & 0x40) != 0; }
+    int IsFlag13Bit7() const { return (flags13_ & 0x80) != 0; }
+    int IsMatchKindBelow500() const { return matchEnter_.kind < 500; }
+    int IsMatchKindAtLeast500() const { return matchEnter_.kind >= 500; }
+    int IsMatchKindAtLeast600() const { return matchEnter_.kind >= 600; }
+    void SetMatchKind(std::int32_t kind) { matchEnter_.kind = kind; }
+
+    // --- The records ---
+    GamePlayerRecord& SeatRecord(int seat) { return seats_[static_cast<std::size_t>(seat)]; }
+    std::array<GamePlayerRecord, kMaxSeats>& SeatRecords() { return seats_; }
+    std::array<GamePlayerRecord, kMaxLookOn>& LookOnRecords() { return lookers_; }
+    GameRoomRecord& RoomRecord() { return room_; }
+    GameTableRecord& TableRecord() { return table_; }
+    GameMatchRecord& MatchRecord() { return match_; }
+    GameMatchInfo& MatchInfo() { return matchInfo_; }
+    std::array<GameMatchPlayer, kMaxSeats>& MatchPlayers() { return matchPlayers_; }
+    GameMatchEnterBlock& MatchEnterBlock() { return matchEnter_; }
+    GameRankList& RankList() { return rankList_; }
+    const GameResultRecord& RoundResult() const { return roundResult_; }
+    // The option map (the room's title list): index to text.
+    std::map<int, std::string>& OptionMap() { return options_; }
+    std::vector<RoomEntry>& RoomList() { return roomList_; }
+    int GetRoomListMode() const { return roomListMode_; }
+    void SetRoomListMode(int mode) { roomListMode_ = mode; }
+    // The score history: ring slot (round count mod 30) per seat, running totals, rounds added.
+    std::int32_t GetHistoryValue(int seat, int slot) const;
+    std::int64_t GetHistoryTotal(int seat) const;
+    int GetHistoryRounds() const { return historyRounds_; }
+    const std::string& GetNoticeText() const { return noticeText_; }
+    void SetNoticeText(const std::string& text);
+
+    // --- Links and identity set by the start-up and by tests ---
+    void SetGameFrame(GameFrameLink* frame) { gameFrame_ = frame; }
+    void SetMainWindow(HWND window) { mainWindow_ = window; }
+    HWND GetMainWindow() const { return mainWindow_; }
+    void SetMatchMode(bool on) { matchMode_ = on; }
+    // The identity the lobby's command line gives (tests set it directly).
+    void SetIdentity(std::int32_t userId, int table, int seat, int lookOn);
+
+protected:
+    // Delivers {target 0, code, p1, 0} to the object's OnEvent at once; the handler's answer, or 0
+    // when there is no object.
+    static int SendEventTo(BaseObject* object, std::int32_t code, EventParam p1);
+    // Sends the event to "MainGame", then to "SubSystem".
+    void SendToMainGameThenSubSystem(std::int32_t code, EventParam p1);
+    // The seat's record when the seat is 0-7 and occupied, else null.
+    GamePlayerRecord* OccupiedSeat(int seat);
+    // Seat count clamped to the records the application holds.
+    int SeatLimit();
+    // Calls the root object's hook when there is a root object.
+    void TellFrame(void (GameFrameLink::*hook)());
+
+    std::string appName_;
+    int defaultPort_ = 0;
+    int versionMajor_ = 0;
+    int versionMinor_ = 0;
+
+    // Command-line fields.
+    std::int32_t gameId_ = 0;
+    std::string serverHost_;
+    std::int32_t lobbyRoomId_ = 0;
+    HWND lobbyWnd_ = 0;
+    std::int32_t field4_ = 0;
+    std::int32_t userId_ = 0;
+    int ownTable_ = -1;
+    int ownSeat_ = -1;
+    int lookOn_ = 0;
+    int field9_ = 0;
+    std::string appTitle_;
+    int serverPort_ = 0;
+    std::int32_t flags12_ = 0;
+    std::int32_t flags13_ = 0;
+    std::int32_t flags14_ = 0;
+
+private:
+    bool IsBadSeat(int seat) const { return seat < 0 || seat >= kMaxSeats; }
+    void ApplySilverOrScore(int seat, int which, std::int32_t value);
+    // 211930 and 211931: the seat (at seatOffset) must hold the body's user; false when not.
+    bool ApplyRecharge(const std::uint8_t* body, std::size_t length, std::size_t seatOffset);
+    void EnterReplied(bool playing, void (GameFrameLink::*hook)());
+    void ShowSilverOffer(const std::string& text, std::int32_t amount);
+
+    bool replayMode_ = false;
+    bool standalone_ = false;
+    bool matchMode_ = false;
+    bool gamePlaying_ = false;
+    int requiredMajor_ = 0;
+    int requiredMinor_ = 0;
+
+    std::array<GamePlayerRecord, kMaxSeats> seats_{};
+    std::array<GamePlayerRecord, kMaxLookOn> lookers_{};
+    GameRoomRecord room_;
+    GameTableRecord table_;
+    GameMatchRecord match_;
+    GameMatchInfo matchInfo_;
+    std::array<GameMatchPlayer, kMaxSeats> matchPlayers_{};
+    std::int32_t matchValue_ = 0;
+    GameMatchEnterBlock matchEnter_;
+    GameRankList rankList_;
+    GameResultRecord roundResult_;
+    std::int32_t history_[kMaxSeats][kHistoryRounds] = {};
+    std::int64_t historyTotals_[kMaxSeats] = {};
+    int historyRounds_ = 0;
+    std::map<int, std::string> options_;
+    std::vector<RoomEntry> roomList_;
+    int roomListMode_ = 0;
+    std::string noticeText_;
+
+    GameFrameLink* gameFrame_ = nullptr;
+    HWND mainWindow_ = 0;
+};
+
+// The current application object, or null when none exists.
+CGameApp* GetApp();

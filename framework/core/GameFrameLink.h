@@ -1,0 +1,96 @@
+// GameFrameLink: what the framework core asks of the client's root object "GameFrame" and of the
+// scene below it. The root object lives in the shell above this layer and implements the link;
+// the application reaches it through CGameApp::GetGameFrame. Every operation defaults to doing
+// nothing, as the framework does when there is no root object. Bodies are the received bytes,
+// valid for the call only. User-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/EventRecord.h"
+#include "platform/WinTypes.h"
+
+class BaseObject;
+struct GamePlayerRecord;
+
+class GameFrameLink {
+public:
+    virtual ~GameFrameLink() = default;
+
+    // The table view "MainGame" and the side panel "SubSystem", or null.
+    virtual BaseObject* GetMainGame() { return nullptr; }
+    virtual BaseObject* GetSubSystem() { return nullptr; }
+    // An object found by name below "SubSystem" ("AdvertBar", "UserListBar", "InputBar"), or null.
+    virtual BaseObject* FindSubSystemObject(const char* name)
+    {
+        (void)name;
+        return nullptr;
+    }
+
+    // Boxes: an information box with its OK and cancel actions (either may be null), a notice, a
+    // choice box with a link, and the side panel's system board.
+    virtual void ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                             int style, const std::string& icon)
+    {
+        (void)text, (void)ok, (void)cancel, (void)seconds, (void)style, (void)icon;
+    }
+    virtual void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon)
+    {
+        (void)text, (void)seconds, (void)style, (void)icon;
+    }
+    virtual void ShowChoiceBoard(const std::string& text, const std::string& linkUrl, int linkKind, int seconds,
+                                 int style, const std::string& icon, const std::string& okImage,
+                                 const std::string& cancelImage)
+    {
+        (void)text, (void)linkUrl, (void)linkKind, (void)seconds, (void)style, (void)icon, (void)okImage,
+            (void)cancelImage;
+    }
+    virtual void ShowSystemBoard(const std::string& text, COLORREF colour, int fontSize)
+    {
+        (void)text, (void)colour, (void)fontSize;
+    }
+    // Plays a sound resource by name, loops times.
+    virtual void PlaySound(const char* name, int loops) { (void)name, (void)loops; }
+
+    // Players and the table.
+    // Refreshes the player detail box for whichever user it shows.
+    virtual void RefreshDetailBox() {}
+    virtual void OnSilverNotice(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    virtual void OnRecharge(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    // Hands the seat names notification on to the views (event 62).
+    virtual void BroadcastEvent62(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    virtual void OnLookerOnLeft(const GamePlayerRecord& player) { (void)player; }
+    virtual void OnUserEntered(const GamePlayerRecord& player) { (void)player; }
+    virtual void OnUserLeft(const GamePlayerRecord& player) { (void)player; }
+    virtual void OnRandomTableAssigned() {}
+    virtual void OnTableChanged() {}
+    // Another player's request to quit, with its reason.
+    virtual void ShowQuitRequest(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+
+    // The enter replies: 210200, 210210 and 210220.
+    virtual void OnEnterReply1() {}
+    virtual void OnEnterReply2() {}
+    virtual void OnEnterReply3() {}
+
+    // Matches. The match enter replies first, then the match notifications.
+    virtual void OnMatchSignedUp() {}
+    virtual void OnMatchNotSignedUp() {}
+    virtual void OnMatchWashout() {}
+    virtual void OnMatchEnded() {}
+    virtual void OnMatchLate() {}
+    virtual void OnMatchStarted() {}
+    virtual void OnMatchSelfCancel() {}
+    virtual void OnMatchWaitCheck() {}
+    virtual void OnMatchRejected() {}
+    virtual void ShowWashoutRound() {}
+    virtual void OnMatchBegin(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    virtual void ShowTablesLeft(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    virtual void ShowDetailBoxFor(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    virtual void ScheduleMatchEnd(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    virtual void ScheduleMatchResult(const std::uint8_t* body, std::size_t length) { (void)body, (void)length; }
+    virtual void OnMatchSystemCancel() {}
+    virtual void OnSignUpOk() {}
+    virtual void OnGiveUpOk() {}
+};
