@@ -1,0 +1,121 @@
+// The engine's services, offered by every object the upper layers make: the modules, the screen
+// and the view, the settings, resources and images, the background, object creation and deletion,
+// task groups, cursors, focus and input. Almost every service looks a module up by id in the
+// object's core and forwards one call or one module message; the few with logic of their own say
+// so. A service on an object without a core (not registered), or whose module is not loaded, does
+// nothing and answers 0, false or null.
+//
+// Posted services (task groups, task ends) act at the object module's next update, in posting
+// order with the task additions; sent ones (deletion at once, resource messages, NotifyHost) act
+// before the call returns. Objects are passed as pointers for the call only; anything kept is an id.
+//
+// No state of its own; objects are made as CompositeObject or RectObject. User-interface thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/EventRecord.h"
+#include "engine/core/InputHost.h"
+#include "engine/core/InputState.h"
+#include "engine/core/ModuleMessage.h"
+#include "engine/scene/BaseObject.h"
+#include "platform/WinTypes.h"
+
+class CanvasObject;
+class InputModule;
+class PaintModule;
+class ResourceModule;
+class SpriteObject;
+struct ImageView;
+
+class SceneObject : public BaseObject {
+public:
+    // Least interval of a timed task, in ms.
+    static constexpr unsigned kMinTaskInterval = 30;
+
+    SceneObject() = default;
+    ~SceneObject() override = default;
+
+    virtual ObjectModule* GetObjectModule();
+    virtual PaintModule* GetPaintModule();
+    virtual ResourceModule* GetResourceModule();
+    virtual InputModule* GetInputModule();
+    // Sends {setting 16, setting 17, p1, p2} at once; nothing when either setting is 0. A text or
+    // data block in p1 that goes nowhere is freed.
+    virtual void NotifyHost(EventParam p1, EventParam p2);
+    virtual int GetScreenWidth();
+    virtual int GetScreenHeight();
+    virtual RECT* GetViewRect(RECT* out);
+    // The core's clock in ms; 0 without a core.
+    virtual unsigned GetTime();
+    virtual void SetIntSetting(int key, int value);
+    // -1 for a key never set, -2 without a core.
+    virtual int GetIntSetting(int key);
+    virtual void SetStringSetting(int key, const char* text);
+    // Null for a key never set or without a core.
+    virtual const char* GetStringSetting(int key);
+    // The first hash of the key the file was registered under; 0 when it cannot be read.
+    virtual std::uint32_t RegisterResourceFile(const char* path, const char* name);
+    // True when the folder or pack registered at least one entry.
+    virtual BOOL AddResourceFolder(const char* folder);
+    virtual BOOL LoadResourcePack(const char* path);
+    virtual BOOL LoadResourcePackFromMemory(const void* block, std::size_t length);
+    // The image's view (frame modulo its count); an empty view, and a run-log line, when no
+    // resource has the name. Returns out.
+    virtual ImageView* GetImage(ImageView* out, const char* name, int frame);
+    // Frees the decoded image; with releaseResource also forgets its resource entry, so it cannot
+    // be loaded again until its file or pack is registered again.
+    virtual void UnloadImage(const char* name, BOOL releaseResource);
+    // Writes the image's first frame as a ".pps" file; the write's own result.
+    virtual BOOL SaveImageAsPps(const char* name, const char* path);
+    // The resource's bytes (cached on first use); null for a name not registered.
+    virtual const std::uint8_t* GetResourceData(const char* name);
+    // A width or height below 1 means the screen's.
+    virtual void DrawToBackground(const ImageView* view, int x, int y, int w, int h, double angle);
+    virtual void ClearBackground(COLORREF colour);
+    virtual void RedrawAll();
+    // A subscription of the input module's listener object.
+    virtual void SubscribeGlobal(int code, const EventRecord* record);
+    virtual void UnsubscribeGlobal(int code);
+    // The previous listener's id.
+    virtual int SetInputListener(int id);
+    // Only that object and its descendants get input; 0 ends it.
+    virtual void SetModalObject(int id);
+    // Replays the last pointer position, so that hover and enter/leave are recomputed.
+    virtual void RefreshHover();
+    virtual BaseObject* CreateObject();
+    virtual SpriteObject* CreateSprite(const ImageView* view);
+    // A background of the colour key starts transparent.
+    virtual CanvasObject* CreateCanvas(int w, int h, COLORREF background);
+    virtual BaseObject* FindObject(const char* name);
+    virtual BaseObject* GetObject(int id);
+    // At once, or (delayed) hidden now and deleted at a later update of the object module, after
+    // the current handler has returned.
+    virtual void DeleteObject(BaseObject* object, BOOL delayed);
+    // A new task group; the tasks added afterwards belong to it. Its id.
+    virtual std::uint64_t BeginTaskGroup();
+    // The next stage of the current group, which starts when every task of the stage before has
+    // ended. Its id.
+    virtual std::uint64_t NextTaskStage();
+    virtual void EndTaskGroup();
+    // Ends every task of the group and of its stages.
+    virtual void EndGroupTasks(std::uint64_t group);
+    // Ends every task whose target object has that id.
+    virtual void EndObjectTasks(int id);
+    // Posts the low 32 bits of the id, which the object module widens back by sign.
+    virtual void EndTask(std::uint64_t taskId);
+    virtual void SetCursor(CursorHandle cursor);
+    virtual void ShowCursor(BOOL show);
+    virtual void SubscribeGlobalEvent(int code, const EventRecord* record) { SubscribeGlobal(code, record); }
+    virtual void UnsubscribeGlobalEvent(int code) { UnsubscribeGlobal(code); }
+    virtual void SetFocus(int id);
+    virtual int SetEventListener(int id) { return SetInputListener(id); }
+    // Copies the input state out (a default state without an input module). Returns out.
+    virtual InputState* GetInputState(InputState* out);
+    virtual unsigned GetMinTaskInterval() { return kMinTaskInterval; }
+
+private:
+    template <class M> M* FindModuleAs(ModuleId id);
+    void PostToObjects(std::int32_t message, ModuleParam param);
+};
