@@ -252,24 +252,21 @@ TEST_F(SceneServices, DelayedDeletionHidesAtOnceAndDeletesAtALaterUpdate)
     scene_->DeleteObject(nullptr, FALSE);
 }
 
-// A task that runs until it is ended, reporting its end to the probe with `code`.
-std::uint64_t PostEndlessTask(ObjectModule& objects, int target, int code)
+// A task that finishes at its first step, or runs until it is ended; it reports its end to the
+// target with `code`.
+std::uint64_t PostTask(ObjectModule& objects, int target, int code, bool endless)
 {
     std::unique_ptr<TaskRecord> task = objects.NewTaskRecord();
     task->target = target;
-    task->step = [](BaseObject*, void*, GameCore*, std::uint32_t) { return 0; };
+    task->step = endless ? [](BaseObject*, void*, GameCore*, std::uint32_t) { return 0; }
+                         : [](BaseObject*, void*, GameCore*, std::uint32_t) { return 1; };
     InitEventRecord(&task->endRecord, target, code, 0, 0);
     return objects.PostTask(std::move(task));
 }
 
-// A task that finishes at its first step and reports it with `code`.
-std::uint64_t PostOneStepTask(ObjectModule& objects, int target, int code)
+std::uint64_t PostEndlessTask(ObjectModule& objects, int target, int code)
 {
-    std::unique_ptr<TaskRecord> task = objects.NewTaskRecord();
-    task->target = target;
-    task->step = [](BaseObject*, void*, GameCore*, std::uint32_t) { return 1; };
-    InitEventRecord(&task->endRecord, target, code, 0, 0);
-    return objects.PostTask(std::move(task));
+    return PostTask(objects, target, code, true);
 }
 
 TEST_F(SceneServices, TaskGroupsAndTaskEndsArePostedInOrderWithTheTasks)
@@ -278,7 +275,7 @@ TEST_F(SceneServices, TaskGroupsAndTaskEndsArePostedInOrderWithTheTasks)
     const std::uint64_t group = scene_->BeginTaskGroup();
     const std::uint64_t first = PostEndlessTask(*objects_, probe->GetId(), 80000001);
     const std::uint64_t stage = scene_->NextTaskStage();
-    PostOneStepTask(*objects_, probe->GetId(), 80000002);
+    PostTask(*objects_, probe->GetId(), 80000002, false);
     scene_->EndTaskGroup();
     EXPECT_NE(group, 0u);
     EXPECT_NE(stage, group);
