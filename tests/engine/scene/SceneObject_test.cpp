@@ -106,7 +106,7 @@ TEST_F(SceneServices, NotifyHostSendsAtOnceOnlyOnceATargetIsStored)
     EXPECT_EQ(got[0].record.param2, 7);
 
     scene_->SetIntSetting(GameCore::kSettingNotifyCode, 0);
-    scene_->NotifyHost(NewEventText("no code"), 8);
+    scene_->NotifyHost(8, 8);
     scene_->SetIntSetting(GameCore::kSettingNotifyCode, VELORIN_EVENT_TEXT);
     scene_->SetIntSetting(GameCore::kSettingNotifyTarget, 999); // no such object: dropped, text freed
     scene_->NotifyHost(NewEventText("gone"), 9);
@@ -120,7 +120,7 @@ TEST_F(SceneServices, AnObjectWithoutACoreHasNoSettingsAndNoServices)
     EXPECT_EQ(loose.GetStringSetting(22), nullptr);
     loose.SetIntSetting(3, 5);
     EXPECT_EQ(scene_->GetIntSetting(3), 22); // the engine's own value is untouched
-    loose.NotifyHost(NewEventText("dropped"), 0);
+    loose.NotifyHost(1, 2);
     EXPECT_EQ(loose.CreateCanvas(4, 4, CanvasObject::kColourKey), nullptr);
     EXPECT_EQ(loose.GetObjectModule(), nullptr);
     EXPECT_EQ(loose.BeginTaskGroup(), 0u);
