@@ -167,7 +167,7 @@ BaseObject* ObjectModule::CreateObject(BaseObject* creator)
 {
     auto obj = std::make_unique<BaseObject>();
     BaseObject* object = obj.get();
-    AddObject(std::move(obj), creator);  // a plain object's OnCreate does nothing, so it is still there
+    AddObject(std::move(obj), creator); // a plain object's OnCreate does nothing, so it is still there
     return object;
 }
 
@@ -206,20 +206,38 @@ BaseObject* ObjectModule::PickObject(int x, int y)
     std::lock_guard guard(lock_);
     const int wx = x + view_.left;
     const int wy = y + view_.top;
-    BaseObject* best = nullptr;
-    unsigned bestLayer = 0;
-    double bestZ = pickFloor_;
+    // First the candidates in draw order, then the objects' own calls: a hit test may create or
+    // delete objects, and neither may change the walk. Objects deleted meanwhile stay whole until
+    // the walk is over and are never picked.
+    std::vector<WalkedObject> order;
+    order.reserve(drawOrder_.Size());
     for (const DrawKey& key : drawOrder_) {
-        BaseObject* object = key.entry->object.get();
+        order.push_back(WalkedObject{key.entry->object.get(), key.id});
+    }
+    DispatchScope dispatch(*this);
+    const std::uint64_t deletionsBefore = deletions_;
+    std::vector<WalkedObject> hits;
+    for (const WalkedObject& candidate : order) {
+        BaseObject* object = candidate.object;
+        if (deletions_ != deletionsBefore && !IsStillRegistered(candidate)) {
+            continue;
+        }
         if (!object->IsEnabled() || object->IsMouseTransparent() || !object->HitTest(wx, wy)) {
             continue;
         }
-        const unsigned layer = object->GetLayer();
-        const double z = object->GetZ();
-        if (layer > bestLayer || (z > bestZ && layer == bestLayer)) {
-            best = object;
-            bestLayer = layer;
-            bestZ = z;
+        hits.push_back(WalkedObject{object, candidate.id, object->GetLayer(), object->GetZ()});
+    }
+    BaseObject* best = nullptr;
+    unsigned bestLayer = 0;
+    double bestZ = pickFloor_;
+    for (const WalkedObject& hit : hits) {
+        if (deletions_ != deletionsBefore && !IsStillRegistered(hit)) {
+            continue;
+        }
+        if (hit.layer > bestLayer || (hit.z > bestZ && hit.layer == bestLayer)) {
+            best = hit.object;
+            bestLayer = hit.layer;
+            bestZ = hit.z;
         }
     }
     return best;
@@ -555,9 +573,10 @@ void ObjectModule::BuildDisplayList()
     if (window != 0 && IsIconic(window)) {
         return;
     }
+    // Objects are called while the frame is built, and the frame holds their images until the
+    // painter is done with it: any object deleted meanwhile stays whole until then.
+    DispatchScope dispatch(*this);
     {
-        // Objects are called while the frame is built: any deleted meanwhile stay whole until then.
-        DispatchScope dispatch(*this);
         std::lock_guard guard(lock_);
         FillFrame();
         dirty_.Clear();
@@ -600,9 +619,15 @@ void ObjectModule::FillFrame()
                 continue;
             }
         }
-        touching_.push_back(entry.object.get());
+        touching_.push_back(WalkedObject{entry.object.get(), key.id});
     }
-    for (BaseObject* object : touching_) {
+    const std::uint64_t deletionsBefore = deletions_;
+    for (const WalkedObject& walked : touching_) {
+        // One deleted by an earlier object's call is not drawn: its area is dirty for the next frame.
+        if (deletions_ != deletionsBefore && !IsStillRegistered(walked)) {
+            continue;
+        }
+        BaseObject* object = walked.object;
         ImageRef* image = object->GetDrawImage();
         if (image == nullptr) {
             continue;
@@ -617,6 +642,7 @@ void ObjectModule::FillFrame()
 
 void ObjectModule::DestroyEntry(std::unique_ptr<ObjectEntry> entry)
 {
+    ++deletions_;
     BaseObject* object = entry->object.get();
     {
         std::lock_guard guard(lock_);
@@ -632,6 +658,12 @@ void ObjectModule::DestroyEntry(std::unique_ptr<ObjectEntry> entry)
         return;
     }
     entry->object.reset();
+}
+
+bool ObjectModule::IsStillRegistered(const WalkedObject& walked) const
+{
+    const ObjectEntry* entry = FindEntry(walked.id);
+    return entry != nullptr && entry->object.get() == walked.object;
 }
 
 void ObjectModule::FreeRetired()

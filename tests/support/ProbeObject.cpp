@@ -1,6 +1,7 @@
 #include "tests/support/ProbeObject.h"
 
 #include "engine/core/GameCore.h"
+#include "engine/render/ImageRef.h"
 
 std::vector<ProbeLog::Entry> ProbeLog::Of(Kind kind, int receiver, int code) const
 {
@@ -13,7 +14,9 @@ std::vector<ProbeLog::Entry> ProbeLog::Of(Kind kind, int receiver, int code) con
     return out;
 }
 
-ProbeObject::ProbeObject(std::shared_ptr<ProbeLog> log) : log_(std::move(log)) {}
+ProbeObject::ProbeObject(std::shared_ptr<ProbeLog> log) : log_(std::move(log)), ownImage_(std::make_unique<ImageRef>())
+{
+}
 
 ProbeObject::~ProbeObject()
 {
@@ -33,6 +36,22 @@ int ProbeObject::OnTaskEnded(EventRecord* record)
 {
     Record(ProbeLog::Kind::TaskEnd, record);
     return BaseObject::OnTaskEnded(record);
+}
+
+ImageRef* ProbeObject::GetDrawImage()
+{
+    if (drawStep_) {
+        drawStep_(*this);
+    }
+    return image_;
+}
+
+bool ProbeObject::HitTest(int x, int y)
+{
+    if (hitStep_) {
+        hitStep_(*this);
+    }
+    return BaseObject::HitTest(x, y);
 }
 
 ImageRef* ProbeObject::FakeImage()

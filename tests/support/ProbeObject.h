@@ -1,6 +1,7 @@
 // A test object that records every event and every task end it gets, with the engine time, in a
 // log that outlives it (the object module deletes objects). A test may give it a hook to run inside
-// its event handler (to delete itself, send further events, ...) and an image so that it is drawn.
+// its event handler (to delete itself, send further events, ...), steps to run inside the calls the
+// object module makes while it builds a frame or picks, and an image so that it is drawn.
 // User-interface (test) thread.
 #pragma once
 
@@ -29,6 +30,7 @@ struct ProbeLog {
 class ProbeObject : public BaseObject {
 public:
     using Hook = std::function<int(ProbeObject& self, EventRecord& record)>;
+    using Step = std::function<void(ProbeObject& self)>;
 
     explicit ProbeObject(std::shared_ptr<ProbeLog> log);
     ~ProbeObject() override;
@@ -36,10 +38,18 @@ public:
     // Records the event, then runs the hook (its result is the answer) or the base handler.
     int OnEvent(EventRecord* record) override;
     int OnTaskEnded(EventRecord* record) override;
-    ImageRef* GetDrawImage() override { return image_; }
+    // The draw step first, then the image.
+    ImageRef* GetDrawImage() override;
+    // The hit step first, then the base answer.
+    bool HitTest(int x, int y) override;
 
     void SetHook(Hook hook) { hook_ = std::move(hook); }
+    void SetDrawStep(Step step) { drawStep_ = std::move(step); }
+    void SetHitStep(Step step) { hitStep_ = std::move(step); }
     void SetDrawImage(ImageRef* image) { image_ = image; }
+    // An image that lives inside the probe, as a sprite's does: reading it once the probe is freed
+    // is a use after free.
+    ImageRef* OwnImage() { return ownImage_.get(); }
     // A stand-in image pointer for objects that must be drawn; never dereferenced by the module.
     static ImageRef* FakeImage();
     const std::shared_ptr<ProbeLog>& Log() const { return log_; }
@@ -49,5 +59,8 @@ private:
 
     std::shared_ptr<ProbeLog> log_;
     Hook hook_;
+    Step drawStep_;
+    Step hitStep_;
     ImageRef* image_ = nullptr;
+    std::unique_ptr<ImageRef> ownImage_;
 };

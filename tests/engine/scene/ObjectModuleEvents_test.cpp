@@ -88,6 +88,39 @@ TEST(ObjectPickingTest, PickingTakesTheFrontMostEnabledPickableObject)
     }
 }
 
+TEST(ObjectPickingTest, AnObjectDeletedDuringThePickIsNeverPickedAndTheWalkGoesOn)
+{
+    struct Case {
+        const char* name;
+        // Which probe's hit test deletes which: 0 the back one, 1 the front one.
+        int deleter;
+        int victim;
+        int expected; // 0 back, 1 front
+    };
+    const std::vector<Case> cases = {
+        {"the front one deletes itself", 1, 1, 0},
+        {"the back one deletes the front one before its turn", 0, 1, 0},
+        {"the front one deletes the back one, the best so far", 1, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SceneHarness local;
+        ProbeObject* probes[2] = {local.AddProbe(100, 100, 20, 20), local.AddProbe(105, 100, 20, 20)};
+        for (ProbeObject* p : probes) {
+            p->SetEnabled(true);
+            p->Invalidate();
+        }
+        const int victimId = probes[c.victim]->GetId();
+        ObjectModule& objects = local.Objects();
+        probes[c.deleter]->SetHitStep([&objects, victimId](ProbeObject&) { objects.DeleteObject(victimId); });
+        ProbeObject* expected = probes[c.expected];
+        BaseObject* picked = objects.PickObject(100, 100);
+        EXPECT_EQ(picked, expected) << c.name;
+        EXPECT_EQ(objects.GetObject(victimId), nullptr) << c.name;
+        EXPECT_EQ(local.Log().Count(ProbeLog::Kind::Destroyed, victimId), 1u)
+            << c.name << ": freed once the pick is over";
+    }
+}
+
 TEST_F(ObjectEventsTest, PickingUsesClientCoordinatesAndNeverTakesWhatIsOutsideTheView)
 {
     ProbeObject* far = Pickable(1000, 100);

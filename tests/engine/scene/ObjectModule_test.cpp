@@ -8,9 +8,12 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/core/ModuleIds.h"
+#include "engine/render/ImageRef.h"
 #include "engine/scene/DirtyRectList.h"
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
+#include "tests/support/RecordingModule.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempProgramFolder.h"
 
@@ -386,6 +389,41 @@ TEST_F(ObjectModuleTest, DeletingAParentDeletesTheChildrenItOwnsFirstAndFreesThe
         EXPECT_TRUE(Covers(rects, area)) << area.left;
     }
     objects.DeleteObject(9999); // nothing
+}
+
+TEST_F(ObjectModuleTest, ObjectsDeletedWhileTheFrameIsBuiltStayWholeUntilThePainterIsDone)
+{
+    ProbeObject* deleter = scene.AddProbe(100, 100, 10, 10);
+    ProbeObject* later = scene.AddProbe(104, 100, 10, 10);
+    for (ProbeObject* p : {deleter, later}) {
+        p->SetDrawImage(p->OwnImage());
+    }
+    const int deleterId = deleter->GetId();
+    const int laterId = later->GetId();
+    // Asked for its image, the first object deletes itself and the one drawn after it.
+    deleter->SetDrawStep([&](ProbeObject& self) {
+        objects.DeleteObject(laterId);
+        objects.DeleteObject(self.GetId());
+    });
+    auto* painter = dynamic_cast<RecordingModule*>(scene.Core().FindModule(kPaintModuleId));
+    ASSERT_NE(painter, nullptr);
+    std::vector<int> widths;
+    std::size_t destroyedWhilePainting = 0;
+    painter->OnEachMessage([&](RecordingModule&, const RecordingModule::Message& m) {
+        if (m.message != ObjectModule::kMsgPaintDisplayList) {
+            return;
+        }
+        destroyedWhilePainting = scene.Log().Count(ProbeLog::Kind::Destroyed);
+        for (const DrawRecord& record : ModuleParamAs<const DisplayList>(m.param)->records) {
+            widths.push_back(record.image->GetWidth()); // the painter reads every image
+        }
+    });
+    scene.NextUpdate();
+    EXPECT_EQ(destroyedWhilePainting, 0u) << "an object was freed before the painter had its frame";
+    EXPECT_EQ(widths.size(), 1u) << "only the deleter gave its image; the other was gone before its turn";
+    EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Destroyed, deleterId), 1u);
+    EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Destroyed, laterId), 1u);
+    EXPECT_EQ(objects.GetEntryCount(), 0u);
 }
 
 // A part whose teardown deletes another part of the same parent.
