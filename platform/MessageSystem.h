@@ -6,6 +6,7 @@
 // is held while a window procedure runs.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -85,7 +86,9 @@ public:
     // Runs a call that another thread sent to this one and tells the sender.
     void RunSentCall(const std::shared_ptr<SentCall>& call);
 
-    std::uint64_t NextTimerOrder() { return ++timerOrder_; }
+    // The next number of the order in which timers were set. Threads set timers under their own
+    // queue's lock only, so the counter they share keeps itself whole.
+    std::uint64_t NextTimerOrder() { return timerOrder_.fetch_add(1, std::memory_order_relaxed) + 1; }
 
     // Runs fn on the window's display state under the registry lock; false for no such window.
     template <typename Fn> bool WithDisplay(HWND hwnd, Fn&& fn)
@@ -113,7 +116,7 @@ private:
     };
     std::unordered_map<HWND, WindowEntry> windows_;
     HWND nextHwnd_ = 0x10010;
-    std::uint64_t timerOrder_ = 0;
+    std::atomic<std::uint64_t> timerOrder_{0};
 };
 
 } // namespace platform
