@@ -127,7 +127,8 @@ bool Enqueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg)
 }
 
 // Sends across threads and waits for the answer, running calls sent to this thread meanwhile.
-// Returns false on time-out (timeoutMs < 0 waits for ever).
+// Returns false on time-out (timeoutMs < 0 waits for ever). A call the target has begun when the
+// time runs out is waited for to its end, since its parameters may point into this caller's memory.
 bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam,
                 Millis timeoutMs, LRESULT* result)
 {
@@ -143,6 +144,7 @@ bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT mess
         target->cv.notify_all();
     }
     const Millis deadline = platform::NowMs() + timeoutMs;
+    bool waitsToTheEnd = timeoutMs < 0;
     std::unique_lock lock(self->mutex);
     while (!call->done) {
         if (!self->sent.empty()) {
@@ -154,7 +156,7 @@ bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT mess
             lock.lock();
             continue;
         }
-        if (timeoutMs < 0) {
+        if (waitsToTheEnd) {
             WaitOn(*self, lock, -1);
             continue;
         }
@@ -163,8 +165,7 @@ bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT mess
             WaitOn(*self, lock, left);
             continue;
         }
-        // Timed out. A call the target has not begun is withdrawn; one it is running is waited
-        // for, since its parameters may point into this caller's memory.
+        // Timed out: a call the target has not begun is withdrawn; one it runs is waited for.
         lock.unlock();
         {
             std::lock_guard targetLock(target->mutex);
@@ -174,9 +175,7 @@ bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT mess
             }
         }
         lock.lock();
-        while (!call->done) {
-            WaitOn(*self, lock, -1);
-        }
+        waitsToTheEnd = true;
     }
     *result = call->result;
     return true;

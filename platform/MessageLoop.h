@@ -35,8 +35,10 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 // Calls the window procedure (directly, or on its thread and waits) and returns its result;
 // 0 for a window that does not exist or is destroyed before it runs the call.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// SendMessage that gives up after timeoutMs. FALSE on time-out or a missing window; *result is
-// set only on success.
+// SendMessage that gives up after timeoutMs, but only on a call the window's thread has not begun:
+// once its procedure runs the call, the caller waits for its end however long it takes (running
+// calls sent to its own thread meanwhile) and gets TRUE with the answer. FALSE on time-out or a
+// missing window; *result is set only on success.
 BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
 // Asks the calling thread's loop to end: GetMessage returns WM_QUIT with exitCode once the posted
 // messages already queued are out.

@@ -5,19 +5,19 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
 #include "tests/support/LoopbackStream.h"
+#include "tests/support/Watchdog.h"
 
 using testsupport::Bytes;
 using testsupport::LoopbackStream;
 using testsupport::ScriptedPeer;
 using testsupport::ToBytes;
 using testsupport::ToHex;
+using testsupport::Watchdog;
 
 namespace {
 
@@ -35,43 +35,6 @@ Bytes Cat(std::initializer_list<Bytes> parts)
     }
     return out;
 }
-
-// Advances the manual clock far past any deadline when a test has not finished within a few real
-// seconds, so that a connect that waits for its time-out instead of failing at once ends and the
-// test sees that the watchdog had to fire.
-class Watchdog {
-public:
-    explicit Watchdog(platform::ManualClock& clock)
-        : thread_([this, &clock] {
-              std::unique_lock lock(mutex_);
-              if (!cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) {
-                  fired_ = true;
-                  clock.Advance(3'600'000);
-              }
-          })
-    {
-    }
-    ~Watchdog() { Stop(); }
-    bool Stop()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        cv_.notify_all();
-        if (thread_.joinable()) {
-            thread_.join();
-        }
-        return fired_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool done_ = false;
-    std::atomic<bool> fired_{false};
-    std::thread thread_;
-};
 
 struct ProxyCase {
     const char* name;

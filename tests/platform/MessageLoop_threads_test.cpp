@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <latch>
 #include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
 
 #include "platform/Event.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageThread.h"
 #include "platform/Window.h"
+#include "tests/support/Watchdog.h"
 
 namespace {
 
@@ -29,10 +35,14 @@ public:
                 entered.Set();
                 release.Wait();
             }
+            if (message == WM_USER + 3 && onCall) {
+                return onCall(wParam, lParam);
+            }
             return 0;
         }
         platform::Event entered{true};
         platform::Event release{true};
+        std::function<LRESULT(WPARAM, LPARAM)> onCall; // set before the call is sent
     };
 
     WorkerThread() : MessageThread("worker") {}
@@ -100,7 +110,7 @@ TEST(MessageThreads, TwoThreadsSendingToEachOtherDoNotDeadlock)
     EXPECT_EQ(r, 106);
 }
 
-TEST(MessageThreads, SendTimeoutWithdrawsACallNotYetRunAndWaitsForOneRunning)
+TEST(MessageThreads, SendTimeoutWithdrawsACallNotYetRun)
 {
     WorkerThread worker;
     ASSERT_TRUE(worker.Start());
@@ -117,6 +127,44 @@ TEST(MessageThreads, SendTimeoutWithdrawsACallNotYetRunAndWaitsForOneRunning)
     worker.window.release.Set();
     blocker.join();
     EXPECT_EQ(SendMessage(hwnd, WM_USER, 4, 0), 8) << "the withdrawn call did not linger";
+}
+
+TEST(MessageThreads, SendTimeoutWaitsForACallAlreadyRunningAndAnswersItsSendsMeanwhile)
+{
+    platform::ManualClock clock;
+    Answering local;
+    ASSERT_TRUE(local.Create());
+    const HWND caller = local.GetSafeHwnd();
+    WorkerThread worker;
+    ASSERT_TRUE(worker.Start());
+    platform::Event secondMaySend{true};
+    // The call runs past the caller's 20 ms. It sends back once; then, once the caller has seen its
+    // time run out, a third thread sends to it too, and the call ends when that send is answered.
+    worker.window.onCall = [&](WPARAM wParam, LPARAM) -> LRESULT {
+        clock.Advance(1000);
+        LRESULT answer = 0;
+        SendMessageTimeout(caller, WM_USER, wParam, 0, 5000, &answer);
+        secondMaySend.Set();
+        worker.window.release.Wait(5000);
+        return answer + 1;
+    };
+    LRESULT thirdAnswer = 0;
+    BOOL thirdAnswered = FALSE;
+    std::thread third([&] {
+        if (secondMaySend.Wait(5000)) {
+            thirdAnswered = SendMessageTimeout(caller, WM_USER, 7, 0, 5000, &thirdAnswer);
+        }
+        worker.window.release.Set();
+    });
+    testsupport::Watchdog watchdog(clock);
+    LRESULT result = -7;
+    const BOOL ok = SendMessageTimeout(worker.window.GetSafeHwnd(), WM_USER + 3, 5, 0, 20, &result);
+    third.join();
+    EXPECT_FALSE(watchdog.Stop()) << "the caller stopped running the calls sent to it";
+    EXPECT_TRUE(ok) << "a call that has begun is answered, however long it takes";
+    EXPECT_EQ(result, 106);
+    EXPECT_TRUE(thirdAnswered);
+    EXPECT_EQ(thirdAnswer, 107);
 }
 
 TEST(MessageThreads, AnEndingThreadReleasesItsSendersAndHandsBackItsPosts)
@@ -157,6 +205,46 @@ TEST(MessageThreads, GetMessageWakesForAPostFromAnotherThread)
     PostThreadMessage(id, WM_QUIT, 0, 0);
     t.join();
     EXPECT_EQ(seen.load(), WM_APP + 9);
+}
+
+TEST(MessageThreads, TimersSetOnTwoThreadsAtOnceFireInTheOrderEachSetThem)
+{
+    // Both threads set their timers at the same time, each under its own queue's lock only; all of a
+    // thread's timers fall due together and must fire in the order that thread set them.
+    platform::ManualClock clock;
+    constexpr int kTimers = 200;
+    std::latch start(2);
+    std::latch set(3);
+    std::latch advanced(1);
+    std::vector<UINT> setOrder[2];
+    std::vector<UINT> fireOrder[2];
+    auto run = [&](int which) {
+        start.arrive_and_wait();
+        for (int i = 0; i < kTimers; ++i) {
+            setOrder[which].push_back(SetTimer(0, 0, 10));
+        }
+        set.count_down();
+        advanced.wait();
+        MSG msg;
+        while (PeekMessage(&msg, PM_REMOVE) && fireOrder[which].size() < kTimers) {
+            if (msg.message == WM_TIMER) {
+                fireOrder[which].push_back(static_cast<UINT>(msg.wParam));
+            }
+        }
+        for (UINT id : setOrder[which]) {
+            KillTimer(0, id);
+        }
+    };
+    std::thread first(run, 0);
+    std::thread second(run, 1);
+    set.arrive_and_wait();
+    clock.Advance(10);
+    advanced.count_down();
+    first.join();
+    second.join();
+    for (int which = 0; which < 2; ++which) {
+        EXPECT_EQ(fireOrder[which], setOrder[which]) << "thread " << which;
+    }
 }
 
 } // namespace
