@@ -19,17 +19,6 @@ int EngineModule::Tick(std::uint32_t now)
     return 1;
 }
 
-void EngineModule::Attach(GameCore* core)
-{
-    core_ = core;
-    ++refCount_;
-}
-
-int EngineModule::ReleaseRef()
-{
-    return --refCount_;
-}
-
 void EngineModule::SetProtected(bool on)
 {
     flags_ = on ? (flags_ | kProtected) : (flags_ & ~kProtected);

@@ -41,8 +41,7 @@ public:
     // (unsigned arithmetic). Returns 0 when disabled, else 1.
     virtual int Tick(std::uint32_t now);
 
-    void Attach(GameCore* core); // stores the owner; reference count + 1
-    int ReleaseRef();            // reference count - 1; returns the new count
+    void Attach(GameCore* core) { core_ = core; } // stores the owner
     void Enable() { flags_ |= kEnabled; }
     void Disable() { flags_ &= ~kEnabled; }
     bool IsEnabled() const { return (flags_ & kEnabled) != 0; }
@@ -71,7 +70,6 @@ public:
 private:
     void DropWaiting();
 
-    int refCount_ = 0;
     std::uint32_t interval_ = 10;
     std::uint32_t lastUpdate_ = 0;
     std::uint32_t flags_ = 0;

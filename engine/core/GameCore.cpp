@@ -110,9 +110,8 @@ int GameCore::LoadModule(std::unique_ptr<EngineModule> module, bool enable, bool
 
 void GameCore::DestroyModule(std::unique_ptr<EngineModule> module)
 {
-    if (module->ReleaseRef() <= 0) {
-        module->Release();
-    }
+    // The core is a module's only owner: nothing else can keep it, so it is released and deleted.
+    module->Release();
 }
 
 int GameCore::UnloadModule(ModuleId id)

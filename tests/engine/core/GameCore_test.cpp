@@ -309,24 +309,40 @@ TEST_F(GameCoreTest, SendIsTrueOnlyForAHandledMessage)
     EXPECT_EQ(3, ok->messages[0].extra);
 }
 
-TEST_F(GameCoreTest, SettingsHaveTheirDefaultsAndAbsentKeysAnswerNothing)
-{
-    core.Init(0);
-    struct Case {
-        std::int32_t key;
-        std::int32_t value;
-    };
-    for (const Case& c : {Case{3, 22}, Case{5, 14}, Case{8, 0xFFFFFF}, Case{11, 0xFF0080}, Case{16, 0},
-                          Case{17, 19840388}, Case{18, -1}, Case{50007, -1}}) {
-        EXPECT_EQ(c.value, core.GetIntValue(c.key)) << "key " << c.key;
+// The core of an upper layer: its defaults go on top of the engine's.
+class LayerCore : public GameCore {
+public:
+    static constexpr std::int32_t kOwnSetting = 900;
+
+    void SetDefaults() override
+    {
+        GameCore::SetDefaults();
+        SetIntValue(kSettingFontSize, 12);
+        SetIntValue(kOwnSetting, 7);
+        SetStringValue(kOwnSetting, "own");
     }
-    EXPECT_STREQ("ScrollBar_VertBack", core.GetStringValue(22));
-    EXPECT_STREQ("ScrollBar_HorzRightBtn", core.GetStringValue(31));
-    EXPECT_EQ(nullptr, core.GetStringValue(32));
-    core.SetStringValue(22, "Other");
-    EXPECT_STREQ("Other", core.GetStringValue(22));
-    core.SetIntValue(18, 1);
-    EXPECT_EQ(1, core.GetIntValue(18));
+};
+
+TEST_F(GameCoreTest, InitLoadsTheDefaultsOfTheMostDerivedCoreAndSettingsAnswerTheLastValueStored)
+{
+    GameCore plain;
+    plain.Init(0);
+    LayerCore layer;
+    layer.SetIntValue(LayerCore::kOwnSetting, 1); // before Init: the defaults replace it
+    layer.Init(0);
+    EXPECT_EQ(12, layer.GetIntValue(GameCore::kSettingFontSize)) << "the layer's default wins";
+    EXPECT_NE(12, plain.GetIntValue(GameCore::kSettingFontSize));
+    EXPECT_EQ(7, layer.GetIntValue(LayerCore::kOwnSetting));
+    EXPECT_STREQ("own", layer.GetStringValue(LayerCore::kOwnSetting));
+    EXPECT_EQ(plain.GetIntValue(GameCore::kSettingNotifyCode), layer.GetIntValue(GameCore::kSettingNotifyCode))
+        << "the engine's defaults are loaded beneath the layer's";
+    EXPECT_EQ(-1, plain.GetIntValue(LayerCore::kOwnSetting));
+    EXPECT_EQ(nullptr, plain.GetStringValue(LayerCore::kOwnSetting));
+
+    layer.SetStringValue(LayerCore::kOwnSetting, "replaced");
+    layer.SetIntValue(LayerCore::kOwnSetting, -5);
+    EXPECT_STREQ("replaced", layer.GetStringValue(LayerCore::kOwnSetting));
+    EXPECT_EQ(-5, layer.GetIntValue(LayerCore::kOwnSetting));
 }
 
 TEST_F(GameCoreTest, EachStartRecreatesTheRunLog)
