@@ -122,6 +122,20 @@ ParsedLine ParseLine(std::string_view text)
     return {LineKind::Key, Trim(line.substr(0, eq)), Trim(line.substr(eq + 1))};
 }
 
+// A name whose last byte opens a GBK character that never comes: in a section header the closing
+// ']' would be read as that character's second byte, and the section could never be found again.
+bool EndsInLoneLeadByte(std::string_view s)
+{
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (StartsGbkPair(s, i)) {
+            ++i;
+        } else if (i + 1 == s.size()) {
+            return IsGbkLeadByte(static_cast<unsigned char>(s[i]));
+        }
+    }
+    return false;
+}
+
 bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != npos;
@@ -360,11 +374,11 @@ bool IniFile::Set(std::string_view section, std::string_view key, std::string_vi
 {
     section = Trim(section);
     key = Trim(key);
-    if (section.empty() || HasLineBreak(section) || FindChar(section, ']') != npos) {
+    if (section.empty() || HasLineBreak(section) || FindChar(section, ']') != npos || EndsInLoneLeadByte(section)) {
         return false;
     }
     if (key.empty() || HasLineBreak(key) || FindChar(key, '=') != npos || key.front() == '[' || key.front() == ';' ||
-        key.front() == '#') {
+        key.front() == '#' || EndsInLoneLeadByte(key)) {
         return false;
     }
     if (HasLineBreak(value)) {

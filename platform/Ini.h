@@ -35,8 +35,8 @@ public:
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
     // Sets the value, adding the key at the end of its section and the section at the end of the file.
     // False, with nothing changed, for names or values the file could not hold as given: a line break
-    // anywhere, an empty section or key, ']' in a section, '=' in a key or a key that would read back
-    // as a comment or a section.
+    // anywhere, an empty section or key, ']' in a section, '=' in a key, a key that would read back
+    // as a comment or a section, or a section or key that ends in the first byte of a GBK character.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
     // Erases every such key of the first such section; false when there was none.
     bool EraseKey(std::string_view section, std::string_view key);

@@ -184,6 +184,12 @@ TEST_F(IniTest, GbkBytesStayUntouched)
     EXPECT_EQ(GetPrivateProfileString("\xB0\x41", "K", "", Path()), "upper");
     EXPECT_EQ(GetPrivateProfileString("\xB0\x61", "K", "", Path()), "lower");
     EXPECT_EQ(GetPrivateProfileString("\x81\x5D", "k", "", Path()), "bracket");
+
+    // Two lead bytes make one character: such names are whole and read back.
+    ASSERT_TRUE(WritePrivateProfileString("\xC4\xC4", "k\xC4\xC4", "v", Path()));
+    ASSERT_TRUE(WritePrivateProfileString("\xC4\xC4", "k\xC4\xC4", "w", Path()));
+    EXPECT_EQ(GetPrivateProfileString("\xC4\xC4", "k\xC4\xC4", "", Path()), "w");
+    EXPECT_EQ(Read().find("[\xC4\xC4]"), Read().rfind("[\xC4\xC4]")) << "one header only";
 }
 
 TEST_F(IniTest, NullValueErasesKeyAndNullKeyErasesSection)
@@ -229,6 +235,9 @@ TEST_F(IniTest, RefusedWritesLeaveTheFileAsItWas)
         {"bracket in section", "A]x", "k", "2"},
         {"line break in section", "A\nB", "k", "2"},
         {"empty section", "", "k", "2"},
+        {"section ending in a lone GBK lead byte", "A\xC4", "k", "2"},
+        {"section ending in a lone lead byte before blanks", "\xD6\xD0\xC4  ", "k", "2"},
+        {"key ending in a lone GBK lead byte", "A", "x\xC4", "2"},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(WritePrivateProfileString(c.section, c.key, c.value, Path())) << c.what;
