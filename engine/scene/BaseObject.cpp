@@ -332,12 +332,11 @@ void BaseObject::ClearParent()
 
 void BaseObject::SetParent(BaseObject* parent)
 {
+    // The old parent drops its own link to this very object: by id it could take a sibling's, since
+    // unregistered objects all have id 0, and its RemoveChild may look elsewhere (a composite's goes
+    // to its main element).
     if (parent_ != nullptr) {
-        BaseObject* old = parent_;
-        old->RemoveChild(GetId());
-        // A parent whose RemoveChild goes elsewhere (a composite to its main element) must still
-        // drop its own link, or the link outlives this object.
-        old->DropLinkTo(this);
+        parent_->DropLinkTo(this);
     }
     parent_ = parent;
 }

@@ -68,6 +68,7 @@ public:
     virtual bool IsSelfOrDescendant(int id);
     virtual void RemoveAllChildren();
     virtual void ClearParent();
+    // Leaves the old parent (which drops its link to this very object), then stores the new one.
     virtual void SetParent(BaseObject* parent);
     // Passes the record to OnEvent of every child linked with LinkFlags::kEvents.
     virtual void ForwardEvent(EventRecord* record);

@@ -392,6 +392,23 @@ TEST(BaseObjectTest, FocusWithinLooksAtTheWholeSubtree)
 }
 
 // A parent whose RemoveChild sends the call elsewhere, as a composite does to its main element.
+TEST(BaseObjectTest, MovingOneOfTwoUnregisteredChildrenLeavesTheOtherWhereItWas)
+{
+    BaseObject parent;
+    BaseObject first;
+    BaseObject second;
+    BaseObject other;
+    parent.AddChild(&first, 0);
+    parent.AddChild(&second, 0);
+    other.AddChild(&second, 0); // both children have id 0
+    ASSERT_EQ(parent.GetChildLinks().size(), 1u);
+    EXPECT_EQ(parent.GetChildLinks()[0].child, &first);
+    EXPECT_EQ(first.GetParent(), &parent);
+    EXPECT_EQ(second.GetParent(), &other);
+    other.RemoveAllChildren();
+    parent.RemoveAllChildren();
+}
+
 class Forwarding : public BaseObject {
 public:
     void RemoveChild(int) override {}
