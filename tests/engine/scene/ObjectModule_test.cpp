@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "engine/core/ModuleIds.h"
+#include "engine/render/GdiPaintModule.h"
 #include "engine/render/ImageRef.h"
-#include "engine/scene/DirtyRectList.h"
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
+#include "platform/null/NullPresenter.h"
+#include "tests/support/PaintHarness.h"
 #include "tests/support/RecordingModule.h"
 #include "tests/support/SceneHarness.h"
 #include "tests/support/TempProgramFolder.h"
@@ -31,34 +33,6 @@ bool Covers(const std::vector<RECT>& rects, const RECT& r)
         UnionRect(&u, d, r);
         return EqualRect(u, d);
     });
-}
-
-struct DirtyStep {
-    RECT add;
-    std::vector<RECT> expected; // the whole list afterwards
-};
-
-TEST(DirtyRectListTest, MergesOnlyByContainmentSameColumnOrSameRowAndDropsWhatMissesTheView)
-{
-    const RECT view{0, 0, 800, 600};
-    const std::vector<DirtyStep> steps = {
-        {{0, 0, 10, 10}, {{0, 0, 10, 10}}},
-        {{0, 5, 10, 20}, {{0, 0, 10, 20}}},                         // same left and right: merged
-        {{2, 2, 4, 4}, {{0, 0, 10, 20}}},                           // inside: nothing changes
-        {{20, 0, 30, 10}, {{0, 0, 10, 20}, {20, 0, 30, 10}}},       // same top, other bottom: appended
-        {{900, 0, 950, 10}, {{0, 0, 10, 20}, {20, 0, 30, 10}}},     // outside the view: dropped
-        {{-5, -5, 40, 40}, {{-5, -5, 40, 40}, {20, 0, 30, 10}}},    // contains the first: replaces it only
-        {{20, 100, 30, 110}, {{-5, -5, 40, 40}, {20, 0, 30, 110}}}, // same column though apart: merged
-        {{700, 590, 900, 700}, {{-5, -5, 40, 40}, {20, 0, 30, 110}, {700, 590, 900, 700}}}, // kept unclipped
-    };
-    DirtyRectList list;
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-        list.Add(steps[i].add, view);
-        EXPECT_EQ(list.Rects(), steps[i].expected) << "after step " << i;
-    }
-    EXPECT_EQ(list.Bounds(), (RECT{-5, -5, 900, 700}));
-    list.Clear();
-    EXPECT_TRUE(list.IsEmpty());
 }
 
 class ObjectModuleTest : public ::testing::Test {
@@ -472,6 +446,98 @@ TEST_F(ObjectModuleTest, ReleaseDeletesEveryObjectAndTheirTasks)
     EXPECT_EQ(objects.GetTaskCount(), 0u);
     EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::Destroyed), 2u);
     EXPECT_EQ(scene.Log().Count(ProbeLog::Kind::TaskEnd), 0u) << "release reports no task";
+}
+
+// The object module and the GDI paint module together: where a display list's objects land on the
+// screen when the view is not centred on half the client area.
+constexpr std::uint32_t kRed = 0xFFFF0000u;
+
+class PaintedScene : public ::testing::Test {
+protected:
+    PaintedScene()
+    {
+        objects_ = harness_.Engine().Load(std::make_unique<ObjectModule>(), true, true);
+        harness_.Paint().Resize(200, 100);
+        ImageRecord record = SolidImage(10, 10, kRed);
+        harness_.Paint().AddImageRecord(MakeNameKey("red.imge"), &record);
+        ImageView view;
+        harness_.Paint().GetImage(&view, "red", 0);
+        image_.SetView(&view);
+    }
+
+    ProbeObject* AddRed(double x, double y)
+    {
+        auto probe = std::make_unique<ProbeObject>(log_);
+        ProbeObject* raw = probe.get();
+        raw->SetDrawImage(&image_);
+        objects_->AddObject(std::move(probe), nullptr);
+        raw->SetSize(10, 10);
+        raw->SetPos(x, y);
+        raw->Show();
+        raw->Invalidate();
+        return raw;
+    }
+
+    // Columns of row y that are red, as [first, last].
+    std::pair<int, int> RedColumns(int y)
+    {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < 200; ++x) {
+            if (presenter_.PixelAt(x, y) == kRed) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        return {first, last};
+    }
+
+    void Frame() { objects_->RedrawAll(); }
+
+    // The image and the presenter outlive the engine, whose objects point at them.
+    platform::NullPresenter presenter_;
+    ImageRef image_;
+    std::shared_ptr<ProbeLog> log_ = std::make_shared<ProbeLog>();
+    PaintHarness harness_{&presenter_, 200, 100};
+    ObjectModule* objects_ = nullptr;
+};
+
+TEST_F(PaintedScene, ObjectsLandWhereTheViewShowsThemWhateverItsCentre)
+{
+    struct Case {
+        int centreX, centreY;
+        double objectX, objectY;
+        int first, last, row; // expected red columns on the row through the object's centre
+    };
+    // View 200 x 100: its left is centreX - 100, its top centreY - 50.
+    const Case cases[] = {
+        {100, 50, 50, 50, 45, 54, 50},      // centred on half the client area
+        {300, 50, 250, 50, 45, 54, 50},     // moved right by 200
+        {100, 250, 120, 220, 115, 124, 20}, // moved down by 200
+        {-50, 0, -110, -40, 35, 44, 10},    // moved up and left
+    };
+    for (const Case& c : cases) {
+        objects_->SetViewCentre(c.centreX, c.centreY);
+        objects_->SetViewSize(200, 100);
+        ProbeObject* red = AddRed(c.objectX, c.objectY);
+        Frame();
+        EXPECT_EQ(RedColumns(c.row), (std::pair{c.first, c.last}))
+            << "view centre (" << c.centreX << ", " << c.centreY << "), object at (" << c.objectX << ", " << c.objectY
+            << ")";
+        objects_->DeleteObject(red->GetId());
+        Frame();
+    }
+}
+
+TEST_F(PaintedScene, TheClipRectangleStaysInWorldPixelsWhenTheViewMoves)
+{
+    objects_->SetViewCentre(300, 50); // view left 200
+    objects_->SetViewSize(200, 100);
+    ProbeObject* red = AddRed(250, 50); // world x 245..254, client x 45..54
+    red->SetClipRect(248, 0, 252, 100); // world x 248..251
+    red->Invalidate();
+    Frame();
+    EXPECT_EQ(RedColumns(50), (std::pair{48, 51}));
 }
 
 } // namespace
