@@ -1,15 +1,24 @@
 #include "framework/core/CGameApp.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <utility>
 
 #include "engine/scene/BaseObject.h"
 #include "framework/core/BodyView.h"
+#include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
+#include "framework/core/LobbyCommandLine.h"
 #include "framework/core/RecordFields.h"
 #include "net/ZekLog.h"
+#include "net/ZekUtils.h"
+#include "platform/Gbk.h"
+#include "platform/Ini.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -35,6 +44,11 @@ constexpr const char* kTextSilverTooHighOffer =
     "\xB1\xBE\xB7\xBF\xBC\xE4\xD7\xEE\xB6\xE0\xBF\xC9\xD0\xAF\xB4\xF8\xD2\xF8\xD7\xD3%d\xC1\xBD\r\n\xC4\xFA\xD0\xAF"
     "\xB4\xF8\xC1\xCB%d\xC1\xBD\r\n\xC8\xD4\xB3\xAC\xC1\xCB%d\xC1\xBD,\xCA\xC7\xB7\xF1\xBD\xAB\xD2\xF8\xD7\xD3\xB4"
     "\xE6\xC8\xEB\xB1\xA3\xCF\xD5\xCF\xE4\xA3\xBF"; // 本房间最多可携带银子%d两\r\n您携带了%d两\r\n仍超了%d两,是否将银子存入保险箱？
+constexpr const char* kTextStartFromLobby =
+    "\xB8\xC3\xB3\xCC\xD0\xF2\xB1\xD8\xD0\xEB\xB4\xD3\xD3\xCE\xCF\xB7\xB4\xF3"
+    "\xCC\xFC\xD6\xD0\xC6\xF4\xB6\xAF,\xCA\xC7"
+    "\xB7\xF1\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBF\r\n\r\n("
+    "frame2.0)"; // 该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)
 constexpr const char* kIconNoMoney = "qvf\xC3\xBB\xC7\xAE"; // qvf没钱
 constexpr const char* kIconWealth = "qvf\xB2\xC6\xC9\xF1";  // qvf财神
 
@@ -44,6 +58,8 @@ constexpr std::size_t kTitleChars = 15;
 constexpr std::size_t kSecondNameChars = 15;
 constexpr std::size_t kSeatNameChars = 31;
 constexpr std::size_t kSeatNameStride = 52;
+constexpr std::size_t kSettingChars = 259;
+constexpr std::size_t kColourChars = 257;
 
 // 211028 and its relatives carry their players after a fixed part.
 constexpr std::size_t kMatchTableFixed = 64;
@@ -61,6 +77,15 @@ CGameApp::CGameApp(std::string appName, int defaultPort, int versionMajor, int v
     : appName_(std::move(appName)), defaultPort_(defaultPort), versionMajor_(versionMajor), versionMinor_(versionMinor)
 {
     g_currentApp = this;
+    matchMode_ = GetPrivateProfileInt("Test", "IsMatch", 0, GetIniPath()) != 0;
+    const std::string skinIni = GetSkinIniPath();
+    advHeader_ = SkinColour(skinIni, "AdvHeader", RGB(8, 88, 53));
+    advText_ = SkinColour(skinIni, "AdvText", RGB(0, 0, 0));
+    advBk_ = SkinColour(skinIni, "AdvBk", RGB(225, 240, 229));
+    advGrid_ = SkinColour(skinIni, "AdvGrid", RGB(216, 229, 217));
+    playerViewHeader_ = SkinColour(skinIni, "PlayerViewHeader", RGB(0, 0, 0));
+    playerViewText_ = SkinColour(skinIni, "PlayerViewText", RGB(0, 0, 0));
+    titleText_ = SkinColour(skinIni, "TitleText", RGB(0, 0, 0));
 }
 
 CGameApp::~CGameApp()
@@ -128,7 +153,7 @@ int CGameApp::SortRankList()
     keyed.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         std::int64_t key = entries[i].rankKey;
-        if (entries[i].userId == userId_) {
+        if (entries[i].userId == line_.userId) {
             key -= 10000000;
         } else if (rankList_.FavourFlag() != 0 && static_cast<std::int64_t>(i) < rankList_.FavourCount()) {
             key -= 1000000;
@@ -313,7 +338,7 @@ void CGameApp::SetReplayMode(int on)
 
 int CGameApp::ForwardsNotifyToView()
 {
-    return (flags14_ & 0x20000) != 0 ? 1 : 0;
+    return (line_.flags14 & 0x20000) != 0 ? 1 : 0;
 }
 
 int CGameApp::GetLiveValue()
@@ -323,7 +348,7 @@ int CGameApp::GetLiveValue()
 
 int CGameApp::IsCardMaster()
 {
-    return (flags14_ & 0x40000) != 0 ? 1 : 0;
+    return (line_.flags14 & 0x40000) != 0 ? 1 : 0;
 }
 
 void CGameApp::PlayerToWire(GameWiveRavudu* wire, const GamePlayerRecord& player)
@@ -388,7 +413,7 @@ int CGameApp::LoadMatchTable(const std::uint8_t* body, std::size_t length)
     }
     const std::int32_t table = view.Int(4);
     for (int i = 0; i < count; ++i) {
-        if (view.Int(12 + 4 * static_cast<std::size_t>(i)) == userId_) {
+        if (view.Int(12 + 4 * static_cast<std::size_t>(i)) == line_.userId) {
             ownSeat_ = i;
         }
     }
@@ -505,7 +530,7 @@ void CGameApp::RefreshUserListAll()
 
 int CGameApp::IsFlag13Bit24Allowed()
 {
-    return lookOn_ == 0 && IsFlag12Bit2() && (flags13_ & 0x1000000) != 0 ? 1 : 0;
+    return line_.lookOn == 0 && IsFlag12Bit2() && (line_.flags13 & 0x1000000) != 0 ? 1 : 0;
 }
 
 int CGameApp::LoadMatchInfo(const std::uint8_t* body, std::size_t length)
@@ -599,10 +624,10 @@ int CGameApp::LoadRoomUpdate(const std::uint8_t* body, std::size_t length)
     room_.roomId = view.Int(0);
     table_.tableNumber = view.Int(4);
     table_.seatedCount = seated;
-    flags12_ = view.Int(16);
-    flags13_ = view.Int(64);
-    room_.flags12 = flags12_;
-    room_.flags13 = flags13_;
+    line_.flags12 = view.Int(16);
+    line_.flags13 = view.Int(64);
+    room_.flags12 = line_.flags12;
+    room_.flags13 = line_.flags13;
     return 1;
 }
 
@@ -711,7 +736,7 @@ bool CGameApp::ApplyRecharge(const std::uint8_t* body, std::size_t length, std::
     if (IsBadSeat(seat) || seats_[static_cast<std::size_t>(seat)].userId != view.Int(0)) {
         return false;
     }
-    if (view.Int(4) == 2 && view.Int(12) == gameId_) {
+    if (view.Int(4) == 2 && view.Int(12) == line_.gameId) {
         ApplySilverOrScore(seat, view.Int(8), view.Int(24));
     }
     return true;
@@ -769,7 +794,7 @@ int CGameApp::OnNotify211430(const std::uint8_t* body, std::size_t length)
         player->character == character) {
         return 0;
     }
-    if (IsFlag13Bit3() && lookOn_ == 0 && userId != userId_) {
+    if (IsFlag13Bit3() && line_.lookOn == 0 && userId != line_.userId) {
         return 0;
     }
     player->character = character;
@@ -1002,7 +1027,7 @@ void CGameApp::MatchPlayerToPlayer(GamePlayerRecord* player, const GameMatchPlay
     std::memset(player->unused152, 0, sizeof player->unused152);
     player->cardViewRefusal = 0;
     std::memset(player->unused168, 0, 4);
-    if (matchPlayer.userId != 0 && matchPlayer.userId == userId_) {
+    if (matchPlayer.userId != 0 && matchPlayer.userId == line_.userId) {
         ownSeat_ = seat;
         ownTable_ = table;
     }
@@ -1053,8 +1078,137 @@ void CGameApp::SetNoticeText(const std::string& text)
 
 void CGameApp::SetIdentity(std::int32_t userId, int table, int seat, int lookOn)
 {
-    userId_ = userId;
+    line_.userId = userId;
     ownTable_ = table;
     ownSeat_ = seat;
-    lookOn_ = lookOn;
+    line_.lookOn = lookOn;
+}
+
+int CGameApp::StartLobby()
+{
+    const std::string exe = GetPlatformExePath();
+    if (exe.empty()) {
+        ZekLog("the platform's program is not set in the shared settings; the lobby cannot start");
+        return 0;
+    }
+    std::string error;
+    if (!platform::StartProgram(platform::NativePath(exe), {}, &error)) {
+        ZekLog("the lobby could not start: %s", error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+std::string CGameApp::GetCharacterDir(int characterId)
+{
+    return GetPlatformDir() + FormatText("Share/Image/Character/%d/", characterId);
+}
+
+int CGameApp::AskYesNo(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", platform::GbkToUtf8(text).c_str());
+    return 1;
+}
+
+int CGameApp::ParseCommandLine()
+{
+    if (standalone_) {
+        return 1;
+    }
+    LobbyCommandLine line;
+    switch (line.Parse(commandLine_, defaultPort_)) {
+    case LobbyCommandLine::Result::kTooFewFields:
+        if (AskYesNo(kTextStartFromLobby) == 1) {
+            StartLobby();
+        }
+        return 0;
+    case LobbyCommandLine::Result::kInvalid:
+        ZekLog("%s", line.Error().c_str());
+        std::fprintf(stderr, "%s\n", line.Error().c_str());
+        return 0;
+    case LobbyCommandLine::Result::kOk:
+        break;
+    }
+    line_ = line;
+    ownTable_ = line.table;
+    ownSeat_ = line.seat;
+    return 1;
+}
+
+std::string CGameApp::GameIniText(const char* section, const char* key) const
+{
+    std::string value = GetPrivateProfileString(section, key, "", GetIniPath());
+    value.resize(recordfields::GbkCutLength(value, kSettingChars));
+    return value;
+}
+
+COLORREF CGameApp::SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const
+{
+    std::string value = GetPrivateProfileString("CommColors", key, "", skinIni);
+    value.resize(recordfields::GbkCutLength(value, kColourChars));
+    return ParseRgb(value, fallback);
+}
+
+std::string CGameApp::GetModuleDir() const
+{
+    return platform::ProgramFolder();
+}
+
+std::string CGameApp::GetTempDir() const
+{
+    const std::string folder = GetWritableProgramDir() + "temp/";
+    platform::EnsureFolder(platform::NativePath(folder));
+    return folder;
+}
+
+std::string CGameApp::GetIniPath() const
+{
+    return platform::ProgramFolder() + appName_ + ".ini";
+}
+
+std::string CGameApp::GetLobbyIniPath() const
+{
+    return GetPlatformDir() + "DireZadu.ini";
+}
+
+std::string CGameApp::GetUserDataFile() const
+{
+    return GetPlatformDir() + FormatText("users/%d.dat", line_.userId);
+}
+
+std::string CGameApp::GetSkinIniPath() const
+{
+    const std::string configured = GameIniText("SKIN", "Path");
+    if (!configured.empty() && PathExists(configured.c_str(), 0)) {
+        return configured;
+    }
+    const std::string fallback = platform::ProgramFolder() + "skins/skin.ini";
+    return PathExists(fallback.c_str(), 0) ? fallback : std::string();
+}
+
+std::string CGameApp::GetAdvertUrl() const
+{
+    std::string url = GameIniText("ADVERT", "WWW3");
+    if (!TrimSpaces(url).empty()) {
+        return url;
+    }
+    return FormatText("http://%s/advert/window/%d/qv.htm", recordfields::FieldText(room_.advertHost).c_str(),
+                      line_.gameId);
+}
+
+std::string CGameApp::GetPayUrl() const
+{
+    std::string url = GameIniText("ADVERT", "Pay");
+    return TrimSpaces(url);
+}
+
+std::string CGameApp::GetKeyFilePath() const
+{
+    const std::string configured = GameIniText("Files", "KeyFile");
+    return configured.empty() ? platform::SystemPath(platform::UserConfigFolder() / "keys") : configured;
+}
+
+std::string CGameApp::GetLogFolder() const
+{
+    return GameIniText("Files", "LogFolder");
 }

@@ -19,6 +19,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/EventRecord.h"
@@ -32,6 +33,7 @@
 #include "framework/core/GameRoomRecord.h"
 #include "framework/core/GameTableRecord.h"
 #include "framework/core/GameWiveRavudu.h"
+#include "framework/core/LobbyCommandLine.h"
 #include "platform/WinTypes.h"
 
 class BaseObject;
@@ -145,6 +147,45 @@ public:
     virtual int OnNotify211440(const std::uint8_t* body, std::size_t length);
     // Called at the end of 211931 with its body; the base does nothing.
     virtual void OnRechargeHook(const std::uint8_t* body, std::size_t length);
+    // Starts the platform's program ("SYSTEM" "ExePath" of the shared ini) with no arguments; 0 when
+    // there is none or it cannot start.
+    virtual int StartLobby();
+    // "<platform folder>Share/Image/Character/<id>/".
+    virtual std::string GetCharacterDir(int characterId);
+    // A yes/no question before any window exists; 1 for yes. The base writes the text to standard
+    // error and gives the box's default answer, yes.
+    virtual int AskYesNo(const std::string& text);
+
+    // --- The lobby's command line ---
+    // The process's command line (the arguments after the program's name, joined by spaces).
+    void SetProcessCommandLine(std::string text) { commandLine_ = std::move(text); }
+    // 1 when the command line is the lobby's (or the client runs without a lobby); 0 when the client
+    // must end: too few fields (after asking whether to start the lobby) or a field it cannot use.
+    int ParseCommandLine();
+
+    // --- Settings ---
+    std::string GetModuleDir() const;
+    // "<program folder>temp/", made each time it is asked for.
+    std::string GetTempDir() const;
+    std::string GetIniPath() const;
+    std::string GetLobbyIniPath() const;
+    std::string GetUserDataFile() const;
+    // The game ini's "SKIN" "Path" when that file exists, else "<program folder>skins/skin.ini" when
+    // it exists, else empty.
+    std::string GetSkinIniPath() const;
+    std::string GetAdvertUrl() const;
+    std::string GetPayUrl() const;
+    // The codec key file ("Files" "KeyFile" of the game ini; default "<XDG config>/mrvt/keys") and
+    // the log folder ("Files" "LogFolder"; empty: the log's own choice).
+    std::string GetKeyFilePath() const;
+    std::string GetLogFolder() const;
+    COLORREF GetAdvHeaderColor() const { return advHeader_; }
+    COLORREF GetAdvTextColor() const { return advText_; }
+    COLORREF GetAdvBkColor() const { return advBk_; }
+    COLORREF GetAdvGridColor() const { return advGrid_; }
+    COLORREF GetPlayerViewHeaderColor() const { return playerViewHeader_; }
+    COLORREF GetPlayerViewTextColor() const { return playerViewText_; }
+    COLORREF GetTitleTextColor() const { return titleText_; }
 
     // --- Boxes and chat, forwarded to the root object ---
     void ShowSystemBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
@@ -178,17 +219,17 @@ public:
     void ApplyMatchInfo();
 
     // --- Plain accessors ---
-    std::int32_t GetUserId() const { return userId_; }
+    std::int32_t GetUserId() const { return line_.userId; }
     int GetSeatNo() const { return ownSeat_; }
     std::int32_t GetRoomId() const { return room_.roomId; }
     int GetTableId() const { return ownTable_; }
-    int IsLookOn() const { return lookOn_; }
-    int GetCmdLineField9() const { return field9_; }
-    std::int32_t GetGameId() const { return gameId_; }
-    HWND GetLobbyWnd() const { return lobbyWnd_; }
-    const std::string& GetServerHost() const { return serverHost_; }
-    int GetServerPort() const { return serverPort_; }
-    const std::string& GetAppTitle() const { return appTitle_; }
+    int IsLookOn() const { return line_.lookOn; }
+    int GetCmdLineField9() const { return line_.field9; }
+    std::int32_t GetGameId() const { return line_.gameId; }
+    HWND GetLobbyWnd() const { return line_.lobbyWindow; }
+    const std::string& GetServerHost() const { return line_.serverHost; }
+    int GetServerPort() const { return line_.port; }
+    const std::string& GetAppTitle() const { return line_.title; }
     int IsStandalone() const { return standalone_ ? 1 : 0; }
     void SetStandalone(int on) { standalone_ = on != 0; }
     int GetVersionMajor() const { return versionMajor_; }
@@ -198,10 +239,12 @@ public:
     std::int32_t GetRoomRecordField12() const { return room_.noticeNumber; }
     std::int32_t GetRoomValue296() const { return room_.matchRoomValue; }
     std::int32_t GetRoomValue304() const { return room_.enterRoomValue; }
-    std::int32_t GetFlags12() const { return flags12_; }
-    std::int32_t GetFlags13() const { return flags13_; }
-    std::int32_t GetFlags14() const { return flags14_; }
-    void SetFlags12(std::int32_t flags) { flags12_ = flags; }
+    std::int32_t GetFlags12() const { return line_.flags12; }
+    std::int32_t GetFlags13() const { return line_.flags13; }
+    std::int32_t GetFlags14() const { return line_.flags14; }
+    void SetFlags12(std::int32_t flags) { line_.flags12 = flags; }
+    void SetFlags13(std::int32_t flags) { line_.flags13 = flags; }
+    void SetFlags14(std::int32_t flags) { line_.flags14 = flags; }
     std::string GetNoticeHost() const;
     std::string GetZoneName() const;
     std::string GetRoomName() const;
@@ -215,12 +258,12 @@ public:
     void SetRequiredVersion(int major, int minor);
 
     // Flag tests.
-    int IsFlag12Bit2() const { return (flags12_ & 0x4) != 0; }
-    int IsFlag12Bit14() const { return (flags12_ & 0x4000) != 0; }
-    int IsFlag13Bit1() const { return (flags13_ & 0x2) != 0; }
-    int IsFlag13Bit3() const { return (flags13_ & 0x8) != 0; }
-    int IsFlag13Bit6() const { return (flags13_ & 0x40) != 0; }
-    int IsFlag13Bit7() const { return (flags13_ & 0x80) != 0; }
+    int IsFlag12Bit2() const { return (line_.flags12 & 0x4) != 0; }
+    int IsFlag12Bit14() const { return (line_.flags12 & 0x4000) != 0; }
+    int IsFlag13Bit1() const { return (line_.flags13 & 0x2) != 0; }
+    int IsFlag13Bit3() const { return (line_.flags13 & 0x8) != 0; }
+    int IsFlag13Bit6() const { return (line_.flags13 & 0x40) != 0; }
+    int IsFlag13Bit7() const { return (line_.flags13 & 0x80) != 0; }
     int IsMatchKindBelow500() const { return matchEnter_.kind < 500; }
     int IsMatchKindAtLeast500() const { return matchEnter_.kind >= 500; }
     int IsMatchKindAtLeast600() const { return matchEnter_.kind >= 600; }
@@ -276,24 +319,17 @@ protected:
     int versionMajor_ = 0;
     int versionMinor_ = 0;
 
-    // Command-line fields.
-    std::int32_t gameId_ = 0;
-    std::string serverHost_;
-    std::int32_t lobbyRoomId_ = 0;
-    HWND lobbyWnd_ = 0;
-    std::int32_t field4_ = 0;
-    std::int32_t userId_ = 0;
+    // The command line's fields; the flag words are replaced later by the room's.
+    LobbyCommandLine line_;
     int ownTable_ = -1;
     int ownSeat_ = -1;
-    int lookOn_ = 0;
-    int field9_ = 0;
-    std::string appTitle_;
-    int serverPort_ = 0;
-    std::int32_t flags12_ = 0;
-    std::int32_t flags13_ = 0;
-    std::int32_t flags14_ = 0;
+    std::string commandLine_;
 
 private:
+    // A text setting of the game ini, at most 259 characters.
+    std::string GameIniText(const char* section, const char* key) const;
+    COLORREF SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const;
+
     bool IsBadSeat(int seat) const { return seat < 0 || seat >= kMaxSeats; }
     void ApplySilverOrScore(int seat, int which, std::int32_t value);
     // 211930 and 211931: the seat (at seatOffset) must hold the body's user; false when not.
@@ -329,6 +365,14 @@ private:
 
     GameFrameLink* gameFrame_ = nullptr;
     HWND mainWindow_ = 0;
+
+    COLORREF advHeader_ = 0;
+    COLORREF advText_ = 0;
+    COLORREF advBk_ = 0;
+    COLORREF advGrid_ = 0;
+    COLORREF playerViewHeader_ = 0;
+    COLORREF playerViewText_ = 0;
+    COLORREF titleText_ = 0;
 };
 
 // The current application object, or null when none exists.

@@ -1,0 +1,204 @@
+// Folders, the settings files with their defaults, and the machine id with its fallbacks.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "framework/core/CGameApp.h"
+#include "framework/core/FrameworkSettings.h"
+#include "platform/Gbk.h"
+#include "platform/Ini.h"
+#include "platform/Paths.h"
+#include "tests/framework/core/SettingsFolders.h"
+
+namespace {
+
+class SettingsApp : public CGameApp {
+public:
+    SettingsApp() : CGameApp("mrvt", 21651, 2, 1) {}
+    int GetSeatCount() override { return 5; }
+};
+
+int NoAdapters(std::uint8_t*, std::size_t)
+{
+    return 0;
+}
+
+int TwoAdapters(std::uint8_t* buffer, std::size_t capacity)
+{
+    const std::uint8_t bytes[12] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e, 0xde, 0xad, 0xbe, 0xef, 0x00, 0x01};
+    std::memcpy(buffer, bytes, std::min(capacity, sizeof bytes));
+    return 2;
+}
+
+class FrameworkSettingsTest : public ::testing::Test {
+protected:
+    ~FrameworkSettingsTest() override { SetMacAddressSourceForTesting(nullptr); }
+
+    std::string MachineId()
+    {
+        char id[32];
+        std::memset(id, 'x', sizeof id);
+        GetMachineId(id);
+        EXPECT_EQ(id[31], '\0');
+        return id;
+    }
+
+    SettingsFolders folders;
+};
+
+TEST_F(FrameworkSettingsTest, MachineIdIsTheAdaptersAddressesFirst)
+{
+    SetMacAddressSourceForTesting(&TwoAdapters);
+    EXPECT_EQ(MachineId(), "001a2b3c4d5edeadbeef00010000000");
+}
+
+TEST_F(FrameworkSettingsTest, WithoutAdaptersTheStoredIdIsUsed)
+{
+    SetMacAddressSourceForTesting(&NoAdapters);
+    std::filesystem::create_directories(std::filesystem::path(folders.SharedIni()).parent_path());
+    WritePrivateProfileString("SYSTEM", "UniqueID", std::string(40, 'q').c_str(), folders.SharedIni());
+    EXPECT_EQ(MachineId(), std::string(31, 'q')) << "at most 31 characters of the value";
+}
+
+TEST_F(FrameworkSettingsTest, WithoutAdaptersOrStoredIdANewIdIsStoredAndReused)
+{
+    SetMacAddressSourceForTesting(&NoAdapters);
+    const std::string first = MachineId();
+    ASSERT_EQ(first.size(), 30u);
+    EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(GetPrivateProfileString("SYSTEM", "UniqueID", "", folders.SharedIni()), first);
+    EXPECT_EQ(MachineId(), first);
+}
+
+TEST_F(FrameworkSettingsTest, PlatformPathsFollowTheSharedIni)
+{
+    SettingsApp app;
+    app.SetIdentity(1001, 0, 0, 0);
+    EXPECT_EQ(GetPlatformDir(), "");
+    folders.SetPlatformProgram();
+    EXPECT_EQ(GetPlatformExePath(), folders.Platform() + "lobby");
+    EXPECT_EQ(GetPlatformDir(), folders.Platform());
+    EXPECT_EQ(app.GetLobbyIniPath(), folders.Platform() + "DireZadu.ini");
+    EXPECT_EQ(app.GetUserDataFile(), folders.Platform() + "users/1001.dat");
+    EXPECT_EQ(app.GetCharacterDir(17), folders.Platform() + "Share/Image/Character/17/");
+    EXPECT_EQ(GetAdvertDomainFile(), folders.Platform() + "Share/advert/domain.dat");
+    EXPECT_EQ(app.GetIniPath(), folders.Program() + "mrvt.ini");
+    EXPECT_EQ(app.GetTempDir(), folders.Program() + "temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(folders.Program() + "temp")));
+}
+
+TEST_F(FrameworkSettingsTest, SkinIniFallsBackToTheDefaultThenToNone)
+{
+    {
+        SettingsApp app;
+        EXPECT_EQ(app.GetSkinIniPath(), "");
+        EXPECT_EQ(app.GetAdvBkColor(), RGB(225, 240, 229));
+        EXPECT_EQ(app.GetAdvHeaderColor(), RGB(8, 88, 53));
+        EXPECT_EQ(app.IsMatch(), 0);
+    }
+    folders.WriteProgramFile("skins/skin.ini", "[CommColors]\nAdvBk=10 20\nTitleText=1 2 3\n");
+    folders.WriteProgramFile("mrvt.ini", "[SKIN]\nPath=" + folders.Program() + "missing.ini\n[Test]\nIsMatch=1\n");
+    SettingsApp app;
+    EXPECT_EQ(app.GetSkinIniPath(), folders.Program() + "skins/skin.ini");
+    EXPECT_EQ(app.GetAdvBkColor(), RGB(10, 20, 20));
+    EXPECT_EQ(app.GetTitleTextColor(), RGB(1, 2, 3));
+    EXPECT_EQ(app.GetAdvTextColor(), RGB(0, 0, 0));
+    EXPECT_EQ(app.IsMatch(), 1);
+    folders.WriteProgramFile("other.ini", "[CommColors]\nAdvBk=1\n");
+    folders.WriteProgramFile("mrvt.ini", "[SKIN]\nPath=" + folders.Program() + "other.ini\n");
+    EXPECT_EQ(SettingsApp().GetAdvBkColor(), RGB(1, 1, 1));
+}
+
+TEST_F(FrameworkSettingsTest, AdvertAndPayPagesAndTheFileSettings)
+{
+    SettingsApp app;
+    app.SetProcessCommandLine("9|h|3|4|5|6|7|8|0");
+    ASSERT_EQ(app.ParseCommandLine(), 1);
+    std::strcpy(app.RoomRecord().advertHost, "ads.example");
+    EXPECT_EQ(app.GetAdvertUrl(), "http://ads.example/advert/window/9/qv.htm");
+    EXPECT_EQ(app.GetPayUrl(), "");
+    EXPECT_EQ(app.GetKeyFilePath(), platform::SystemPath(platform::UserConfigFolder() / "keys"));
+    EXPECT_EQ(app.GetLogFolder(), "");
+    folders.WriteProgramFile("mrvt.ini", "[ADVERT]\nWWW3=  http://a/b  \nPay=http://pay\n[Files]\nKeyFile=/k/f\n"
+                                         "LogFolder=/l\n");
+    EXPECT_EQ(app.GetAdvertUrl(), "http://a/b");
+    EXPECT_EQ(app.GetPayUrl(), "http://pay");
+    EXPECT_EQ(app.GetKeyFilePath(), "/k/f");
+    EXPECT_EQ(app.GetLogFolder(), "/l");
+}
+
+class LobbyAskingApp : public SettingsApp {
+public:
+    int AskYesNo(const std::string& text) override
+    {
+        asked = text;
+        return answer;
+    }
+    int StartLobby() override
+    {
+        ++lobbyStarts;
+        return 1;
+    }
+    std::string asked;
+    int answer = 0;
+    int lobbyStarts = 0;
+};
+
+TEST_F(FrameworkSettingsTest, AShortCommandLineOffersTheLobbyAndEnds)
+{
+    for (int answer : {0, 1}) {
+        LobbyAskingApp app;
+        app.answer = answer;
+        app.SetProcessCommandLine("1|h|3|4|5|6|7|8");
+        EXPECT_EQ(app.ParseCommandLine(), 0) << "the program ends whatever the answer";
+        EXPECT_EQ(platform::GbkToUtf8(app.asked), "该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)");
+        EXPECT_EQ(app.lobbyStarts, answer);
+    }
+    LobbyAskingApp bad;
+    bad.SetProcessCommandLine("1|h|3|4|5|6|7|8|9|0|t|70000");
+    EXPECT_EQ(bad.ParseCommandLine(), 0);
+    EXPECT_EQ(bad.asked, "") << "a bad port is an error, not the lobby question";
+    LobbyAskingApp standalone;
+    standalone.SetStandalone(1);
+    EXPECT_EQ(standalone.ParseCommandLine(), 1);
+}
+
+TEST_F(FrameworkSettingsTest, TheCommandLineFillsTheApplication)
+{
+    SettingsApp app;
+    app.SetProcessCommandLine("\"7|10.1.2.3|3|4097|5|1001|12|2|1|0|Room A|0|4|8|0\"");
+    ASSERT_EQ(app.ParseCommandLine(), 1);
+    EXPECT_EQ(app.GetGameId(), 7);
+    EXPECT_EQ(app.GetServerHost(), "10.1.2.3");
+    EXPECT_EQ(app.GetServerPort(), 21651);
+    EXPECT_EQ(app.GetLobbyWnd(), 4097u);
+    EXPECT_EQ(app.GetUserId(), 1001);
+    EXPECT_EQ(app.GetTableId(), 12);
+    EXPECT_EQ(app.GetSeatNo(), 2);
+    EXPECT_EQ(app.IsLookOn(), 1);
+    EXPECT_EQ(app.GetAppTitle(), "Room A");
+    EXPECT_EQ(app.IsFlag12Bit2(), 1);
+    EXPECT_EQ(app.IsFlag13Bit3(), 1);
+    EXPECT_EQ(app.IsFlag13Bit24Allowed(), 0) << "looking on";
+}
+
+TEST_F(FrameworkSettingsTest, StartLobbyRunsTheProgramWithoutAShell)
+{
+    SettingsApp app;
+    EXPECT_EQ(app.StartLobby(), 0) << "no program named";
+    folders.SetPlatformProgram();
+    const std::string marker = folders.Platform() + "started";
+    SettingsFolders::WriteFile(platform::NativePath(folders.Platform() + "lobby"),
+                               "#!/bin/sh\necho \"$#\" > '" + marker + "'\n");
+    std::filesystem::permissions(platform::NativePath(folders.Platform() + "lobby"), std::filesystem::perms::owner_all);
+    EXPECT_EQ(app.StartLobby(), 1);
+    for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(std::filesystem::exists(marker)) << "the lobby did not run within 5 s";
+}
+
+} // namespace

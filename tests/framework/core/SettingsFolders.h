@@ -1,0 +1,33 @@
+// The folders the framework reads its settings from, made fresh for one test: a program folder (the
+// game ini, "skins/"), the user's XDG config and cache folders (the shared ini below config), and a
+// platform folder whose program path the shared ini names. Test thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+class SettingsFolders {
+public:
+    SettingsFolders();
+    ~SettingsFolders();
+    SettingsFolders(const SettingsFolders&) = delete;
+    SettingsFolders& operator=(const SettingsFolders&) = delete;
+
+    // System paths ending in '/'.
+    std::string Program() const;
+    std::string Platform() const;
+    std::string SharedIni() const;
+    // Writes a file (made with its folders) below the program folder or at an absolute path.
+    void WriteProgramFile(const std::string& name, const std::string& text) const;
+    static void WriteFile(const std::filesystem::path& path, const std::string& text);
+    // Names the platform's program in the shared ini.
+    void SetPlatformProgram() const;
+
+private:
+    testsupport::TempFolder root_{"mrvt-framework-"};
+    platform::testing::ScopedEnv config_;
+    platform::testing::ScopedEnv cache_;
+};
