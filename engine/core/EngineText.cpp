@@ -31,6 +31,19 @@ void LowerCaseAscii(std::string& text)
     }
 }
 
+std::size_t GbkPrefixLength(std::string_view text, std::size_t limit)
+{
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::size_t step = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+        if (i + step > limit) {
+            break;
+        }
+        i += step;
+    }
+    return i;
+}
+
 int ParseInt(std::string_view text)
 {
     std::size_t i = 0;

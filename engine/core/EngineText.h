@@ -10,6 +10,9 @@
 // Lower-cases A-Z in place; double-byte characters are skipped whole.
 void LowerCaseAscii(std::string& text);
 void LowerCaseAscii(char* text);
+// How many bytes of text fit in `limit` bytes without cutting a character in two (a byte from 0x81
+// up starts a character of two bytes; one at the very end stands alone).
+std::size_t GbkPrefixLength(std::string_view text, std::size_t limit);
 // Decimal value: leading blanks and a sign allowed, stops at the first non-digit, 0 when none.
 int ParseInt(std::string_view text);
 // The part between the first and the last double quote when there are two, else the whole text.
