@@ -43,7 +43,9 @@ bool ReadStage(const CZekBuffer& buffer, ZekStageHeader& header, std::size_t& da
 enum class OpenedStage { kBroken, kStored, kCoded };
 
 // Reads a received stage's prefix; a stored stage loses its prefix at once and needs nothing more.
-OpenedStage OpenStage(CZekBuffer& buffer, ZekStageHeader& header, std::size_t& dataLength)
+// A coded stage must name exactly the stage's own method: a method word with a direction bit or
+// another method's bit in it would make the stage run the other way, or another stage's code.
+OpenedStage OpenStage(CZekBuffer& buffer, ZekStageHeader& header, std::size_t& dataLength, std::uint32_t method)
 {
     if (!ReadStage(buffer, header, dataLength)) {
         return OpenedStage::kBroken;
@@ -52,7 +54,7 @@ OpenedStage OpenStage(CZekBuffer& buffer, ZekStageHeader& header, std::size_t& d
         buffer.Consume(kZekStagePrefixBytes);
         return OpenedStage::kStored;
     }
-    return OpenedStage::kCoded;
+    return header.method == method ? OpenedStage::kCoded : OpenedStage::kBroken;
 }
 
 constexpr std::size_t kLongestEncodedInput = 0x7FFFFFFF - 2 * (kZekStagePrefixBytes + 16);
@@ -111,7 +113,7 @@ int CZekCodec::CompressStage(CZekBuffer& buffer, int direction)
     }
     ZekStageHeader header;
     std::size_t dataLength = 0;
-    const OpenedStage opened = OpenStage(buffer, header, dataLength);
+    const OpenedStage opened = OpenStage(buffer, header, dataLength, kZekMethodZlib);
     if (opened != OpenedStage::kCoded) {
         return opened == OpenedStage::kStored ? 1 : 0;
     }
@@ -153,7 +155,7 @@ int CZekCodec::CipherStage(CZekBuffer& buffer, int direction)
     }
     ZekStageHeader header;
     std::size_t dataLength = 0;
-    const OpenedStage opened = OpenStage(buffer, header, dataLength);
+    const OpenedStage opened = OpenStage(buffer, header, dataLength, kZekMethodAes);
     if (opened != OpenedStage::kCoded) {
         return opened == OpenedStage::kStored ? 1 : 0;
     }

@@ -3,7 +3,8 @@
 //
 // Each stage turns the buffer into [ZekStageHeader][u32 stage length][stage data]; a stage that is
 // off still writes its header, with method 0 and the data unchanged. A received stage is undone as
-// its own header says, whatever this codec's flags are.
+// its own header says, whatever this codec's flags are: stored (0) or its own method exactly, any
+// other method word is refused.
 #pragma once
 
 #include "net/CZekBuffer.h"

@@ -211,6 +211,40 @@ TEST(CZekCodec, RefusesDamagedStages)
     EXPECT_EQ(ToBytes(stored), (Bytes{9, 8}));
 }
 
+// A received stage names its own method exactly or none: a direction bit or another stage's bit in
+// the word must not make the stage run the other way (0x401 would compress instead of decompress).
+TEST(CZekCodec, RefusesAStageWhoseMethodWordIsNotExactlyItsOwn)
+{
+    const Bytes payload = Noise(300, 3);
+    struct Stage {
+        const char* name;
+        std::uint32_t cipher;
+        std::uint32_t compress;
+        std::size_t methodAt; // the stage header's method word in the encoded bytes
+        std::uint32_t own;
+    };
+    for (const Stage& stage : {Stage{"zlib", 0, kZekMethodZlib, kZekStagePrefixBytes, kZekMethodZlib},
+                               Stage{"aes", kZekMethodAes, 0, 0, kZekMethodAes}}) {
+        CZekCodec sender(kVectorKey, 128, stage.cipher, stage.compress);
+        CZekBuffer encoded = FromBytes(payload);
+        ASSERT_EQ(sender.Run(encoded, kZekEncode), 1);
+        for (std::uint32_t method :
+             {stage.own, stage.own | kZekEncode, stage.own | kZekDecode, stage.own | kZekEncode | kZekDecode,
+              stage.own | kZekMethodAes | kZekMethodZlib, stage.own << 1, kZekMethodAes + kZekMethodZlib - stage.own}) {
+            Bytes received = ToBytes(encoded);
+            StoreLe32(received.data() + stage.methodAt, method);
+            CZekCodec receiver = ChannelCodec();
+            CZekBuffer buffer = FromBytes(received);
+            const int expected = method == stage.own ? 1 : 0;
+            EXPECT_EQ(receiver.Run(buffer, kZekDecode), expected)
+                << stage.name << " stage, method 0x" << std::hex << method;
+            if (expected == 1) {
+                EXPECT_EQ(ToBytes(buffer), payload) << stage.name;
+            }
+        }
+    }
+}
+
 TEST(CZekCodec, OtherDirectionsFail)
 {
     CZekCodec codec = ChannelCodec();
