@@ -17,6 +17,10 @@ int CProxyConnectSocket::ConnectThroughProxy(const std::string& host, unsigned p
                                              const char* password, int timeoutSeconds, int unused)
 {
     (void)unused;
+    // One deadline for the whole connect, the name lookups included: messages arriving meanwhile do
+    // not extend it.
+    const platform::Millis deadline =
+        platform::NowMs() + static_cast<platform::Millis>(std::max(timeoutSeconds, 0)) * 1000;
     bool configured = false;
     switch (kind) {
     case kProxyNone:
@@ -52,9 +56,6 @@ int CProxyConnectSocket::ConnectThroughProxy(const std::string& host, unsigned p
         Close();
         return 0;
     }
-    // One deadline for the whole connect: messages arriving meanwhile do not extend it.
-    const platform::Millis deadline =
-        platform::NowMs() + static_cast<platform::Millis>(std::max(timeoutSeconds, 0)) * 1000;
     while (true) {
         MSG msg{};
         while (PeekMessage(&msg, PM_REMOVE)) {

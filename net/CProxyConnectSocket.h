@@ -1,6 +1,7 @@
 // CProxyConnectSocket: a blocking connect through a proxy. It runs the proxy socket's handshake on
 // the calling thread, pumping that thread's messages while it waits, and answers once the tunnel
-// stands, the handshake fails, a WM_QUIT arrives, or the one deadline of the whole connect passes.
+// stands, the handshake fails, a WM_QUIT arrives, or the one deadline of the whole connect (its name
+// lookups included) passes.
 // The caller then takes the handle over (CZekSocket::Attach). Lives on the calling thread.
 #pragma once
 

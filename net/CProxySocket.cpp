@@ -3,8 +3,13 @@
 #include <algorithm>
 
 #include "net/CBase64.h"
+#include "platform/ByteOrder.h"
 
+using platform::AppendBe16;
+using platform::AppendBe32;
 using platform::Ipv4Endpoint;
+using platform::LoadBe16;
+using platform::LoadBe32;
 
 namespace {
 
@@ -30,26 +35,22 @@ bool IsHostText(const std::string& host)
     return true;
 }
 
-void PutBe16(std::vector<std::uint8_t>& out, std::uint16_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-    out.push_back(static_cast<std::uint8_t>(v));
-}
+// A SOCKS5 reply is read in two parts: its first 5 bytes (version, reply code, reserved, address
+// type and the address's first byte) say how long the whole reply is. 0 for an unknown type.
+constexpr std::size_t kSocks5ReplyHead = 5;
 
-void PutBe32(std::vector<std::uint8_t>& out, std::uint32_t v)
+std::size_t Socks5ReplyLength(std::uint8_t addressType, std::uint8_t firstAddressByte)
 {
-    PutBe16(out, static_cast<std::uint16_t>(v >> 16));
-    PutBe16(out, static_cast<std::uint16_t>(v));
-}
-
-std::uint16_t GetBe16(const std::uint8_t* p)
-{
-    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
-}
-
-std::uint32_t GetBe32(const std::uint8_t* p)
-{
-    return (static_cast<std::uint32_t>(GetBe16(p)) << 16) | GetBe16(p + 2);
+    switch (addressType) {
+    case 1:
+        return 10; // IPv4 address and port
+    case 3:
+        return 7 + static_cast<std::size_t>(firstAddressByte); // length byte, name and port
+    case 4:
+        return 22; // IPv6 address and port
+    default:
+        return 0;
+    }
 }
 
 } // namespace
@@ -284,8 +285,8 @@ bool CProxySocket::SendAllNow(const std::vector<std::uint8_t>& bytes)
 std::vector<std::uint8_t> CProxySocket::Socks4Request() const
 {
     std::vector<std::uint8_t> out{4, static_cast<std::uint8_t>(mode_ == 2 ? 2 : 1)};
-    PutBe16(out, targetPort_);
-    PutBe32(out, targetAddress_ != 0 ? targetAddress_ : 1);
+    AppendBe16(out, targetPort_);
+    AppendBe32(out, targetAddress_ != 0 ? targetAddress_ : 1);
     out.push_back(0); // empty user id
     if (targetAddress_ == 0) {
         out.insert(out.end(), targetHost_.begin(), targetHost_.end());
@@ -316,13 +317,13 @@ std::vector<std::uint8_t> CProxySocket::Socks5Request() const
     std::vector<std::uint8_t> out{5, static_cast<std::uint8_t>(mode_ == 2 ? 2 : 1), 0};
     if (targetAddress_ != 0) {
         out.push_back(1);
-        PutBe32(out, targetAddress_);
+        AppendBe32(out, targetAddress_);
     } else {
         out.push_back(3);
         out.push_back(static_cast<std::uint8_t>(targetHost_.size()));
         out.insert(out.end(), targetHost_.begin(), targetHost_.end());
     }
-    PutBe16(out, targetPort_);
+    AppendBe16(out, targetPort_);
     return out;
 }
 
@@ -388,8 +389,8 @@ void CProxySocket::OnSocks4Reply()
         return;
     }
     if (step_ == 1) {
-        std::uint16_t port = GetBe16(&receive_[2]);
-        std::uint32_t address = GetBe32(&receive_[4]);
+        std::uint16_t port = LoadBe16(&receive_[2]);
+        std::uint32_t address = LoadBe32(&receive_[4]);
         step_ = 2;
         Expect(8);
         if (address == 0) {
@@ -432,7 +433,7 @@ void CProxySocket::OnSocks5Reply()
                 return;
             }
             if (receive_[1] == 0) {
-                if (!SendStep(3, 5, Socks5Request())) {
+                if (!SendStep(3, kSocks5ReplyHead, Socks5Request())) {
                     return;
                 }
                 continue;
@@ -451,60 +452,43 @@ void CProxySocket::OnSocks5Reply()
                 Fail();
                 return;
             }
-            if (!SendStep(3, 5, Socks5Request())) {
+            if (!SendStep(3, kSocks5ReplyHead, Socks5Request())) {
                 return;
             }
             continue;
         }
-        if (step_ == 3) {
-            if (expected_ == 5) {
-                if (receive_[0] != 5 || receive_[1] != 0) {
-                    Fail();
-                    return;
-                }
-                std::size_t full = 0;
-                switch (receive_[3]) {
-                case 1:
-                    full = 10;
-                    break;
-                case 3:
-                    full = 7 + static_cast<std::size_t>(receive_[4]);
-                    break;
-                case 4:
-                    full = 22;
-                    break;
-                default:
-                    Fail();
-                    return;
-                }
-                receive_.resize(full);
-                expected_ = full;
-                continue;
-            }
-            if (mode_ == 1) {
-                Complete();
+        // Steps 3 and 4: the connect or bind reply, and in bind mode the second reply, which tells
+        // that the proxy accepted the expected peer. Both have the same layout.
+        if (expected_ == kSocks5ReplyHead) {
+            const std::size_t full = Socks5ReplyLength(receive_[3], receive_[4]);
+            if (receive_[0] != 5 || receive_[1] != 0 || full == 0) {
+                Fail();
                 return;
             }
-            std::uint32_t address = receive_[3] == 1 ? GetBe32(&receive_[4]) : 0;
-            std::uint16_t port = GetBe16(&receive_[expected_ - 2]);
-            if (address == 0) {
-                Ipv4Endpoint peer;
-                if (GetPeerName(&peer)) {
-                    address = peer.address;
-                }
+            receive_.resize(full);
+            expected_ = full;
+            continue;
+        }
+        if (step_ == 4) {
+            ResetHandshake();
+            OnAccept(0);
+            return;
+        }
+        if (mode_ == 1) {
+            Complete();
+            return;
+        }
+        std::uint32_t address = receive_[3] == 1 ? LoadBe32(&receive_[4]) : 0;
+        std::uint16_t port = LoadBe16(&receive_[expected_ - 2]);
+        if (address == 0) {
+            Ipv4Endpoint peer;
+            if (GetPeerName(&peer)) {
+                address = peer.address;
             }
-            step_ = 4;
-            Expect(10);
-            OnProxyListening(address, port);
-            return;
         }
-        // Step 4: the proxy accepted the expected peer.
-        if (receive_[1] != 0) {
-            Fail();
-            return;
-        }
-        ResetHandshake();
-        OnAccept(0);
+        step_ = 4;
+        Expect(kSocks5ReplyHead);
+        OnProxyListening(address, port);
         return;
     }
 }

@@ -52,6 +52,12 @@ constexpr void StoreLe32(std::uint8_t* p, std::int32_t v)
     StoreLe32(p, static_cast<std::uint32_t>(v));
 }
 
+constexpr void StoreBe16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v >> 8);
+    p[1] = static_cast<std::uint8_t>(v);
+}
+
 constexpr void StoreBe32(std::uint8_t* p, std::uint32_t v)
 {
     p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -71,6 +77,12 @@ inline void AppendLe32(std::vector<std::uint8_t>& out, std::uint32_t v)
 {
     out.resize(out.size() + 4);
     StoreLe32(out.data() + out.size() - 4, v);
+}
+
+inline void AppendBe16(std::vector<std::uint8_t>& out, std::uint16_t v)
+{
+    out.resize(out.size() + 2);
+    StoreBe16(out.data() + out.size() - 2, v);
 }
 
 inline void AppendBe32(std::vector<std::uint8_t>& out, std::uint32_t v)

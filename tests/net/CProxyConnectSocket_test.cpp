@@ -9,7 +9,9 @@
 
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
+#include "platform/Window.h"
 #include "tests/support/LoopbackStream.h"
+#include "tests/support/WaitUntil.h"
 #include "tests/support/Watchdog.h"
 
 using testsupport::Bytes;
@@ -330,52 +332,78 @@ TEST(ProxyConnect, ReplyArrivingByteByByteIsTheSameAsWhole)
     socket.Close();
 }
 
+// A proxy that reads the SOCKS5 greeting and then says nothing.
+class SilentProxy {
+public:
+    SilentProxy()
+        : peer_([this](LoopbackStream& s) {
+              Bytes got;
+              s.ReadExactly(3, &got);
+              greeted_ = true;
+              s.WaitEnd(20000);
+          })
+    {
+    }
+    std::uint16_t Port() const { return peer_.Port(); }
+    bool WaitGreeted()
+    {
+        return testsupport::WaitUntil([this] { return greeted_.load(); });
+    }
+
+private:
+    std::atomic<bool> greeted_{false};
+    ScriptedPeer peer_;
+};
+
 TEST(ProxyConnect, SilentProxyFailsAtTheDeadlineOnly)
 {
     platform::ManualClock clock;
-    std::atomic<bool> greeted{false};
-    ScriptedPeer proxy([&](LoopbackStream& s) {
-        Bytes got;
-        s.ReadExactly(3, &got);
-        greeted = true;
-        s.WaitEnd(20000);
-    });
+    SilentProxy proxy;
+    // A message sent to a window of the connecting thread returns once the connect's wait has looked
+    // at its messages, and so at the clock, once more.
+    platform::Window probe;
+    ASSERT_TRUE(probe.Create());
+    const HWND window = probe.GetSafeHwnd();
     std::atomic<bool> returned{false};
+    std::atomic<bool> waitedAtTheLastMillisecond{false};
+    std::atomic<bool> advanced{false};
+    std::chrono::steady_clock::time_point deadlineReached;
     std::thread advancer([&] {
-        while (!greeted) {
-            std::this_thread::yield();
+        if (proxy.WaitGreeted()) {
+            clock.Advance(9999);
+            SendMessage(window, WM_USER + 9, 0, 0);
+            SendMessage(window, WM_USER + 9, 0, 0);
+            waitedAtTheLastMillisecond = !returned;
+            deadlineReached = std::chrono::steady_clock::now();
         }
-        clock.Advance(9999);
-        // One millisecond short of the deadline the connect still waits.
-        for (int i = 0; i < 50; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        EXPECT_FALSE(returned.load());
         clock.Advance(1);
+        advanced = true;
     });
     CProxyConnectSocket socket;
     int result =
         socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", proxy.Port(), nullptr, nullptr, 10, 1);
     returned = true;
+    const auto end = std::chrono::steady_clock::now();
+    // A connect that gave up early has left the advancer's messages to this thread.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return advanced.load();
+    }));
     advancer.join();
     EXPECT_EQ(result, 0);
+    EXPECT_TRUE(waitedAtTheLastMillisecond) << "gave up before its deadline";
+    EXPECT_LT(end - deadlineReached, std::chrono::seconds(1)) << "went on waiting after its deadline";
     EXPECT_EQ(socket.Handle(), platform::kInvalidSocket) << "a timed-out connect closes its socket";
 }
 
 TEST(ProxyConnect, MessagesDuringTheWaitDoNotExtendTheDeadline)
 {
     platform::ManualClock clock;
-    std::atomic<bool> greeted{false};
-    ScriptedPeer proxy([&](LoopbackStream& s) {
-        Bytes got;
-        s.ReadExactly(3, &got);
-        greeted = true;
-        s.WaitEnd(20000);
-    });
+    SilentProxy proxy;
     DWORD self = GetCurrentThreadId();
     std::thread advancer([&] {
-        while (!greeted) {
-            std::this_thread::yield();
+        if (!proxy.WaitGreeted()) {
+            return;
         }
         for (int i = 0; i < 10; ++i) {
             clock.Advance(1000);
@@ -383,10 +411,49 @@ TEST(ProxyConnect, MessagesDuringTheWaitDoNotExtendTheDeadline)
         }
     });
     CProxyConnectSocket socket;
+    Watchdog watchdog(clock);
     int result =
         socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", proxy.Port(), nullptr, nullptr, 10, 1);
+    EXPECT_FALSE(watchdog.Stop()) << "the messages extended the deadline";
     advancer.join();
     EXPECT_EQ(result, 0);
+}
+
+// A name lookup that takes its time: the clock moves by lookupMs before the connect starts.
+class SlowLookupSocket : public CProxyConnectSocket {
+public:
+    SlowLookupSocket(platform::ManualClock& clock, platform::Millis lookupMs) : clock_(clock), lookupMs_(lookupMs) {}
+    bool ConnectByName(const std::string& host, unsigned port) override
+    {
+        clock_.Advance(lookupMs_);
+        return CProxyConnectSocket::ConnectByName(host, port);
+    }
+
+private:
+    platform::ManualClock& clock_;
+    platform::Millis lookupMs_;
+};
+
+TEST(ProxyConnect, TheDeadlineCoversTheNameLookup)
+{
+    for (const platform::Millis lookupMs : {9000, 10000}) {
+        platform::ManualClock clock;
+        ScriptedPeer proxy([](LoopbackStream& s) {
+            Bytes got;
+            s.ReadExactly(3, &got);
+            s.Write(Bytes{5, 0});
+            s.ReadExactly(10, &got);
+            s.Write(Bytes{5, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90});
+            s.WaitEnd();
+        });
+        SlowLookupSocket socket(clock, lookupMs);
+        Watchdog watchdog(clock);
+        const int result = socket.ConnectThroughProxy("10.1.2.3", 8080, kProxySocks5, "127.0.0.1", proxy.Port(),
+                                                      nullptr, nullptr, 10, 1);
+        EXPECT_FALSE(watchdog.Stop()) << lookupMs;
+        EXPECT_EQ(result, lookupMs < 10000 ? 1 : 0) << "lookup of " << lookupMs << " ms";
+        socket.Close();
+    }
 }
 
 TEST(ProxyConnect, QuitDuringTheWaitEndsAtOnceAndIsUsedUp)
@@ -502,6 +569,68 @@ protected:
     }
 };
 
+// What a bind through a scripted proxy came to: the proxy answers the script, then, once the
+// client has reported where it listens, sends acceptAnswer and kTail behind it.
+struct BindOutcome {
+    std::vector<Bytes> seen;
+    int failedMode = -1;
+    int accepted = 0;
+    std::vector<platform::Ipv4Endpoint> listening;
+    int mode = -1;
+    Bytes tail; // what the accepted connection then read
+};
+
+BindOutcome RunBind(int kind, const std::vector<Exchange>& script, const Bytes& acceptAnswer)
+{
+    BindOutcome out;
+    std::atomic<bool> listeningSeen{false};
+    ScriptedPeer proxy([&](LoopbackStream& s) {
+        for (const auto& step : script) {
+            Bytes got;
+            s.ReadExactly(step.expect.size(), &got);
+            out.seen.push_back(got);
+            if (got != step.expect || !s.Write(step.reply)) {
+                return;
+            }
+        }
+        if (!testsupport::WaitUntil([&] { return listeningSeen.load(); })) {
+            ADD_FAILURE() << "the client never reported where the proxy listens";
+            return;
+        }
+        s.Write(Cat({acceptAnswer, kTail}));
+        s.WaitEnd();
+    });
+    BindRecorder socket;
+    EXPECT_TRUE(socket.Create());
+    EXPECT_TRUE(socket.ConfigureProxy(kind, "127.0.0.1", proxy.Port()));
+    EXPECT_TRUE(socket.ListenThroughProxy({0x0A010203, 8080}));
+    // While the handshake runs, the socket's own data calls touch nothing.
+    char byte = 'x';
+    EXPECT_EQ(socket.Send(&byte, 1), -1);
+    EXPECT_EQ(platform::SocketLastError(), platform::WSAEWOULDBLOCK);
+    EXPECT_EQ(socket.Receive(&byte, 1), -1);
+    EXPECT_EQ(platform::SocketLastError(), platform::WSAEWOULDBLOCK);
+    socket.PumpUntil([&] { return !socket.listening.empty() || socket.failedMode != -1; });
+    listeningSeen = true;
+    socket.PumpUntil([&] { return socket.accepted > 0 || socket.failedMode != -1; });
+    out.failedMode = socket.failedMode;
+    out.accepted = socket.accepted;
+    out.listening = socket.listening;
+    out.mode = socket.Mode();
+    if (socket.accepted > 0) {
+        BindRecorder peer;
+        EXPECT_TRUE(socket.AcceptProxied(peer));
+        EXPECT_EQ(socket.Handle(), platform::kInvalidSocket);
+        LoopbackStream tunnel(peer.Detach());
+        tunnel.ReadExactly(kTail.size(), &out.tail, 2000);
+        tunnel.Close();
+    } else {
+        socket.Close();
+    }
+    proxy.Join();
+    return out;
+}
+
 TEST(ProxyBind, SocksProxiesReportWhereTheyListenAndTheAcceptedPeer)
 {
     struct Case {
@@ -524,53 +653,45 @@ TEST(ProxyBind, SocksProxiesReportWhereTheyListenAndTheAcceptedPeer)
          {0x01020304, 0x1234}},
     };
     for (const Case& c : cases) {
-        std::vector<Bytes> seen;
-        std::atomic<bool> listeningSeen{false};
-        ScriptedPeer proxy([&](LoopbackStream& s) {
-            for (const auto& step : c.script) {
-                Bytes got;
-                s.ReadExactly(step.expect.size(), &got);
-                seen.push_back(got);
-                if (got != step.expect || !s.Write(step.reply)) {
-                    return;
-                }
-            }
-            while (!listeningSeen) {
-                std::this_thread::yield();
-            }
-            s.Write(Cat({c.acceptAnswer, kTail}));
-            s.WaitEnd();
-        });
-        BindRecorder socket;
-        ASSERT_TRUE(socket.Create());
-        ASSERT_TRUE(socket.ConfigureProxy(c.kind, "127.0.0.1", proxy.Port()));
-        ASSERT_TRUE(socket.ListenThroughProxy({0x0A010203, 8080}));
-        // While the handshake runs, the socket's own data calls touch nothing.
-        char byte = 'x';
-        EXPECT_EQ(socket.Send(&byte, 1), -1) << c.name;
-        EXPECT_EQ(platform::SocketLastError(), platform::WSAEWOULDBLOCK) << c.name;
-        EXPECT_EQ(socket.Receive(&byte, 1), -1) << c.name;
-        EXPECT_EQ(platform::SocketLastError(), platform::WSAEWOULDBLOCK) << c.name;
-        socket.PumpUntil([&] { return !socket.listening.empty() || socket.failedMode != -1; });
-        listeningSeen = true;
-        socket.PumpUntil([&] { return socket.accepted > 0 || socket.failedMode != -1; });
-        EXPECT_EQ(socket.failedMode, -1) << c.name;
-        ASSERT_EQ(socket.listening.size(), 1u) << c.name;
-        EXPECT_EQ(socket.listening[0], c.where) << c.name;
-        EXPECT_EQ(socket.accepted, 1) << c.name;
-        EXPECT_EQ(socket.Mode(), 0) << c.name;
-        BindRecorder peer;
-        ASSERT_TRUE(socket.AcceptProxied(peer)) << c.name;
-        EXPECT_EQ(socket.Handle(), platform::kInvalidSocket) << c.name;
-        LoopbackStream tunnel(peer.Detach());
-        Bytes tail;
-        EXPECT_TRUE(tunnel.ReadExactly(3, &tail)) << c.name;
-        EXPECT_EQ(ToHex(tail), ToHex(kTail)) << c.name;
-        tunnel.Close();
-        proxy.Join();
-        for (std::size_t i = 0; i < seen.size(); ++i) {
-            EXPECT_EQ(ToHex(seen[i]), ToHex(c.script[i].expect)) << c.name << " exchange " << i;
+        const BindOutcome out = RunBind(c.kind, c.script, c.acceptAnswer);
+        EXPECT_EQ(out.failedMode, -1) << c.name;
+        ASSERT_EQ(out.listening.size(), 1u) << c.name;
+        EXPECT_EQ(out.listening[0], c.where) << c.name;
+        EXPECT_EQ(out.accepted, 1) << c.name;
+        EXPECT_EQ(out.mode, 0) << c.name;
+        EXPECT_EQ(ToHex(out.tail), ToHex(kTail)) << c.name;
+        ASSERT_EQ(out.seen.size(), c.script.size()) << c.name;
+        for (std::size_t i = 0; i < out.seen.size(); ++i) {
+            EXPECT_EQ(ToHex(out.seen[i]), ToHex(c.script[i].expect)) << c.name << " exchange " << i;
         }
+    }
+}
+
+// The SOCKS5 proxy's second bind reply has the first one's layout: it is read to the length its
+// address type gives, and its version and reply code are checked.
+TEST(ProxyBind, TheSecondSocks5ReplyIsReadByItsAddressType)
+{
+    const std::vector<Exchange> script = {
+        {{5, 1, 0}, {5, 0}}, {{5, 2, 0, 1, 10, 1, 2, 3, 0x1F, 0x90}, {5, 0, 0, 1, 1, 2, 3, 4, 0x12, 0x34}}};
+    struct Case {
+        const char* name;
+        Bytes answer;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"ipv4", {5, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90}, true},
+        {"name", Cat({{5, 0, 0, 3, 9}, ToBytes("peer.host"), {0x1F, 0x90}}), true},
+        {"ipv6", Cat({{5, 0, 0, 4}, Bytes(16, 0x20), {0x1F, 0x90}}), true},
+        {"wrong version", {4, 0, 0, 1, 10, 1, 2, 3, 0x1F, 0x90}, false},
+        {"refused", {5, 2, 0, 1, 10, 1, 2, 3, 0x1F, 0x90}, false},
+        {"unknown address type", {5, 0, 0, 9, 10, 1, 2, 3, 0x1F, 0x90}, false},
+    };
+    for (const Case& c : cases) {
+        const BindOutcome out = RunBind(kProxySocks5, script, c.answer);
+        EXPECT_EQ(out.accepted, c.accepted ? 1 : 0) << c.name;
+        EXPECT_EQ(out.failedMode, c.accepted ? -1 : 2) << c.name;
+        EXPECT_EQ(ToHex(out.tail), ToHex(c.accepted ? kTail : Bytes()))
+            << c.name << ": the reply was not read to its end";
     }
 }
 
