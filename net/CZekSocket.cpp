@@ -462,14 +462,19 @@ int CZekSocket::OnReceive()
 int CZekSocket::FrameReceived()
 {
     for (auto& peer : received_) {
-        ZekFrameReader::Result result = peer->reader.Scan(
-            maxChunk_, [&](std::uint8_t* frame, std::int32_t n) { return ValidateFrame(frame, n, *peer) == 1; },
-            [&](std::uint8_t* frame, std::int32_t n) { return OnChunk(frame, n, *peer) == 1; });
-        if (result != ZekFrameReader::Result::Ok) {
+        if (!FramePeer(*peer)) {
             return 0;
         }
     }
     return 1;
+}
+
+int CZekSocket::FramePeer(ZekPeer& peer)
+{
+    const ZekFrameReader::Result result = peer.reader.Scan(
+        maxChunk_, [&](std::uint8_t* frame, std::int32_t n) { return ValidateFrame(frame, n, peer) == 1; },
+        [&](std::uint8_t* frame, std::int32_t n) { return OnChunk(frame, n, peer) == 1; });
+    return result == ZekFrameReader::Result::Ok ? 1 : 0;
 }
 
 long CZekSocket::ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers)

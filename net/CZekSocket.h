@@ -133,6 +133,9 @@ protected:
     virtual void PostClosed();
     // Read notification: drains the socket and runs the framing. 0 on a protocol error.
     virtual int OnReceive();
+    // Takes the complete frames the peer has gathered through ValidateFrame and OnChunk; 0 at the
+    // first protocol error, the frames behind it left for the next call.
+    virtual int FramePeer(ZekPeer& peer);
     virtual void OnCanWrite();
     // Sends the piece sequence as the frames of one message; arms the reply first when one is
     // expected. *serial (when given) receives the message serial.

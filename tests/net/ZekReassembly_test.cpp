@@ -1,3 +1,4 @@
+#include "net/CZekSocket.h"
 #include "net/ZekFrame.h"
 #include "net/ZekFrameReader.h"
 #include "net/ZekMessageAssembly.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -44,25 +46,27 @@ std::string Joined(const CZekBuffer& assembly)
     return std::string(reinterpret_cast<const char*>(joined.Data()), joined.Length());
 }
 
-// A peer's message path as the socket drives it: each chunk accepted, appended and, when last,
-// delivered.
-struct MessagePeer {
-    ZekMessageAssembly assembly;
-    std::vector<std::string> delivered;
+// The socket's own receive path (frame checks, chunk routing, both assemblies) on a peer of its
+// own, without a connection: what it hands to OnMessage and OnReply is kept, its pieces joined.
+class RoutingProbe : public CZekSocket {
+public:
+    RoutingProbe() : CZekSocket(nullptr, 0, 0, 0, 0, kZekMaxChunkBytes) {}
 
-    void Take(const Chunk& c)
+    // Adds bytes to the peer's accumulator and frames them as a read does.
+    int Feed(const Bytes& bytes)
     {
-        const Bytes frame = Frame(kZekChunkMessage, c);
-        const ZekChunkHeader h = ZekChunkHeader::Read(frame.data() + 4);
-        if (assembly.Accept(h) == ZekMessageAssembly::Step::Drop) {
-            return;
-        }
-        ASSERT_TRUE(ZekAppendChunk(assembly.Buffer(), frame.data(), h, 5, 1));
-        if (h.lastChunk) {
-            delivered.push_back(Joined(assembly.Buffer()));
-            assembly.Reset();
-        }
+        peer.reader.Accumulator().Append(bytes.data(), bytes.size());
+        return FramePeer(peer);
     }
+    void AwaitReply(std::int32_t serial) { ArmReply(serial, peer); }
+
+    ZekPeer peer;
+    std::vector<std::string> messages;
+    std::vector<std::string> replies;
+
+protected:
+    void OnMessage(const CZekBuffer& assembly, ZekPeer&) override { messages.push_back(Joined(assembly)); }
+    void OnReply(const CZekBuffer& assembly, ZekPeer&) override { replies.push_back(Joined(assembly)); }
 };
 
 TEST(ZekMessageAssembly, DeliversInOrderMessagesAndDropsBrokenOnes)
@@ -87,11 +91,11 @@ TEST(ZekMessageAssembly, DeliversInOrderMessagesAndDropsBrokenOnes)
         {"back to back", {{1, 1, true, "a"}, {2, 1, true, "b"}}, {"a", "b"}},
     };
     for (const Case& c : cases) {
-        MessagePeer peer;
+        RoutingProbe probe;
         for (const Chunk& chunk : c.chunks) {
-            peer.Take(chunk);
+            probe.Feed(Frame(kZekChunkMessage, chunk));
         }
-        EXPECT_EQ(peer.delivered, c.delivered) << c.name;
+        EXPECT_EQ(probe.messages, c.delivered) << c.name;
     }
 }
 
@@ -297,52 +301,55 @@ TEST(ZekFrameReader, ShortFramesAreRefusedOneByOne)
     EXPECT_EQ(r.pieces, std::vector<std::string>{"ok"});
 }
 
-// Every single bit flip of a short stream of message and reply chunks goes through the whole receive
-// path (framing, checks, both assemblies) without reading past a buffer; the sanitizers watch.
+// Every single bit flip of a short stream of message and reply chunks goes through the socket's
+// receive path. The CRC covers every bit but those of its own flag and field, so a flip either
+// leaves a frame whole (the flag word: checked or not, the CRC still matches) or has it dropped:
+// nothing delivered is ever anything but what was sent. The sanitizers watch the reads.
 TEST(ZekFrameReader, BitFlipSweepThroughTheReceivePath)
 {
-    const Bytes stream = Cat({Frame(kZekChunkMessage, {1, 1, false, "first half"}, false),
-                              Frame(kZekChunkReply, {1, 1, true, "reply"}, false),
-                              Frame(kZekChunkMessage, {1, 2, true, "second half"}, false)});
+    const std::vector<Bytes> frames = {Frame(kZekChunkMessage, {1, 1, false, "first half"}),
+                                       Frame(kZekChunkReply, {1, 1, true, "reply"}),
+                                       Frame(kZekChunkMessage, {1, 2, true, "second half"})};
+    const Bytes stream = Cat({frames[0], frames[1], frames[2]});
+    const std::vector<std::string> message = {"first halfsecond half"};
+    const std::vector<std::string> reply = {"reply"};
+    auto run = [](const Bytes& bytes, RoutingProbe& probe) {
+        probe.AwaitReply(1);
+        probe.Feed(bytes);
+        // A protocol error ends a pass; the frames behind it are taken by the next.
+        for (int pass = 0; pass < 4 && probe.peer.reader.Accumulator().Length() > 0; ++pass) {
+            probe.Feed({});
+        }
+    };
+    RoutingProbe clean;
+    run(stream, clean);
+    ASSERT_EQ(clean.messages, message);
+    ASSERT_EQ(clean.replies, reply);
+
+    std::vector<std::size_t> flagWords;
+    for (std::size_t at = 0, i = 0; i < frames.size(); at += frames[i].size(), ++i) {
+        flagWords.push_back(at + kZekFrameCrcFlagOffset);
+    }
     for (std::size_t bit = 0; bit < stream.size() * 8; ++bit) {
         Bytes flipped = stream;
         flipped[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
-        ZekFrameReader reader;
-        ZekMessageAssembly messages;
-        ZekReplyAssembly replies;
-        replies.Arm(1);
-        reader.Accumulator().Append(flipped.data(), flipped.size());
-        auto validate = [](std::uint8_t* frame, std::int32_t n) {
-            return ZekValidateFrame(frame, static_cast<std::size_t>(n) + 4, kZekMaxChunkBytes);
-        };
-        auto take = [&](std::uint8_t* frame, std::int32_t) {
-            const ZekChunkHeader h = ZekChunkHeader::Read(frame + 4);
-            if (h.messageSerial <= 0 || h.chunkNumber <= 0) {
-                return false;
-            }
-            if (h.kind == kZekChunkMessage) {
-                if (messages.Accept(h) == ZekMessageAssembly::Step::Append &&
-                    (!ZekAppendChunk(messages.Buffer(), frame, h, 5, 1) || h.lastChunk)) {
-                    CZekBuffer joined;
-                    CZekBuffer sequence;
-                    sequence.Append(messages.Buffer().Data() + kZekEnvelopeBytes,
-                                    messages.Buffer().Length() - kZekEnvelopeBytes);
-                    JoinChunks(sequence, joined, kZekMaxChunkBytes);
-                    messages.Reset();
-                }
-                return true;
-            }
-            if (h.kind == kZekChunkReply) {
-                CZekBuffer done;
-                return replies.Take(
-                           h, [&](CZekBuffer& b) { return ZekAppendChunk(b, frame, h, 5, 1); }, done) !=
-                       ZekReplyAssembly::Step::ProtocolError;
-            }
-            return false;
-        };
-        for (int pass = 0; pass < 4 && reader.Accumulator().Length() > 0; ++pass) {
-            reader.Scan(kZekMaxChunkBytes, validate, take);
+        RoutingProbe probe;
+        run(flipped, probe);
+        EXPECT_LE(probe.messages.size(), 1u) << "bit " << bit;
+        EXPECT_LE(probe.replies.size(), 1u) << "bit " << bit;
+        for (const std::string& m : probe.messages) {
+            ASSERT_EQ(m, message[0]) << "bit " << bit << " delivered a changed message";
         }
+        for (const std::string& r : probe.replies) {
+            ASSERT_EQ(r, reply[0]) << "bit " << bit << " delivered a changed reply";
+        }
+        const bool inFlagWord = std::any_of(flagWords.begin(), flagWords.end(),
+                                            [&](std::size_t at) { return bit / 8 >= at && bit / 8 < at + 4; });
+        if (inFlagWord) {
+            EXPECT_EQ(probe.messages, message) << "bit " << bit << " of a CRC flag lost a whole frame";
+            EXPECT_EQ(probe.replies, reply) << "bit " << bit << " of a CRC flag lost a whole frame";
+        }
+        EXPECT_LE(probe.peer.reader.Accumulator().Length(), flipped.size()) << "bit " << bit;
     }
 }
 
