@@ -233,8 +233,9 @@ TEST(ZekSocketRequest, TimesOutAtItsWaitAndALateReplyNeverAnswersTheNextRequest)
             ZekReceived first;
             s.ReadRequest(&first);
             phase = 1; // the client now waits for a reply that does not come in time
-            while (phase != 2) {
-                std::this_thread::yield();
+            if (!testsupport::WaitUntil([&] { return phase == 2; })) {
+                ADD_FAILURE() << "the client never sent its second request";
+                return;
             }
             if (lateBeforeNext) {
                 s.Reply(first.serial, 111, ToBytes("late"));
@@ -251,9 +252,7 @@ TEST(ZekSocketRequest, TimesOutAtItsWaitAndALateReplyNeverAnswersTheNextRequest)
         ASSERT_EQ(client.Connect(server.Port()), 1);
         std::atomic<bool> returned{false};
         std::thread timer([&] {
-            while (phase != 1) {
-                std::this_thread::yield();
-            }
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return phase == 1; })) << "the server never read the request";
             // The client's wait may begin a little after the server read the request: the clock
             // moves in small steps until the request gives up.
             while (!returned) {
@@ -294,9 +293,7 @@ TEST(ZekSocketRequest, CloseDuringTheWaitEndsItAtOnceAsATimeOut)
     Client client;
     ASSERT_EQ(client.Connect(server.Port()), 1);
     std::thread closer([&] {
-        while (!requested) {
-            std::this_thread::yield();
-        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return requested.load(); })) << "the server never read the request";
         client.socket.Close();
     });
     ZekMessage reply;
@@ -384,8 +381,9 @@ TEST(ZekSocketPush, BytesTheRawHookTakesNeverReachTheFraming)
         }
         sent = taken.size();
         s.Write(taken);
-        while (!released) {
-            std::this_thread::yield();
+        if (!testsupport::WaitUntil([&] { return released.load(); })) {
+            ADD_FAILURE() << "the test never released the server";
+            return;
         }
         s.Push(2, ToBytes("after"));
         s.Stream().WaitEnd();
@@ -393,10 +391,8 @@ TEST(ZekSocketPush, BytesTheRawHookTakesNeverReachTheFraming)
     NotifyCollector notify;
     HookSocket socket;
     ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while ((sent == 0 || socket.Seen().size() < sent) && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return sent != 0 && socket.Seen().size() >= sent; }))
+        << "the hook never saw all the bytes";
     socket.taking = false;
     released = true;
     Notification n = notify.Next();
@@ -550,9 +546,7 @@ TEST(ZekSocketStatus, EndOfStreamAndResetAreEachReportedOnce)
         ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
             Bytes greeting;
             s.ReadGreeting(&greeting);
-            while (!end) {
-                std::this_thread::yield();
-            }
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return end.load(); })) << c.name;
             c.reset ? s.Stream().Reset() : s.Stream().Close();
         });
         Client client;
@@ -749,9 +743,7 @@ TEST(ZekSocketLifecycle, PushForAReceiverThatIsGoneIsFreed)
     CountingSocket socket;
     ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, goneThread, 0, kGreeting, 21, 1000, 0), 1);
     server.Join();
-    while (!socket.closed) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return socket.closed.load(); })) << "the end of the stream was never seen";
     EXPECT_EQ(socket.messages, 1);
     socket.Close();
     EXPECT_TRUE(pushed);

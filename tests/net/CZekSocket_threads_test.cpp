@@ -151,6 +151,9 @@ TEST(ZekSocketThreads, AReplyRacingItsTimeOutNeverAnswersAnotherRequest)
     EXPECT_GT(answered, 0);
 }
 
+// Requests (half of them waiting for a reply the server never sends) and pushes are under way
+// when the owner closes: every waiting request is woken as a time-out, none is answered, none goes
+// out once Close has refused one, and the pushes that were posted arrive whole.
 TEST(ZekSocketThreads, CloseRacingRequestsAndPushes)
 {
     for (int round = 0; round < 20; ++round) {
@@ -164,19 +167,45 @@ TEST(ZekSocketThreads, CloseRacingRequestsAndPushes)
         });
         auto socket = NewSocket();
         ASSERT_EQ(socket->Connect("127.0.0.1", server.Port(), 5, 0, notify.ThreadId(), 0, kGreeting, 21, 1000, 0), 1);
+        std::atomic<int> answered{0};
+        std::atomic<int> sentAfterARefusal{0};
+        std::atomic<int> wokenWaits{0};
+        std::atomic<bool> finished{false};
         std::thread requester([&] {
+            bool refused = false;
             for (int i = 0; i < 50; ++i) {
                 ZekMessage reply;
-                int timedOut = 0;
-                // The server never answers; each request ends by Close at the latest.
-                Request(*socket, i, Bytes(100, 2), i % 2 == 0, 60000, &reply, &timedOut);
+                int timedOut = -1;
+                const bool waits = i % 2 == 0;
+                const int result = Request(*socket, i, Bytes(100, 2), waits, 60000, &reply, &timedOut);
+                if (waits && result == 1) {
+                    ++answered;
+                }
+                if (waits && result == 0 && timedOut == 1) {
+                    ++wokenWaits;
+                }
+                if (result == 1 && refused) {
+                    ++sentAfterARefusal;
+                }
+                refused = refused || result == 0;
             }
+            finished = true;
         });
-        while (notify.Pending() < 3) {
-            std::this_thread::yield();
-        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return notify.Pending() >= 3; })) << "no pushes arrived";
         socket->Close();
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return finished.load(); })) << "Close left a request waiting";
         requester.join();
+        EXPECT_EQ(answered, 0) << "a request got a reply the server never sent";
+        EXPECT_EQ(sentAfterARefusal, 0) << "a request went out after Close had begun";
+        EXPECT_LE(wokenWaits, 1) << "more than one request waited at a time";
+        EXPECT_EQ(socket->GetSerial(), 0);
+        EXPECT_EQ(socket->GetSocket(), platform::kInvalidSocket);
+        while (notify.Pending() > 0) {
+            testsupport::Notification n = notify.Next();
+            ASSERT_TRUE(n.message);
+            EXPECT_EQ(n.message->header.id, 600) << "only pushes come before the owner's Close";
+            EXPECT_EQ(n.message->bodyLength, 5000);
+        }
         stop = true;
         socket.reset();
         server.Join();
@@ -292,18 +321,14 @@ TEST(ZekSocketThreads, ASendThatMustWaitGoesOnWhenThePeerReadsAgain)
     ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
         Bytes greeting;
         s.ReadGreeting(&greeting);
-        while (!clientBlocked && !finished) {
-            std::this_thread::yield();
-        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return clientBlocked || finished; })) << "the send never waited";
         read = s.ReadRequest(&got);
         s.Stream().WaitEnd();
     });
     BlockingSocket socket;
     ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
     std::thread watcher([&] {
-        while (!socket.blocked && !finished) {
-            std::this_thread::yield();
-        }
+        testsupport::WaitUntil([&] { return socket.blocked || finished; });
         clientBlocked = true;
     });
     int timedOut = -1;
@@ -379,16 +404,13 @@ TEST(ZekSocketThreads, CloseWakesASendThatWaitsForRoom)
     ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
         Bytes greeting;
         s.ReadGreeting(&greeting);
-        while (!finished) { // reads nothing more, so the client's buffers fill up
-            std::this_thread::yield();
-        }
+        // Reads nothing more, so the client's buffers fill up.
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return finished.load(); })) << "the send never ended";
     });
     BlockingSocket socket;
     ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, 0, 0, kGreeting, 21, 1000, 0), 1);
     std::thread closer([&] {
-        while (!socket.blocked && !finished) {
-            std::this_thread::yield();
-        }
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return socket.blocked || finished; })) << "the send never waited";
         socket.Close();
     });
     const Bytes body(8 << 20, 0x11);
