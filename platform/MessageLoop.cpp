@@ -57,12 +57,26 @@ Millis EarliestDue(const ThreadQueue& q)
     return earliest;
 }
 
+// Lets the thread's event pump post what has arrived; the caller holds no lock on q.
+void RunPump(ThreadQueue& q)
+{
+    if (!q.pump || q.pumping) {
+        return;
+    }
+    q.pumping = true;
+    // A copy, so that the pump may remove or replace itself while it runs.
+    const std::function<void()> pump = q.pump;
+    pump();
+    q.pumping = false;
+}
+
 // The core of GetMessage and PeekMessage: runs sent calls, then hands out a posted message, the
 // quit request or a due timer. Timers due after horizon (when given) are left for later.
 bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
 {
     std::shared_ptr<ThreadQueue> queue = MessageSystem::Instance().CurrentQueue();
     ThreadQueue& q = *queue;
+    RunPump(q);
     std::unique_lock lock(q.mutex);
     for (;;) {
         if (!q.sent.empty()) {
@@ -108,7 +122,16 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
             return false;
         }
         const Millis due = EarliestDue(q);
-        WaitOn(q, lock, due < 0 ? -1 : std::max<Millis>(due - now, 0));
+        Millis wait = due < 0 ? -1 : std::max<Millis>(due - now, 0);
+        if (q.pump) {
+            wait = wait < 0 ? platform::kEventPumpSliceMs : std::min(wait, platform::kEventPumpSliceMs);
+        }
+        WaitOn(q, lock, wait);
+        if (q.pump) {
+            lock.unlock();
+            RunPump(q);
+            lock.lock();
+        }
     }
 }
 
@@ -378,6 +401,11 @@ std::size_t AdvanceAndPump(ManualClock& clock, Millis ms)
     }
     clock.SetNow(target);
     return count + PumpUntilIdle();
+}
+
+void SetThreadEventPump(std::function<void()> pump)
+{
+    MessageSystem::Instance().CurrentQueue()->pump = std::move(pump);
 }
 
 std::vector<MSG> CloseThreadQueue()

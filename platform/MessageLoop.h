@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -68,6 +69,14 @@ std::size_t AdvanceAndPump(ManualClock& clock, Millis ms);
 
 // The earliest due time of the calling thread's timers, or -1 when it has none.
 Millis NextTimerDue();
+
+// Installs a source of outside events on the calling thread's loop (a display's input queue, which
+// is read on the thread that owns the window). GetMessage, PeekMessage and the pumps call it at each
+// fetch and between the slices of a blocking wait, without any lock held, so that it can post what
+// arrived; while one is installed a wait lasts at most kEventPumpSliceMs. An empty function removes
+// it. The pump is never re-entered.
+void SetThreadEventPump(std::function<void()> pump);
+constexpr Millis kEventPumpSliceMs = 4;
 
 // Ends the calling thread's queue: pending sends answer 0, later posts to it and its windows are
 // refused, posted messages for its live windows go to their OnDroppedMessage, and the posted thread

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -56,6 +57,9 @@ struct ThreadQueue {
     bool closed = false;
     UINT nextThreadTimerId = 1;
     std::deque<HWND> paintPending; // windows with a non-empty update region, in invalidation order
+    // Set and called by the owner thread only (SetThreadEventPump), without the mutex.
+    std::function<void()> pump;
+    bool pumping = false;
 };
 
 // What the display knows of a window; guarded by the registry.

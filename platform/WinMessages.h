@@ -118,7 +118,36 @@ constexpr UINT VK_SUBTRACT = 0x6D;
 constexpr UINT VK_DECIMAL = 0x6E;
 constexpr UINT VK_DIVIDE = 0x6F;
 constexpr UINT VK_F1 = 0x70;
+constexpr UINT VK_F10 = 0x79;
 constexpr UINT VK_F12 = 0x7B;
+constexpr UINT VK_F24 = 0x87;
+constexpr UINT VK_NUMLOCK = 0x90;
+constexpr UINT VK_SCROLL = 0x91;
+constexpr UINT VK_LWIN = 0x5B;
+constexpr UINT VK_RWIN = 0x5C;
+constexpr UINT VK_APPS = 0x5D;
+constexpr UINT VK_OEM_1 = 0xBA; // ';:'
+constexpr UINT VK_OEM_PLUS = 0xBB;
+constexpr UINT VK_OEM_COMMA = 0xBC;
+constexpr UINT VK_OEM_MINUS = 0xBD;
+constexpr UINT VK_OEM_PERIOD = 0xBE;
+constexpr UINT VK_OEM_2 = 0xBF; // '/?'
+constexpr UINT VK_OEM_3 = 0xC0; // '`~'
+constexpr UINT VK_OEM_4 = 0xDB; // '[{'
+constexpr UINT VK_OEM_5 = 0xDC; // '\|'
+constexpr UINT VK_OEM_6 = 0xDD; // ']}'
+constexpr UINT VK_OEM_7 = 0xDE; // quote
+
+// Key message flag bits (the high word of a key message's lParam, shifted into place).
+constexpr LPARAM KF_EXTENDED_BIT = 1 << 24;
+constexpr LPARAM KF_ALTDOWN_BIT = 1 << 29;
+constexpr LPARAM KF_REPEAT_BIT = 1 << 30;
+constexpr LPARAM KF_UP_BIT = static_cast<LPARAM>(1u << 31);
+
+// WM_SETCURSOR hit-test code of the client area.
+constexpr WORD HTCLIENT = 1;
+// Window class style: the window gets WM_LBUTTONDBLCLK for a double click.
+constexpr UINT CS_DBLCLKS = 0x0008;
 
 // One queued message, as GetMessage fills it. time is the platform clock's tick count.
 struct MSG {

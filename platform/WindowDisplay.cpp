@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "platform/DisplaySink.h"
 #include "platform/MessageSystem.h"
 #include "platform/Rect.h"
 
@@ -127,9 +128,14 @@ BOOL ScreenToClient(HWND hwnd, POINT* point)
 
 BOOL ClipCursor(const RECT* rect)
 {
-    std::lock_guard lock(g_clipMutex);
-    g_clipped = rect != nullptr;
-    g_clip = rect != nullptr ? *rect : RECT{};
+    {
+        std::lock_guard lock(g_clipMutex);
+        g_clipped = rect != nullptr;
+        g_clip = rect != nullptr ? *rect : RECT{};
+    }
+    if (platform::DisplaySink* sink = platform::GetDisplaySink()) {
+        sink->ConfinePointer(rect);
+    }
     return TRUE;
 }
 

@@ -29,7 +29,8 @@ BOOL IsIconic(HWND hwnd);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 
-// Confines the pointer to a screen rectangle (null frees it). The null display only records it.
+// Confines the pointer to a screen rectangle (null frees it). The null display only records it;
+// a display with a window open confines the pointer to the part of the rectangle inside it.
 BOOL ClipCursor(const RECT* rect);
 // The confining rectangle, or the whole virtual screen when the pointer is free.
 BOOL GetClipCursor(RECT* rect);

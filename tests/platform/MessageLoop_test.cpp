@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -206,3 +207,62 @@ TEST(MessageLoopCreate, AWindowThatRefusesCreationIsGone)
 }
 
 } // namespace
+
+// An outside event source (a display's input) posts into the loop from its pump.
+TEST_F(MessageLoopTest, AnEventPumpFeedsFetchesAndBlockingWaits)
+{
+    const HWND hwnd = window.GetSafeHwnd();
+    int calls = 0;
+    std::vector<int> pending = {1, 2};
+    platform::SetThreadEventPump([&] {
+        ++calls;
+        if (!pending.empty()) {
+            PostMessage(hwnd, WM_USER + 7, static_cast<WPARAM>(pending.front()), 0);
+            pending.erase(pending.begin());
+        }
+    });
+    // Every fetch lets the pump post first, so one idle pump sees both events in order.
+    platform::PumpUntilIdle();
+    const auto delivered = window.Of(WM_USER + 7);
+    ASSERT_EQ(delivered.size(), 2u);
+    EXPECT_EQ(delivered[0].wParam, 1u);
+    EXPECT_EQ(delivered[1].wParam, 2u);
+
+    // A blocking wait with nothing queued and no timer keeps asking the pump between its slices.
+    int countdown = 5;
+    platform::SetThreadEventPump([&] {
+        if (--countdown == 0) {
+            PostMessage(hwnd, WM_USER + 8, 0, 0);
+        }
+    });
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg));
+    EXPECT_EQ(msg.message, WM_USER + 8u);
+    EXPECT_EQ(countdown, 0);
+
+    // A pump may remove itself while it runs; afterwards nothing calls it.
+    calls = 0;
+    platform::SetThreadEventPump([&] {
+        ++calls;
+        platform::SetThreadEventPump({});
+    });
+    platform::PumpUntilIdle();
+    platform::PumpUntilIdle();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(MessageLoopTest, AnEventPumpIsNeverReentered)
+{
+    int depth = 0;
+    int deepest = 0;
+    platform::SetThreadEventPump([&] {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        MSG msg;
+        PeekMessage(&msg, PM_NOREMOVE); // a fetch inside the pump does not call it again
+        --depth;
+    });
+    platform::PumpUntilIdle();
+    platform::SetThreadEventPump({});
+    EXPECT_EQ(deepest, 1);
+}

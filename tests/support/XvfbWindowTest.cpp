@@ -16,6 +16,11 @@ std::string XvfbWindowTest::startError_;
 
 void XvfbWindowTest::SetUpTestSuite()
 {
+    // One server for the whole program: SDL's video, once started, stays on its display, so a
+    // later suite of the same program must find the same server.
+    if (server_ != nullptr || !startError_.empty()) {
+        return;
+    }
     setenv("SDL_RENDER_DRIVER", "software", 1);
     server_ = std::make_unique<XvfbServer>();
     if (!server_->Start(kScreenWidth, kScreenHeight, &startError_)) {
@@ -25,7 +30,7 @@ void XvfbWindowTest::SetUpTestSuite()
 
 void XvfbWindowTest::TearDownTestSuite()
 {
-    server_.reset();
+    // The server stays until the program ends (see SetUpTestSuite).
 }
 
 void XvfbWindowTest::SetUp()

@@ -1,0 +1,78 @@
+// HostWindow: the on-screen side of one of the program's top-level windows. It stands in for the
+// native window behind a window handle: it shows the picture of the presenter it binds to the
+// handle, keeps the handle's window records (client size, origin, minimised state) current, and
+// turns what the user does into the messages the window procedure expects, posted in order to the
+// handle: WM_MOUSEMOVE (after WM_SETCURSOR), the button messages (WM_LBUTTONDBLCLK only for a
+// window that asks for double clicks), WM_MOUSEWHEEL (+-120 a notch, screen coordinates),
+// WM_KEYDOWN / WM_KEYUP (WM_SYSKEYDOWN / WM_SYSKEYUP with Alt) with virtual-key codes, WM_CHAR with
+// the GBK bytes of typed text (a double-byte character as two messages, lead byte first),
+// WM_SETFOCUS / WM_KILLFOCUS, WM_SIZE (SIZE_MINIMIZED on minimising), WM_CLOSE, and WM_PAINT when
+// the window system lost the picture.
+//
+// Backends: platform/sdl/SdlHostWindow (an SDL window; its events are read by the message loop of
+// the thread that opened it) and platform/null/NullHostWindow (no display: the picture stays in a
+// NullPresenter and tests send the window its messages themselves). The program selects one for
+// every window it opens; the null display is the default, so nothing opens a display by accident.
+//
+// User-interface (main) thread only: SDL's video calls belong to it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Presenter.h"
+#include "platform/WinTypes.h"
+
+namespace platform {
+
+enum class DisplayBackend { Null, Sdl };
+
+// The backend of the windows opened from now on.
+void SelectDisplayBackend(DisplayBackend backend);
+DisplayBackend SelectedDisplayBackend();
+
+struct HostWindowSpec {
+    std::string titleGbk;
+    int width = 0; // client area
+    int height = 0;
+    // A second left press within the double-click time comes as WM_LBUTTONDBLCLK (CS_DBLCLKS).
+    bool doubleClicks = false;
+};
+
+class HostWindow {
+public:
+    // Opens the window of handle `window` (a live platform::Window of the calling thread) with the
+    // selected backend, binds its presenter to the handle and reports its size, origin and state.
+    // Null, with *error set, when the backend cannot open it or the size is not positive.
+    static std::unique_ptr<HostWindow> Open(HWND window, const HostWindowSpec& spec, std::string* error = nullptr);
+    // Unbinds the presenter and closes the window; its input not yet read is dropped.
+    virtual ~HostWindow();
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    HWND GetHwnd() const { return hwnd_; }
+    virtual Presenter& GetPresenter() = 0;
+    virtual void SetTitle(const std::string& gbk) = 0;
+    // True while the pointer is over the client area, as the window system last reported it.
+    virtual bool IsPointerInside() const = 0;
+    // Where the input method places its composition and candidates, in client coordinates.
+    virtual void SetTextInputRect(const RECT& client) = 0;
+    virtual RECT GetTextInputRect() const = 0;
+    // A message for the user, shown over this window until it was seen (text and caption GBK).
+    virtual void ShowMessage(const std::string& textGbk, const std::string& captionGbk) = 0;
+
+protected:
+    explicit HostWindow(HWND window);
+
+private:
+    HWND hwnd_ = 0;
+};
+
+// The open host window of a handle, or null.
+HostWindow* FindHostWindow(HWND window);
+
+// Tells the user a message and waits until it was seen: through the owner's host window when it
+// has one, else as a line on the standard error stream. text and caption are GBK.
+void ShowMessageBox(HWND owner, const std::string& textGbk, const std::string& captionGbk);
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#include "platform/null/NullHostWindow.h"
+
+#include <cstdio>
+
+#include "platform/Gbk.h"
+#include "platform/WindowDisplay.h"
+
+namespace platform {
+
+std::unique_ptr<NullHostWindow> NullHostWindow::Open(HWND window, const HostWindowSpec& spec, std::string* error)
+{
+    std::unique_ptr<NullHostWindow> host(new NullHostWindow(window, spec));
+    if (!host->presenter_.Resize(spec.width, spec.height)) {
+        if (error != nullptr) {
+            *error = "no picture of that size";
+        }
+        return nullptr;
+    }
+    BindPresenter(window, &host->presenter_);
+    SetWindowClientSize(window, spec.width, spec.height);
+    return host;
+}
+
+NullHostWindow::NullHostWindow(HWND window, const HostWindowSpec& spec) : HostWindow(window), title_(spec.titleGbk) {}
+
+NullHostWindow::~NullHostWindow()
+{
+    if (FindPresenter(GetHwnd()) == &presenter_) {
+        BindPresenter(GetHwnd(), nullptr);
+    }
+}
+
+void NullHostWindow::ShowMessage(const std::string& textGbk, const std::string& captionGbk)
+{
+    messages_.push_back(textGbk);
+    std::fprintf(stderr, "%s: %s\n", GbkToUtf8(captionGbk).c_str(), GbkToUtf8(textGbk).c_str());
+}
+
+} // namespace platform

@@ -1,0 +1,46 @@
+// NullHostWindow: a host window without a display. Its picture stays in a NullPresenter; nothing
+// reads input: tests send the window its messages themselves and set where the pointer is.
+// Checklist: presenter bound to the handle, client size reported, title, pointer-inside flag,
+// text-input rectangle and messages kept for tests; no cursor, capture or confinement is shown.
+// User-interface thread only.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/HostWindow.h"
+#include "platform/null/NullPresenter.h"
+
+namespace platform {
+
+class NullHostWindow final : public HostWindow {
+public:
+    static std::unique_ptr<NullHostWindow> Open(HWND window, const HostWindowSpec& spec, std::string* error);
+    ~NullHostWindow() override;
+
+    Presenter& GetPresenter() override { return presenter_; }
+    void SetTitle(const std::string& gbk) override { title_ = gbk; }
+    bool IsPointerInside() const override { return pointerInside_; }
+    void SetTextInputRect(const RECT& client) override { textInputRect_ = client; }
+    RECT GetTextInputRect() const override { return textInputRect_; }
+    // Writes the message to the standard error stream and keeps it.
+    void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
+
+    NullPresenter& Picture() { return presenter_; }
+    const std::string& Title() const { return title_; }
+    void SetPointerInside(bool inside) { pointerInside_ = inside; }
+    // The texts of the messages shown, in order.
+    const std::vector<std::string>& Messages() const { return messages_; }
+
+private:
+    NullHostWindow(HWND window, const HostWindowSpec& spec);
+
+    NullPresenter presenter_;
+    std::string title_;
+    bool pointerInside_ = false;
+    RECT textInputRect_{};
+    std::vector<std::string> messages_;
+};
+
+} // namespace platform

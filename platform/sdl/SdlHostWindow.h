@@ -1,0 +1,81 @@
+// SdlHostWindow: a host window on an SDL window, shown through an SdlPresenter.
+//
+// Checklist. Implements: the presenter bound to the handle; SDL's mouse, wheel, key, text-input and
+// window events turned into the handle's messages (see HostWindow.h), read by the message loop of
+// the thread that opened the first window (an event pump installed there while any is open); the
+// window records (client size, origin, minimised) kept from the window events; the pointer-inside
+// state from enter, leave and motion; system and colour cursors, the display count, mouse capture
+// and pointer confinement (ClipCursor) shown through SDL; the text-input rectangle for the input
+// method; message boxes. Not implemented: resizing by the user, non-client messages, touch and
+// pen input, the side buttons of the mouse, composition text (the input method shows its own).
+//
+// Main thread only: SDL's video calls belong to it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/Cursor.h"
+#include "platform/HostWindow.h"
+#include "platform/sdl/SdlPresenter.h"
+
+union SDL_Event;
+
+namespace platform {
+
+class SdlHostWindow final : public HostWindow {
+public:
+    static std::unique_ptr<SdlHostWindow> Open(HWND window, const HostWindowSpec& spec, std::string* error);
+    ~SdlHostWindow() override;
+
+    Presenter& GetPresenter() override { return *presenter_; }
+    void SetTitle(const std::string& gbk) override;
+    bool IsPointerInside() const override { return pointerInside_; }
+    void SetTextInputRect(const RECT& client) override;
+    RECT GetTextInputRect() const override { return textInputRect_; }
+    // A modal SDL message box over the window; an empty caption shows the window's title.
+    void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
+
+    SdlPresenter& Picture() { return *presenter_; }
+    // SDL's id of the window, which its events carry.
+    std::uint32_t WindowId() const { return presenter_->WindowId(); }
+    // The pointer confinement SDL holds for this window, in client coordinates; false when free.
+    bool GetConfinement(RECT* client) const;
+
+    // Reads every waiting SDL event and hands it to the window it belongs to; events of other
+    // windows are dropped. The event pump of the opening thread calls it.
+    static void PumpEvents();
+    // What the display was last told to show: the cursor (0: none) and whether it captures.
+    static HCURSOR ShownCursor();
+    static bool IsCapturing();
+
+private:
+    SdlHostWindow(HWND window, const HostWindowSpec& spec, std::unique_ptr<SdlPresenter> presenter);
+
+    void HandleEvent(const SDL_Event& event);
+    void HandleWindowEvent(const SDL_Event& event);
+    void HandleMotion(const SDL_Event& event);
+    void HandleButton(const SDL_Event& event, bool down);
+    void HandleWheel(const SDL_Event& event);
+    void HandleKey(const SDL_Event& event, bool down);
+    void HandleText(const SDL_Event& event);
+    // The mouse-message key flags (MK_*) of the buttons and keys held now.
+    WPARAM MouseKeyFlags() const;
+    bool InClient(int x, int y) const;
+    void Post(UINT message, WPARAM wParam, LPARAM lParam) const;
+
+    std::unique_ptr<SdlPresenter> presenter_;
+    std::string title_;
+    bool doubleClicks_ = false;
+    bool pointerInside_ = false;
+    bool minimised_ = false;
+    bool maximised_ = false;
+    std::uint32_t buttons_ = 0; // MK_LBUTTON, MK_RBUTTON, MK_MBUTTON held
+    int clientWidth_ = 0;
+    int clientHeight_ = 0;
+    POINT origin_{};
+    RECT textInputRect_{};
+};
+
+} // namespace platform
