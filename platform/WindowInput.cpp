@@ -21,6 +21,13 @@ InputState& State()
     return state;
 }
 
+HWND Read(HWND InputState::*field)
+{
+    InputState& s = State();
+    std::lock_guard lock(s.mutex);
+    return s.*field;
+}
+
 void CapturePointer(bool on)
 {
     if (platform::DisplaySink* sink = platform::GetDisplaySink()) {
@@ -53,9 +60,7 @@ HWND SetFocus(HWND hwnd)
 
 HWND GetFocus()
 {
-    InputState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.focus;
+    return Read(&InputState::focus);
 }
 
 HWND SetCapture(HWND hwnd)
@@ -81,9 +86,7 @@ BOOL ReleaseCapture()
 
 HWND GetCapture()
 {
-    InputState& s = State();
-    std::lock_guard lock(s.mutex);
-    return s.capture;
+    return Read(&InputState::capture);
 }
 
 SHORT GetKeyState(int virtualKey)
