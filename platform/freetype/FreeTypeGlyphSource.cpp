@@ -47,13 +47,13 @@ const std::vector<std::string>& SansFamilies()
 std::vector<std::string> FamiliesFor(const std::string& face)
 {
     static const std::map<std::string, const std::vector<std::string>*> known{
-        {"\xCB\xCE\xCC\xE5", &SongFamilies()},                // 宋体
-        {"\xD0\xC2\xCB\xCE\xCC\xE5", &SongFamilies()},        // 新宋体
-        {"simsun", &SongFamilies()},                          //
+        {"\xCB\xCE\xCC\xE5", &SongFamilies()},         // 宋体
+        {"\xD0\xC2\xCB\xCE\xCC\xE5", &SongFamilies()}, // 新宋体
+        {"simsun", &SongFamilies()},
         {"\xBA\xDA\xCC\xE5", &HeiFamilies()},                 // 黑体
         {"\xCE\xA2\xC8\xED\xD1\xC5\xBA\xDA", &HeiFamilies()}, // 微软雅黑
-        {"simhei", &HeiFamilies()},                           //
-        {"\xD3\xD7\xD4\xB2", &SansFamilies()},                // 幼圆
+        {"simhei", &HeiFamilies()},
+        {"\xD3\xD7\xD4\xB2", &SansFamilies()}, // 幼圆
     };
     std::string lower = face;
     for (char& c : lower) {
