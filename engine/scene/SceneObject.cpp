@@ -22,6 +22,12 @@ template <class M> M* SceneObject::FindModuleAs(ModuleId id)
     return core != nullptr ? dynamic_cast<M*>(core->FindModule(id)) : nullptr;
 }
 
+template <class Make> std::uint64_t SceneObject::PostNewTask(const Make& make)
+{
+    ObjectModule* objects = GetObjectModule();
+    return objects != nullptr ? objects->PostTask(make(*objects)) : 0;
+}
+
 void SceneObject::PostToObjects(std::int32_t message, ModuleParam param)
 {
     if (GameCore* core = GetCore()) {
@@ -301,7 +307,7 @@ void SceneObject::DeleteObject(BaseObject* object, BOOL delayed)
     }
     object->Hide();
     object->Invalidate();
-    core->PostModuleMessage(kObjectModuleId, ObjectModule::kMsgDeleteObject, id);
+    AddDeleteTask(object, nullptr);
 }
 
 std::uint64_t SceneObject::BeginTaskGroup()
@@ -375,4 +381,81 @@ InputState* SceneObject::GetInputState(InputState* out)
     InputModule* input = GetInputModule();
     *out = input != nullptr ? input->GetInputState() : InputState{};
     return out;
+}
+
+std::uint64_t SceneObject::AddBlinkTask(BaseObject* target, double step, int count, unsigned interval, double upper,
+                                        double lower, const EventRecord* end)
+{
+    return PostNewTask(
+        [&](ObjectModule& m) { return MakeBlinkTask(m, target, step, count, interval, upper, lower, end); });
+}
+
+std::uint64_t SceneObject::AddRotateTask(BaseObject* target, double step, double targetAngle, unsigned interval,
+                                         const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeRotateTask(m, target, step, targetAngle, interval, end); });
+}
+
+std::uint64_t SceneObject::AddFadeTask(BaseObject* target, double step, double targetAlpha, unsigned interval,
+                                       const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeFadeTask(m, target, step, targetAlpha, interval, end); });
+}
+
+std::uint64_t SceneObject::AddShowTask(BaseObject* target, BOOL show, const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeShowTask(m, target, show != 0, end); });
+}
+
+std::uint64_t SceneObject::AddMoveTask(BaseObject* target, int x, int y, double speed, double acceleration,
+                                       double maxSpeed, const EventRecord* end)
+{
+    return PostNewTask(
+        [&](ObjectModule& m) { return MakeMoveTask(m, target, x, y, speed, acceleration, maxSpeed, end); });
+}
+
+std::uint64_t SceneObject::AddDelayTask(unsigned ms, const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeDelayTask(m, ms, end); });
+}
+
+std::uint64_t SceneObject::AddTimeoutTask(unsigned ms, const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeTimeoutTask(m, ms, end); });
+}
+
+std::uint64_t SceneObject::AddRepeatTask(unsigned interval, int count, const EventRecord* record)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeRepeatTask(m, interval, count, record); });
+}
+
+std::uint64_t SceneObject::AddFrameTask(SpriteObject* sprite, int mode, int a, int startFrame, unsigned interval,
+                                        const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeFrameTask(m, sprite, mode, a, startFrame, interval, end); });
+}
+
+std::uint64_t SceneObject::AddDeleteTask(BaseObject* object, const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeDeleteTask(m, object, end); });
+}
+
+std::uint64_t SceneObject::AddSizeTask(BaseObject* target, int width0, int height0, int width1, int height1,
+                                       unsigned widthStep, unsigned heightStep, const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) {
+        return MakeSizeTask(m, target, width0, height0, width1, height1, widthStep, heightStep, end);
+    });
+}
+
+std::uint64_t SceneObject::AddFlipTask(SpriteObject* target, int step, int endAngle, const ImageView* otherFace,
+                                       unsigned interval, const EventRecord* end)
+{
+    return PostNewTask(
+        [&](ObjectModule& m) { return MakeFlipTask(m, target, step, endAngle, otherFace, interval, end); });
+}
+
+std::uint64_t SceneObject::AddCallTask(TaskFunction function, const void* data, unsigned length)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeCallTask(m, function, data, length); });
 }

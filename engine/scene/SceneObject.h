@@ -20,6 +20,7 @@
 #include "engine/core/InputState.h"
 #include "engine/core/ModuleMessage.h"
 #include "engine/scene/BaseObject.h"
+#include "engine/scene/TaskKinds.h"
 #include "platform/WinTypes.h"
 
 class CanvasObject;
@@ -32,7 +33,7 @@ struct ImageView;
 class SceneObject : public BaseObject {
 public:
     // Least interval of a timed task, in ms.
-    static constexpr unsigned kMinTaskInterval = 30;
+    static constexpr unsigned kMinTaskInterval = ::kMinTaskInterval;
 
     SceneObject() = default;
     ~SceneObject() override = default;
@@ -90,8 +91,8 @@ public:
     virtual CanvasObject* CreateCanvas(int w, int h, COLORREF background);
     virtual BaseObject* FindObject(const char* name);
     virtual BaseObject* GetObject(int id);
-    // At once, or (delayed) hidden now and deleted at a later update of the object module, after
-    // the current handler has returned.
+    // At once, or (delayed) hidden now and deleted by a Delete task (so in the current task group's
+    // order), after the current handler has returned.
     virtual void DeleteObject(BaseObject* object, BOOL delayed);
     // A new task group; the tasks added afterwards belong to it. Its id.
     virtual std::uint64_t BeginTaskGroup();
@@ -115,7 +116,40 @@ public:
     virtual InputState* GetInputState(InputState* out);
     virtual unsigned GetMinTaskInterval() { return kMinTaskInterval; }
 
+    // Timed tasks (TaskKinds.h). Each posts its task to the object module, where it joins the
+    // current task group or stage at the next update, and answers the task's id; 0 when no task
+    // was made. end, when given, is delivered when the task finishes.
+    // Alpha between lower and upper by step, count arrivals at the upper bound (below 0: for ever).
+    virtual std::uint64_t AddBlinkTask(BaseObject* target, double step, int count, unsigned interval, double upper,
+                                       double lower, const EventRecord* end);
+    virtual std::uint64_t AddRotateTask(BaseObject* target, double step, double targetAngle, unsigned interval,
+                                        const EventRecord* end);
+    // No task for a step of 0 or one that moves away from the target alpha.
+    virtual std::uint64_t AddFadeTask(BaseObject* target, double step, double targetAlpha, unsigned interval,
+                                      const EventRecord* end);
+    virtual std::uint64_t AddShowTask(BaseObject* target, BOOL show, const EventRecord* end);
+    // Whole pixels per 30 ms step, accelerating up to maxSpeed (0: no maximum).
+    virtual std::uint64_t AddMoveTask(BaseObject* target, int x, int y, double speed, double acceleration,
+                                      double maxSpeed, const EventRecord* end);
+    // ms from the start of the task's stage.
+    virtual std::uint64_t AddDelayTask(unsigned ms, const EventRecord* end);
+    // ms from this call.
+    virtual std::uint64_t AddTimeoutTask(unsigned ms, const EventRecord* end);
+    // Delivers record to its target every interval, count times (0 or below: for ever).
+    virtual std::uint64_t AddRepeatTask(unsigned interval, int count, const EventRecord* record);
+    virtual std::uint64_t AddFrameTask(SpriteObject* sprite, int mode, int a, int startFrame, unsigned interval,
+                                       const EventRecord* end);
+    virtual std::uint64_t AddDeleteTask(BaseObject* object, const EventRecord* end);
+    virtual std::uint64_t AddSizeTask(BaseObject* target, int width0, int height0, int width1, int height1,
+                                      unsigned widthStep, unsigned heightStep, const EventRecord* end);
+    virtual std::uint64_t AddFlipTask(SpriteObject* target, int step, int endAngle, const ImageView* otherFace,
+                                      unsigned interval, const EventRecord* end);
+    // Calls function once with a copy of the data (no more than CallTaskParams::kDataBytes).
+    virtual std::uint64_t AddCallTask(TaskFunction function, const void* data, unsigned length);
+
 private:
     template <class M> M* FindModuleAs(ModuleId id);
+    // Posts the task that make builds with the object module; 0 without one.
+    template <class Make> std::uint64_t PostNewTask(const Make& make);
     void PostToObjects(std::int32_t message, ModuleParam param);
 };
