@@ -241,6 +241,9 @@ TEST_F(SceneServices, DelayedDeletionHidesAtOnceAndDeletesAtALaterUpdate)
     scene_->DeleteObject(later, TRUE);
     EXPECT_EQ(later->IsShown(), 0);
     EXPECT_EQ(scene_->GetObject(laterId), later);
+    // The Delete task's step, at the next update, posts the deletion; the update after does it.
+    NextUpdate();
+    EXPECT_EQ(scene_->GetObject(laterId), later);
     NextUpdate();
     EXPECT_EQ(scene_->GetObject(laterId), nullptr);
     EXPECT_EQ(log_->Count(ProbeLog::Kind::Destroyed, laterId), 1u);
