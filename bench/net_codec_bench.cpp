@@ -1,7 +1,8 @@
-// Codec and CRC throughput against the libraries alone. The codec with AES on and zlib off should
-// keep at least 80% of OpenSSL's AES-128-ECB throughput at 64 KiB (both measured encoding and
+// Codec and CRC throughput against the libraries alone, side by side in one run. The codec with AES
+// on and zlib off (a codec made per message, as the socket makes it) should keep at least 50%, 80%
+// and 90% of OpenSSL's AES-128-ECB throughput at 64 B, 4 KiB and 64 KiB (both measured encoding and
 // decoding the same payload); the frame CRC should match zlib's. After the runs the ratios are
-// printed.
+// printed, the codec's as goal lines.
 #include "net/CZekCodec.h"
 #include "net/ZekCrc32.h"
 #include "net/ZekStageHeader.h"
@@ -112,23 +113,42 @@ public:
 
     void PrintRatios() const
     {
-        for (const char* size : {"64", "4096", "65536"}) {
-            Ratio(std::string("BM_CodecRoundTrip/") + size, std::string("BM_EvpAes128Ecb/") + size,
-                  std::string("codec (AES on, zlib off) vs EVP AES-128-ECB at ") + size + " B");
+        Print("frame CRC-32 of 4060 bytes vs zlib crc32", Percent("BM_FrameCrcOurs", "BM_FrameCrcZlib"));
+        struct Goal {
+            const char* size;
+            const char* name;
+            double target;
+        };
+        for (const Goal& g :
+             {Goal{"64", "codec_aes_vs_evp_aes128_ecb_64B", 50}, Goal{"4096", "codec_aes_vs_evp_aes128_ecb_4KiB", 80},
+              Goal{"65536", "codec_aes_vs_evp_aes128_ecb_64KiB", 90}}) {
+            const double percent =
+                Percent(std::string("BM_CodecRoundTrip/") + g.size, std::string("BM_EvpAes128Ecb/") + g.size);
+            if (percent < 0) {
+                std::printf("goal %s: not measured (goal >= %.0f %%) not met\n", g.name, g.target);
+                continue;
+            }
+            std::printf("goal %s: %.1f %% (goal >= %.0f %%) %s\n", g.name, percent, g.target,
+                        percent >= g.target ? "met" : "not met");
         }
-        std::printf("(goal at 65536 B: at least 80%%)\n");
-        Ratio("BM_FrameCrcOurs", "BM_FrameCrcZlib", "frame CRC-32 of 4060 bytes vs zlib crc32");
     }
 
 private:
-    void Ratio(const std::string& ours, const std::string& reference, const std::string& label) const
+    // Our throughput as a percentage of the reference's; -1 when either did not run.
+    double Percent(const std::string& ours, const std::string& reference) const
     {
         const auto a = times_.find(ours);
         const auto b = times_.find(reference);
         if (a == times_.end() || b == times_.end() || a->second <= 0) {
-            return;
+            return -1;
         }
-        std::printf("%-48s %6.1f%% of the library's throughput\n", label.c_str(), 100.0 * b->second / a->second);
+        return 100.0 * b->second / a->second;
+    }
+    static void Print(const char* label, double percent)
+    {
+        if (percent >= 0) {
+            std::printf("%-48s %6.1f%% of the library's throughput\n", label, percent);
+        }
     }
 
     std::map<std::string, double> times_;

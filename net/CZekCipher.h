@@ -1,5 +1,6 @@
 // CZekCipher: AES in ECB mode over a run of bytes, the cipher stage of the codec and the cipher the
-// framework uses on its own. Made on the stack for one call; any thread.
+// framework uses on its own. Made on the stack for one call; any thread. Each thread keeps the
+// cipher contexts of the last few keys it used, so that a call costs no set-up.
 //
 // Enciphering turns every whole 16-byte block on its own, then one final block: the 0 to 15 bytes
 // left over, zero-filled to 16. So the output is (input length with its low four bits cleared) + 16

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <vector>
 
@@ -129,6 +131,42 @@ TEST(CZekCipher, EnciphersWholeBlocksThenOneZeroFilledBlock)
         EXPECT_EQ(written, expected);
         back.resize(length);
         EXPECT_EQ(back, input) << length;
+    }
+}
+
+// The cipher contexts are kept per key: whatever the order of the keys, more keys than are kept,
+// a key changed in the same buffer, in place or not, each call enciphers with the key it is given.
+TEST(CZekCipher, EachCallUsesTheKeyItIsGiven)
+{
+    const Bytes input = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0,
+                         0xB0, 0xC0, 0xD0, 0xE0, 0xF0, 0x01, 0x11, 0x21, 0x31};
+    auto reference = [&](const std::uint8_t* key) {
+        CZekAes aes;
+        EXPECT_TRUE(aes.SetKey(key, 128));
+        Bytes padded = input;
+        padded.resize(32, 0);
+        Bytes out(32);
+        EXPECT_TRUE(aes.EncryptBlocks(padded.data(), out.data(), 2));
+        return out;
+    };
+    std::uint8_t key[16] = {};
+    for (int round = 0; round < 3; ++round) {
+        for (std::uint8_t k = 0; k < 6; ++k) {
+            std::fill(std::begin(key), std::end(key), static_cast<std::uint8_t>(k * 17 + 1));
+            const Bytes expected = reference(key);
+            CZekCipher cipher;
+            Bytes out(32);
+            ASSERT_EQ(cipher.Transform(key, 128, input.data(), static_cast<std::int64_t>(input.size()), out.data(),
+                                       out.size(), nullptr, kZekMethodAes | kZekEncode),
+                      1);
+            EXPECT_EQ(out, expected) << "key " << int(k) << ", round " << round;
+            Bytes inPlace = input;
+            inPlace.resize(32);
+            ASSERT_EQ(cipher.Transform(key, 128, inPlace.data(), static_cast<std::int64_t>(input.size()),
+                                       inPlace.data(), inPlace.size(), nullptr, kZekMethodAes | kZekEncode),
+                      1);
+            EXPECT_EQ(inPlace, expected) << "in place, key " << int(k) << ", round " << round;
+        }
     }
 }
 
