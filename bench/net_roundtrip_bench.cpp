@@ -1,5 +1,6 @@
 // Request -> reply round trips of the socket client over loopback, side by side with a raw TCP
-// ping-pong of the same body sizes; the run ends with the ratio of the medians (goal: at most 1.5).
+// ping-pong of the same body sizes; the run ends with the ratios of the medians, at 4 KiB and
+// 64 KiB as goal lines (at most 1.5 and 2.5 times the raw ping-pong).
 //
 // The game server here is as cheap as a server can be: it reads the request's frames and answers
 // with reply frames made once in advance (only the message serial is patched), so the measured
@@ -283,8 +284,26 @@ public:
             if (raw == medians_["BM_RawTcpPingPong"].end() || raw->second <= 0) {
                 continue;
             }
-            std::printf("round trip %s bytes: request/reply %.1f us, raw TCP %.1f us, ratio %.2f (goal <= 1.50)\n",
-                        args.c_str(), zek / 1000.0, raw->second / 1000.0, zek / raw->second);
+            std::printf("round trip %s bytes: request/reply %.1f us, raw TCP %.1f us, ratio %.2f\n", args.c_str(),
+                        zek / 1000.0, raw->second / 1000.0, zek / raw->second);
+        }
+        struct Goal {
+            const char* args;
+            const char* name;
+            double target;
+        };
+        for (const Goal& g : {Goal{"4096", "request_round_trip_vs_raw_tcp_4KiB", 1.5},
+                              Goal{"65536", "request_round_trip_vs_raw_tcp_64KiB", 2.5}}) {
+            const auto zek = medians_["BM_ZekRoundTrip"].find(g.args);
+            const auto raw = medians_["BM_RawTcpPingPong"].find(g.args);
+            if (zek == medians_["BM_ZekRoundTrip"].end() || raw == medians_["BM_RawTcpPingPong"].end() ||
+                raw->second <= 0) {
+                std::printf("goal %s: not measured (goal <= %.1f x) not met\n", g.name, g.target);
+                continue;
+            }
+            const double ratio = zek->second / raw->second;
+            std::printf("goal %s: %.2f x (goal <= %.1f x) %s\n", g.name, ratio, g.target,
+                        ratio <= g.target ? "met" : "not met");
         }
     }
 

@@ -153,7 +153,9 @@ protected:
     // Sends the whole buffer; the number of bytes sent. A send that waited a second for room
     // in vain gives up, and when part of the buffer had gone out, the connection ends (BreakConnection).
     virtual long SendAll(const CZekBuffer& buffer, const char* host, unsigned port);
-    virtual int GetReceiveSize() const { return 4096; }
+    // The most bytes one read takes. Large, so that one read takes what has come: the frames' own
+    // lengths, not the reads, divide the stream.
+    virtual int GetReceiveSize() const { return 256 * 1024; }
     // A hook for received bytes; 1 when it consumed them.
     virtual int OnRawData(const std::uint8_t* bytes, std::size_t length, ZekPeer& peer);
     virtual void ArmReply(std::int32_t serial, ZekPeer& peer);

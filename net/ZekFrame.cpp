@@ -102,8 +102,13 @@ int SplitChunks(CZekBuffer& in, CZekBuffer& out, std::int32_t limit)
 
 int JoinChunks(const CZekBuffer& in, CZekBuffer& out, std::int32_t limit)
 {
-    const std::uint8_t* p = in.Data();
-    std::size_t left = in.Length();
+    return JoinChunks(in.Data(), in.Length(), out, limit);
+}
+
+int JoinChunks(const std::uint8_t* in, std::size_t length, CZekBuffer& out, std::int32_t limit)
+{
+    const std::uint8_t* p = in;
+    std::size_t left = in != nullptr ? length : 0;
     int pieces = 0;
     std::int64_t n = 0;
     try {

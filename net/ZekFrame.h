@@ -40,6 +40,9 @@ int SplitChunks(CZekBuffer& in, CZekBuffer& out, std::int32_t limit);
 // 0 when there is none or the sequence is damaged (a length that is negative, above limit, or longer
 // than what follows; the log says "packet length error! len = %ld"). A tail of 1 to 4 bytes is ignored.
 int JoinChunks(const CZekBuffer& in, CZekBuffer& out, std::int32_t limit);
+// The same for a sequence of length bytes at in, so that a sequence inside a larger buffer is
+// joined without a copy of its own.
+int JoinChunks(const std::uint8_t* in, std::size_t length, CZekBuffer& out, std::int32_t limit);
 
 // Appends one validated frame's piece as [L][piece] to an assembly buffer. For chunk number 1 the
 // buffer is emptied first and the envelope written from the header and the two given values.

@@ -34,10 +34,9 @@ int DecodeZekMessage(const CZekBuffer& assembly, std::unique_ptr<ZekEnvelope>* e
     }
     auto env = std::make_unique<ZekEnvelope>(ZekEnvelope::Read(assembly.Data()));
 
-    CZekBuffer pieces;
-    pieces.Append(assembly.Data() + kZekEnvelopeBytes, assembly.Length() - kZekEnvelopeBytes);
     CZekBuffer payload;
-    if (JoinChunks(pieces, payload, chunkLimit) == 0) {
+    if (JoinChunks(assembly.Data() + kZekEnvelopeBytes, assembly.Length() - kZekEnvelopeBytes, payload, chunkLimit) ==
+        0) {
         return 0;
     }
     CZekCodec codec(key, keyBits, cipherFlags, compressFlags);
