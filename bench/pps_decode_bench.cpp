@@ -2,6 +2,7 @@
 // Throughput is counted in decoded bytes (width x height x 4) per second; after the run a table gives
 // each codec's speed and its ratio to libpng.
 #include "engine/render/pps/PpsCodec.h"
+#include "platform/ImageEncode.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>
@@ -64,21 +65,21 @@ ImageRecord MakePicture(Size size)
     return image;
 }
 
-std::vector<std::uint8_t> EncodeWithLibpng(const ImageRecord& image)
+// The picture as a PNG file of red, green, blue, alpha rows, for libpng to decode.
+std::vector<std::uint8_t> EncodeAsPng(const ImageRecord& image)
 {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
+    platform::PngPicture png;
     png.width = image.width;
     png.height = image.height;
-    png.format = PNG_FORMAT_BGRA;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&png, nullptr, &size, 0, image.pixels.get(), 0, nullptr);
-    std::vector<std::uint8_t> out(size);
-    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.pixels.get(), 0, nullptr)) {
-        return {};
+    png.colour = platform::PngColour::Rgba;
+    png.rows.resize(image.dataSize);
+    for (std::size_t i = 0; i < image.dataSize; i += 4) {
+        png.rows[i] = image.pixels[i + 2];
+        png.rows[i + 1] = image.pixels[i + 1];
+        png.rows[i + 2] = image.pixels[i];
+        png.rows[i + 3] = image.pixels[i + 3];
     }
-    out.resize(size);
-    return out;
+    return platform::EncodePng(png);
 }
 
 void DecodePps(benchmark::State& state, unsigned codec, Size size)
@@ -101,9 +102,9 @@ void DecodePps(benchmark::State& state, unsigned codec, Size size)
 void DecodePng(benchmark::State& state, Size size)
 {
     const ImageRecord picture = MakePicture(size);
-    const std::vector<std::uint8_t> file = EncodeWithLibpng(picture);
+    const std::vector<std::uint8_t> file = EncodeAsPng(picture);
     if (file.empty()) {
-        state.SkipWithError("libpng encoding failed");
+        state.SkipWithError("PNG encoding failed");
         return;
     }
     std::vector<std::uint8_t> pixels(picture.dataSize);

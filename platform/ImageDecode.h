@@ -1,5 +1,8 @@
 // Decoding of the common image file formats from memory into frames of one size, with their
-// palette, transparency, alpha and frame delays. Carried by SDL2_image.
+// palette, transparency, alpha and frame delays. Each declared type is read by that format's own
+// decoder only: PNG by libpng, GIF by giflib, JPEG by libjpeg-turbo, TIFF by libtiff, and BMP, ICO,
+// TGA and PCX by their loaders in SDL and SDL2_image. Bytes that are not of the declared type are
+// refused. Every length and size in the file is checked before a decoder allocates for it.
 // Any thread (no state is shared between calls).
 #pragma once
 
@@ -37,8 +40,9 @@ struct DecodedImage {
 constexpr std::uint64_t kDefaultMaxDecodedBytes = 256ull * 1024 * 1024;
 
 // Decodes `length` bytes of a file of `type` into *out. False, with *error saying why and *out
-// left empty, for a type the decoder cannot read, bytes it cannot decode, an image of no pixels,
-// a side longer than 65535 or a pixel block of more than maxBytes.
+// left empty, for a type the decoder cannot read, bytes that are not a sound file of that type, an
+// image of no pixels, a side longer than 65535, more than 65535 frames, or a pixel block (or, for
+// GIF, the frames' pixels together) of more than maxBytes.
 bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out, std::string* error,
                  std::uint64_t maxBytes = kDefaultMaxDecodedBytes);
 

@@ -1,12 +1,15 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
+#include "platform/ImageEncode.h"
 
 #include "tests/support/TestImageFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -95,11 +98,19 @@ TEST(ImageDecode, PalettedFormatsStayPalettedWithTheirIndices)
         Bytes file;
     };
     const testimages::IndexedPicture picture = Indexed(6, 4, 0);
+    // The same indices stored interlaced, and with the palette as the frame's own table under a
+    // global table of other colours.
+    testimages::GifFrameSpec interlaced{0, 0, picture};
+    interlaced.picture.palette.clear();
+    interlaced.interlaced = true;
+    const testimages::GifFrameSpec local{0, 0, picture};
     const Case cases[] = {
         {"bmp8", ImageFileType::Bmp, testimages::EncodeBmp8(picture)},
         {"pcx", ImageFileType::Pcx, testimages::EncodePcx8(picture)},
         {"png8", ImageFileType::Png, testimages::EncodePngIndexed(picture, -1)},
         {"gif", ImageFileType::Gif, testimages::EncodeGif({picture}, {0}, -1)},
+        {"interlaced gif", ImageFileType::Gif, testimages::EncodeGifFrames(6, 4, picture.palette, {interlaced})},
+        {"gif with a local table", ImageFileType::Gif, testimages::EncodeGifFrames(6, 4, Bytes(30, 7), {local})},
     };
     for (const Case& c : cases) {
         DecodedImage image;
@@ -166,12 +177,18 @@ TEST(ImageDecode, JpegDecodesToItsColour)
     EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 40, 6);
     EXPECT_NEAR(static_cast<int>(p & 0xFF), 40, 6);
     EXPECT_EQ(p >> 24, 255u);
+    // Without its end marker the picture is whole; cut inside its entropy data it is refused.
+    EXPECT_TRUE(DecodeImage(file.data(), file.size() - 2, ImageFileType::Jpeg, &image, &error)) << error;
+    EXPECT_FALSE(DecodeImage(file.data(), file.size() - 4, ImageFileType::Jpeg, &image, &error));
+    EXPECT_NE(error.find("ends early"), std::string::npos) << error;
 }
 
 TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
 {
     const Bytes png = testimages::EncodePngRgba(Colours(4, 4, true));
     const Bytes garbage(64, 0x5A);
+    const Bytes gif = testimages::EncodeGif({Indexed(4, 4, 0)}, {0}, -1);
+    const Bytes jpeg = testimages::SmallJpeg();
     // Headers that ask for 40000 x 40000 pixels: refused before anything of that size is made.
     Bytes hugePng = png;
     for (int at : {16, 20}) {
@@ -208,7 +225,12 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
         {"wbmp", ImageFileType::Wbmp, &png, platform::kDefaultMaxDecodedBytes},
         {"wmf", ImageFileType::Wmf, &png, platform::kDefaultMaxDecodedBytes},
         {"garbage as png", ImageFileType::Png, &garbage, platform::kDefaultMaxDecodedBytes},
-        {"png as bmp", ImageFileType::Bmp, &garbage, platform::kDefaultMaxDecodedBytes},
+        {"garbage as bmp", ImageFileType::Bmp, &garbage, platform::kDefaultMaxDecodedBytes},
+        // Content of another format goes to no decoder, whatever a decoder of that format would do.
+        {"png as icon", ImageFileType::Ico, &png, platform::kDefaultMaxDecodedBytes, "not an icon"},
+        {"gif as png", ImageFileType::Png, &gif, platform::kDefaultMaxDecodedBytes, "not a PNG"},
+        {"bmp as tga", ImageFileType::Tga, &hugeBmp, platform::kDefaultMaxDecodedBytes, "not a TGA"},
+        {"jpeg as gif", ImageFileType::Gif, &jpeg, platform::kDefaultMaxDecodedBytes, "not a GIF"},
         {"over the cap", ImageFileType::Png, &png, 4 * 4 * 4 - 1, "more than"},
         {"huge png header", ImageFileType::Png, &hugePng, platform::kDefaultMaxDecodedBytes, "more than"},
         {"huge bmp header", ImageFileType::Bmp, &hugeBmp, platform::kDefaultMaxDecodedBytes, "more than"},
@@ -275,6 +297,240 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
             const bool ok = DecodeImage(flipped.data(), flipped.size(), type, &image, &error);
             check(image, ok);
         }
+    }
+}
+
+// Files made to break image decoders: each is refused with a reason that shows it was stopped by
+// the checks before any decoding, so that it costs neither time nor memory.
+TEST(ImageDecode, HostileFilesAreRefusedBeforeAnythingIsDecoded)
+{
+    const auto read = [](const char* name) {
+        const std::string path = std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-images/" + name;
+        std::ifstream in(path, std::ios::binary);
+        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char* file;
+        ImageFileType type;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"gif-frame-60000x60000.gif", ImageFileType::Gif, "frames hold 3600000000 pixels, more than"},
+        {"gif-lzw-code-size-0.gif", ImageFileType::Gif, "LZW code size of 0"},
+        {"gif-lzw-code-size-0-b.gif", ImageFileType::Gif, "the GIF has"},
+        {"png-trns-past-end.png", ImageFileType::Png, "tRNS chunk of 100 bytes runs past the end"},
+        // Declared as any type, the picture never reaches a decoder of another format.
+        {"svg-16000x16000.svg", ImageFileType::Jpeg, "not a JPEG file"},
+        {"svg-16000x16000.svg", ImageFileType::Ico, "not an icon file"},
+        {"svg-16000x16000.svg", ImageFileType::Tiff, "not a TIFF file"},
+        {"svg-16000x16000.svg", ImageFileType::Pcx, "not a PCX file"},
+        {"svg-16000x16000.svg", ImageFileType::Png, "not a PNG file"},
+        {"svg-16000x16000.svg", ImageFileType::Gif, "not a GIF file"},
+        {"svg-16000x16000.svg", ImageFileType::Bmp, "not a BMP file"},
+        {"svg-16000x16000.svg", ImageFileType::Tga, "not a TGA file"},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = read(c.file);
+        ASSERT_FALSE(file.empty()) << "cannot read " << c.file;
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(file.data(), file.size(), c.type, &image, &error)) << c.file;
+        EXPECT_NE(error.find(c.because), std::string::npos) << c.file << ": " << error;
+        EXPECT_TRUE(image.pixels.empty()) << c.file;
+    }
+}
+
+// PNG colour types: grey stays paletted through a grey ramp; a transparent colour (grey or RGB,
+// matched at the file's own precision) gives alpha 0 to exactly its pixels; grey with alpha
+// becomes 32-bit.
+TEST(ImageDecode, PngColourTypesDecodeAsTheFileSays)
+{
+    using platform::PngColour;
+    using platform::PngPicture;
+    struct Case {
+        const char* name;
+        PngPicture png;
+        bool paletted;
+        std::vector<std::uint32_t> expected; // indices, or pixel words 0xAARRGGBB
+        std::uint32_t keyColour = 0;         // 0x00BBGGRR when keyed
+    };
+    const auto picture = [](PngColour colour, int depth, std::uint32_t width, Bytes rows,
+                            std::vector<std::uint16_t> key = {}, bool interlaced = false) {
+        PngPicture p;
+        p.width = width;
+        p.height = 1;
+        p.colour = colour;
+        p.bitDepth = depth;
+        p.rows = std::move(rows);
+        p.keySamples = std::move(key);
+        p.interlaced = interlaced;
+        return p;
+    };
+    const Case cases[] = {
+        {"grey 2-bit", picture(PngColour::Grey, 2, 4, {0x1B}), true, {0, 85, 170, 255}},
+        {"grey 2-bit interlaced", picture(PngColour::Grey, 2, 4, {0x1B}, {}, true), true, {0, 85, 170, 255}},
+        {"grey 16-bit", picture(PngColour::Grey, 16, 2, {0x12, 0x34, 0xFF, 0x00}), true, {0x12, 0xFF}},
+        {"grey key", picture(PngColour::Grey, 8, 2, {7, 8}, {7}), false, {0x00070707, 0xFF080808}, 0x070707},
+        {"rgb 16-bit key",
+         picture(PngColour::Rgb, 16, 2, {1, 2, 3, 4, 5, 6, 1, 2, 3, 4, 5, 7}, {0x0102, 0x0304, 0x0506}),
+         false,
+         {0x00010305, 0xFF010305},
+         0x050301},
+        {"grey alpha", picture(PngColour::GreyAlpha, 8, 1, {10, 128}), false, {0x800A0A0A}},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = platform::EncodePng(c.png);
+        ASSERT_FALSE(file.empty()) << c.name;
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), ImageFileType::Png, &image, &error))
+            << c.name << ": " << error;
+        ASSERT_EQ(image.paletted, c.paletted) << c.name;
+        ASSERT_EQ(image.width, static_cast<int>(c.expected.size())) << c.name;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            const std::uint32_t got = c.paletted ? image.pixels[i] : PixelWord(image, i);
+            EXPECT_EQ(got, c.expected[i])
+                << c.name << " pixel " << i << std::hex << ": expected " << c.expected[i] << ", got " << got;
+        }
+        if (c.paletted) {
+            ASSERT_EQ(image.palette.size(), 256u * 3) << c.name;
+            EXPECT_EQ(image.palette[85 * 3 + 1], 85) << c.name;
+        }
+        EXPECT_EQ(image.transparent, c.keyColour != 0) << c.name;
+        EXPECT_EQ(image.transparentColour, c.keyColour) << c.name;
+        EXPECT_EQ(image.keyPixels, c.keyColour != 0 ? 1u : 0u) << c.name;
+        EXPECT_EQ(image.hasAlpha, std::string(c.name) == "grey alpha") << c.name;
+    }
+}
+
+// Frames at their places on the screen, each drawn over what the last one left: kept (1), cleared
+// to transparent (2) or put back as it was before the frame (3); the transparent index draws
+// nothing and a frame's part outside the screen is cut off.
+TEST(ImageDecode, GifFramesFollowTheirPlacesAndDisposal)
+{
+    const Bytes palette = {0, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0, 255};
+    const auto frame = [](int left, int top, int width, int height, Bytes indices, int disposal) {
+        testimages::GifFrameSpec f;
+        f.left = left;
+        f.top = top;
+        f.picture = testimages::IndexedPicture{width, height, std::move(indices), {}};
+        f.transparent = 0;
+        f.disposal = disposal;
+        f.delay = 3;
+        return f;
+    };
+    const Bytes file =
+        testimages::EncodeGifFrames(4, 2, palette,
+                                    {frame(0, 0, 4, 2, Bytes(8, 1), 1), frame(1, 0, 2, 2, {2, 0, 0, 2}, 2),
+                                     frame(0, 1, 2, 1, {3, 3}, 3), frame(3, 1, 2, 1, {2, 1}, 0)});
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), ImageFileType::Gif, &image, &error)) << error;
+    ASSERT_EQ(image.frameCount, 4);
+    ASSERT_EQ(image.width, 4);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_TRUE(image.hasAlpha);
+    EXPECT_EQ(image.delaysMs, (std::vector<std::uint32_t>{30, 30, 30, 30}));
+    constexpr std::uint32_t R = 0xFFFF0000u, G = 0xFF00FF00u, B = 0xFF0000FFu, C = 0; // C: cleared
+    const std::uint32_t expected[4][8] = {
+        {R, R, R, R, R, R, R, R},
+        {R, G, R, R, R, R, G, R},
+        {R, C, C, R, B, B, C, R},
+        {R, C, C, R, R, C, C, G},
+    };
+    for (int f = 0; f < 4; ++f) {
+        for (int i = 0; i < 8; ++i) {
+            EXPECT_EQ(PixelWord(image, f * 8 + i), expected[f][i])
+                << "frame " << f << " pixel " << i << std::hex << ": expected " << expected[f][i] << ", got "
+                << PixelWord(image, f * 8 + i);
+        }
+    }
+}
+
+// Every block of a GIF is checked before giflib decodes any of it.
+TEST(ImageDecode, GifBlocksAreCheckedBeforeDecoding)
+{
+    const testimages::IndexedPicture picture = Indexed(4, 3, 0);
+    const Bytes gif = testimages::EncodeGif({picture}, {0}, -1);
+    // Header 13, global table 768, control block 8: the descriptor, then the LZW code size.
+    constexpr std::size_t kDescriptor = 13 + 768 + 8;
+    ASSERT_EQ(gif[kDescriptor], 0x2C);
+    const auto with = [&gif](std::size_t at, std::uint8_t value) {
+        Bytes out = gif;
+        out[at] = value;
+        return out;
+    };
+    Bytes noTable = gif;
+    noTable[10] = 0;
+    noTable.erase(noTable.begin() + 13, noTable.begin() + 13 + 768);
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint64_t maxBytes;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"code size 1", with(kDescriptor + 10, 1), platform::kDefaultMaxDecodedBytes, "LZW code size of 1"},
+        {"code size 9", with(kDescriptor + 10, 9), platform::kDefaultMaxDecodedBytes, "LZW code size of 9"},
+        {"no width", with(kDescriptor + 5, 0), platform::kDefaultMaxDecodedBytes, "has no pixels"},
+        {"table past the end", Bytes(gif.begin(), gif.begin() + 500), platform::kDefaultMaxDecodedBytes,
+         "colour table runs past the end"},
+        {"data past the end", Bytes(gif.begin(), gif.end() - 3), platform::kDefaultMaxDecodedBytes,
+         "image data that runs past the end"},
+        {"unknown block", with(gif.size() - 1, 0x99), platform::kDefaultMaxDecodedBytes, "unknown block"},
+        {"no colour table", noTable, platform::kDefaultMaxDecodedBytes, "has no colour table"},
+        {"frames over the cap", gif, 4 * 3 - 1, "more than 11"},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), ImageFileType::Gif, &image, &error, c.maxBytes))
+            << c.name;
+        EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
+    }
+    DecodedImage image;
+    std::string error;
+    EXPECT_TRUE(DecodeImage(gif.data(), gif.size(), ImageFileType::Gif, &image, &error, 4 * 3)) << error;
+}
+
+// Every chunk length of a PNG is checked against the file before libpng reads anything.
+TEST(ImageDecode, PngChunksAreCheckedBeforeDecoding)
+{
+    const Bytes png = testimages::EncodePngRgba(Colours(3, 2, true));
+    ASSERT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    const auto withLength = [&png](std::size_t at, std::uint32_t length) {
+        Bytes out = png;
+        out[at] = static_cast<std::uint8_t>(length >> 24);
+        out[at + 1] = static_cast<std::uint8_t>(length >> 16);
+        out[at + 2] = static_cast<std::uint8_t>(length >> 8);
+        out[at + 3] = static_cast<std::uint8_t>(length);
+        return out;
+    };
+    constexpr std::size_t kSecondChunk = 8 + 12 + 13;
+    Bytes noName = png;
+    noName[kSecondChunk + 4] = '1';
+    Bytes notFirst = png;
+    notFirst[12 + 3] = 'X';
+    // Only the header and the end.
+    Bytes noData(png.begin(), png.begin() + kSecondChunk);
+    noData.insert(noData.end(), png.end() - 12, png.end());
+    struct Case {
+        const char* name;
+        Bytes file;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"length above 31 bits", withLength(kSecondChunk, 0x80000000u), "of 2147483648 bytes runs past the end"},
+        {"length past the end", withLength(kSecondChunk, static_cast<std::uint32_t>(png.size())), "runs past the end"},
+        {"header not first", notFirst, "does not start with its header chunk"},
+        {"no chunk name", noName, "has no chunk name"},
+        {"no image data", noData, "has no image data"},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), ImageFileType::Png, &image, &error)) << c.name;
+        EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
     }
 }
 

@@ -1,9 +1,9 @@
 #include "tests/support/TestImageFiles.h"
 
 #include "platform/ByteOrder.h"
+#include "platform/ImageEncode.h"
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 
 namespace testimages {
@@ -18,78 +18,6 @@ void PutBgra(Bytes& out, std::uint32_t argb, bool withAlpha)
     if (withAlpha) {
         out.push_back(static_cast<std::uint8_t>(argb >> 24));
     }
-}
-
-std::uint32_t Crc32(const std::uint8_t* data, std::size_t length)
-{
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    std::uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < length; ++i) {
-        c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
-    }
-    return c ^ 0xFFFFFFFFu;
-}
-
-void PngChunk(Bytes& out, const char* type, const Bytes& body)
-{
-    platform::AppendBe32(out, static_cast<std::uint32_t>(body.size()));
-    Bytes typed(type, type + 4);
-    typed.insert(typed.end(), body.begin(), body.end());
-    out.insert(out.end(), typed.begin(), typed.end());
-    platform::AppendBe32(out, Crc32(typed.data(), typed.size()));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks.
-Bytes StoredZlib(const Bytes& raw)
-{
-    Bytes out{0x78, 0x01};
-    std::size_t at = 0;
-    do {
-        const std::size_t n = std::min<std::size_t>(raw.size() - at, 65535);
-        out.push_back(at + n == raw.size() ? 1 : 0);
-        platform::AppendLe16(out, static_cast<std::uint32_t>(n));
-        platform::AppendLe16(out, static_cast<std::uint32_t>(~n & 0xFFFF));
-        out.insert(out.end(), raw.begin() + at, raw.begin() + at + n);
-        at += n;
-    } while (at < raw.size());
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (std::uint8_t v : raw) {
-        a = (a + v) % 65521;
-        b = (b + a) % 65521;
-    }
-    platform::AppendBe32(out, (b << 16) | a);
-    return out;
-}
-
-Bytes PngFile(int width, int height, std::uint8_t colourType, const Bytes& rows, const Bytes& palette,
-              const Bytes& trns)
-{
-    Bytes out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    Bytes header;
-    platform::AppendBe32(header, static_cast<std::uint32_t>(width));
-    platform::AppendBe32(header, static_cast<std::uint32_t>(height));
-    header.insert(header.end(), {8, colourType, 0, 0, 0});
-    PngChunk(out, "IHDR", header);
-    if (!palette.empty()) {
-        PngChunk(out, "PLTE", palette);
-    }
-    if (!trns.empty()) {
-        PngChunk(out, "tRNS", trns);
-    }
-    PngChunk(out, "IDAT", StoredZlib(rows));
-    PngChunk(out, "IEND", {});
-    return out;
 }
 
 void BmpHeaders(Bytes& out, int width, int height, int bits, std::uint32_t paletteBytes, std::uint32_t imageBytes)
@@ -192,49 +120,37 @@ Bytes EncodeBmp8(const IndexedPicture& picture)
 
 Bytes EncodePngRgba(const Picture& picture)
 {
-    Bytes rows;
-    for (int y = 0; y < picture.height; ++y) {
-        rows.push_back(0);
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t p = picture.argb[y * picture.width + x];
-            rows.insert(rows.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                     static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
-        }
+    platform::PngPicture png;
+    png.width = static_cast<std::uint32_t>(picture.width);
+    png.height = static_cast<std::uint32_t>(picture.height);
+    png.colour = platform::PngColour::Rgba;
+    for (std::uint32_t p : picture.argb) {
+        png.rows.insert(png.rows.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                         static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
     }
-    return PngFile(picture.width, picture.height, 6, rows, {}, {});
-}
-
-namespace {
-
-// The rows of an indexed PNG: each row's filter byte (none), then its indices.
-Bytes IndexedRows(const IndexedPicture& picture)
-{
-    Bytes rows;
-    for (int y = 0; y < picture.height; ++y) {
-        rows.push_back(0);
-        rows.insert(rows.end(), picture.indices.begin() + y * picture.width,
-                    picture.indices.begin() + (y + 1) * picture.width);
-    }
-    return rows;
-}
-
-} // namespace
-
-Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent)
-{
-    const Bytes rows = IndexedRows(picture);
-    Bytes trns;
-    if (transparent >= 0) {
-        trns.assign(static_cast<std::size_t>(transparent) + 1, 255);
-        trns[transparent] = 0;
-    }
-    return PngFile(picture.width, picture.height, 3, rows, picture.palette, trns);
+    return platform::EncodePng(png);
 }
 
 Bytes EncodePngIndexedAlpha(const IndexedPicture& picture, const std::vector<std::uint8_t>& alphas)
 {
-    const Bytes rows = IndexedRows(picture);
-    return PngFile(picture.width, picture.height, 3, rows, picture.palette, alphas);
+    platform::PngPicture png;
+    png.width = static_cast<std::uint32_t>(picture.width);
+    png.height = static_cast<std::uint32_t>(picture.height);
+    png.colour = platform::PngColour::Indexed;
+    png.rows = picture.indices;
+    png.palette = picture.palette;
+    png.alphas = alphas;
+    return platform::EncodePng(png);
+}
+
+Bytes EncodePngIndexed(const IndexedPicture& picture, int transparent)
+{
+    std::vector<std::uint8_t> alphas;
+    if (transparent >= 0) {
+        alphas.assign(static_cast<std::size_t>(transparent) + 1, 255);
+        alphas[transparent] = 0;
+    }
+    return EncodePngIndexedAlpha(picture, alphas);
 }
 
 Bytes EncodeTga32(const Picture& picture)
@@ -355,35 +271,75 @@ Bytes EncodeTiffRgb(const Picture& picture)
     return out;
 }
 
-Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int>& delays, int transparent)
+Bytes EncodeGifFrames(int width, int height, const Bytes& palette, const std::vector<GifFrameSpec>& frames)
 {
-    const IndexedPicture& first = frames.front();
     Bytes out{'G', 'I', 'F', '8', '9', 'a'};
-    platform::AppendLe16(out, static_cast<std::uint32_t>(first.width));
-    platform::AppendLe16(out, static_cast<std::uint32_t>(first.height));
+    platform::AppendLe16(out, static_cast<std::uint32_t>(width));
+    platform::AppendLe16(out, static_cast<std::uint32_t>(height));
     out.insert(out.end(), {0xF7, 0, 0}); // global table of 256 entries
-    const Bytes palette = FullPalette(first.palette);
-    out.insert(out.end(), palette.begin(), palette.end());
+    const Bytes global = FullPalette(palette);
+    out.insert(out.end(), global.begin(), global.end());
     if (frames.size() > 1) {
         const Bytes loop{0x21, 0xFF, 0x0B, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1, 0, 0, 0};
         out.insert(out.end(), loop.begin(), loop.end());
     }
-    for (std::size_t f = 0; f < frames.size(); ++f) {
-        out.insert(out.end(), {0x21, 0xF9, 4, static_cast<std::uint8_t>(transparent >= 0 ? 0x05 : 0x04)});
-        platform::AppendLe16(out, static_cast<std::uint32_t>(f < delays.size() ? delays[f] : 0));
-        out.push_back(static_cast<std::uint8_t>(transparent >= 0 ? transparent : 0));
+    for (const GifFrameSpec& f : frames) {
+        const std::uint8_t packed = static_cast<std::uint8_t>((f.disposal & 7) << 2 | (f.transparent >= 0 ? 1 : 0));
+        out.insert(out.end(), {0x21, 0xF9, 4, packed});
+        platform::AppendLe16(out, static_cast<std::uint32_t>(f.delay));
+        out.push_back(static_cast<std::uint8_t>(f.transparent >= 0 ? f.transparent : 0));
         out.push_back(0);
         out.push_back(0x2C);
-        platform::AppendLe16(out, 0);
-        platform::AppendLe16(out, 0);
-        platform::AppendLe16(out, static_cast<std::uint32_t>(frames[f].width));
-        platform::AppendLe16(out, static_cast<std::uint32_t>(frames[f].height));
-        out.push_back(0);
-        const Bytes data = GifLzw(frames[f].indices);
+        platform::AppendLe16(out, static_cast<std::uint32_t>(f.left));
+        platform::AppendLe16(out, static_cast<std::uint32_t>(f.top));
+        platform::AppendLe16(out, static_cast<std::uint32_t>(f.picture.width));
+        platform::AppendLe16(out, static_cast<std::uint32_t>(f.picture.height));
+        std::uint8_t flags = f.interlaced ? 0x40 : 0;
+        Bytes local;
+        if (!f.picture.palette.empty()) {
+            // A local table of the next power of two entries, at least two.
+            int bits = 0;
+            while ((2 << bits) * 3 < static_cast<int>(f.picture.palette.size())) {
+                ++bits;
+            }
+            local = f.picture.palette;
+            local.resize(static_cast<std::size_t>(2 << bits) * 3, 0);
+            flags |= static_cast<std::uint8_t>(0x80 | bits);
+        }
+        out.push_back(flags);
+        out.insert(out.end(), local.begin(), local.end());
+        std::vector<std::uint8_t> indices = f.picture.indices;
+        if (f.interlaced) {
+            indices.clear();
+            constexpr int kStart[] = {0, 4, 2, 1};
+            constexpr int kStep[] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass) {
+                for (int y = kStart[pass]; y < f.picture.height; y += kStep[pass]) {
+                    indices.insert(indices.end(), f.picture.indices.begin() + y * f.picture.width,
+                                   f.picture.indices.begin() + (y + 1) * f.picture.width);
+                }
+            }
+        }
+        const Bytes data = GifLzw(indices);
         out.insert(out.end(), data.begin(), data.end());
     }
     out.push_back(0x3B);
     return out;
+}
+
+Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int>& delays, int transparent)
+{
+    std::vector<GifFrameSpec> specs;
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        GifFrameSpec spec;
+        spec.picture = frames[f];
+        spec.picture.palette.clear(); // every frame uses the global table
+        spec.delay = f < delays.size() ? delays[f] : 0;
+        spec.transparent = transparent;
+        specs.push_back(spec);
+    }
+    const IndexedPicture& first = frames.front();
+    return EncodeGifFrames(first.width, first.height, first.palette, specs);
 }
 
 Bytes SmallJpeg()

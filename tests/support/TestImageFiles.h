@@ -35,6 +35,18 @@ Bytes EncodeTga32(const Picture& picture);
 Bytes EncodePcx8(const IndexedPicture& picture);
 Bytes EncodeIco32(const Picture& picture);
 Bytes EncodeTiffRgb(const Picture& picture);
+// One frame of EncodeGifFrames: its place on the screen, its indices, and its control block.
+struct GifFrameSpec {
+    int left = 0;
+    int top = 0;
+    IndexedPicture picture; // the frame's size and indices; a palette becomes its local table
+    int delay = 0;          // hundredths of a second
+    int transparent = -1;   // the transparent index, or -1
+    int disposal = 0;       // what happens to the frame's rectangle after it: 0 to 3
+    bool interlaced = false;
+};
+// A GIF of a width x height screen with a global table of the palette (padded to 256 entries).
+Bytes EncodeGifFrames(int width, int height, const Bytes& palette, const std::vector<GifFrameSpec>& frames);
 // Frames of one size sharing the palette; delays in hundredths of a second, one per frame;
 // transparent: the transparent index or -1.
 Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int>& delays, int transparent);

@@ -4,10 +4,10 @@
 //   ppsconv to-png IN.pps OUT.png [--frame N]
 //   ppsconv info IN.pps                                     width, height, frames, depth, flags, codec
 #include "ImageConvert.h"
-#include "PngWriter.h"
 
 #include "engine/render/pps/PpsCodec.h"
 #include "platform/ImageDecode.h"
+#include "platform/ImageEncode.h"
 
 #include <charconv>
 #include <cstdio>
@@ -176,7 +176,12 @@ int ToPng(const std::vector<std::string>& args)
         return Fail(args[1] + " has " + std::to_string(image.frameCount) + " frames; there is no frame " +
                     std::to_string(frame));
     }
-    const std::vector<std::uint8_t> png = EncodePng(image.width, image.height, FrameToRgba(image, frame));
+    platform::PngPicture picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.colour = platform::PngColour::Rgba;
+    picture.rows = FrameToRgba(image, frame);
+    const std::vector<std::uint8_t> png = platform::EncodePng(picture);
     if (png.empty()) {
         return Fail("cannot make the PNG");
     }

@@ -7,9 +7,10 @@
 
 #include "engine/render/blit/Blitter.h"
 #include "platform/ByteOrder.h"
+#include "platform/ImageDecode.h"
+#include "platform/ImageEncode.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -23,114 +24,41 @@
 namespace blit_test {
 namespace {
 
-// ---- A minimal PNG codec: 8-bit RGBA, no interlace, filter 0, which is all the goldens use. ----
-
-void PutU32(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<char>((v >> shift) & 255));
-    }
-}
-
-std::uint32_t GetU32(const std::string& in, std::size_t at)
-{
-    return platform::LoadBe32(reinterpret_cast<const std::uint8_t*>(in.data()) + at);
-}
-
-void PutChunk(std::string& out, const char* type, const std::string& data)
-{
-    PutU32(out, static_cast<std::uint32_t>(data.size()));
-    const std::string body = std::string(type, 4) + data;
-    out += body;
-    PutU32(out, static_cast<std::uint32_t>(
-                    crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))));
-}
-
-const std::string kPngSignature("\x89PNG\r\n\x1a\n", 8);
+// ---- The stored pictures: PNG files of 8-bit red, green, blue, alpha. ----
 
 bool WritePng(const std::string& path, const std::vector<DWORD>& pixels, int width, int height)
 {
-    std::string raw;
-    for (int y = 0; y < height; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < width; ++x) {
-            const DWORD p = pixels[std::size_t(y) * width + x];
-            raw.push_back(static_cast<char>((p >> 16) & 255)); // red
-            raw.push_back(static_cast<char>((p >> 8) & 255));
-            raw.push_back(static_cast<char>(p & 255));
-            raw.push_back(static_cast<char>(p >> 24));
-        }
+    platform::PngPicture png;
+    png.width = static_cast<std::uint32_t>(width);
+    png.height = static_cast<std::uint32_t>(height);
+    png.colour = platform::PngColour::Rgba;
+    for (DWORD p : pixels) {
+        png.rows.insert(png.rows.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
+                                         static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::string packed(packedSize, '\0');
-    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
-                  static_cast<uLong>(raw.size()), 9) != Z_OK) {
-        return false;
-    }
-    packed.resize(packedSize);
-    std::string header;
-    PutU32(header, static_cast<std::uint32_t>(width));
-    PutU32(header, static_cast<std::uint32_t>(height));
-    header += std::string("\x08\x06\x00\x00\x00", 5);
-    std::string file = kPngSignature;
-    PutChunk(file, "IHDR", header);
-    PutChunk(file, "IDAT", packed);
-    PutChunk(file, "IEND", "");
+    const std::vector<std::uint8_t> file = platform::EncodePng(png);
     std::ofstream out(path, std::ios::binary);
-    out.write(file.data(), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return !file.empty() && static_cast<bool>(out);
 }
 
-// Reads a PNG written by WritePng; an empty result with the reason in *error otherwise.
+// The pixels of a stored picture of width x height; empty with the reason in *error otherwise.
 std::vector<DWORD> ReadPng(const std::string& path, int width, int height, std::string* error)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (file.size() < 8 || file.compare(0, 8, kPngSignature) != 0) {
-        *error = "not a PNG file (missing or damaged): " + path;
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::DecodedImage image;
+    if (!platform::DecodeImage(file.data(), file.size(), platform::ImageFileType::Png, &image, error)) {
+        *error = path + ": " + *error;
         return {};
     }
-    std::string packed;
-    bool sized = false;
-    for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::uint64_t length = GetU32(file, at);
-        if (at + 12 + length > file.size()) {
-            *error = "truncated chunk in " + path;
-            return {};
-        }
-        const std::string type = file.substr(at + 4, 4);
-        if (type == "IHDR") {
-            sized = length == 13 && GetU32(file, at + 8) == std::uint32_t(width) &&
-                    GetU32(file, at + 12) == std::uint32_t(height) &&
-                    file.compare(at + 16, 5, "\x08\x06\x00\x00\x00", 5) == 0;
-        } else if (type == "IDAT") {
-            packed += file.substr(at + 8, length);
-        }
-        at += 12 + length;
-    }
-    if (!sized) {
+    if (image.width != width || image.height != height || image.paletted) {
         *error = "not a " + std::to_string(width) + "x" + std::to_string(height) + " RGBA picture: " + path;
         return {};
     }
-    std::string raw(std::size_t(height) * (1 + std::size_t(width) * 4), '\0');
-    uLongf rawSize = static_cast<uLongf>(raw.size());
-    if (uncompress(reinterpret_cast<Bytef*>(raw.data()), &rawSize, reinterpret_cast<const Bytef*>(packed.data()),
-                   static_cast<uLong>(packed.size())) != Z_OK ||
-        rawSize != raw.size()) {
-        *error = "damaged picture data in " + path;
-        return {};
-    }
-    std::vector<DWORD> pixels;
-    for (int y = 0; y < height; ++y) {
-        const std::size_t row = std::size_t(y) * (1 + std::size_t(width) * 4);
-        if (raw[row] != 0) {
-            *error = "unsupported row filter in " + path;
-            return {};
-        }
-        for (int x = 0; x < width; ++x) {
-            const auto byte = [&](int k) { return DWORD(static_cast<unsigned char>(raw[row + 1 + x * 4 + k])); };
-            pixels.push_back(byte(0) << 16 | byte(1) << 8 | byte(2) | byte(3) << 24);
-        }
+    std::vector<DWORD> pixels(image.pixels.size() / 4);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = platform::LoadLe32(image.pixels.data() + i * 4);
     }
     return pixels;
 }

@@ -1,0 +1,60 @@
+// DecodeImage: each declared type goes to its own decoder, so that bytes of one format never reach
+// the decoder of another.
+#include "platform/ImageDecode.h"
+
+#include "platform/image/DecodeSupport.h"
+#include "platform/image/GifDecode.h"
+#include "platform/image/JpegDecode.h"
+#include "platform/image/PngDecode.h"
+#include "platform/image/TiffDecode.h"
+#include "platform/sdl/SdlImageDecode.h"
+
+namespace platform {
+
+namespace {
+
+bool DecodeByType(const std::uint8_t* data, std::size_t length, ImageFileType type, DecodedImage* out,
+                  std::string* error, std::uint64_t maxBytes)
+{
+    switch (type) {
+    case ImageFileType::Png:
+        return image::DecodePng(data, length, out, error, maxBytes);
+    case ImageFileType::Gif:
+        return image::DecodeGif(data, length, out, error, maxBytes);
+    case ImageFileType::Jpeg:
+        return image::DecodeJpeg(data, length, out, error, maxBytes);
+    case ImageFileType::Tiff:
+        return image::DecodeTiff(data, length, out, error, maxBytes);
+    case ImageFileType::Bmp:
+    case ImageFileType::Ico:
+    case ImageFileType::Tga:
+    case ImageFileType::Pcx:
+        return image::DecodeWithSdl(data, length, type, out, error, maxBytes);
+    case ImageFileType::Mng:
+    case ImageFileType::Wbmp:
+    case ImageFileType::Wmf:
+        break;
+    }
+    return image::Fail(error, "this image format cannot be decoded here");
+}
+
+} // namespace
+
+bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out, std::string* error,
+                 std::uint64_t maxBytes)
+{
+    if (out == nullptr) {
+        return image::Fail(error, "no image to decode into");
+    }
+    *out = DecodedImage{};
+    if (data == nullptr || length == 0) {
+        return image::Fail(error, "no image bytes");
+    }
+    if (!DecodeByType(static_cast<const std::uint8_t*>(data), length, type, out, error, maxBytes)) {
+        *out = DecodedImage{};
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform
