@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/core/EngineText.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ModuleIds.h"
+#include "engine/render/FitTextInBox.h"
 #include "engine/render/PaintModule.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/render/blit/BlitParams.h"
 #include "engine/render/blit/Blitter.h"
 #include "engine/render/blit/PixelSurface.h"
@@ -63,7 +66,42 @@ bool Holdable(int width, int height)
            std::uint64_t(width) * std::uint64_t(height) * 4 <= kMaxImageBytes;
 }
 
+// Bytes of the character at pos: two for a byte from 0x81 up with a byte after it, else one.
+std::size_t CharacterBytes(const char* text, std::size_t pos, std::size_t length = SIZE_MAX)
+{
+    const bool lead = static_cast<unsigned char>(text[pos]) >= 0x81;
+    return lead && pos + 1 < length && text[pos + 1] != '\0' ? 2 : 1;
+}
+
+int ClampToInt(std::int64_t v)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
+
+// The renderer's lock, held while the canvas's style is the renderer's; the renderer's own style
+// comes back at the end.
+class CanvasObject::RendererStyle {
+public:
+    RendererStyle(TextRenderer& renderer, const TextStyle& style) : renderer_(renderer)
+    {
+        renderer_.Lock();
+        renderer_.GetStyle(&saved_);
+        renderer_.SetStyle(&style);
+    }
+    ~RendererStyle()
+    {
+        renderer_.SetStyle(&saved_);
+        renderer_.Unlock();
+    }
+    RendererStyle(const RendererStyle&) = delete;
+    RendererStyle& operator=(const RendererStyle&) = delete;
+
+private:
+    TextRenderer& renderer_;
+    TextStyle saved_;
+};
 
 CanvasObject::CanvasObject() : record_(std::make_unique<ImageRecord>()) {}
 
@@ -81,14 +119,17 @@ void CanvasObject::Create(int width, int height, COLORREF background, TextRender
 {
     background_ = background;
     renderer_ = renderer;
-    textColour_ = 0;
-    textAlpha_ = 255;
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (!Holdable(width, height)) {
         width = 0;
         height = 0;
     }
+    style_ = TextStyle{};
+    style_.size = height / 2;
+    style_.weight = 400;
+    style_.wrap = 1;
+    style_.alpha = 255;
     std::unique_ptr<std::uint8_t[]> pixels;
     if (width > 0 && height > 0) {
         pixels = std::make_unique<std::uint8_t[]>(std::size_t(width) * std::size_t(height) * 4);
@@ -532,8 +573,211 @@ void CanvasObject::SetImageKeyColour(COLORREF colour)
 
 void CanvasObject::SetTextColour(COLORREF colour, double alpha)
 {
-    textColour_ = colour;
-    textAlpha_ = ByteOf(alpha);
+    style_.colour = colour;
+    style_.alpha = ByteOf(alpha);
+}
+
+void CanvasObject::SetFont(int size, int weight, const char* face)
+{
+    style_.size = size;
+    style_.weight = weight;
+    style_.SetFace(face != nullptr ? face : "");
+}
+
+void CanvasObject::SetSpacing(int character, int line)
+{
+    if (character >= 0) {
+        style_.pitch = character;
+    }
+    if (line >= 0) {
+        style_.rowspace = line;
+    }
+}
+
+void CanvasObject::SetMargins(int left, int right)
+{
+    style_.leftMargin = left;
+    style_.rightMargin = right;
+}
+
+void CanvasObject::DrawText(int x, int y, const char* text)
+{
+    DWORD* pixels = GetPixels();
+    if (renderer_ == nullptr || text == nullptr || pixels == nullptr) {
+        return;
+    }
+    RendererStyle scope(*renderer_, style_);
+    renderer_->DrawText(pixels, BufferWidth(), BufferHeight(), x, y, text);
+    image_.MarkChanged();
+}
+
+void CanvasObject::DrawTextCentred(int cx, int cy, const char* text)
+{
+    if (text == nullptr) {
+        return;
+    }
+    std::int64_t width = 0;
+    for (std::size_t i = 0; text[i] != '\0'; i += CharacterBytes(text, i)) {
+        width += CharacterWidth(CharacterBytes(text, i));
+    }
+    DrawText(ClampToInt(cx - width / 2), cy - style_.size / 2, text);
+}
+
+void CanvasObject::DrawCentredLines(const char* text, int y)
+{
+    if (renderer_ == nullptr || text == nullptr) {
+        return;
+    }
+    const std::vector<CentredLine> lines = BreakCentredLines(text, y);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::int64_t top = std::int64_t{y} + std::int64_t(i) * (std::int64_t{style_.size} + style_.rowspace);
+        DrawText(ClampToInt(BufferWidth() / 2 - lines[i].width / 2), ClampToInt(top), lines[i].text.c_str());
+    }
+}
+
+void CanvasObject::DrawFittedText(const char* text, int size, int margin1, int margin2)
+{
+    if (text == nullptr) {
+        return;
+    }
+    // The caption's working copy holds 255 bytes; a longer text loses whole characters only.
+    const std::string_view whole(text);
+    std::string working(whole.substr(0, GbkPrefixLength(whole, kMaxFittedText)));
+    TextStyle fitted = style_;
+    const POINT origin = FitTextInBox(GetCanvasWidth(), GetCanvasHeight(), working, &fitted, margin1, margin2, size);
+    style_ = fitted;
+    DrawText(origin.x, origin.y, working.c_str());
+}
+
+int CanvasObject::MeasureTextHeight(const char* text, int width)
+{
+    if (renderer_ == nullptr || text == nullptr) {
+        return 0;
+    }
+    RendererStyle scope(*renderer_, style_);
+    return renderer_->MeasureTextHeight(width, text);
+}
+
+void CanvasObject::FitHeightToText(const char* text, int width)
+{
+    const int height = MeasureTextHeight(text, width);
+    SetSize(width, height);
+    Resample(width, height);
+}
+
+TextStyle* CanvasObject::GetTextStyle(TextStyle* out)
+{
+    if (out != nullptr) {
+        *out = style_;
+    }
+    return out;
+}
+
+int CanvasObject::CharacterWidth(std::size_t bytes) const
+{
+    return bytes == 1 ? (style_.size + 1) / 2 + style_.pitch : style_.size + 2 * style_.pitch;
+}
+
+std::vector<CanvasObject::CentredLine> CanvasObject::BreakCentredLines(const char* text, int y)
+{
+    // Tags are recognised by the renderer itself, which they change: its style goes back after.
+    RendererStyle scope(*renderer_, style_);
+    const std::string_view all(text);
+    const std::int64_t size = style_.size;
+    const std::int64_t spacing = style_.rowspace;
+    const std::int64_t height = BufferHeight();
+    const std::int64_t limit = std::int64_t{BufferWidth()} - style_.rightMargin;
+    std::vector<CentredLine> lines;
+    std::size_t start = 0;
+    std::size_t pos = 0;
+    std::int64_t width = 0;
+    std::int64_t centre = y + size / 2;
+    while (pos < all.size()) {
+        if (const std::size_t tag = TagLength(all, pos); tag != 0) {
+            pos += tag;
+            continue;
+        }
+        const std::size_t bytes = CharacterBytes(text, pos);
+        const int w = CharacterWidth(bytes);
+        if (style_.leftMargin + width + w <= limit) {
+            width += w;
+            pos += bytes;
+            continue;
+        }
+        if (width == 0) {
+            // Not even one character fits on a line: nothing more can be laid out.
+            return lines;
+        }
+        std::string line(all.substr(start, pos - start));
+        // The last line that fits, with text left over, ends in dots.
+        if (height - 2 * size - spacing < centre - size / 2 && line.size() > 2) {
+            ShortenWithDots(line);
+        }
+        lines.push_back({line, MeasureLine(line)});
+        centre += size + spacing;
+        if (centre - size / 2 > height - size) {
+            return lines;
+        }
+        start = pos;
+        width = 0;
+    }
+    if (start < all.size()) {
+        std::string rest(all.substr(start));
+        lines.push_back({rest, MeasureLine(rest)});
+    }
+    return lines;
+}
+
+std::size_t CanvasObject::TagLength(std::string_view text, std::size_t pos)
+{
+    if (text[pos] != '<') {
+        return 0;
+    }
+    const std::size_t close = text.substr(pos + 1, kTagSearchBytes).find('>');
+    if (close == std::string_view::npos || close == 0 || close >= kTagSearchBytes) {
+        return 0;
+    }
+    return renderer_->ParseTag(text.data() + pos + 1, static_cast<int>(close)) == 1 ? close + 2 : 0;
+}
+
+std::vector<CanvasObject::Character> CanvasObject::Characters(std::string_view line)
+{
+    std::vector<Character> characters;
+    for (std::size_t pos = 0; pos < line.size();) {
+        if (const std::size_t tag = TagLength(line, pos); tag != 0) {
+            pos += tag;
+            continue;
+        }
+        const std::size_t bytes = CharacterBytes(line.data(), pos, line.size());
+        characters.push_back({pos, bytes});
+        pos += bytes;
+    }
+    return characters;
+}
+
+std::int64_t CanvasObject::MeasureLine(std::string_view line)
+{
+    std::int64_t width = 0;
+    for (const Character& c : Characters(line)) {
+        width += CharacterWidth(c.bytes);
+    }
+    return width;
+}
+
+void CanvasObject::ShortenWithDots(std::string& line)
+{
+    // Where the last double-width character starts (0 without one): the dots never cut it in two.
+    std::size_t lastDouble = 0;
+    for (const Character& c : Characters(line)) {
+        if (c.bytes == 2) {
+            lastDouble = c.pos;
+        }
+    }
+    if (line.size() == lastDouble + 2 || line.size() == lastDouble + 4) {
+        line.replace(line.size() - 2, 2, "..");
+    } else {
+        line.replace(line.size() - 3, 3, "...");
+    }
 }
 
 COLORREF CanvasObject::GetImageKeyColour()

@@ -1,7 +1,8 @@
 // An object that owns its pixels: a 32-bit buffer (words 0xAARRGGBB, rows top-down) on which the
 // program draws pixels, lines, rectangles and images, shown through the canvas's own image record.
 // Colours come in as COLORREF (0x00BBGGRR) and are converted with the record's colour key, so that
-// drawing in the key colour makes pixels transparent.
+// drawing in the key colour makes pixels transparent. Text is drawn by the object module's shared
+// renderer in the canvas's own text style, which also gives lines and rectangles their colour.
 //
 // Coordinates are canvas pixels from the top-left corner. Every operation that changes pixels marks
 // the record changed; only Create, Resample, MakeKeyTransparent and the operations said so below
@@ -12,11 +13,16 @@
 // User-interface thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/render/ImageRef.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/BaseObject.h"
 #include "platform/WinTypes.h"
 
@@ -73,6 +79,8 @@ public:
     // Colour bytes of the non-transparent pixels of the inclusive rectangle, clamped, become 255
     // minus themselves; then MakeKeyTransparent.
     virtual void InvertRect(int x1, int y1, int x2, int y2);
+    // The object and its buffer become width x the height the text needs at that width.
+    virtual void FitHeightToText(const char* text, int width);
     // A new buffer of width x height resampled (nearest) from the old one; the object's own size is
     // not changed. Nothing for a size below 1 or too large to hold. Invalidates.
     virtual void Resample(int width, int height);
@@ -93,7 +101,29 @@ public:
     virtual void SetImageKeyColour(COLORREF colour);
     // The colour of text, lines and rectangles; the text alpha becomes alpha x 255.
     virtual void SetTextColour(COLORREF colour, double alpha);
-    virtual COLORREF GetTextColour() { return textColour_; }
+    // Size, weight and face (cut to 31 bytes on a character boundary).
+    virtual void SetFont(int size, int weight, const char* face);
+    // Character and line spacing, each kept as it is when negative.
+    virtual void SetSpacing(int character, int line);
+    virtual void SetItalic(int italic) { style_.italic = italic; }
+    virtual void SetUnderline(int underline) { style_.underline = underline; }
+    virtual void SetMargins(int left, int right);
+    virtual void SetTextStyle(const TextStyle& style) { style_ = style; }
+    // Draws the text (GBK, with the renderer's tags) from (x, y) in the canvas's style, through
+    // the shared renderer, whose own style is the same before and after.
+    virtual void DrawText(int x, int y, const char* text);
+    // The text with its middle at (cx, cy), its width counted from the canvas's size and spacing.
+    virtual void DrawTextCentred(int cx, int cy, const char* text);
+    // The text broken into lines between the margins, each centred across the canvas, the first
+    // centred at y + size / 2; the last line that fits ends in dots when text is left over.
+    virtual void DrawCentredLines(const char* text, int y);
+    // The first 255 bytes of the text (whole characters) fitted into the canvas at the size (0:
+    // the size follows the canvas) and margins (0: chosen from the size); the canvas takes the
+    // fitted style.
+    virtual void DrawFittedText(const char* text, int size, int margin1, int margin2);
+    virtual COLORREF GetTextColour() { return style_.colour; }
+    // The height the text needs laid out at that width in the canvas's style; 0 without a renderer.
+    virtual int MeasureTextHeight(const char* text, int width);
     virtual COLORREF GetImageKeyColour();
     virtual COLORREF GetBackground() { return background_; }
     virtual int GetViewKeyColour();
@@ -106,6 +136,7 @@ public:
     virtual ImageView* GetImageView(ImageView* out);
     // The buffer, width x height words; null before Create or for an empty canvas.
     virtual DWORD* GetPixels();
+    virtual TextStyle* GetTextStyle(TextStyle* out);
 
     // The shared text renderer handed over by Create (not owned); null without one.
     TextRenderer* GetRenderer() const { return renderer_; }
@@ -115,6 +146,30 @@ private:
     int BufferHeight() const;
     bool Inside(int x, int y) const;
     void Put(int x, int y, DWORD pixel);
+    class RendererStyle;
+    struct CentredLine {
+        std::string text;
+        std::int64_t width = 0; // of its characters; tags have none
+    };
+    // Bytes a tag's body may have, and the most bytes DrawFittedText draws.
+    static constexpr std::size_t kTagSearchBytes = 256;
+    static constexpr std::size_t kMaxFittedText = 255;
+
+    // The width DrawTextCentred gives a character of `bytes` bytes.
+    int CharacterWidth(std::size_t bytes) const;
+    // The lines DrawCentredLines draws from y on. Holds the renderer, which recognises the tags.
+    std::vector<CentredLine> BreakCentredLines(const char* text, int y);
+    // Bytes of a tag the renderer recognises at pos ("<" to ">"), else 0. Under the renderer's lock.
+    std::size_t TagLength(std::string_view text, std::size_t pos);
+    struct Character {
+        std::size_t pos = 0;
+        std::size_t bytes = 1;
+    };
+    // The characters of the line, its tags left out. Under the renderer's lock.
+    std::vector<Character> Characters(std::string_view line);
+    std::int64_t MeasureLine(std::string_view line);
+    // The line's end replaced by ".." or "...", whole characters only.
+    void ShortenWithDots(std::string& line);
     // Draws one piece of a composite image: nothing for a height or width below 1.
     void DrawPiece(const ImageView& piece, int x, int y, int w, int h);
     void DrawSliced(ImageView view, bool vertical);
@@ -124,8 +179,7 @@ private:
     // Heap-held so that it can be handed to the paint module whole at the end.
     std::unique_ptr<ImageRecord> record_;
     ImageRef image_;
-    COLORREF textColour_ = 0;
-    int textAlpha_ = 255;
+    TextStyle style_;
     TextRenderer* renderer_ = nullptr;
     COLORREF background_ = kColourKey;
 };

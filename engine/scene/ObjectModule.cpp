@@ -184,7 +184,7 @@ CanvasObject* ObjectModule::CreateCanvas(int width, int height, COLORREF backgro
 {
     auto canvas = std::make_unique<CanvasObject>();
     CanvasObject* raw = canvas.get();
-    canvas->Create(width, height, background, nullptr);
+    canvas->Create(width, height, background, &textRenderer_);
     AddObject(std::move(canvas), creator); // likewise
     return raw;
 }

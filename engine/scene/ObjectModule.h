@@ -27,6 +27,7 @@
 #include "engine/core/EngineModule.h"
 #include "engine/core/InputObjectSource.h"
 #include "engine/render/DisplayList.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/scene/DirtyRectList.h"
 #include "engine/scene/DrawOrder.h"
 #include "engine/scene/ObjectEntry.h"
@@ -133,6 +134,8 @@ public:
     std::size_t GetEntryCount() const { return entries_.size(); }
     std::size_t GetTaskCount() const { return scheduler_.GetTaskCount(); }
     TaskScheduler& GetScheduler() { return scheduler_; }
+    // The renderer every canvas of this module draws its text with.
+    TextRenderer& GetTextRenderer() { return textRenderer_; }
 
     // InputObjectSource.
     std::int32_t PickObjectId(int x, int y) override;
@@ -201,4 +204,5 @@ private:
     std::vector<std::unique_ptr<BaseObject>> retired_;
     int dispatchDepth_ = 0;
     std::uint64_t deletions_ = 0; // counts deletions, so that a walk knows when to look again
+    TextRenderer textRenderer_;
 };

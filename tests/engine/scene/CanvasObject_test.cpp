@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/FitTextInBox.h"
+#include "engine/render/TextRenderer.h"
 #include "engine/render/pps/ImageRecord.h"
 #include "engine/scene/ObjectModule.h"
 #include "platform/null/NullPresenter.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/SceneHarness.h"
+#include "tests/support/StubGlyphSource.h"
 
 namespace {
 
@@ -494,6 +497,186 @@ TEST(CanvasObjectTest, ThePaintModuleShowsTheCanvasAndTakesItsRecordBack)
     objects->DeleteObject(canvas->GetId());
     objects->RedrawAll();
     EXPECT_EQ(harness.Paint().OutputBuffer()[5 * 40 + 9] & 0xFFFFFFu, 0u);
+}
+
+// A canvas drawing text through a renderer of fixed glyph shapes: every character a solid box of
+// its advance x the size, whose coverage (and so the pixel's alpha on a transparent canvas) is the
+// character's last byte.
+struct TextCanvas {
+    TextCanvas(int w, int h, int size)
+    {
+        glyphs->SetCoverageFromCode(true);
+        canvas.Create(w, h, kKey, &renderer);
+        canvas.SetFont(size, 400, "\xCB\xCE\xCC\xE5"); // 宋体
+        canvas.SetTextColour(kRed, 1.0);
+    }
+    // One string a row: '_' transparent, the character whose box covers the pixel, '#' for the
+    // second byte of a double-width character.
+    std::vector<std::string> Rows()
+    {
+        std::vector<std::string> rows;
+        for (int y = 0; y < canvas.GetCanvasHeight(); ++y) {
+            std::string row;
+            for (int x = 0; x < canvas.GetCanvasWidth(); ++x) {
+                const int a = canvas.GetPixelAlpha(x, y);
+                row += a == 0 ? '_' : a < 128 ? static_cast<char>(a) : '#';
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::shared_ptr<testsupport::StubGlyphSource> glyphs = std::make_shared<testsupport::StubGlyphSource>();
+    TextRenderer renderer{glyphs};
+    CanvasObject canvas;
+};
+
+TEST(CanvasTextTest, TextIsDrawnInTheCanvassStyleAndTheRenderersOwnStyleComesBack)
+{
+    TextCanvas text(6, 4, 4);
+    TextStyle before;
+    before.SetFace("other");
+    before.size = 9;
+    before.colour = 0x123456;
+    text.renderer.SetStyle(&before);
+    text.canvas.DrawText(1, 0, "ab");
+    EXPECT_EQ(text.Rows(), (std::vector<std::string>(4, "_aabb_")));
+    EXPECT_EQ(PixelAt(text.canvas, 1, 0) & 0xFFFFFFu, 0xFF0000u); // red
+    TextStyle after;
+    text.renderer.GetStyle(&after);
+    EXPECT_EQ(after.Face(), "other");
+    EXPECT_EQ(after.size, 9);
+    EXPECT_EQ(after.colour, 0x123456u);
+
+    CanvasObject silent; // no renderer: nothing drawn, nothing measured
+    silent.Create(4, 4, kKey, nullptr);
+    silent.DrawText(0, 0, "ab");
+    EXPECT_EQ(Coverage(silent), (std::vector<std::string>(4, "....")));
+    EXPECT_EQ(silent.MeasureTextHeight("ab", 4), 0);
+}
+
+TEST(CanvasTextTest, CentredTextStartsHalfItsCountedWidthLeftOfTheCentre)
+{
+    TextCanvas text(40, 20, 12);
+    text.canvas.SetSpacing(1, -1);
+    text.canvas.DrawTextCentred(20, 10, "AB"); // width 2 x (6 + 1) = 14
+    const std::string row = text.Rows()[4];    // the top row: 10 - 12 / 2
+    EXPECT_EQ(row.find_first_not_of('_'), 13u);
+    EXPECT_EQ(row.substr(13, 13), "AAAAAA_BBBBBB");
+    EXPECT_EQ(text.Rows()[3], std::string(40, '_'));
+}
+
+TEST(CanvasTextTest, CentredLinesBreakBetweenTheMarginsAndTheLastOneThatFitsEndsInDots)
+{
+    struct Case {
+        std::string name;
+        int w, h, size;
+        std::string text;
+        std::vector<std::string> expected;
+    };
+    const std::string two = "\xB0\xA1"; // one double-width character
+    const std::vector<Case> cases = {
+        {"two lines",
+         20,
+         10,
+         4,
+         std::string(16, 'a'),
+         {"aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaa",
+          "____aaaaaaaaaaaa____", "____aaaaaaaaaaaa____", "____aaaaaaaaaaaa____", "____aaaaaaaaaaaa____",
+          "____________________", "____________________"}},
+        {"dots",
+         20,
+         6,
+         4,
+         std::string(16, 'a'),
+         {"aaaaaaaaaaaaaa......", "aaaaaaaaaaaaaa......", "aaaaaaaaaaaaaa......", "aaaaaaaaaaaaaa......",
+          "____________________", "____________________"}},
+        {"dots after a double-width character",
+         10,
+         6,
+         4,
+         two + two + two,
+         {"_####...._", "_####...._", "_####...._", "_####...._", "__________", "__________"}},
+        {"a tag has no width",
+         20,
+         8,
+         4,
+         "<c=255>" + std::string(12, 'a'),
+         {"aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaa", "aaaaaaaaaaaaaaaaaaaa",
+          "________aaaa________", "________aaaa________", "________aaaa________", "________aaaa________"}},
+        {"an unknown tag is text",
+         20,
+         4,
+         4,
+         "<zz>aaaa",
+         {"__<<zzzz>>aaaaaaaa__", "__<<zzzz>>aaaaaaaa__", "__<<zzzz>>aaaaaaaa__", "__<<zzzz>>aaaaaaaa__"}},
+        {"no character fits", 3, 8, 8, "aaa", std::vector<std::string>(8, "___")},
+    };
+    for (const Case& c : cases) {
+        TextCanvas text(c.w, c.h, c.size);
+        text.canvas.DrawCentredLines(c.text.c_str(), 0);
+        EXPECT_EQ(text.Rows(), c.expected) << c.name;
+    }
+}
+
+TEST(CanvasTextTest, AFittedTextLongerThanItsBufferLosesWholeCharactersOnly)
+{
+    // 254 single bytes and a double-width character across the 255th byte: the character goes
+    // whole, and the caption is fitted as 254 bytes long.
+    const std::string caption = std::string(254, 'a') + "\xB0\xA1" + "tail";
+    std::string cutInTwo = caption.substr(0, 255);
+    TextStyle halfStyle;
+    FitTextInBox(300, 20, cutInTwo, &halfStyle, 1, 1, 2);
+    std::string whole = caption.substr(0, 254);
+    TextStyle wholeStyle;
+    const POINT origin = FitTextInBox(300, 20, whole, &wholeStyle, 1, 1, 2);
+    ASSERT_NE(halfStyle.leftMargin, wholeStyle.leftMargin);
+
+    TextCanvas text(300, 20, 10);
+    text.canvas.DrawFittedText(caption.c_str(), 2, 1, 1);
+    TextStyle fitted;
+    text.canvas.GetTextStyle(&fitted);
+    EXPECT_EQ(fitted.leftMargin, wholeStyle.leftMargin);
+    EXPECT_EQ(fitted.size, 2);
+    const std::string row = text.Rows()[origin.y];
+    EXPECT_EQ(row.find_first_not_of('_'), static_cast<std::size_t>(origin.x));
+    EXPECT_EQ(row.find_last_not_of('_'), static_cast<std::size_t>(origin.x + 253));
+}
+
+TEST(CanvasTextTest, FitHeightToTextSizesTheObjectAndTheBufferToTheMeasuredHeight)
+{
+    TextCanvas text(10, 10, 4);
+    EXPECT_EQ(text.canvas.MeasureTextHeight("aaaa", 4), 8); // two lines of two characters
+    text.canvas.FitHeightToText("aaaa", 4);
+    EXPECT_EQ(text.canvas.GetWidth(), 4);
+    EXPECT_EQ(text.canvas.GetHeight(), 8);
+    EXPECT_EQ(text.canvas.GetCanvasWidth(), 4);
+    EXPECT_EQ(text.canvas.GetCanvasHeight(), 8);
+}
+
+TEST(CanvasTextTest, ANewCanvasHasItsOwnStyleAndTheModulesRenderer)
+{
+    CanvasObject canvas;
+    canvas.Create(10, 31, kKey, nullptr);
+    TextStyle style;
+    canvas.GetTextStyle(&style);
+    EXPECT_EQ(style.size, 15);
+    EXPECT_EQ(style.weight, 400);
+    EXPECT_EQ(style.wrap, 1);
+    EXPECT_EQ(style.alpha, 255);
+    EXPECT_EQ(style.colour, 0u);
+    EXPECT_EQ(style.Face(), "");
+    canvas.SetSpacing(2, 3);
+    canvas.SetSpacing(-1, -1);
+    canvas.SetTextColour(RGB(1, 2, 3), 0.5);
+    canvas.GetTextStyle(&style);
+    EXPECT_EQ(style.pitch, 2);
+    EXPECT_EQ(style.rowspace, 3);
+    EXPECT_EQ(style.alpha, 127);
+    EXPECT_EQ(canvas.GetTextColour(), RGB(1, 2, 3));
+
+    SceneHarness scene;
+    CanvasObject* made = scene.Objects().CreateCanvas(4, 4, kKey, nullptr);
+    EXPECT_EQ(made->GetRenderer(), &scene.Objects().GetTextRenderer());
 }
 
 } // namespace
