@@ -15,6 +15,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SpriteObject.h"
+#include "platform/Cursor.h"
 
 template <class M> M* SceneObject::FindModuleAs(ModuleId id)
 {
@@ -357,6 +358,11 @@ void SceneObject::SetCursor(CursorHandle cursor)
     if (InputModule* input = GetInputModule()) {
         input->SetCursor(cursor);
     }
+}
+
+void SceneObject::SetCursorFromFile(const char* path)
+{
+    SetCursor(path != nullptr ? LoadCursorFromFile(path) : 0);
 }
 
 void SceneObject::ShowCursor(BOOL show)

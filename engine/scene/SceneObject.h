@@ -107,6 +107,8 @@ public:
     // Posts the low 32 bits of the id, which the object module widens back by sign.
     virtual void EndTask(std::uint64_t taskId);
     virtual void SetCursor(CursorHandle cursor);
+    // The cursor of a cursor file (.cur or .ico); no cursor when the file cannot be loaded.
+    virtual void SetCursorFromFile(const char* path);
     virtual void ShowCursor(BOOL show);
     virtual void SubscribeGlobalEvent(int code, const EventRecord* record) { SubscribeGlobal(code, record); }
     virtual void UnsubscribeGlobalEvent(int code) { UnsubscribeGlobal(code); }

@@ -13,6 +13,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/EventCodes.h"
 #include "engine/core/GameCore.h"
+#include "engine/core/InputModule.h"
 #include "engine/core/NameKey.h"
 #include "engine/core/PackBuilder.h"
 #include "engine/core/ResourceCategories.h"
@@ -20,6 +21,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SpriteObject.h"
+#include "platform/Cursor.h"
 #include "platform/null/NullPresenter.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/ProbeObject.h"
@@ -330,6 +332,21 @@ TEST_F(SceneServices, CreatedObjectsAreRegisteredWithTheCreatorsOwner)
     EXPECT_EQ(canvas->GetPixelAlpha(0, 0), 0);
     canvas->SetName("pad");
     EXPECT_EQ(scene_->FindObject("pad"), canvas);
+}
+
+TEST_F(SceneServices, ACursorFileBecomesTheInputModulesCursorAndAMissingOneNoCursor)
+{
+    InputModule* input = harness_.Engine().Load(std::make_unique<InputModule>());
+    ASSERT_NE(input, nullptr);
+    const std::filesystem::path file = harness_.Folder().Path() / "pointer.ico";
+    WriteFile(file, testimages::EncodeIco32({3, 2, std::vector<std::uint32_t>(6, 0xFF00FF00u)}));
+    scene_->SetCursorFromFile(harness_.Folder().SystemFolder().append("pointer.ico").c_str());
+    platform::CursorShape shape;
+    ASSERT_TRUE(platform::GetCursorShape(input->GetCursor(), &shape));
+    EXPECT_EQ(shape.width, 3);
+    EXPECT_EQ(shape.height, 2);
+    scene_->SetCursorFromFile(harness_.Folder().SystemFolder().append("missing.cur").c_str());
+    EXPECT_EQ(input->GetCursor(), 0u);
 }
 
 } // namespace
