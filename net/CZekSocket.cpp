@@ -18,58 +18,12 @@ namespace {
 // Every start of any socket takes the next connection serial; the first is 1.
 std::atomic<std::int32_t> g_connectionCounter{0};
 
-constexpr std::size_t kMaxHostChars = 127;
 constexpr DWORD kCanWriteWaitMs = 1000;
 constexpr long kMaxReadPass = 1 << 20;
-constexpr int kReplySpins = 200;
 // The most frame bytes gathered before they are written.
 constexpr std::size_t kGatherBytes = 256 * 1024;
 
-std::string HostText(const char* host)
-{
-    return host != nullptr ? std::string(host) : std::string();
-}
-
 } // namespace
-
-std::string MakePeerKey(const char* host, unsigned port)
-{
-    return HostText(host) + ":" + std::to_string(port);
-}
-
-int RegisterSocketWindowClass()
-{
-    return 1;
-}
-void UnregisterSocketWindowClass() {}
-
-int ResolveHostPort(const char* host, unsigned port, platform::Ipv4Endpoint* address)
-{
-    std::string text = HostText(host);
-    if (text.size() > kMaxHostChars || port > 0xFFFF) {
-        platform::SetSocketLastError(platform::WSAEINVAL);
-        return 0;
-    }
-    address->port = static_cast<std::uint16_t>(port);
-    if (text.empty()) {
-        address->address = 0;
-        return 1;
-    }
-    return platform::ResolveIpv4(text, &address->address) ? 1 : 0;
-}
-
-int GetSocketConnectTime(platform::SocketHandle socket)
-{
-    if (socket == platform::kInvalidSocket || !platform::IsSocketConnectedNow(socket)) {
-        return -1;
-    }
-    return 1;
-}
-
-bool IsSocketConnected(platform::SocketHandle socket)
-{
-    return GetSocketConnectTime(socket) != -1;
-}
 
 CZekSocket::CodecSettings::CodecSettings(const std::uint8_t* key, std::int32_t bits, std::uint32_t cipher,
                                          std::uint32_t compress)
@@ -265,9 +219,7 @@ void CZekSocket::MarkPeersClosing()
 {
     std::lock_guard guard(peerLock_);
     for (auto& [key, peer] : peers_) {
-        peer->closing.fetch_add(1);
-        std::lock_guard record(peer->recordLock);
-        peer->event.Set();
+        peer->handOver.MarkClosing();
     }
 }
 
@@ -336,7 +288,7 @@ int CZekSocket::ConnectSocket(const char* host, unsigned port, int timeoutSecond
         return 1;
     }
     // An empty host would mean the any-address, which is no server to connect to.
-    if (HostText(host).empty()) {
+    if (host == nullptr || host[0] == '\0') {
         platform::SetSocketLastError(platform::WSAEINVAL);
         return 0;
     }
@@ -549,19 +501,14 @@ int CZekSocket::SignalFirstData(ZekPeer& peer)
     if (!waitGreeting_) {
         return 0;
     }
-    std::lock_guard record(peer.recordLock);
-    peer.event.Set();
+    peer.handOver.Signal();
     return 1;
 }
 
 int CZekSocket::WaitFirstData(DWORD ms, const char* host, unsigned port)
 {
     std::shared_ptr<ZekPeer> peer = FindPeer(host, port, nullptr);
-    if (!peer || !peer->event.Wait(ms) || peer->closing > 0) {
-        return 0;
-    }
-    peer->event.Reset();
-    return 1;
+    return peer && peer->handOver.WaitSignal(ms) ? 1 : 0;
 }
 
 // ---- Frames in ---------------------------------------------------------------------------------
@@ -621,15 +568,7 @@ int CZekSocket::AppendChunk(CZekBuffer& buffer, const std::uint8_t* frame, const
 
 void CZekSocket::ArmReply(std::int32_t serial, ZekPeer& peer)
 {
-    // The awaited serial changes together with the assembly, and any stored reply and the signal
-    // go with the old serial, so a late reply can never answer the new request.
-    std::lock_guard record(peer.recordLock);
-    peer.reply.Arm(serial);
-    peer.awaitedSerial = serial;
-    peer.storedSerial = 0;
-    peer.readySerial = 0;
-    ZekMessage::FreeBody(&peer.decodedReply);
-    peer.event.Reset();
+    peer.handOver.Arm(serial);
 }
 
 void CZekSocket::GetArmedReply(std::int32_t* serial, std::int32_t* lastChunk, ZekPeer& peer)
@@ -669,19 +608,8 @@ void CZekSocket::OnReply(const CZekBuffer& assembly, ZekPeer& peer)
                           maxChunk_)) {
         return;
     }
-    const std::int32_t serial = envelope->messageSerial;
-    std::lock_guard record(peer.recordLock);
-    std::int32_t armed = 0;
-    GetArmedReply(&armed, nullptr, peer);
-    if (serial != peer.awaitedSerial || serial != armed) {
-        return; // its request gave up or was replaced
-    }
-    peer.decodedReply = std::move(*message);
-    peer.storedSerial = serial;
-    peer.readySerial = serial;
-    peer.awaitedSerial = 0;
-    peer.reply.Arm(0);
-    peer.event.Set();
+    // Dropped when its request gave up or was replaced.
+    (void)peer.handOver.Store(envelope->messageSerial, std::move(*message));
 }
 
 void CZekSocket::Deliver(std::unique_ptr<ZekEnvelope> envelope, std::unique_ptr<ZekMessage> message)
@@ -754,7 +682,7 @@ int CZekSocket::SendRequest(const ZekEnvelope& envelope, const ZekMessage& reque
         return 0; // not started yet, or closing
     }
     std::shared_ptr<ZekPeer> peer = PeerFor(host, port);
-    if (!peer || peer->closing > 0 || stopping_) {
+    if (!peer || peer->handOver.Closing() || stopping_) {
         return 0;
     }
     CodecSettings c = Codec();
@@ -771,68 +699,19 @@ int CZekSocket::SendRequest(const ZekEnvelope& envelope, const ZekMessage& reque
     std::int32_t serial = 0;
     if (!SendMessage(pieces, wantReply ? 1 : 0, crcFlag, host, port, &serial)) {
         if (wantReply) {
-            Disarm(*peer, serial);
+            peer->handOver.Disarm(serial);
         }
         return 0;
     }
     if (!wantReply) {
         return 1;
     }
-    if (AwaitReply(*peer, serial, waitMs, reply)) {
+    if (peer->handOver.Await(serial, waitMs, reply)) {
         return 1;
     }
-    Disarm(*peer, serial);
+    peer->handOver.Disarm(serial);
     out = 1;
     return 0;
-}
-
-int CZekSocket::AwaitReply(ZekPeer& peer, std::int32_t serial, DWORD waitMs, ZekMessage* reply)
-{
-    const platform::Millis deadline = platform::NowMs() + static_cast<platform::Millis>(waitMs);
-    // A reply often follows within microseconds: a short look before sleeping saves the wake-up.
-    for (int i = 0; i < kReplySpins && peer.readySerial != serial && peer.closing == 0; ++i) {
-        std::this_thread::yield();
-    }
-    while (true) {
-        {
-            std::lock_guard record(peer.recordLock);
-            if (peer.storedSerial == serial) {
-                ZekMessage taken = std::move(peer.decodedReply);
-                peer.storedSerial = 0;
-                peer.readySerial = 0;
-                if (reply != nullptr) {
-                    *reply = std::move(taken);
-                }
-                return 1;
-            }
-            if (peer.closing == 0) {
-                // A signal that was not for this request (the greeting, a replaced request) must
-                // not turn the wait into a spin.
-                peer.event.Reset();
-            }
-        }
-        if (peer.closing > 0 || stopping_) {
-            return 0;
-        }
-        platform::Millis left = deadline - platform::NowMs();
-        if (left <= 0) {
-            return 0;
-        }
-        peer.event.Wait(static_cast<DWORD>(std::min<platform::Millis>(left, INFINITE - 1)));
-    }
-}
-
-void CZekSocket::Disarm(ZekPeer& peer, std::int32_t serial)
-{
-    std::lock_guard record(peer.recordLock);
-    std::int32_t armed = 0;
-    GetArmedReply(&armed, nullptr, peer);
-    if (armed == serial) {
-        peer.reply.Arm(0);
-    }
-    if (peer.awaitedSerial == serial) {
-        peer.awaitedSerial = 0;
-    }
 }
 
 int CZekSocket::SendMessage(const CZekBuffer& pieces, int replyExpected, int crcFlag, const char* host, unsigned port,
@@ -841,7 +720,7 @@ int CZekSocket::SendMessage(const CZekBuffer& pieces, int replyExpected, int crc
     // One message's frames leave together: another thread's frames never come in between.
     std::lock_guard guard(sendLock_);
     std::shared_ptr<ZekPeer> peer = PeerFor(host, port);
-    if (!peer || peer->closing > 0 || socket_ == platform::kInvalidSocket || !IsConnected()) {
+    if (!peer || peer->handOver.Closing() || socket_ == platform::kInvalidSocket || !IsConnected()) {
         return 0;
     }
     ZekChunkHeader header;

@@ -37,6 +37,7 @@
 #include "net/ZekEnvelope.h"
 #include "net/ZekMessage.h"
 #include "net/ZekPeer.h"
+#include "net/ZekSocketHelpers.h"
 #include "platform/Event.h"
 #include "platform/TcpSocket.h"
 #include "platform/WinTypes.h"
@@ -178,9 +179,6 @@ private:
     // Posts the two records to the notify window or thread; frees them when that fails.
     void Deliver(std::unique_ptr<ZekEnvelope> envelope, std::unique_ptr<ZekMessage> message);
     void PostStatus(std::int32_t id);
-    // Waits for the reply to serial; 1 with it moved into *reply.
-    int AwaitReply(ZekPeer& peer, std::int32_t serial, DWORD waitMs, ZekMessage* reply);
-    void Disarm(ZekPeer& peer, std::int32_t serial);
     void LeaveRequest();
     // Closes the connection's descriptor (under the send lock) and clears the serial.
     void CloseConnection();
@@ -235,16 +233,3 @@ private:
     std::condition_variable inFlightDone_;
     int inFlight_ = 0;
 };
-
-// The peer key: "%s:%d" of the host text (empty for none) and the port.
-std::string MakePeerKey(const char* host, unsigned port);
-// Kept for the application's start-up and exit: the network threads need no window class here.
-int RegisterSocketWindowClass();
-void UnregisterSocketWindowClass();
-// An empty host (any case) gives the any-address, a dotted address converts, any other host is
-// looked up. 0 (last error WSAEINVAL) when the lookup fails or the host is over 127 characters.
-int ResolveHostPort(const char* host, unsigned port, platform::Ipv4Endpoint* address);
-// -1 for an invalid or unconnected socket; otherwise 1: the system does not tell how long a
-// socket has been connected.
-int GetSocketConnectTime(platform::SocketHandle socket);
-bool IsSocketConnected(platform::SocketHandle socket);
