@@ -1,9 +1,11 @@
 // The object module's per-frame cost: a scene of N objects of which 50 move every frame, each
 // update turning the changes into dirty rectangles and a display list; and picking per mouse move.
 // The cost must grow linearly with N at a fixed number of moving objects. After the runs the
-// program prints the cost ratio of N = 10 000 to N = 1 000 for both measures.
+// program prints the cost ratio of N = 10 000 to N = 1 000 for both measures as goal lines; each
+// side of a ratio is the fastest of its repetitions, so that a busy machine moves it least.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <map>
@@ -22,7 +24,7 @@ constexpr int kViewWidth = 800;
 constexpr int kViewHeight = 600;
 
 // An object that the painter would draw; the image pointer is a stand-in that nobody reads here.
-class DrawnObject : public BaseObject {
+class PaintedObject : public BaseObject {
 public:
     ImageRef* GetDrawImage() override
     {
@@ -41,7 +43,7 @@ struct Scene {
         objects->SetViewSize(kViewWidth, kViewHeight);
         std::mt19937 random(1);
         for (int i = 0; i < count; ++i) {
-            auto object = std::make_unique<DrawnObject>();
+            auto object = std::make_unique<PaintedObject>();
             BaseObject* raw = object.get();
             objects->AddObject(std::move(object), nullptr);
             raw->SetSize(20, 20);
@@ -73,7 +75,7 @@ struct Scene {
     std::vector<BaseObject*> moving;
 };
 
-// Mean nanoseconds per iteration, by benchmark and N, for the ratio line.
+// Nanoseconds per iteration, by benchmark and N: the fastest repetition, for the goal lines.
 std::map<std::pair<int, int>, double>& Means()
 {
     static std::map<std::pair<int, int>, double> means;
@@ -85,7 +87,11 @@ void Record(int which, int n, std::chrono::steady_clock::duration spent, benchma
     if (iterations == 0) {
         return;
     }
-    Means()[{which, n}] = std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(iterations);
+    const double mean = std::chrono::duration<double, std::nano>(spent).count() / static_cast<double>(iterations);
+    const auto [it, added] = Means().emplace(std::pair{which, n}, mean);
+    if (!added) {
+        it->second = std::min(it->second, mean);
+    }
 }
 
 void BM_UpdateWithMovingObjects(benchmark::State& state)
@@ -113,20 +119,26 @@ void BM_PickPerMouseMove(benchmark::State& state)
     state.counters["objects"] = n;
 }
 
-BENCHMARK(BM_UpdateWithMovingObjects)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PickPerMouseMove)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateWithMovingObjects)->Arg(100)->Arg(1000)->Arg(10000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickPerMouseMove)->Arg(100)->Arg(1000)->Arg(10000)->Repetitions(3)->Unit(benchmark::kMicrosecond);
 
-void PrintRatios()
+void PrintGoals()
 {
-    const char* names[] = {"update with 50 moving", "pick per mouse move"};
+    struct Goal {
+        const char* name;
+        double limit;
+    };
+    // Linear growth is a ratio of about 10.
+    const Goal goals[] = {{"object_update_10000_vs_1000", 11.0}, {"object_pick_10000_vs_1000", 12.0}};
     for (int which = 0; which < 2; ++which) {
         const auto small = Means().find({which, 1000});
         const auto large = Means().find({which, 10000});
         if (small == Means().end() || large == Means().end() || small->second == 0) {
             continue;
         }
-        std::printf("%s: N=10000 / N=1000 cost ratio %.2f (linear is about 10)\n", names[which],
-                    large->second / small->second);
+        const double ratio = large->second / small->second;
+        std::printf("goal %s: %.2f x (goal <= %.0f) %s\n", goals[which].name, ratio, goals[which].limit,
+                    ratio <= goals[which].limit ? "met" : "not met");
     }
 }
 
@@ -140,6 +152,6 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintRatios();
+    PrintGoals();
     return 0;
 }

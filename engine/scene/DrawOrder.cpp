@@ -1,6 +1,7 @@
 #include "engine/scene/DrawOrder.h"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 #include "engine/scene/ObjectEntry.h"
@@ -33,11 +34,18 @@ bool DrawKeyLess::operator()(const DrawKey& a, const DrawKey& b) const
 
 void DrawOrder::Insert(ObjectEntry& entry)
 {
-    Remove(entry);
     const ObjectState& state = entry.object->StateRef();
-    entry.drawKey = DrawKey{state.layer, state.z, entry.object->GetId(), &entry};
+    const DrawKey key{state.layer, state.z, entry.object->GetId(), &entry};
+    // Bit for bit, so that a NaN depth counts as unchanged too.
+    if (entry.inDrawList && key.layer == entry.drawKey.layer && key.id == entry.drawKey.id &&
+        std::memcmp(&key.z, &entry.drawKey.z, sizeof key.z) == 0) {
+        return;
+    }
+    Remove(entry);
+    entry.drawKey = key;
     set_.insert(entry.drawKey);
     entry.inDrawList = true;
+    sequence_.reset();
 }
 
 void DrawOrder::Remove(ObjectEntry& entry)
@@ -47,6 +55,7 @@ void DrawOrder::Remove(ObjectEntry& entry)
     }
     set_.erase(entry.drawKey);
     entry.inDrawList = false;
+    sequence_.reset();
 }
 
 void DrawOrder::Clear()
@@ -55,6 +64,20 @@ void DrawOrder::Clear()
         key.entry->inDrawList = false;
     }
     set_.clear();
+    sequence_.reset();
+}
+
+DrawOrder::SequencePtr DrawOrder::Sequence() const
+{
+    if (sequence_ == nullptr) {
+        auto sequence = std::make_shared<std::vector<DrawnObject>>();
+        sequence->reserve(set_.size());
+        for (const DrawKey& key : set_) {
+            sequence->push_back(DrawnObject{key.entry->object.get(), key.id});
+        }
+        sequence_ = std::move(sequence);
+    }
+    return sequence_;
 }
 
 int DrawOrder::IndexOf(const ObjectEntry& entry) const

@@ -33,21 +33,12 @@ RECT Relative(RECT r, const RECT& view)
     return r;
 }
 
-// IntersectRect's answer without the result: an empty rectangle never overlaps anything.
-bool Overlap(const RECT& a, const RECT& b)
-{
-    return std::max(a.left, b.left) < std::min(a.right, b.right) &&
-           std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
-}
-
-// Whether the state touches r; the unrotated case is the bounds test, done on bounds computed once.
-bool Touches(const ObjectState& state, const RECT& bounds, const RECT& r)
-{
-    if (state.angle == 0) {
-        return Overlap(bounds, r);
-    }
-    return StateIntersectsRect(&r, &state) != 0;
-}
+// An object that a pick found under the point, with its layer and depth as it answered them.
+struct PickHit {
+    DrawnObject drawn;
+    unsigned layer = 0;
+    double z = 0.0;
+};
 
 // A message's id param: an object id travels as an int in a pointer-wide param.
 int IdParam(ModuleParam param)
@@ -209,15 +200,11 @@ BaseObject* ObjectModule::PickObject(int x, int y)
     // First the candidates in draw order, then the objects' own calls: a hit test may create or
     // delete objects, and neither may change the walk. Objects deleted meanwhile stay whole until
     // the walk is over and are never picked.
-    std::vector<WalkedObject> order;
-    order.reserve(drawOrder_.Size());
-    for (const DrawKey& key : drawOrder_) {
-        order.push_back(WalkedObject{key.entry->object.get(), key.id});
-    }
+    const DrawOrder::SequencePtr order = drawOrder_.Sequence();
     DispatchScope dispatch(*this);
     const std::uint64_t deletionsBefore = deletions_;
-    std::vector<WalkedObject> hits;
-    for (const WalkedObject& candidate : order) {
+    std::vector<PickHit> hits;
+    for (const DrawnObject& candidate : *order) {
         BaseObject* object = candidate.object;
         if (deletions_ != deletionsBefore && !IsStillRegistered(candidate)) {
             continue;
@@ -225,17 +212,17 @@ BaseObject* ObjectModule::PickObject(int x, int y)
         if (!object->IsEnabled() || object->IsMouseTransparent() || !object->HitTest(wx, wy)) {
             continue;
         }
-        hits.push_back(WalkedObject{object, candidate.id, object->GetLayer(), object->GetZ()});
+        hits.push_back(PickHit{candidate, object->GetLayer(), object->GetZ()});
     }
     BaseObject* best = nullptr;
     unsigned bestLayer = 0;
     double bestZ = pickFloor_;
-    for (const WalkedObject& hit : hits) {
-        if (deletions_ != deletionsBefore && !IsStillRegistered(hit)) {
+    for (const PickHit& hit : hits) {
+        if (deletions_ != deletionsBefore && !IsStillRegistered(hit.drawn)) {
             continue;
         }
         if (hit.layer > bestLayer || (hit.z > bestZ && hit.layer == bestLayer)) {
-            best = hit.object;
+            best = hit.drawn.object;
             bestLayer = hit.layer;
             bestZ = hit.z;
         }
@@ -600,29 +587,13 @@ void ObjectModule::FillFrame()
     // First the pure geometry pass over the draw list, then the objects' own calls, so that nothing
     // an object does in GetDrawImage can change the list under the walk.
     touching_.clear();
-    const RECT& reach = dirty_.Bounds();
-    const auto& rects = dirty_.Rects();
-    for (const DrawKey& key : drawOrder_) {
-        const ObjectEntry& entry = *key.entry;
-        if (!entry.inDrawList) {
-            continue;
+    for (const DrawnObject& drawn : *drawOrder_.Sequence()) {
+        if (fullRedraw_ || TouchesDirtyArea(drawn.object->StateRef())) {
+            touching_.push_back(drawn);
         }
-        const ObjectState& state = entry.object->StateRef();
-        if (!fullRedraw_) {
-            RECT bounds;
-            GetStateBounds(&bounds, &state);
-            // Cheap refusal first: unrotated objects outside every dirty rectangle's reach.
-            if (state.angle == 0 && !Overlap(bounds, reach)) {
-                continue;
-            }
-            if (std::none_of(rects.begin(), rects.end(), [&](const RECT& r) { return Touches(state, bounds, r); })) {
-                continue;
-            }
-        }
-        touching_.push_back(WalkedObject{entry.object.get(), key.id});
     }
     const std::uint64_t deletionsBefore = deletions_;
-    for (const WalkedObject& walked : touching_) {
+    for (const DrawnObject& walked : touching_) {
         // One deleted by an earlier object's call is not drawn: its area is dirty for the next frame.
         if (deletions_ != deletionsBefore && !IsStillRegistered(walked)) {
             continue;
@@ -660,7 +631,19 @@ void ObjectModule::DestroyEntry(std::unique_ptr<ObjectEntry> entry)
     entry->object.reset();
 }
 
-bool ObjectModule::IsStillRegistered(const WalkedObject& walked) const
+bool ObjectModule::TouchesDirtyArea(const ObjectState& state) const
+{
+    RECT bounds;
+    GetStateBounds(&bounds, &state);
+    if (state.angle == 0) {
+        return dirty_.Overlaps(bounds);
+    }
+    // A turned object is rare: its shape is compared with every rectangle.
+    const auto& rects = dirty_.Rects();
+    return std::any_of(rects.begin(), rects.end(), [&](const RECT& r) { return StateIntersectsRect(&r, &state) != 0; });
+}
+
+bool ObjectModule::IsStillRegistered(const DrawnObject& walked) const
 {
     const ObjectEntry* entry = FindEntry(walked.id);
     return entry != nullptr && entry->object.get() == walked.object;

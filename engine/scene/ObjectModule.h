@@ -162,14 +162,6 @@ private:
         ObjectModule& module_;
     };
 
-    // An object met on a walk that calls into the objects, with what the walk learnt of it.
-    struct WalkedObject {
-        BaseObject* object = nullptr;
-        int id = 0;
-        unsigned layer = 0;
-        double z = 0.0;
-    };
-
     // The handler's result on the record's target, inside a dispatch; 0 when there is no target.
     int DispatchTo(EventRecord* record, int (BaseObject::*handler)(EventRecord*));
     ObjectEntry* FindEntry(int id) const;
@@ -178,9 +170,11 @@ private:
     void RebuildDrawList();
     void BuildDisplayList();
     void FillFrame();
+    // Whether the state, turned by its angle, touches a dirty rectangle.
+    bool TouchesDirtyArea(const ObjectState& state) const;
     void DestroyEntry(std::unique_ptr<ObjectEntry> entry);
     // Whether the object of a walk is still the registered object of its id.
-    bool IsStillRegistered(const WalkedObject& walked) const;
+    bool IsStillRegistered(const DrawnObject& walked) const;
     void FreeRetired();
     int HandleQueuedEvent(ModuleParam param);
     int HandleSoundEnded(ModuleParam param, ModuleParam extra);
@@ -199,8 +193,8 @@ private:
     TaskScheduler scheduler_{*this};
     double pickFloor_ = kDefaultPickFloor;
     bool initialised_ = false;
-    DisplayList frame_;                  // reused from frame to frame
-    std::vector<WalkedObject> touching_; // the objects of the frame being built, in draw order
+    DisplayList frame_;                 // reused from frame to frame
+    std::vector<DrawnObject> touching_; // the objects of the frame being built, in draw order
     std::vector<std::unique_ptr<BaseObject>> retired_;
     int dispatchDepth_ = 0;
     std::uint64_t deletions_ = 0; // counts deletions, so that a walk knows when to look again
