@@ -7,36 +7,12 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/AsciiText.h"
+
 namespace {
 
 // Larger than any sensible table; keeps a wrong path from reading a huge file.
 constexpr std::uintmax_t kLongestKeyFile = 1024 * 1024;
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
-std::string_view Trim(std::string_view s)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && blank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && blank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
 
 } // namespace
 
@@ -71,7 +47,7 @@ bool ZekKeyTable::Parse(const std::string& text, std::string& error)
             end = text.size();
         }
         ++lineNumber;
-        const std::string_view line = Trim(std::string_view(text).substr(start, end - start));
+        const std::string_view line = platform::Trim(std::string_view(text).substr(start, end - start));
         start = end + 1;
         if (line.empty() || line.front() == '#') {
             continue;
@@ -85,8 +61,8 @@ bool ZekKeyTable::Parse(const std::string& text, std::string& error)
         const std::size_t at = entries.size();
         entries.resize(at + kEntryBytes, 0);
         for (std::size_t i = 0; i < line.size(); i += 2) {
-            const int high = HexValue(line[i]);
-            const int low = HexValue(line[i + 1]);
+            const int high = platform::HexDigitValue(line[i]);
+            const int low = platform::HexDigitValue(line[i + 1]);
             if (high < 0 || low < 0) {
                 error =
                     "line " + std::to_string(lineNumber) + ": a key entry holds a character that is not hexadecimal";

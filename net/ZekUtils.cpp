@@ -1,5 +1,6 @@
 #include "net/ZekUtils.h"
 
+#include "platform/AsciiText.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
 
@@ -123,14 +124,8 @@ int GetModuleDir(char* destination, std::size_t capacity)
 
 void BytesToHex(const std::uint8_t* bytes, int count, std::string& text)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    if (bytes == nullptr || count <= 0) {
-        return;
-    }
-    text.reserve(text.size() + static_cast<std::size_t>(count) * 2);
-    for (int i = 0; i < count; ++i) {
-        text += kDigits[bytes[i] >> 4];
-        text += kDigits[bytes[i] & 0xF];
+    if (count > 0) {
+        platform::AppendHex(bytes, static_cast<std::size_t>(count), text);
     }
 }
 

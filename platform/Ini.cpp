@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/AsciiText.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
 #include "platform/SystemInfo.h"
@@ -23,17 +24,6 @@ constexpr std::size_t npos = std::string::npos;
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && IsBlank(s.front())) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && IsBlank(s.back())) {
-        s.remove_suffix(1);
-    }
-    return s;
 }
 
 char AsciiLower(char c)
@@ -216,10 +206,7 @@ int CreateTemporaryBeside(const std::filesystem::path& target, std::string& name
             return -1;
         }
         std::string suffix;
-        for (std::uint8_t b : random) {
-            suffix += "0123456789abcdef"[b >> 4];
-            suffix += "0123456789abcdef"[b & 15];
-        }
+        AppendHex(random, sizeof random, suffix);
         name = (folder / ("." + target.filename().string() + "." + suffix + ".tmp")).string();
         const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) {

@@ -1,5 +1,6 @@
 #include "tests/support/TempFolder.h"
 
+#include "platform/AsciiText.h"
 #include "platform/SystemInfo.h"
 
 #include <cstdint>
@@ -11,10 +12,7 @@ TempFolder::TempFolder(const std::string& prefix)
     std::uint8_t random[8] = {};
     platform::RandomBytes(random);
     std::string name = prefix;
-    for (std::uint8_t b : random) {
-        name += "0123456789abcdef"[b >> 4];
-        name += "0123456789abcdef"[b & 15];
-    }
+    platform::AppendHex(random, sizeof random, name);
     path_ = std::filesystem::temp_directory_path() / name;
     std::filesystem::create_directories(path_);
 }

@@ -1,5 +1,7 @@
 #include "QvrManifest.h"
 
+#include "platform/AsciiText.h"
+
 #include <cstdio>
 #include <fstream>
 
@@ -23,18 +25,11 @@ bool ParseHex32(const std::string& text, std::size_t at, std::uint32_t& out)
 {
     out = 0;
     for (std::size_t i = at; i < at + 8; ++i) {
-        const char c = text[i];
-        unsigned digit = 0;
-        if (c >= '0' && c <= '9') {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (c >= 'a' && c <= 'f') {
-            digit = static_cast<unsigned>(c - 'a' + 10);
-        } else if (c >= 'A' && c <= 'F') {
-            digit = static_cast<unsigned>(c - 'A' + 10);
-        } else {
+        const int digit = platform::HexDigitValue(text[i]);
+        if (digit < 0) {
             return false;
         }
-        out = (out << 4) | digit;
+        out = (out << 4) | static_cast<unsigned>(digit);
     }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "net/CZekSocket.h"
 #include "net/ZekKeyTable.h"
 #include "net/ZekStageHeader.h"
+#include "platform/AsciiText.h"
 #include "platform/MessageLoop.h"
 
 namespace {
@@ -72,20 +73,6 @@ bool ParseNumber(const std::string& text, long min, long max, long* out)
     return true;
 }
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool ParseHex(const std::string& text, std::vector<std::uint8_t>* out)
 {
     if (text.size() % 2 != 0) {
@@ -93,8 +80,8 @@ bool ParseHex(const std::string& text, std::vector<std::uint8_t>* out)
     }
     out->clear();
     for (std::size_t i = 0; i < text.size(); i += 2) {
-        int hi = HexDigit(text[i]);
-        int lo = HexDigit(text[i + 1]);
+        int hi = platform::HexDigitValue(text[i]);
+        int lo = platform::HexDigitValue(text[i + 1]);
         if (hi < 0 || lo < 0) {
             return false;
         }
@@ -105,11 +92,9 @@ bool ParseHex(const std::string& text, std::vector<std::uint8_t>* out)
 
 std::string Hex(const std::uint8_t* bytes, std::int32_t length)
 {
-    static const char digits[] = "0123456789abcdef";
     std::string out;
-    for (std::int32_t i = 0; bytes != nullptr && i < length; ++i) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
+    if (length > 0) {
+        platform::AppendHex(bytes, static_cast<std::size_t>(length), out);
     }
     return out;
 }

@@ -1,0 +1,20 @@
+// Helpers for the ASCII part of text, shared by the whole tree: hexadecimal digits both ways and
+// the trimming of blanks. Bytes of 0x80 and above (GBK) are never blanks or digits. Free functions
+// without shared state; any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// The value of a hexadecimal digit (either case), or -1 for any other character.
+int HexDigitValue(char c);
+// Appends two lower-case hexadecimal digits per byte to text.
+void AppendHex(const std::uint8_t* bytes, std::size_t count, std::string& text);
+// The text without the blanks (space, tab, CR, LF, vertical tab, form feed) at either end.
+std::string_view Trim(std::string_view text);
+
+} // namespace platform

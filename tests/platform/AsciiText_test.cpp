@@ -1,0 +1,42 @@
+#include "platform/AsciiText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AsciiText, HexDigitsBothWays)
+{
+    for (const auto& [c, value] : {std::pair{'0', 0},
+                                   {'9', 9},
+                                   {'a', 10},
+                                   {'f', 15},
+                                   {'A', 10},
+                                   {'F', 15},
+                                   {'g', -1},
+                                   {'G', -1},
+                                   {'/', -1},
+                                   {':', -1},
+                                   {'@', -1},
+                                   {'`', -1},
+                                   {' ', -1},
+                                   {'\xC4', -1}}) {
+        EXPECT_EQ(platform::HexDigitValue(c), value) << c;
+    }
+    const std::uint8_t bytes[] = {0x00, 0x0F, 0xA5, 0xFF};
+    std::string text = "x:";
+    platform::AppendHex(bytes, sizeof bytes, text);
+    EXPECT_EQ(text, "x:000fa5ff");
+    platform::AppendHex(nullptr, 3, text);
+    EXPECT_EQ(text, "x:000fa5ff");
+}
+
+TEST(AsciiText, TrimTakesOnlyAsciiBlanksAtTheEnds)
+{
+    EXPECT_EQ(platform::Trim(" \t\r\n\v\fkey = a b\f\v\n\r\t "), "key = a b");
+    EXPECT_EQ(platform::Trim(""), "");
+    EXPECT_EQ(platform::Trim(" \t "), "");
+    // A GBK character's bytes are never blanks.
+    EXPECT_EQ(platform::Trim("\xA1\xA1"), "\xA1\xA1");
+}
+
+} // namespace
