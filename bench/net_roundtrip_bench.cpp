@@ -107,8 +107,10 @@ std::vector<Bytes> ReplyFrames(std::size_t n)
     Bytes body(n, 0x5A);
     reply.SetBody(body.data(), static_cast<std::int32_t>(n));
     CZekBuffer payload;
-    EncodeZekPayload(reply, payload, kKey, 128, kZekMethodAes, 0);
     std::vector<Bytes> frames;
+    if (!EncodeZekPayload(reply, payload, kKey, 128, kZekMethodAes, 0)) {
+        return frames;
+    }
     std::int32_t chunk = 0;
     for (std::size_t offset = 0; offset < payload.Length(); offset += kZekMaxChunkBytes) {
         std::size_t length = std::min<std::size_t>(kZekMaxChunkBytes, payload.Length() - offset);
@@ -118,7 +120,9 @@ std::vector<Bytes> ReplyFrames(std::size_t n)
         h.chunkNumber = ++chunk;
         h.lastChunk = offset + length >= payload.Length() ? 1 : 0;
         CZekBuffer frame;
-        ZekBuildFrame(frame, h, payload.Data() + offset, static_cast<std::int32_t>(length), false);
+        if (!ZekBuildFrame(frame, h, payload.Data() + offset, static_cast<std::int32_t>(length), false)) {
+            return {};
+        }
         frames.emplace_back(frame.Data(), frame.Data() + frame.Length());
     }
     return frames;

@@ -17,8 +17,8 @@ public:
     // Fills the decode table: 255 marks an invalid character, 254 one to skip.
     virtual void BuildTable();
     // 1 on success; 0 on an invalid character or a group cut short, with the output emptied.
-    virtual int DecodeText(const std::string& text, std::vector<std::uint8_t>& out);
-    virtual int DecodeBytes(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& out);
+    [[nodiscard]] virtual int DecodeText(const std::string& text, std::vector<std::uint8_t>& out);
+    [[nodiscard]] virtual int DecodeBytes(const std::vector<std::uint8_t>& bytes, std::vector<std::uint8_t>& out);
     // With a CR LF after every 72 encoded characters.
     virtual int EncodeText(const std::vector<std::uint8_t>& bytes, std::string& out);
     // Without line breaks.

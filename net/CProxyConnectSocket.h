@@ -17,9 +17,9 @@ public:
     // Connects to host:port through the proxy of `kind` (0 none, 1 SOCKS4, 2 SOCKS4A, 3 SOCKS5, 4
     // HTTP CONNECT) at proxyHost:proxyPort, with the user name (none or empty: no credentials) and
     // password, within timeoutSeconds. The last argument is not used. 1 when connected, else 0.
-    virtual int ConnectThroughProxy(const std::string& host, unsigned port, int kind, const std::string& proxyHost,
-                                    unsigned proxyPort, const char* user, const char* password, int timeoutSeconds,
-                                    int unused);
+    [[nodiscard]] virtual int ConnectThroughProxy(const std::string& host, unsigned port, int kind,
+                                                  const std::string& proxyHost, unsigned proxyPort, const char* user,
+                                                  const char* password, int timeoutSeconds, int unused);
 
 protected:
     // The second one (the first comes with the TCP connect) means the tunnel stands; without a

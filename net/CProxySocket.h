@@ -36,15 +36,15 @@ public:
     int Send(const void* buffer, int length) override;
 
     // Connects to an IPv4 address (host byte order), through the proxy when one is set.
-    virtual bool ConnectToAddress(platform::Ipv4Endpoint to);
+    [[nodiscard]] virtual bool ConnectToAddress(platform::Ipv4Endpoint to);
     // Connects to a host name or dotted address. With SOCKS4A, SOCKS5 and HTTP a name that does not
     // resolve here is handed to the proxy; with SOCKS4 it fails with WSAEINVAL.
-    virtual bool ConnectByName(const std::string& host, unsigned port);
+    [[nodiscard]] virtual bool ConnectByName(const std::string& host, unsigned port);
     // With a proxy set, gives this socket's connection (the one the proxy accepted) to `socket`;
     // without, a plain accept.
-    virtual bool AcceptProxied(CProxySocket& socket);
+    [[nodiscard]] virtual bool AcceptProxied(CProxySocket& socket);
     // Asks a SOCKS proxy to accept one connection from `expectedPeer`.
-    virtual bool ListenThroughProxy(platform::Ipv4Endpoint expectedPeer);
+    [[nodiscard]] virtual bool ListenThroughProxy(platform::Ipv4Endpoint expectedPeer);
     // Listens on the socket itself, backlog 5.
     virtual bool ListenLocal();
     // After a failed handshake, once the socket is closed; `mode` is the one that was under way.
@@ -55,11 +55,11 @@ public:
     // Sets the kind only.
     void SetProxyType(int kind);
     // Kind, proxy host and port, no credentials. False for a host over 255 bytes.
-    bool ConfigureProxy(int kind, const std::string& proxyHost, unsigned proxyPort);
+    [[nodiscard]] bool ConfigureProxy(int kind, const std::string& proxyHost, unsigned proxyPort);
     // Kind, proxy host and port with credentials; an empty user name means none. False for a
     // host, user name or password over 255 bytes.
-    bool ConfigureProxyLogin(int kind, const std::string& proxyHost, unsigned proxyPort, const std::string& user,
-                             const std::string& password);
+    [[nodiscard]] bool ConfigureProxyLogin(int kind, const std::string& proxyHost, unsigned proxyPort,
+                                           const std::string& user, const std::string& password);
 
     int ProxyKind() const { return kind_; }
     int Mode() const { return mode_; }

@@ -20,14 +20,14 @@ public:
     CZekAes& operator=(const CZekAes&) = delete;
 
     // Takes the key's bytes for the rounded bit count. False for a refused bit count or no key.
-    virtual bool SetKey(const std::uint8_t* key, std::int32_t keyBits);
+    [[nodiscard]] virtual bool SetKey(const std::uint8_t* key, std::int32_t keyBits);
     // One 16-byte block; false before a key was set.
-    virtual bool EncryptBlock(const std::uint8_t* in, std::uint8_t* out);
-    virtual bool DecryptBlock(const std::uint8_t* in, std::uint8_t* out);
+    [[nodiscard]] virtual bool EncryptBlock(const std::uint8_t* in, std::uint8_t* out);
+    [[nodiscard]] virtual bool DecryptBlock(const std::uint8_t* in, std::uint8_t* out);
     // count blocks one after another, each on its own (ECB); the same result as block by block.
     // in and out may be the same run.
-    bool EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
-    bool DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+    [[nodiscard]] bool EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+    [[nodiscard]] bool DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 
     // Bytes of key the bit count selects: 16, 24 or 32, or 0 when it is refused.
     static std::size_t KeyBytesFor(std::int32_t keyBits);

@@ -24,8 +24,9 @@ public:
     // input length, in which case the final block of zeros is left off. *outputLength (when given)
     // receives the bytes written. output may be input itself (in place). Returns 1, or 0 for bad flags, a refused key,
     // a capacity too small or a negative length.
-    int Transform(const std::uint8_t* key, std::int32_t keyBits, const std::uint8_t* input, std::int64_t inputLength,
-                  std::uint8_t* output, std::size_t outputCapacity, std::size_t* outputLength, std::uint32_t flags);
+    [[nodiscard]] int Transform(const std::uint8_t* key, std::int32_t keyBits, const std::uint8_t* input,
+                                std::int64_t inputLength, std::uint8_t* output, std::size_t outputCapacity,
+                                std::size_t* outputLength, std::uint32_t flags);
 
     // (inputLength & ~15) + 16: what enciphering a run of that length writes.
     static std::size_t OutputLength(std::size_t inputLength) { return (inputLength & ~std::size_t{15}) + 16; }

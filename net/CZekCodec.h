@@ -24,15 +24,15 @@ public:
 
     // Transforms the buffer in place: kZekEncode compresses then enciphers, kZekDecode deciphers then
     // decompresses. 1 when both stages succeed, else 0 (any other direction gives 0).
-    virtual int Run(CZekBuffer& buffer, int direction);
+    [[nodiscard]] virtual int Run(CZekBuffer& buffer, int direction);
     virtual int SetParams(const std::uint8_t* key, std::int32_t keyBits, std::uint32_t cipherFlags,
                           std::uint32_t compressFlags);
     // A failed compression stores the data instead; a decode fails on a stage that is shorter than its
     // prefix, whose length word disagrees with what follows, or that its method cannot undo.
-    virtual int CompressStage(CZekBuffer& buffer, int direction);
+    [[nodiscard]] virtual int CompressStage(CZekBuffer& buffer, int direction);
     // A decode fails on a stage that is shorter than its prefix, whose length word disagrees with what
     // follows, that is not whole 16-byte blocks, or whose pre-stage length exceeds it.
-    virtual int CipherStage(CZekBuffer& buffer, int direction);
+    [[nodiscard]] virtual int CipherStage(CZekBuffer& buffer, int direction);
 
 private:
     const std::uint8_t* key_ = nullptr;

@@ -16,6 +16,6 @@ public:
     // flags must hold kZekMethodZlib and one direction bit (0x401 compresses, 0x402 decompresses).
     // Returns 1 with the result in output (replaced), or 0 when the flags are wrong, zlib reports an
     // error, the result is empty, or a decompressed result would exceed kZekMaxMessageBytes.
-    int Transform(const std::uint8_t* input, std::size_t inputLength, std::vector<std::uint8_t>& output,
-                  std::uint32_t flags);
+    [[nodiscard]] int Transform(const std::uint8_t* input, std::size_t inputLength, std::vector<std::uint8_t>& output,
+                                std::uint32_t flags);
 };

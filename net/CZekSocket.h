@@ -56,25 +56,26 @@ public:
 
     // New socket, connect to host:port within timeoutSeconds, then Start. The last argument is not used.
     // 0 at once on the network thread, which cannot start itself again.
-    virtual int Connect(const char* host, unsigned port, int timeoutSeconds, HWND notifyWindow, DWORD notifyThread,
-                        int waitGreeting, const void* greeting, int greetingLength, DWORD greetingWaitMs, int unused);
+    [[nodiscard]] virtual int Connect(const char* host, unsigned port, int timeoutSeconds, HWND notifyWindow,
+                                      DWORD notifyThread, int waitGreeting, const void* greeting, int greetingLength,
+                                      DWORD greetingWaitMs, int unused);
     // Stops the thread (joined), closes the socket, waits for the requests in flight and frees the
     // peers. Safe on a socket that never started, and twice. The socket can be started again.
     // On the network thread it only closes the socket, wakes the requests and asks the thread to end.
     virtual void Close();
     // Start on a connected socket. The socket keeps its own descriptor for the connection: the
     // caller still closes the handle it passed (the proxy socket does so when it closes).
-    virtual int Attach(platform::SocketHandle socket, HWND notifyWindow, DWORD notifyThread, int waitGreeting,
-                       const void* greeting, int greetingLength, DWORD greetingWaitMs, const char* host, unsigned port,
-                       int timeoutSeconds);
+    [[nodiscard]] virtual int Attach(platform::SocketHandle socket, HWND notifyWindow, DWORD notifyThread,
+                                     int waitGreeting, const void* greeting, int greetingLength, DWORD greetingWaitMs,
+                                     const char* host, unsigned port, int timeoutSeconds);
     // Encodes and sends the request; with the envelope's reply-expected flag set, waits up to waitMs
     // for the reply. Refused (0) until Connect or Attach has returned 1, and from Close on. 1 with the reply (header,
     // length, a body the caller then owns) in *reply; 0 on failure, *timedOut (when given) being 1 when the wait ended
     // without the reply and 0 otherwise. Cipher and compress flags 0 mean the socket's own; crcFlag 1 puts a CRC in
     // every frame.
-    virtual int SendRequest(const ZekEnvelope& envelope, const ZekMessage& request, ZekMessage* reply, int* timedOut,
-                            DWORD waitMs, std::uint32_t cipherFlags, std::uint32_t compressFlags, int crcFlag,
-                            const char* host, unsigned port);
+    [[nodiscard]] virtual int SendRequest(const ZekEnvelope& envelope, const ZekMessage& request, ZekMessage* reply,
+                                          int* timedOut, DWORD waitMs, std::uint32_t cipherFlags,
+                                          std::uint32_t compressFlags, int crcFlag, const char* host, unsigned port);
     virtual platform::SocketHandle GetSocket() const;
     // The connection serial: new at each start, 0 when not started.
     virtual std::int32_t GetSerial() const;

@@ -20,32 +20,32 @@ constexpr std::size_t kZekMaxMessageBytes = 16u * 1024 * 1024;
 // Builds [N][header][L][piece] into out (emptied first). The header's CRC flag and CRC are written
 // as 0, or, with withCrc, as 1 and the CRC-32 of the whole frame. False when length is negative or
 // above kZekMaxChunkBytes.
-bool ZekBuildFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uint8_t* piece, std::int32_t length,
-                   bool withCrc);
+[[nodiscard]] bool ZekBuildFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uint8_t* piece,
+                                 std::int32_t length, bool withCrc);
 // The same frame appended behind what out already holds, so that the frames of one message can
 // leave in one write. out is unchanged when the result is false.
-bool ZekAppendFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uint8_t* piece, std::int32_t length,
-                    bool withCrc);
+[[nodiscard]] bool ZekAppendFrame(CZekBuffer& out, const ZekChunkHeader& header, const std::uint8_t* piece,
+                                  std::int32_t length, bool withCrc);
 
 // The frame starting at `frame` with `available` bytes there: true when its N lies in 57 .. limit + 56,
 // all N + 4 bytes are there, its L word equals N - 56 and, when its CRC flag is set, its CRC matches.
 // The bytes are not changed.
-bool ZekValidateFrame(const std::uint8_t* frame, std::size_t available, std::int32_t limit);
+[[nodiscard]] bool ZekValidateFrame(const std::uint8_t* frame, std::size_t available, std::int32_t limit);
 
 // Empties out and moves every byte of in into it as a piece sequence of pieces of at most limit bytes
 // (limit in 1 .. kZekMaxChunkBytes); in is left empty. Returns the number of pieces (0 for an empty in
 // or a bad limit, in then unchanged).
-int SplitChunks(CZekBuffer& in, CZekBuffer& out, std::int32_t limit);
+[[nodiscard]] int SplitChunks(CZekBuffer& in, CZekBuffer& out, std::int32_t limit);
 // Empties out and appends the bytes of every piece of the sequence in in. Returns the number of pieces,
 // 0 when there is none or the sequence is damaged (a length that is negative, above limit, or longer
 // than what follows; the log says "packet length error! len = %ld"). A tail of 1 to 4 bytes is ignored.
-int JoinChunks(const CZekBuffer& in, CZekBuffer& out, std::int32_t limit);
+[[nodiscard]] int JoinChunks(const CZekBuffer& in, CZekBuffer& out, std::int32_t limit);
 // The same for a sequence of length bytes at in, so that a sequence inside a larger buffer is
 // joined without a copy of its own.
-int JoinChunks(const std::uint8_t* in, std::size_t length, CZekBuffer& out, std::int32_t limit);
+[[nodiscard]] int JoinChunks(const std::uint8_t* in, std::size_t length, CZekBuffer& out, std::int32_t limit);
 
 // Appends one validated frame's piece as [L][piece] to an assembly buffer. For chunk number 1 the
 // buffer is emptied first and the envelope written from the header and the two given values.
 // False, with the buffer left as it was, when the piece sequence would exceed kZekMaxMessageBytes.
-bool ZekAppendChunk(CZekBuffer& assembly, const std::uint8_t* frame, const ZekChunkHeader& header,
-                    std::int32_t socketHandle, std::int32_t connectionSerial);
+[[nodiscard]] bool ZekAppendChunk(CZekBuffer& assembly, const std::uint8_t* frame, const ZekChunkHeader& header,
+                                  std::int32_t socketHandle, std::int32_t connectionSerial);

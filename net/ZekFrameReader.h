@@ -24,7 +24,7 @@ public:
     CZekBuffer& Accumulator() { return accumulator_; }
     // Takes the complete frames at the front of the accumulator. validate and take are the socket's
     // ValidateFrame and OnChunk; the pass stops at the first frame either refuses.
-    Result Scan(std::int32_t limit, const FrameCallback& validate, const FrameCallback& take);
+    [[nodiscard]] Result Scan(std::int32_t limit, const FrameCallback& validate, const FrameCallback& take);
     bool Ended() const { return ended_; }
     // Forgets the bytes and the lost framing, for a new connection.
     void Reset();

@@ -24,9 +24,9 @@ public:
 
     // Replaces the table with the file's entries. False, with the table emptied and the reason in
     // error, when the file is missing, unreadable, open to others, or holds a malformed line.
-    bool Load(const std::filesystem::path& file, std::string& error);
+    [[nodiscard]] bool Load(const std::filesystem::path& file, std::string& error);
     // Reads entries from text as a key file holds them (no permission check).
-    bool Parse(const std::string& text, std::string& error);
+    [[nodiscard]] bool Parse(const std::string& text, std::string& error);
 
     std::size_t Count() const { return entries_.size() / kEntryBytes; }
     // The 128 bytes of entry index, or null when there is no such entry.

@@ -25,7 +25,7 @@ public:
     // Decides about a reply chunk whose serial and chunk number are above 0 and, for an in-order chunk,
     // calls append (the socket's AppendChunk) under the lock; a false from it is a protocol error. On
     // Complete the assembled reply is moved into completed, so it is read outside the lock.
-    Step Take(const ZekChunkHeader& header, const AppendCallback& append, CZekBuffer& completed);
+    [[nodiscard]] Step Take(const ZekChunkHeader& header, const AppendCallback& append, CZekBuffer& completed);
 
     platform::CriticalSection& Lock() { return lock_; }
 

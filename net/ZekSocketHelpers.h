@@ -13,7 +13,7 @@ int RegisterSocketWindowClass();
 void UnregisterSocketWindowClass();
 // An empty host (any case) gives the any-address, a dotted address converts, any other host is
 // looked up. 0 (last error WSAEINVAL) when the lookup fails or the host is over 127 characters.
-int ResolveHostPort(const char* host, unsigned port, platform::Ipv4Endpoint* address);
+[[nodiscard]] int ResolveHostPort(const char* host, unsigned port, platform::Ipv4Endpoint* address);
 // -1 for an invalid or unconnected socket; otherwise 1: the system does not tell how long a
 // socket has been connected.
 int GetSocketConnectTime(platform::SocketHandle socket);

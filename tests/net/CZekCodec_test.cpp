@@ -295,7 +295,8 @@ TEST(CZekCodec, TruncationAndBitFlipSweep)
             flipped[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
             CZekCodec codec = ChannelCodec();
             CZekBuffer buffer = FromBytes(flipped);
-            codec.Run(buffer, kZekDecode);
+            // Decoded or refused, either is an answer: the sanitizers watch the reads.
+            (void)codec.Run(buffer, kZekDecode);
         }
     }
 }

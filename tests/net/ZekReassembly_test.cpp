@@ -42,7 +42,9 @@ std::string Joined(const CZekBuffer& assembly)
     CZekBuffer sequence;
     sequence.Append(assembly.Data() + kZekEnvelopeBytes, assembly.Length() - kZekEnvelopeBytes);
     CZekBuffer joined;
-    JoinChunks(sequence, joined, kZekMaxChunkBytes);
+    if (JoinChunks(sequence, joined, kZekMaxChunkBytes) == 0) {
+        return std::string();
+    }
     return std::string(reinterpret_cast<const char*>(joined.Data()), joined.Length());
 }
 

@@ -40,7 +40,10 @@ TEST(ZekReplyAssemblyThreads, CompletedRepliesAreNeverMixed)
                 h.lastChunk = chunk == 3 ? 1 : 0;
                 const std::string piece(8, static_cast<char>('a' + serial % 26));
                 CZekBuffer frame;
-                ZekBuildFrame(frame, h, reinterpret_cast<const std::uint8_t*>(piece.data()), 8, false);
+                if (!ZekBuildFrame(frame, h, reinterpret_cast<const std::uint8_t*>(piece.data()), 8, false)) {
+                    ++mixed;
+                    continue;
+                }
                 CZekBuffer completed;
                 const auto step = reply.Take(
                     h, [&](CZekBuffer& b) { return ZekAppendChunk(b, frame.Data(), h, 1, 1); }, completed);

@@ -173,7 +173,9 @@ Bytes ZekServerSession::Encode(const ZekAppHeader& header, const Bytes& body) co
         payload.Append(body.data(), body.size());
     }
     CZekCodec codec(codec_.key, codec_.keyBits, codec_.cipherFlags, codec_.compressFlags);
-    codec.Run(payload, kZekEncode);
+    if (codec.Run(payload, kZekEncode) != 1) {
+        return {}; // settings the codec refuses: nothing a client could decode
+    }
     return Bytes(payload.Data(), payload.Data() + payload.Length());
 }
 
