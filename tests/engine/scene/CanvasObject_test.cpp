@@ -326,6 +326,18 @@ TEST(CanvasObjectTest, TintDarkenAndTheAlphaMaskWorkOnVisiblePixelsOnly)
     ImageView smallView = WholeView(small);
     masked.ApplyAlphaMask(&smallView);
     EXPECT_EQ(PixelAt(masked, 1, 0), 0xFF000000u);
+    // Nor does a paletted mask without alpha: its pixels are single bytes with no alpha to read.
+    ImageRecord paletted;
+    paletted.width = 2;
+    paletted.height = 1;
+    paletted.frameCount = 1;
+    paletted.flags = kImageRgbPalette;
+    paletted.dataSize = 2;
+    paletted.pixels = std::make_unique<std::uint8_t[]>(2);
+    paletted.palette = AllocatePalette();
+    ImageView palettedView = WholeView(paletted);
+    masked.ApplyAlphaMask(&palettedView);
+    EXPECT_EQ(PixelAt(masked, 1, 0), 0xFF000000u);
 }
 
 TEST(CanvasObjectTest, ImagesAreDrawnAtTheirPlaceScaledToTheRequestedSize)
