@@ -19,13 +19,13 @@
 
 #include "engine/core/GameCore.h"
 #include "engine/core/InputHost.h"
+#include "engine/core/ResourceModule.h"
+#include "engine/scene/RectObject.h"
 #include "platform/Cursor.h"
 #include "platform/HostWindow.h"
 #include "platform/Window.h"
 
 class InputModule;
-class RectObject;
-class ResourceModule;
 
 class CVelorinWnd : public platform::Window, private InputHost {
 public:

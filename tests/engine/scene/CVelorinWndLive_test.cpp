@@ -18,7 +18,6 @@
 #include "engine/core/InputModule.h"
 #include "engine/core/InputState.h"
 #include "engine/core/ModuleIds.h"
-#include "engine/core/ResourceModule.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/RectObject.h"
