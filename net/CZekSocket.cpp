@@ -479,6 +479,9 @@ long CZekSocket::ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers)
         if (peer && std::find(peers.begin(), peers.end(), peer) == peers.end()) {
             peers.push_back(peer);
         }
+        if (count < blockBytes) {
+            break; // all that had come: the poll reports anything later, and the end of the stream
+        }
     }
     return total;
 }

@@ -150,7 +150,8 @@ protected:
     virtual int SendRaw(const void* bytes, int length, const char* host, unsigned port);
     virtual long Recv(void* buffer, std::size_t length, std::string* host, unsigned* port);
     virtual long Send(const void* bytes, std::size_t length, const char* host, unsigned port);
-    // Reads until the socket would block; the peers that got bytes are added to `peers`.
+    // Reads what has come (until a read returns less than a block, or the socket would block); the
+    // peers that got bytes are added to `peers`.
     virtual long ReceiveAll(std::vector<std::shared_ptr<ZekPeer>>& peers);
     // Sends the whole buffer; the number of bytes sent. A send that waited a second for room
     // in vain gives up, and when part of the buffer had gone out, the connection ends (BreakConnection).
