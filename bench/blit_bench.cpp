@@ -1,7 +1,8 @@
 // Blit throughput in Mpixel/s for every drawing mode at three sizes (a card, a panel, a screen),
 // side by side with the limit of a plain copy (memcpy), pixman and SDL's software blits, and at the
 // end one table with the ratios. Goals: the opaque copy at 70% of memcpy or better, per-pixel alpha
-// at least as fast as pixman's OVER.
+// at least as fast as pixman's OVER, and every nearest and smooth scaling by 2 and by 0.5 at 256x256
+// and 1024x768 at least as fast as pixman's.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -317,21 +318,30 @@ void PrintTable(const RateReporter& reporter)
                         pix, sdl, ratio(copy), ratio(pix), ratio(sdl));
         }
     }
-    std::printf("\nGoals (Mpixel/s ratios):\n");
-    const auto goal = [&rate](const char* what, const std::string& ours, const std::string& other, double target) {
+    std::printf("\n");
+    // One line per goal, each ratio taken from the two rates of this run.
+    const auto goal = [&rate](const std::string& name, const std::string& ours, const std::string& other,
+                              double target) {
         const double a = rate(ours);
         const double b = rate(other);
         if (a <= 0 || b <= 0) {
-            std::printf("  %-40s not run\n", what);
+            std::printf("goal %s: not run (goal >= %.2f) not met\n", name.c_str(), target);
             return;
         }
-        std::printf("  %-40s %.2f (goal %.2f) %s\n", what, a / b, target, a / b >= target ? "met" : "NOT MET");
+        std::printf("goal %s: %.2f x (goal >= %.2f) %s\n", name.c_str(), a / b, target,
+                    a / b >= target ? "met" : "not met");
     };
     for (const Size& size : kSizes) {
-        goal((std::string("opaque copy / memcpy, ") + size.name).c_str(), Name("opaque_copy", size.name, "blitter"),
+        goal(std::string("opaque_copy_vs_memcpy_") + size.name, Name("opaque_copy", size.name, "blitter"),
              Name("memcpy", size.name, "memcpy"), 0.70);
-        goal((std::string("pixel alpha / pixman OVER, ") + size.name).c_str(),
-             Name("pixel_alpha", size.name, "blitter"), Name("pixel_alpha", size.name, "pixman"), 1.0);
+        goal(std::string("pixel_alpha_vs_pixman_over_") + size.name, Name("pixel_alpha", size.name, "blitter"),
+             Name("pixel_alpha", size.name, "pixman"), 1.0);
+    }
+    for (const char* mode : {"nearest_2x", "nearest_0.5x", "smooth_2x", "smooth_0.5x"}) {
+        for (const char* size : {"256x256", "1024x768"}) {
+            goal(std::string(mode) + "_vs_pixman_" + size, Name(mode, size, "blitter"), Name(mode, size, "pixman"),
+                 1.0);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -145,6 +146,50 @@ bool ClipSource(const ImageRecord& image, int sourceX, int sourceY, int sourceWi
     return out.width > 0 && out.height > 0;
 }
 
+// Unrotated: the scaled window is made a band of rows at a time in a small buffer and drawn by the
+// route, so that no buffer of the whole window is ever made; an opaque copy is made straight in the
+// destination, since the scaled pixels are what it draws.
+void DrawScaledBands(BlitJob job, const Route& route, const ScaleRequest& request, bool smooth, int bytesPerPixel,
+                     bool eightBit)
+{
+    const RECT& window = request.window;
+    const std::int64_t left = job.left + window.left;
+    if (route.routine == BlitOpaqueCopy) {
+        // The window lies inside the clip, which lies inside the surface.
+        DWORD* to = job.dest + (job.top + window.top) * job.destWidth + left;
+        ScaleSourceInto(request, smooth, reinterpret_cast<std::uint8_t*>(to), std::size_t(job.destWidth) * 4);
+        return;
+    }
+    constexpr std::size_t kBandBytes = 64 * 1024;
+    const std::size_t rowBytes = std::size_t(window.right - window.left) * bytesPerPixel;
+    const LONG bandRows = static_cast<LONG>(std::max<std::size_t>(1, kBandBytes / rowBytes));
+    const std::unique_ptr<std::uint8_t[]> band(new (std::nothrow) std::uint8_t[rowBytes * bandRows]);
+    if (!band) {
+        return;
+    }
+    const std::int64_t top = job.top;
+    for (LONG from = window.top; from < window.bottom; from += bandRows) {
+        ScaleRequest part = request;
+        part.window.top = from;
+        part.window.bottom = std::min<LONG>(from + bandRows, window.bottom);
+        const bool made = eightBit ? ScaleIndexedInto(part, bytesPerPixel, band.get(), rowBytes)
+                                   : ScaleSourceInto(part, smooth, band.get(), rowBytes);
+        if (!made) {
+            return;
+        }
+        job.source = band.get();
+        job.left = left;
+        job.top = top + from;
+        job.sourceX = 0;
+        job.sourceY = 0;
+        job.rowLength = window.right - window.left;
+        job.sourceHeight = part.window.bottom - part.window.top;
+        job.drawWidth = job.rowLength;
+        job.drawHeight = job.sourceHeight;
+        route.routine(job);
+    }
+}
+
 // Scales the clipped source to the block's draw size and draws it. Unrotated, only the part of
 // the scaled picture inside the clip is made; rotated, all of it.
 void DrawScaled(BlitJob job, const Route& route, const ClippedSource& source, const BlitParams& params, bool eightBit)
@@ -152,6 +197,7 @@ void DrawScaled(BlitJob job, const Route& route, const ClippedSource& source, co
     if (params.width <= 0 || params.height <= 0) {
         return;
     }
+    const bool smooth = (params.flags & kBlitSmoothScaling) != 0;
     RECT window{0, 0, params.width, params.height};
     if (route.mapping == Mapping::Unrotated) {
         window.left = ToLong(std::max<std::int64_t>(0, job.clip.left - job.left));
@@ -164,19 +210,20 @@ void DrawScaled(BlitJob job, const Route& route, const ClippedSource& source, co
     }
     const ScaleRequest request{source.pixels, source.imageWidth, source.stackedHeight, source.x,      source.y,
                                source.width,  source.height,     params.width,         params.height, window};
-    const std::unique_ptr<std::uint8_t[]> buffer = eightBit
-                                                       ? ScaleIndexed(request, source.bytesPerPixel)
-                                                       : ScaleSource(request, (params.flags & kBlitSmoothScaling) != 0);
+    if (route.mapping == Mapping::Unrotated) {
+        DrawScaledBands(job, route, request, smooth, eightBit ? source.bytesPerPixel : 4, eightBit);
+        return;
+    }
+    const std::unique_ptr<std::uint8_t[]> buffer =
+        eightBit ? ScaleIndexed(request, source.bytesPerPixel) : ScaleSource(request, smooth);
     if (!buffer) {
         return;
     }
     job.source = buffer.get();
-    job.left += window.left;
-    job.top += window.top;
     job.sourceX = 0;
     job.sourceY = 0;
-    job.rowLength = window.right - window.left;
-    job.sourceHeight = window.bottom - window.top;
+    job.rowLength = params.width;
+    job.sourceHeight = params.height;
     job.drawWidth = job.rowLength;
     job.drawHeight = job.sourceHeight;
     route.routine(job);

@@ -5,6 +5,7 @@
 
 #include "platform/WinTypes.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -38,6 +39,11 @@ struct ScaleRequest {
 // 32-bit: the window of the rectangle scaled to the draw size, nearest or (smooth) bilinear, as
 // window-width x window-height pixels. Null when the window is empty or memory runs out.
 std::unique_ptr<std::uint8_t[]> ScaleSource(const ScaleRequest& request, bool smooth);
+// The same written into out, its rows strideBytes apart (a destination surface, a band buffer).
+// False, writing nothing, when the window is empty.
+bool ScaleSourceInto(const ScaleRequest& request, bool smooth, std::uint8_t* out, std::size_t strideBytes);
 // 8-bit: the same by the truncating nearest rule; bytesPerPixel (1 or 2) bytes a pixel in a buffer
 // of two bytes per pixel.
 std::unique_ptr<std::uint8_t[]> ScaleIndexed(const ScaleRequest& request, int bytesPerPixel);
+// The same written into out, bytesPerPixel bytes a pixel, rows strideBytes apart.
+bool ScaleIndexedInto(const ScaleRequest& request, int bytesPerPixel, std::uint8_t* out, std::size_t strideBytes);

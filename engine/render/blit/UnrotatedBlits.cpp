@@ -1,5 +1,6 @@
 #include "engine/render/blit/UnrotatedBlits.h"
 
+#include "engine/render/blit/CpuFeatures.h"
 #include "engine/render/blit/PixelOps.h"
 
 #include <cstring>
@@ -156,11 +157,6 @@ __attribute__((target("avx2"))) std::int64_t BlendRowOverEights(DWORD* d, const 
     return x;
 }
 
-bool HasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 // One row of BlitRgbAlpha at full global alpha without matte, the commonest draw of the scene.
@@ -168,7 +164,7 @@ void BlendRowOver(DWORD* d, const std::uint8_t* s, std::int64_t n)
 {
     std::int64_t x = 0;
 #if defined(MRVT_BLIT_X86)
-    if (HasAvx2()) {
+    if (CpuHasAvx2()) {
         x = BlendRowOverEights(d, s, n);
     }
     const __m128i zero = _mm_setzero_si128();

@@ -175,5 +175,51 @@ TEST(BlitImageRandom, MatchesThePerPixelReferenceForEveryImageKind)
     }
 }
 
+// Scaled draws of pictures far wider than the random ones, so that the vector loops of the scalers,
+// the band buffer and the straight-to-destination copy run over long rows and several bands.
+TEST(BlitImageRandom, LargeScaledDrawsMatchThePerPixelReference)
+{
+    constexpr int kDestW = 160;
+    constexpr int kDestH = 130;
+    RandomDraw r(0x5CA1Eu);
+    std::vector<DWORD> colours(97 * 61);
+    for (DWORD& c : colours) {
+        c = r.Pixel();
+    }
+    const auto pixel = [&colours](int x, int y) { return colours[std::size_t(y) * 97 + x]; };
+    const auto opaque = [&colours](int x, int y) { return colours[std::size_t(y) * 97 + x] | 0xFF000000u; };
+    const ImageRecord images[] = {MakeImage32(97, 61, 1, 0, opaque), MakeImage32(97, 61, 1, kImageAlpha, pixel)};
+    struct Size {
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{194, 122}, {48, 30}, {131, 77}, {37, 150}};
+    for (const ImageRecord& image : images) {
+        for (const Size& size : sizes) {
+            for (int flags : {0, int{kBlitSmoothScaling}, kBlitSmoothScaling | kBlitClip, int{kBlitClip}}) {
+                for (double alpha : {1.0, 0.5}) {
+                    BlitParams p = Placed(kDestW / 2 + 3, kDestH / 2 - 2, size.width, size.height, 0.0, flags);
+                    p.clip = RECT{-70, -50, 41, 30};
+                    std::vector<DWORD> expected(std::size_t(kDestW) * kDestH, Bgra(9, 80, 200, 255));
+                    GuardedSurface surface(kDestW, kDestH, expected.front());
+                    ReferenceBlitImage(expected, kDestW, kDestH, p, image, 0, 0, 97, 61, alpha, kNoMatte);
+                    PixelSurface s = surface.Surface();
+                    BlitImage(&s, &p, image, 0, 0, 97, 61, alpha, kNoMatte);
+                    const std::string what = "flags 0x" + std::to_string(image.flags) + " size " +
+                                             std::to_string(size.width) + "x" + std::to_string(size.height) +
+                                             " draw flags " + std::to_string(flags) + " alpha " + std::to_string(alpha);
+                    ASSERT_TRUE(surface.GuardsIntact()) << what;
+                    const std::vector<DWORD> got = surface.Pixels();
+                    for (std::size_t i = 0; i < got.size(); ++i) {
+                        ASSERT_EQ(got[i], expected[i])
+                            << what << ": pixel (" << i % kDestW << "," << i / kDestW << ") expected 0x" << std::hex
+                            << expected[i] << ", got 0x" << got[i];
+                    }
+                }
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace blit_test
