@@ -1,4 +1,5 @@
 #include "platform/Event.h"
+#include "tests/support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,15 @@ TEST(Event, AutomaticResetIsTakenByOneWaitManualStaysSet)
 TEST(Event, ASetFromAnotherThreadWakesTheWaiter)
 {
     platform::Event event;
-    std::thread setter([&] { event.Set(); });
-    EXPECT_TRUE(event.Wait(INFINITE));
-    setter.join();
+    std::atomic<bool> woke{false};
+    std::thread waiter([&] { woke = event.Wait(INFINITE); });
+    event.Set();
+    const bool ended = testsupport::WaitUntil([&] { return woke.load(); });
+    if (!ended) {
+        event.Set(); // one more chance, so that the test ends and fails instead of hanging
+    }
+    waiter.join();
+    EXPECT_TRUE(ended) << "the set did not wake the waiter";
 }
 
 TEST(Event, TimedWaitUnderTheManualClockEndsWhenTheClockPassesTheDeadline)
@@ -43,11 +50,15 @@ TEST(Event, TimedWaitUnderTheManualClockEndsWhenTheClockPassesTheDeadline)
         done = true;
     });
     // The waiter may start before or after any one step; keep the clock moving until it gives up.
-    while (!done) {
+    const bool gaveUp = testsupport::WaitUntil([&] {
         clock.Advance(500);
-        std::this_thread::yield();
+        return done.load();
+    });
+    if (!gaveUp) {
+        event.Set(); // a wait that ignores the clock ends this way, so that the test fails instead of hanging
     }
     waiter.join();
+    EXPECT_TRUE(gaveUp) << "the wait did not end when the clock passed its deadline";
     EXPECT_FALSE(result);
 }
 

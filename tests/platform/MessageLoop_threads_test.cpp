@@ -33,7 +33,7 @@ public:
             }
             if (message == WM_USER + 2) {
                 entered.Set();
-                release.Wait();
+                release.Wait(5000); // a failed test that never releases it still ends
             }
             if (message == WM_USER + 3 && onCall) {
                 return onCall(wParam, lParam);
