@@ -93,19 +93,26 @@ void BM_FrameCrcZlib(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * frame.size()));
 }
 
-BENCHMARK(BM_CodecRoundTrip)->Arg(64)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_EvpAes128Ecb)->Arg(64)->Arg(4096)->Arg(65536);
-BENCHMARK(BM_FrameCrcOurs);
-BENCHMARK(BM_FrameCrcZlib);
+BENCHMARK(BM_CodecRoundTrip)->Arg(64)->Arg(4096)->Arg(65536)->Repetitions(5);
+BENCHMARK(BM_EvpAes128Ecb)->Arg(64)->Arg(4096)->Arg(65536)->Repetitions(5);
+BENCHMARK(BM_FrameCrcOurs)->Repetitions(5);
+BENCHMARK(BM_FrameCrcZlib)->Repetitions(5);
 
-// Keeps each run's time per iteration so the ratios can be printed at the end.
+// Keeps each benchmark's fastest repetition so the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration) {
-                times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+                std::string name = run.run_name.function_name;
+                if (!run.run_name.args.empty()) {
+                    name += "/" + run.run_name.args;
+                }
+                const auto at = times_.find(name);
+                if (at == times_.end() || run.GetAdjustedRealTime() < at->second) {
+                    times_[name] = run.GetAdjustedRealTime();
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -158,7 +165,13 @@ private:
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of ours and of the anchors take turns in a random order, so that a machine
+    // whose load changes during the run moves both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();

@@ -1,6 +1,6 @@
 // Request -> reply round trips of the socket client over loopback, side by side with a raw TCP
-// ping-pong of the same body sizes; the run ends with the ratios of the medians, at 4 KiB and
-// 64 KiB as goal lines (at most 1.5 and 2.5 times the raw ping-pong).
+// ping-pong of the same body sizes; the run ends with the ratios of the fastest of five
+// repetitions, at 4 KiB and 64 KiB as goal lines (at most 1.5 and 2.5 times the raw ping-pong).
 //
 // The game server here is as cheap as a server can be: it reads the request's frames and answers
 // with reply frames made once in advance (only the message serial is patched), so the measured
@@ -269,23 +269,27 @@ void BM_RawTcpPingPong(benchmark::State& state)
 BENCHMARK(BM_ZekRoundTrip)->Arg(64)->Arg(4096)->Arg(65536)->Repetitions(5)->UseRealTime();
 BENCHMARK(BM_RawTcpPingPong)->Arg(64)->Arg(4096)->Arg(65536)->Repetitions(5)->UseRealTime();
 
-// Keeps the medians so that the ratios can be printed at the end.
+// Keeps each benchmark's fastest repetition so that the ratios can be printed at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs) {
-            if (run.aggregate_name == "median") {
-                medians_[run.run_name.function_name][run.run_name.args] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration) {
+                auto& kept = fastest_[run.run_name.function_name];
+                const auto at = kept.find(run.run_name.args);
+                if (at == kept.end() || run.GetAdjustedRealTime() < at->second) {
+                    kept[run.run_name.args] = run.GetAdjustedRealTime();
+                }
             }
         }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatios()
     {
-        for (const auto& [args, zek] : medians_["BM_ZekRoundTrip"]) {
-            auto raw = medians_["BM_RawTcpPingPong"].find(args);
-            if (raw == medians_["BM_RawTcpPingPong"].end() || raw->second <= 0) {
+        for (const auto& [args, zek] : fastest_["BM_ZekRoundTrip"]) {
+            auto raw = fastest_["BM_RawTcpPingPong"].find(args);
+            if (raw == fastest_["BM_RawTcpPingPong"].end() || raw->second <= 0) {
                 continue;
             }
             std::printf("round trip %s bytes: request/reply %.1f us, raw TCP %.1f us, ratio %.2f\n", args.c_str(),
@@ -298,9 +302,9 @@ public:
         };
         for (const Goal& g : {Goal{"4096", "request_round_trip_vs_raw_tcp_4KiB", 1.5},
                               Goal{"65536", "request_round_trip_vs_raw_tcp_64KiB", 2.5}}) {
-            const auto zek = medians_["BM_ZekRoundTrip"].find(g.args);
-            const auto raw = medians_["BM_RawTcpPingPong"].find(g.args);
-            if (zek == medians_["BM_ZekRoundTrip"].end() || raw == medians_["BM_RawTcpPingPong"].end() ||
+            const auto zek = fastest_["BM_ZekRoundTrip"].find(g.args);
+            const auto raw = fastest_["BM_RawTcpPingPong"].find(g.args);
+            if (zek == fastest_["BM_ZekRoundTrip"].end() || raw == fastest_["BM_RawTcpPingPong"].end() ||
                 raw->second <= 0) {
                 std::printf("goal %s: not measured (goal <= %.1f x) not met\n", g.name, g.target);
                 continue;
@@ -312,14 +316,20 @@ public:
     }
 
 private:
-    std::map<std::string, std::map<std::string, double>> medians_;
+    std::map<std::string, std::map<std::string, double>> fastest_;
 };
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of ours and of the anchors take turns in a random order, so that a machine
+    // whose load changes during the run moves both alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatios();
