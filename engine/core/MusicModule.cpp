@@ -1,0 +1,369 @@
+#include "engine/core/MusicModule.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+
+#include "engine/core/EngineFiles.h"
+#include "engine/core/EngineLog.h"
+#include "engine/core/ResourceCategories.h"
+#include "engine/core/ResourceModule.h"
+#include "platform/AudioOutput.h"
+#include "platform/MidiOutput.h"
+#include "platform/null/NullMidiOutput.h"
+
+namespace {
+
+constexpr std::uint32_t kUpdateIntervalMs = 100;
+constexpr std::uint32_t kEntriesPerBlock = 32;
+
+// Frees a 1019 record that was never delivered.
+void FreeEndRecord(ModuleParam param, ModuleParam)
+{
+    delete ModuleParamAs<EventRecord>(param);
+}
+
+std::unique_ptr<std::uint8_t[]> CopyBytes(const std::uint8_t* data, std::uint32_t length)
+{
+    auto copy = std::make_unique<std::uint8_t[]>(std::max<std::uint32_t>(length, 1));
+    std::copy(data, data + length, copy.get());
+    return copy;
+}
+
+} // namespace
+
+MusicModule::MusicModule() : MusicModule(nullptr, nullptr) {}
+
+MusicModule::MusicModule(std::unique_ptr<platform::AudioOutput> audio, std::shared_ptr<platform::MidiOutput> midi)
+    : audio_(std::move(audio)), pool_(std::make_unique<BlockPool>(sizeof(PlayingSound), kEntriesPerBlock)),
+      midi_(std::move(midi))
+{
+}
+
+MusicModule::~MusicModule()
+{
+    midiPlayer_.reset();
+    while (playing_ != nullptr) {
+        PlayingSound* entry = playing_;
+        playing_ = entry->next;
+        FreeEntry(entry);
+    }
+    pool_->Reset();
+    cache_.clear();
+}
+
+bool MusicModule::Init()
+{
+    resources_ = dynamic_cast<ResourceModule*>(FindModule(kResourceModuleId));
+    if (resources_ == nullptr) {
+        return false;
+    }
+    std::string error;
+    if (audio_ == nullptr) {
+        audio_ = platform::OpenAudioOutput(kSampleRate, &error);
+    }
+    if (!audio_->HasDevice()) {
+        WriteRunLog("MusicModule: no audio device, sounds are silent (%s)", error.c_str());
+    }
+    if (midi_ == nullptr) {
+        error.clear();
+        midi_ = platform::OpenSynthOutput(*audio_, &error);
+        if (!error.empty()) {
+            WriteRunLog("MusicModule: no MIDI synthesiser, songs are silent (%s)", error.c_str());
+        }
+    }
+    volume_ = audio_->GetVolume();
+    SetInterval(kUpdateIntervalMs);
+    return true;
+}
+
+void MusicModule::Release()
+{
+    audio_.reset();
+    cache_.clear();
+}
+
+void MusicModule::Update()
+{
+    PlayingSound** link = &playing_;
+    while (*link != nullptr) {
+        PlayingSound* entry = *link;
+        if (IsChannelActive(entry->channel) != 0) {
+            link = &entry->next;
+            continue;
+        }
+        // A count of 0 or less never runs out: the sound repeats until it is stopped.
+        if (entry->loops > 0 && --entry->loops == 0) {
+            *link = entry->next;
+            NotifyEnd(&entry->end);
+            FreeEntry(entry);
+            continue;
+        }
+        ResumeChannel(entry->channel, 1);
+        link = &entry->next;
+    }
+}
+
+int MusicModule::OnMessage(std::int32_t, ModuleParam, ModuleParam)
+{
+    return 1;
+}
+
+void MusicModule::SetMuted(int muted)
+{
+    muted_ = muted;
+}
+
+int MusicModule::PlayByKey(const NameKey& key, int loops, const EventRecord* end)
+{
+    auto cached = cache_.find(key);
+    if (cached != cache_.end()) {
+        return static_cast<int>(PlayChannel(cached->second.stream, loops, end));
+    }
+    std::uint32_t channel = 0;
+    if (CreateChannel(key, &channel) == 0) {
+        return 0;
+    }
+    if (channel == 0) {
+        PlayMidi(loops, end);
+        return 0;
+    }
+    return static_cast<int>(PlayChannel(channel, loops, end));
+}
+
+int MusicModule::PlaySound(const char* path, int loops, const EventRecord* end)
+{
+    if (audio_ == nullptr || muted_ != 0 || path == nullptr) {
+        return 0;
+    }
+    return PlayByKey(SoundKey(path), loops, end);
+}
+
+void MusicModule::SetVolume(float volume)
+{
+    volume_ = volume;
+    if (audio_ != nullptr) {
+        audio_->SetVolume(volume);
+    }
+}
+
+float MusicModule::GetVolume()
+{
+    return audio_ != nullptr ? audio_->GetVolume() : volume_;
+}
+
+void MusicModule::UnloadSound(const char* path)
+{
+    if (audio_ == nullptr || muted_ != 0 || path == nullptr) {
+        return;
+    }
+    auto cached = cache_.find(SoundKey(path));
+    if (cached == cache_.end()) {
+        DiscardMidiPlayer(); // MIDI songs are never cached: unloading one stops and discards it
+        return;
+    }
+    // Its plays end with it, so that none of them polls a stream that no longer exists.
+    const std::uint32_t stream = cached->second.stream;
+    audio_->FreeStream(stream);
+    cache_.erase(cached);
+    EndPlays(stream, true);
+}
+
+void MusicModule::PauseChannel(std::uint32_t channel)
+{
+    if (channel == 0) {
+        if (midiPlayer_ != nullptr) {
+            midiPlayer_->Pause();
+        }
+        return;
+    }
+    if (audio_ != nullptr) {
+        audio_->Pause(channel);
+    }
+}
+
+void MusicModule::StopChannel(std::uint32_t channel)
+{
+    // The MIDI channel's play ends like any other: left in the list it would start the song
+    // again at the next update.
+    if (channel == 0) {
+        if (midiPlayer_ != nullptr) {
+            midiPlayer_->Stop(1);
+        }
+        EndPlays(0, false);
+        return;
+    }
+    EndPlays(channel, false);
+    if (audio_ != nullptr) {
+        audio_->Stop(channel);
+    }
+}
+
+void MusicModule::ResumeChannel(std::uint32_t channel, int restart)
+{
+    if (channel == 0) {
+        if (midiPlayer_ != nullptr) {
+            midiPlayer_->Play(0);
+        }
+        return;
+    }
+    if (audio_ != nullptr) {
+        audio_->Play(channel, restart != 0);
+    }
+}
+
+void MusicModule::StopAll()
+{
+    while (playing_ != nullptr) {
+        PlayingSound* entry = playing_;
+        if (entry->channel == 0) {
+            if (midiPlayer_ != nullptr) {
+                midiPlayer_->Stop(1);
+            }
+        } else if (audio_ != nullptr) {
+            audio_->Stop(entry->channel);
+        }
+        playing_ = entry->next;
+        NotifyEnd(&entry->end);
+        FreeEntry(entry);
+    }
+}
+
+int MusicModule::IsChannelActive(std::uint32_t channel)
+{
+    if (channel == 0) {
+        return midiPlayer_ != nullptr ? midiPlayer_->IsPlaying() : 0;
+    }
+    return audio_ != nullptr ? audio_->IsActive(channel) : 0;
+}
+
+int MusicModule::CreateChannel(const NameKey& key, std::uint32_t* channel)
+{
+    if (resources_ == nullptr || channel == nullptr) {
+        return 0;
+    }
+    const ResourceEntry* entry = resources_->GetEntry(key);
+    if (entry == nullptr || entry->data == nullptr) {
+        return 0;
+    }
+    // The resource module keeps what only it could read again (memory blocks); the module takes
+    // a copy and lets the entry drop its own bytes.
+    auto bytes = CopyBytes(entry->data.get(), entry->length);
+    const std::uint32_t length = entry->length;
+    const bool midi = entry->typeHash == TypeHash(".mid") || entry->typeHash == TypeHash(".midi");
+    if (midi) {
+        resources_->ReleaseData(key);
+        DiscardMidiPlayer();
+        auto output = midi_ != nullptr ? midi_ : std::make_shared<platform::NullMidiOutput>();
+        midiPlayer_ = std::make_unique<MidiStreamPlayer>(std::move(output));
+        midiPlayer_->Load(std::move(bytes), length, 0);
+        *channel = 0;
+        return 1;
+    }
+    if (audio_ == nullptr) {
+        return 0;
+    }
+    if (auto cached = cache_.find(key); cached != cache_.end()) {
+        *channel = cached->second.stream;
+        return 1;
+    }
+    // A stream that cannot be made is a failure: its handle 0 would be taken for the MIDI song.
+    const std::uint32_t stream = audio_->CreateStream(bytes.get(), length);
+    if (stream == 0) {
+        return 0;
+    }
+    resources_->ReleaseData(key);
+    cache_.emplace(key, CachedSound{stream, std::move(bytes)});
+    *channel = stream;
+    return 1;
+}
+
+std::uint32_t MusicModule::PlayChannel(std::uint32_t channel, int loops, const EventRecord* end)
+{
+    if (audio_ != nullptr) {
+        audio_->Play(channel, false);
+    }
+    Append(channel, loops, end);
+    return channel;
+}
+
+int MusicModule::PlayMidi(int loops, const EventRecord* end)
+{
+    if (midiPlayer_ == nullptr) {
+        return 0;
+    }
+    midiPlayer_->Play(0);
+    Append(0, loops, end);
+    return 1;
+}
+
+void MusicModule::NotifyEnd(const EventRecord* record)
+{
+    if (record == nullptr || record->code == 0) {
+        return;
+    }
+    PostModuleMessage(kObjectModuleId, kSoundEndedMessage, ToModuleParam(new EventRecord(*record)), 0, &FreeEndRecord);
+}
+
+std::size_t MusicModule::PlayingCount() const
+{
+    std::size_t count = 0;
+    for (const PlayingSound* entry = playing_; entry != nullptr; entry = entry->next) {
+        ++count;
+    }
+    return count;
+}
+
+void MusicModule::Append(std::uint32_t channel, int loops, const EventRecord* end)
+{
+    auto* entry = new (pool_->Alloc(sizeof(PlayingSound))) PlayingSound{};
+    entry->channel = channel;
+    entry->loops = loops;
+    if (end != nullptr) {
+        entry->end = *end;
+    }
+    PlayingSound** link = &playing_;
+    while (*link != nullptr) {
+        link = &(*link)->next;
+    }
+    *link = entry;
+}
+
+void MusicModule::EndPlays(std::uint32_t channel, bool all)
+{
+    PlayingSound** link = &playing_;
+    while (*link != nullptr) {
+        PlayingSound* entry = *link;
+        if (entry->channel != channel) {
+            link = &entry->next;
+            continue;
+        }
+        *link = entry->next;
+        NotifyEnd(&entry->end);
+        FreeEntry(entry);
+        if (!all) {
+            return;
+        }
+    }
+}
+
+void MusicModule::FreeEntry(PlayingSound* entry)
+{
+    entry->~PlayingSound();
+    pool_->Free(entry);
+}
+
+void MusicModule::DiscardMidiPlayer()
+{
+    if (midiPlayer_ == nullptr) {
+        return;
+    }
+    midiPlayer_.reset();
+    // The plays of the song that goes end now; left waiting they would start the next song.
+    EndPlays(0, true);
+}
+
+NameKey MusicModule::SoundKey(const char* path) const
+{
+    return MakeNameKey(GetFileBaseName(path) + ".sound");
+}

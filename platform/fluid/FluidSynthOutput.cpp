@@ -1,0 +1,143 @@
+#include "platform/fluid/FluidSynthOutput.h"
+
+#include <fluidsynth.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/null/NullMidiOutput.h"
+
+namespace platform {
+
+namespace {
+
+// FluidSynth's notes on what it loads would go to the terminal: only errors are worth that.
+void QuietenLog()
+{
+    static const bool done = [] {
+        fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+        fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
+        fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+std::shared_ptr<MidiOutput> OpenSynthOutput(AudioOutput& audio, std::string* error)
+{
+    const std::string font = FluidSynthOutput::FindSoundFont();
+    if (font.empty()) {
+        if (error != nullptr) {
+            *error = "no General MIDI sound font installed";
+        }
+        return std::make_shared<NullMidiOutput>();
+    }
+    std::shared_ptr<FluidSynthOutput> synth = FluidSynthOutput::Create(audio.SampleRate(), font, error);
+    if (synth == nullptr) {
+        return std::make_shared<NullMidiOutput>();
+    }
+    audio.AttachSource(synth);
+    return synth;
+}
+
+std::string FluidSynthOutput::FindSoundFont()
+{
+    for (const char* font : kSoundFonts) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(font, ignored)) {
+            return font;
+        }
+    }
+    return {};
+}
+
+std::shared_ptr<FluidSynthOutput> FluidSynthOutput::Create(int sampleRate, const std::string& soundFont,
+                                                           std::string* error)
+{
+    QuietenLog();
+    std::shared_ptr<FluidSynthOutput> output(new FluidSynthOutput());
+    output->settings_ = new_fluid_settings();
+    if (output->settings_ == nullptr) {
+        if (error != nullptr) {
+            *error = "FluidSynth settings";
+        }
+        return nullptr;
+    }
+    fluid_settings_setnum(output->settings_, "synth.sample-rate", sampleRate);
+    fluid_settings_setint(output->settings_, "synth.threadsafe-api", 1);
+    output->synth_ = new_fluid_synth(output->settings_);
+    if (output->synth_ == nullptr) {
+        if (error != nullptr) {
+            *error = "FluidSynth synthesiser";
+        }
+        return nullptr;
+    }
+    if (fluid_synth_sfload(output->synth_, soundFont.c_str(), 1) == FLUID_FAILED) {
+        if (error != nullptr) {
+            *error = "loading the sound font " + soundFont;
+        }
+        return nullptr;
+    }
+    return output;
+}
+
+FluidSynthOutput::~FluidSynthOutput()
+{
+    if (synth_ != nullptr) {
+        delete_fluid_synth(synth_);
+    }
+    if (settings_ != nullptr) {
+        delete_fluid_settings(settings_);
+    }
+}
+
+void FluidSynthOutput::ShortMessage(DWORD message)
+{
+    const int status = static_cast<int>(message & 0xF0);
+    const int channel = static_cast<int>(message & 0x0F);
+    const int data1 = static_cast<int>((message >> 8) & 0x7F);
+    const int data2 = static_cast<int>((message >> 16) & 0x7F);
+    switch (status) {
+    case 0x80:
+        fluid_synth_noteoff(synth_, channel, data1);
+        break;
+    case 0x90:
+        if (data2 == 0) {
+            fluid_synth_noteoff(synth_, channel, data1);
+        } else {
+            fluid_synth_noteon(synth_, channel, data1, data2);
+        }
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(synth_, channel, data1, data2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(synth_, channel, data1, data2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(synth_, channel, data1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(synth_, channel, data1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(synth_, channel, data1 | (data2 << 7));
+        break;
+    default:
+        break;
+    }
+}
+
+void FluidSynthOutput::AllNotesOff()
+{
+    fluid_synth_all_sounds_off(synth_, -1);
+}
+
+void FluidSynthOutput::Render(std::int16_t* samples, std::size_t frames)
+{
+    fluid_synth_write_s16(synth_, static_cast<int>(frames), samples, 0, 2, samples, 1, 2);
+}
+
+} // namespace platform

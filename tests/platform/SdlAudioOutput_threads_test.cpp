@@ -1,0 +1,193 @@
+// The SDL2_mixer output on SDL's dummy driver, which plays in real time without a sound card: the
+// waits here are for the device, each with a deadline.
+#include "platform/sdl/SdlAudioOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/null/NullAudioOutput.h"
+#include "tests/platform/ScopedEnv.h"
+
+namespace {
+
+using platform::AudioOutput;
+using platform::SdlAudioOutput;
+using platform::testing::ScopedEnv;
+
+// A 16-bit mono PCM WAV file of a square wave.
+std::vector<std::uint8_t> Wav(int milliseconds, int rate = 44100)
+{
+    const std::uint32_t samples = static_cast<std::uint32_t>(rate) * milliseconds / 1000;
+    std::vector<std::uint8_t> file;
+    auto text = [&file](const char* four) {
+        for (int i = 0; i < 4; ++i) {
+            file.push_back(static_cast<std::uint8_t>(four[i]));
+        }
+    };
+    text("RIFF");
+    platform::AppendLe32(file, 36 + samples * 2);
+    text("WAVE");
+    text("fmt ");
+    platform::AppendLe32(file, 16);
+    platform::AppendLe16(file, 1); // PCM
+    platform::AppendLe16(file, 1); // mono
+    platform::AppendLe32(file, static_cast<std::uint32_t>(rate));
+    platform::AppendLe32(file, static_cast<std::uint32_t>(rate) * 2);
+    platform::AppendLe16(file, 2);
+    platform::AppendLe16(file, 16);
+    text("data");
+    platform::AppendLe32(file, samples * 2);
+    for (std::uint32_t i = 0; i < samples; ++i) {
+        platform::AppendLe16(file, (i / 50) % 2 == 0 ? 0x2000 : 0xE000);
+    }
+    return file;
+}
+
+template <class Condition> bool WaitFor(Condition condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+class CountingSource final : public platform::PcmSource {
+public:
+    void Render(std::int16_t* samples, std::size_t frames) override
+    {
+        for (std::size_t i = 0; i < frames * 2; ++i) {
+            samples[i] = 1000;
+        }
+        calls.fetch_add(1);
+    }
+    std::atomic<int> calls{0};
+};
+
+class SdlAudioOutputTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        output_ = SdlAudioOutput::Open(44100, &error);
+        ASSERT_NE(output_, nullptr) << error;
+    }
+
+    ScopedEnv driver_{"SDL_AUDIODRIVER", "dummy"};
+    std::unique_ptr<SdlAudioOutput> output_;
+};
+
+TEST_F(SdlAudioOutputTest, AStreamPlaysPausesResumesStopsAndEndsByItself)
+{
+    const std::vector<std::uint8_t> sound = Wav(30);
+    const AudioOutput::StreamHandle stream = output_->CreateStream(sound.data(), sound.size());
+    ASSERT_NE(stream, 0u);
+    EXPECT_TRUE(output_->HasDevice());
+    EXPECT_EQ(output_->IsActive(stream), AudioOutput::kStopped);
+
+    const std::vector<std::uint8_t> longer = Wav(3000);
+    const AudioOutput::StreamHandle held = output_->CreateStream(longer.data(), longer.size());
+    ASSERT_NE(held, 0u);
+    EXPECT_NE(held, stream);
+    ASSERT_TRUE(output_->Play(held, false));
+    EXPECT_EQ(output_->IsActive(held), AudioOutput::kPlaying);
+    ASSERT_TRUE(output_->Pause(held));
+    EXPECT_EQ(output_->IsActive(held), AudioOutput::kPaused);
+    ASSERT_TRUE(output_->Play(held, false));
+    EXPECT_EQ(output_->IsActive(held), AudioOutput::kPlaying);
+    ASSERT_TRUE(output_->Stop(held));
+    EXPECT_EQ(output_->IsActive(held), AudioOutput::kStopped);
+
+    ASSERT_TRUE(output_->Play(stream, true));
+    EXPECT_TRUE(WaitFor([&] { return output_->IsActive(stream) == AudioOutput::kStopped; }))
+        << "a 30 ms sound did not end";
+    EXPECT_TRUE(output_->FreeStream(stream));
+    EXPECT_FALSE(output_->FreeStream(stream));
+    EXPECT_FALSE(output_->Play(stream, false));
+    EXPECT_EQ(output_->IsActive(stream), AudioOutput::kStopped);
+}
+
+TEST_F(SdlAudioOutputTest, BytesThatAreNoSoundMakeNoStream)
+{
+    const std::string junk = "not a sound file at all";
+    EXPECT_EQ(output_->CreateStream(junk.data(), junk.size()), 0u);
+    EXPECT_EQ(output_->CreateStream(nullptr, 10), 0u);
+    std::vector<std::uint8_t> cut = Wav(30);
+    cut.resize(30);
+    EXPECT_EQ(output_->CreateStream(cut.data(), cut.size()), 0u);
+}
+
+TEST_F(SdlAudioOutputTest, ManyStreamsEachGetAChannelOfTheirOwn)
+{
+    const std::vector<std::uint8_t> sound = Wav(2000);
+    std::vector<AudioOutput::StreamHandle> streams;
+    for (int i = 0; i < 40; ++i) {
+        streams.push_back(output_->CreateStream(sound.data(), sound.size()));
+        ASSERT_NE(streams.back(), 0u);
+        ASSERT_TRUE(output_->Play(streams.back(), false));
+    }
+    for (AudioOutput::StreamHandle stream : streams) {
+        EXPECT_EQ(output_->IsActive(stream), AudioOutput::kPlaying);
+    }
+    output_->Stop(streams[3]);
+    EXPECT_EQ(output_->IsActive(streams[3]), AudioOutput::kStopped);
+    EXPECT_EQ(output_->IsActive(streams[4]), AudioOutput::kPlaying);
+}
+
+TEST_F(SdlAudioOutputTest, VolumeIsClampedAndTheSourceIsRenderedUntilDetached)
+{
+    output_->SetVolume(2.0f);
+    EXPECT_FLOAT_EQ(output_->GetVolume(), 1.0f);
+    output_->SetVolume(0.25f);
+    EXPECT_FLOAT_EQ(output_->GetVolume(), 0.25f);
+    auto source = std::make_shared<CountingSource>();
+    output_->AttachSource(source);
+    EXPECT_TRUE(WaitFor([&] { return source->calls.load() > 2; })) << "the source was not rendered";
+    output_->AttachSource(nullptr);
+    const int calls = source->calls.load();
+    output_.reset();
+    EXPECT_EQ(source->calls.load(), calls) << "a detached source is not called";
+}
+
+TEST(SdlAudioOutputOpenTest, OneOutputAtATimeAndASilentOneWithoutADevice)
+{
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+        auto first = SdlAudioOutput::Open(44100);
+        ASSERT_NE(first, nullptr);
+        std::string error;
+        EXPECT_EQ(SdlAudioOutput::Open(44100, &error), nullptr);
+        EXPECT_FALSE(error.empty());
+    }
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    std::string error;
+    std::unique_ptr<AudioOutput> output = platform::OpenAudioOutput(44100, &error);
+    ASSERT_NE(output, nullptr);
+    EXPECT_FALSE(output->HasDevice());
+    EXPECT_FALSE(error.empty());
+
+    // The silent output makes streams that end as soon as they start.
+    const std::vector<std::uint8_t> sound = Wav(30);
+    const AudioOutput::StreamHandle stream = output->CreateStream(sound.data(), sound.size());
+    ASSERT_NE(stream, 0u);
+    EXPECT_TRUE(output->Play(stream, true));
+    EXPECT_EQ(output->IsActive(stream), AudioOutput::kStopped);
+    EXPECT_EQ(output->CreateStream(nullptr, 0), 0u);
+    output->SetVolume(0.5f);
+    EXPECT_FLOAT_EQ(output->GetVolume(), 0.5f);
+    EXPECT_TRUE(output->FreeStream(stream));
+    EXPECT_FALSE(output->Pause(stream));
+}
+
+} // namespace
