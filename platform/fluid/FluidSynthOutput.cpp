@@ -67,6 +67,9 @@ std::shared_ptr<FluidSynthOutput> FluidSynthOutput::Create(int sampleRate, const
     }
     fluid_settings_setnum(output->settings_, "synth.sample-rate", sampleRate);
     fluid_settings_setint(output->settings_, "synth.threadsafe-api", 1);
+    // Each instrument's samples are read when a program first selects it: a song loads only what it
+    // uses, and FluidSynth does not read the whole font on a team of OpenMP threads.
+    fluid_settings_setint(output->settings_, "synth.dynamic-sample-loading", 1);
     output->synth_ = new_fluid_synth(output->settings_);
     if (output->synth_ == nullptr) {
         if (error != nullptr) {
