@@ -7,6 +7,7 @@
 #include "engine/core/EngineMessageBox.h"
 #include "engine/core/InputModule.h"
 #include "engine/core/ModuleIds.h"
+#include "engine/core/MusicModule.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/render/GdiPaintModule.h"
 #include "engine/render/PaintModule.h"
@@ -111,6 +112,7 @@ UINT CVelorinWnd::StartEngine(std::unique_ptr<RectObject> root, std::unique_ptr<
     Load(core_, std::move(resources), true);
     ObjectModule* objectModule = Load(core_, std::move(objects), false);
     GdiPaintModule* paintModule = Load(core_, std::move(paint), true);
+    Load(core_, std::make_unique<MusicModule>(), false);
     Load(core_, std::move(input), true);
 
     if (objectModule != nullptr && paintModule != nullptr) {

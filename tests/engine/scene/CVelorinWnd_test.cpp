@@ -98,7 +98,7 @@ TEST_F(CVelorinWndTest, StartLoadsTheModulesRegistersTheRootAndTicksOnTheTimer)
     EXPECT_GE(timer, CVelorinWnd::kFirstTimerId);
     EXPECT_EQ(timer, window_->GetTimerId());
     GameCore& core = window_->GetCore();
-    for (ModuleId id : {kResourceModuleId, kObjectModuleId, kPaintModuleId, kInputModuleId}) {
+    for (ModuleId id : {kResourceModuleId, kObjectModuleId, kPaintModuleId, kMusicModuleId, kInputModuleId}) {
         EXPECT_NE(core.FindModule(id), nullptr) << id;
     }
     EXPECT_EQ(core.GetHostWindow(), hwnd());
