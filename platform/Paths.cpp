@@ -118,6 +118,16 @@ std::string ProgramFolder()
     return folder;
 }
 
+std::string ProgramFileName()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) {
+        return kProgramName;
+    }
+    return SystemPath(exe.filename());
+}
+
 void SetProgramFolderForTesting(const std::filesystem::path& folder)
 {
     std::lock_guard lock(ProgramFolderMutex());

@@ -18,6 +18,8 @@ std::string SystemPath(const std::filesystem::path& native);
 // The executable's folder as a system path ending in '/'. Tests may point it elsewhere.
 std::string ProgramFolder();
 void SetProgramFolderForTesting(const std::filesystem::path& folder);  // empty restores the real one
+// The executable's file name (GBK, without its folder).
+std::string ProgramFileName();
 
 // The user's folders for this program ($XDG_*_HOME or its default, then "mrvt"). Not created.
 std::filesystem::path UserConfigFolder();
