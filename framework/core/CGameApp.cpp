@@ -8,7 +8,10 @@
 
 #include "engine/scene/BaseObject.h"
 #include "framework/core/BodyView.h"
+#include "framework/core/CGameCommThread.h"
+#include "framework/core/CGameConnection.h"
 #include "framework/core/FrameworkSettings.h"
+#include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/core/LobbyCommandLine.h"
@@ -49,8 +52,10 @@ constexpr const char* kTextStartFromLobby =
     "\xCC\xFC\xD6\xD0\xC6\xF4\xB6\xAF,\xCA\xC7"
     "\xB7\xF1\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBF\r\n\r\n("
     "frame2.0)"; // 该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)
-constexpr const char* kIconNoMoney = "qvf\xC3\xBB\xC7\xAE"; // qvf没钱
-constexpr const char* kIconWealth = "qvf\xB2\xC6\xC9\xF1";  // qvf财神
+constexpr const char* kTextCommThreadFailed =
+    "\xCD\xA8\xD1\xB6\xCF\xDF\xB3\xCC\xB4\xB4\xBD\xA8\xCA\xA7\xB0\xDC\xA1\xA3"; // 通讯线程创建失败。
+constexpr const char* kIconNoMoney = "qvf\xC3\xBB\xC7\xAE";                     // qvf没钱
+constexpr const char* kIconWealth = "qvf\xB2\xC6\xC9\xF1";                      // qvf财神
 
 // The title level of a wire record is at most 15 characters in the player record.
 constexpr std::size_t kTitleChars = 15;
@@ -90,6 +95,7 @@ CGameApp::CGameApp(std::string appName, int defaultPort, int versionMajor, int v
 
 CGameApp::~CGameApp()
 {
+    StopCommThread();
     if (g_currentApp == this) {
         g_currentApp = nullptr;
     }
@@ -1211,4 +1217,48 @@ std::string CGameApp::GetKeyFilePath() const
 std::string CGameApp::GetLogFolder() const
 {
     return GameIniText("Files", "LogFolder");
+}
+
+int CGameApp::StartCommThread()
+{
+    auto thread = std::make_unique<CGameCommThread>();
+    if (!thread->Start()) {
+        ZekLog("%s", kTextCommThreadFailed);
+        std::fprintf(stderr, "%s\n", platform::GbkToUtf8(kTextCommThreadFailed).c_str());
+        return 0;
+    }
+    commThread_ = std::move(thread);
+    return 1;
+}
+
+void CGameApp::StopCommThread()
+{
+    if (!commThread_) {
+        return;
+    }
+    if (!commThread_->StopWithin(static_cast<DWORD>(FrameworkTimes::Current().commThreadStopMs))) {
+        ZekLog("the communication thread did not end in time; waiting for it");
+    }
+    commThread_.reset();
+}
+
+void CGameApp::ShowStatusText(const std::string& text, int show)
+{
+    if (commThread_) {
+        commThread_->PostStatusText(text, show != 0, 0);
+    }
+}
+
+void CGameApp::ShowStatusTextFor(const std::string& text, int seconds)
+{
+    if (commThread_) {
+        commThread_->PostStatusText(text, true, seconds);
+    }
+}
+
+void CGameApp::Disconnect()
+{
+    if (CGameConnection* connection = GetConnection()) {
+        connection->Disconnect();
+    }
 }

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -37,6 +38,7 @@
 #include "platform/WinTypes.h"
 
 class BaseObject;
+class CGameCommThread;
 class CGameConnection;
 class CGameNotify;
 class GameFrameLink;
@@ -186,6 +188,18 @@ public:
     COLORREF GetPlayerViewHeaderColor() const { return playerViewHeader_; }
     COLORREF GetPlayerViewTextColor() const { return playerViewText_; }
     COLORREF GetTitleTextColor() const { return titleText_; }
+
+    // --- The communication thread and the connection ---
+    // Starts the relay thread; 0 (after saying so) when it cannot start.
+    int StartCommThread();
+    // Asks it to end and waits for it (cooperatively; it is never killed).
+    void StopCommThread();
+    CGameCommThread* GetCommThread() { return commThread_.get(); }
+    // The wait dialog's status text: shown (until hidden, or for seconds), or hidden with show 0.
+    void ShowStatusText(const std::string& text, int show);
+    void ShowStatusTextFor(const std::string& text, int seconds);
+    // The connection's Disconnect, when there is a connection.
+    void Disconnect();
 
     // --- Boxes and chat, forwarded to the root object ---
     void ShowSystemBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
@@ -363,6 +377,7 @@ private:
     int roomListMode_ = 0;
     std::string noticeText_;
 
+    std::unique_ptr<CGameCommThread> commThread_;
     GameFrameLink* gameFrame_ = nullptr;
     HWND mainWindow_ = 0;
 

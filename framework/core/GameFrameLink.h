@@ -1,5 +1,5 @@
-// GameFrameLink: what the framework core asks of the client's root object "GameFrame" and of the
-// scene below it. The root object lives in the shell above this layer and implements the link;
+// GameFrameLink: what the framework core asks of the shell: the root object "GameFrame", the scene
+// below it and the frame window. They live in the shell above this layer and implement the link;
 // the application reaches it through CGameApp::GetGameFrame. Every operation defaults to doing
 // nothing, as the framework does when there is no root object. Bodies are the received bytes,
 // valid for the call only. User-interface thread.
@@ -51,8 +51,13 @@ public:
     {
         (void)text, (void)colour, (void)fontSize;
     }
+    // A message box on the main window with the text and an OK button.
+    virtual void ShowMessageBox(const std::string& text) { (void)text; }
     // Plays a sound resource by name, loops times.
     virtual void PlaySound(const char* name, int loops) { (void)name, (void)loops; }
+
+    // The frame window no longer closes by itself after the server ended the table's game.
+    virtual void ClearAutoClose() {}
 
     // Players and the table.
     // Refreshes the player detail box for whichever user it shows.

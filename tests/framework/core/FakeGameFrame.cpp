@@ -12,11 +12,12 @@ int RecordingObject::OnEvent(EventRecord* record)
     Event event;
     event.code = record->code;
     event.param1 = record->param1;
-    if ((readsTextParam || freesTextParam) && record->param1 != 0) {
-        event.text = EventParamAs<const char>(record->param1);
+    constexpr std::int32_t kNoticeText = 80000060;
+    if ((readsTextParam || record->code == kNoticeText) && record->param1 != 0) {
+        event.text = EventParamAs<const char>(record->param1) + textOffset;
     }
-    if (freesTextParam && record->param1 != 0) {
-        delete[] EventParamAs<char>(record->param1);
+    if (record->code == kNoticeText) {
+        FreeEventBlock(record->param1);
     }
     events.push_back(event);
     journal_->push_back("event|" + name_ + "|" + std::to_string(record->code));

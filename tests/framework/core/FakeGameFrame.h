@@ -12,7 +12,8 @@
 #include "engine/scene/BaseObject.h"
 #include "framework/core/GameFrameLink.h"
 
-// An engine object that writes down the events it gets; not registered, with an id of its own.
+// An engine object that writes down the events it gets; not registered, with an id of its own. As the
+// side panel does, it takes over and frees the heap text of the notice event (80000060).
 class RecordingObject : public BaseObject {
 public:
     struct Event {
@@ -29,7 +30,7 @@ public:
     std::vector<Event> events;
     int answer = 0;              // what OnEvent returns
     bool readsTextParam = false; // copy param1 as a text into the journal
-    bool freesTextParam = false; // param1 is a heap text (new[]) the receiver frees
+    std::size_t textOffset = 0;  // where in param1 the text is read
 
 private:
     int id_;
@@ -53,6 +54,8 @@ public:
     void ShowSystemBoard(const std::string& text, COLORREF colour, int fontSize) override;
     void PlaySound(const char* name, int loops) override;
     void RefreshDetailBox() override { Note("RefreshDetailBox"); }
+    void ClearAutoClose() override { Note("ClearAutoClose"); }
+    void ShowMessageBox(const std::string& text) override { Note("ShowMessageBox|" + text); }
     void OnSilverNotice(const std::uint8_t*, std::size_t) override { Note("OnSilverNotice"); }
     void OnRecharge(const std::uint8_t*, std::size_t) override { Note("OnRecharge"); }
     void BroadcastEvent62(const std::uint8_t*, std::size_t) override { Note("BroadcastEvent62"); }

@@ -1,0 +1,86 @@
+#include "framework/core/CGameCommThread.h"
+
+#include <cstring>
+#include <memory>
+
+#include "net/ZekEnvelope.h"
+#include "net/ZekMessage.h"
+#include "platform/MessageLoop.h"
+
+CGameCommThread::CGameCommThread() : platform::MessageThread("CGameCommThread") {}
+
+CGameCommThread::~CGameCommThread()
+{
+    Stop();
+}
+
+bool CGameCommThread::PostStatusText(const std::string& text, bool show, int seconds)
+{
+    if (!Running()) {
+        return false;
+    }
+    char* copy = nullptr;
+    if (show) {
+        copy = new char[text.size() + 1];
+        std::memcpy(copy, text.c_str(), text.size() + 1);
+    }
+    if (!PostThreadMessage(ThreadId(), kCommStatusText, reinterpret_cast<WPARAM>(copy), seconds)) {
+        delete[] copy;
+        return false;
+    }
+    return true;
+}
+
+bool CGameCommThread::StopWithin(DWORD timeoutMs)
+{
+    if (Running()) {
+        PostThreadMessage(ThreadId(), kCommStop, 0, 0);
+    }
+    return Stop(timeoutMs);
+}
+
+void CGameCommThread::OnThreadMessage(const MSG& msg)
+{
+    switch (msg.message) {
+    case kCommFrameWindow:
+        frameWindow_ = static_cast<HWND>(msg.wParam);
+        break;
+    case kCommStop:
+        PostQuitMessage(0);
+        break;
+    case kZekNotifyMessage:
+        // The frame window owns both records once the post succeeds.
+        if (!IsWindow(frameWindow_) || !PostMessage(frameWindow_, kZekNotifyMessage, msg.wParam, msg.lParam)) {
+            FreeRelayed(msg);
+        }
+        break;
+    case kCommStatusText: {
+        std::unique_ptr<char[]> text(reinterpret_cast<char*>(msg.wParam));
+        OnStatusText(text ? std::string(text.get()) : std::string(), text != nullptr, static_cast<int>(msg.lParam));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CGameCommThread::OnDroppedThreadMessage(const MSG& msg)
+{
+    if (msg.message == kZekNotifyMessage) {
+        FreeRelayed(msg);
+    } else if (msg.message == kCommStatusText) {
+        delete[] reinterpret_cast<char*>(msg.wParam);
+    }
+}
+
+void CGameCommThread::OnStatusText(const std::string& text, bool show, int seconds)
+{
+    (void)text, (void)show, (void)seconds;
+}
+
+void CGameCommThread::FreeRelayed(const MSG& msg)
+{
+    std::unique_ptr<ZekEnvelope> envelope(reinterpret_cast<ZekEnvelope*>(msg.wParam));
+    std::unique_ptr<ZekMessage> message(reinterpret_cast<ZekMessage*>(msg.lParam));
+    ZekMessage::FreeBody(message.get());
+}

@@ -1,0 +1,41 @@
+// CGameCommThread: the thread beside the user-interface thread that relays the network library's
+// pushed messages to the frame window, in the order they arrive. Until the frame window's handle is
+// known (WM_APP+1357), and when that window is gone, a message is freed and lost. WM_APP+1358 ends
+// the thread. WM_APP+1360 carries a status text for the wait dialog, whose window this thread will
+// own; until then OnStatusText receives it.
+//
+// Own thread: the handlers below run on it; Start and Stop run on the user-interface thread.
+#pragma once
+
+#include <string>
+
+#include "platform/MessageThread.h"
+#include "platform/WinMessages.h"
+
+constexpr UINT kCommFrameWindow = WM_APP + 1357; // wParam: the frame window's handle
+constexpr UINT kCommStop = WM_APP + 1358;
+constexpr UINT kCommStatusText = WM_APP + 1360; // wParam: a heap text (new[]) or 0; lParam: seconds
+
+class CGameCommThread : public platform::MessageThread {
+public:
+    CGameCommThread();
+    ~CGameCommThread() override;
+
+    // Posts a heap copy of the text (show) or the hide request. False when the thread is not running.
+    bool PostStatusText(const std::string& text, bool show, int seconds);
+    // Asks the thread to end and waits up to timeoutMs; true when it ended. It is never killed: a
+    // later Stop or the destructor waits again.
+    bool StopWithin(DWORD timeoutMs);
+
+protected:
+    void OnThreadMessage(const MSG& msg) override;
+    void OnDroppedThreadMessage(const MSG& msg) override;
+    // A status text to show for seconds (0: until hidden), or show false to hide. The wait dialog
+    // takes it; the base does nothing with it.
+    virtual void OnStatusText(const std::string& text, bool show, int seconds);
+
+private:
+    static void FreeRelayed(const MSG& msg);
+
+    HWND frameWindow_ = 0;
+};

@@ -1,0 +1,31 @@
+// FrameworkTimes: every fixed time-out and pause of the framework core in one table, so that tests
+// run them in milliseconds. The defaults are the client's own; a test sets a faster table before
+// the threads that read it start. Any thread reads a copy.
+#pragma once
+
+#include "platform/WinTypes.h"
+
+struct FrameworkTimes {
+    // A request waits its design time (CGameConnection::GetRequestTimeout, in seconds) times this.
+    int requestMsPerSecond = 1000;
+    // The connect time-outs of the network library, in whole seconds as it takes them: the direct
+    // connect and the proxy's, and the one it keeps after taking over a proxy's tunnel.
+    int connectSeconds = 10;
+    int attachSeconds = 5;
+    DWORD greetingWaitMs = 10000;
+    // Pauses before the client leaves: a failed connect, a refused version, a failed enter, the
+    // server's closing text.
+    int connectFailPauseMs = 2000;
+    int versionFailPauseMs = 3000;
+    int enterFailPauseMs = 2000;
+    int closeTextPauseMs = 5000;
+    // The wait for the lobby's signature, the communication thread's stop, the status text of an
+    // opened page.
+    int signWaitMs = 6000;
+    int commThreadStopMs = 1000;
+    int webStatusMs = 15000;
+
+    // The table in force.
+    static FrameworkTimes Current();
+    static void Set(const FrameworkTimes& times);
+};

@@ -1,0 +1,166 @@
+// The relay of pushed messages: from the network thread through the communication thread to the
+// frame window, in order; what arrives before the frame window is known is dropped (and freed); a
+// message of an earlier connection is dropped by the dispatcher; the thread ends when asked.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "framework/core/CGameCommThread.h"
+#include "platform/MessageLoop.h"
+#include "platform/Window.h"
+#include "tests/framework/core/SettingsFolders.h"
+#include "tests/framework/core/TableTestApp.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::TableAnswer;
+using testsupport::TableTestServer;
+
+// The frame window's place: keeps the relayed records until the test hands them on.
+class FrameWindowStandIn : public platform::Window {
+public:
+    struct Relayed {
+        std::unique_ptr<ZekEnvelope> envelope;
+        std::unique_ptr<ZekMessage> message;
+    };
+    ~FrameWindowStandIn() override { Destroy(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kZekNotifyMessage) {
+            relayed.push_back({std::unique_ptr<ZekEnvelope>(reinterpret_cast<ZekEnvelope*>(wParam)),
+                               std::unique_ptr<ZekMessage>(reinterpret_cast<ZekMessage*>(lParam))});
+            return 0;
+        }
+        return Window::WindowProc(message, wParam, lParam);
+    }
+    void OnDroppedMessage(const MSG& msg) override
+    {
+        if (msg.message == kZekNotifyMessage) {
+            std::unique_ptr<ZekEnvelope> envelope(reinterpret_cast<ZekEnvelope*>(msg.wParam));
+            std::unique_ptr<ZekMessage> message(reinterpret_cast<ZekMessage*>(msg.lParam));
+        }
+    }
+    // Pumps until count messages are here; false when they did not come within 5 s.
+    bool WaitFor(std::size_t count)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (relayed.size() < count && std::chrono::steady_clock::now() < deadline) {
+            platform::PumpUntilIdle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return relayed.size() >= count;
+    }
+
+    std::vector<Relayed> relayed;
+};
+
+class RelayTest : public ::testing::Test {
+protected:
+    RelayTest()
+    {
+        app.SeatPlayers();
+        EXPECT_EQ(app.StartCommThread(), 1);
+        window.Create();
+    }
+    ~RelayTest() override { app.StopCommThread(); }
+
+    // A request whose reply comes after the pushes: when it returns they are in the relay's queue.
+    void PushBeforeReply(TableTestServer& server, std::vector<std::pair<std::int32_t, Bytes>> pushes)
+    {
+        TableAnswer answer = TableAnswer::Result(10);
+        answer.pushesBefore = std::move(pushes);
+        server.QueueAnswer(201140, answer);
+        app.connection.Request201140();
+    }
+
+    TableTestServer::Settings Settings(int connections)
+    {
+        TableTestServer::Settings settings;
+        settings.codec = app.ServerCodec();
+        settings.connections = connections;
+        return settings;
+    }
+
+    SettingsFolders folders;
+    FastFrameworkTimes times;
+    TableTestApp app;
+    FrameWindowStandIn window;
+};
+
+TEST_F(RelayTest, PushesBeforeTheFrameWindowIsKnownAreDropped)
+{
+    TableTestServer server(Settings(1));
+    ASSERT_TRUE(app.ConnectTo(server.Port(), app.GetCommThread()->ThreadId()));
+    PushBeforeReply(server, {{211205, Bytes{1}}, {211206, Bytes{2}}});
+    PostThreadMessage(app.GetCommThread()->ThreadId(), kCommFrameWindow, window.GetSafeHwnd(), 0);
+    PushBeforeReply(server, {{211203, Bytes{3}}, {211204, Bytes{4}}});
+    ASSERT_TRUE(window.WaitFor(2));
+    EXPECT_EQ(window.relayed[0].message->header.id, 211203);
+    EXPECT_EQ(window.relayed[1].message->header.id, 211204);
+    EXPECT_EQ(window.relayed[0].envelope->connectionSerial, app.connection.GetSerial());
+    for (auto& r : window.relayed) {
+        EXPECT_EQ(app.notify->HandlePushed(*r.envelope, *r.message, app.connection.GetSerial()),
+                  CGameNotify::Pushed::kDispatched);
+    }
+    EXPECT_EQ(app.frame.Lines("OnSignUpOk").size(), 1u);
+    EXPECT_EQ(app.frame.Lines("OnGiveUpOk").size(), 1u);
+    EXPECT_TRUE(app.frame.Lines("ShowSystemBoard").empty()) << "the dropped ones never arrive";
+}
+
+TEST_F(RelayTest, AStaleConnectionsPushesAreDropped)
+{
+    TableTestServer server(Settings(2));
+    PostThreadMessage(app.GetCommThread()->ThreadId(), kCommFrameWindow, window.GetSafeHwnd(), 0);
+    ASSERT_TRUE(app.ConnectTo(server.Port(), app.GetCommThread()->ThreadId()));
+    PushBeforeReply(server, {{211203, Bytes{}}});
+    ASSERT_TRUE(window.WaitFor(1));
+    const std::int32_t first = app.connection.GetSerial();
+    app.connection.Disconnect();
+    ASSERT_TRUE(app.ConnectTo(server.Port(), app.GetCommThread()->ThreadId()));
+    ASSERT_NE(app.connection.GetSerial(), first);
+    PushBeforeReply(server, {{211204, Bytes{}}});
+    // The closed status of the first connection may come in between; the push of the second last.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((window.relayed.empty() || window.relayed.back().message->header.id != 211204) &&
+           std::chrono::steady_clock::now() < deadline) {
+        window.WaitFor(window.relayed.size() + 1);
+    }
+    ASSERT_EQ(window.relayed.back().message->header.id, 211204);
+    int dispatched = 0;
+    int stale = 0;
+    for (auto& r : window.relayed) {
+        const CGameNotify::Pushed outcome =
+            app.notify->HandlePushed(*r.envelope, *r.message, app.connection.GetSerial());
+        dispatched += outcome == CGameNotify::Pushed::kDispatched ? 1 : 0;
+        stale += outcome == CGameNotify::Pushed::kStale ? 1 : 0;
+    }
+    EXPECT_EQ(dispatched, 1);
+    EXPECT_GE(stale, 1);
+    EXPECT_TRUE(app.frame.Lines("OnSignUpOk").empty()) << "the first connection's push";
+    EXPECT_EQ(app.frame.Lines("OnGiveUpOk").size(), 1u);
+}
+
+TEST_F(RelayTest, TheThreadEndsWhenAskedAndFreesWhatIsQueued)
+{
+    app.ShowStatusText("waiting", 1);
+    app.ShowStatusTextFor("five", 5);
+    app.ShowStatusText(std::string(), 0);
+    auto* envelope = new ZekEnvelope;
+    auto* message = new ZekMessage;
+    message->SetBody(reinterpret_cast<const std::uint8_t*>("abc"), 3);
+    if (!PostThreadMessage(app.GetCommThread()->ThreadId(), kZekNotifyMessage, reinterpret_cast<WPARAM>(envelope),
+                           reinterpret_cast<LPARAM>(message))) {
+        delete envelope;
+        delete message;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    app.StopCommThread();
+    EXPECT_EQ(app.GetCommThread(), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
+} // namespace

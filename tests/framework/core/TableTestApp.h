@@ -1,0 +1,68 @@
+// An application for the connection, notification and relay tests: it embeds a connection, a
+// dispatcher and the game's two reply buffers, keeps the key table the connection selects from, and
+// talks to a FakeGameFrame. ConnectTo runs the connect sequence against a loopback table server.
+// Test thread.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "framework/core/CGameApp.h"
+#include "framework/core/CGameConnection.h"
+#include "framework/core/CGameNotify.h"
+#include "framework/core/FrameworkTimes.h"
+#include "net/ZekKeyTable.h"
+#include "tests/framework/core/FakeGameFrame.h"
+#include "tests/support/TableTestServer.h"
+
+// The connection with the table view's idle-kick stop counted.
+class TestConnection : public CGameConnection {
+public:
+    using CGameConnection::CGameConnection;
+    using CGameConnection::RecordRoundTrip;
+    int idleKickStops = 0;
+
+protected:
+    void StopViewIdleKick() override { ++idleKickStops; }
+};
+
+class TableTestApp : public CGameApp {
+public:
+    TableTestApp();
+    ~TableTestApp() override;
+
+    int GetSeatCount() override { return 5; }
+    CGameConnection* GetConnection() override { return &connection; }
+    CGameNotify* GetNotify() override { return notify.get(); }
+    std::span<std::uint8_t> GetEnterReplyBuffer() override { return enterReply; }
+    std::span<std::uint8_t> GetTableRecord() override { return tableRecord; }
+    void ShowTextAndClose(const std::string& text) override { closedWith = text; }
+
+    // Seats the own player (user 1001 at table 3, seat 1) and a second one (user 1002, seat 2).
+    void SeatPlayers();
+    // Proxy settings from the lobby's ini (whatever is there), the default codec, the thread for
+    // pushes, then the connect; true when connected.
+    bool ConnectTo(std::uint16_t port, DWORD pushThread, int* reason = nullptr);
+
+    // The server's codec for this app's key.
+    testsupport::ZekCodecSettings ServerCodec() const;
+
+    ZekKeyTable keys;
+    FakeGameFrame frame;
+    TestConnection connection{*this};
+    std::unique_ptr<CGameNotify> notify = std::make_unique<CGameNotify>(*this);
+    std::array<std::uint8_t, 512> enterReply{};
+    std::array<std::uint8_t, 256> tableRecord{};
+    std::string closedWith;
+};
+
+// Request waits of 20 ms per design second while it lives.
+class FastFrameworkTimes {
+public:
+    FastFrameworkTimes();
+    ~FastFrameworkTimes();
+
+private:
+    FrameworkTimes saved_;
+};
