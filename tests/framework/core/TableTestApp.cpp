@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "net/ZekStageHeader.h"
 
 namespace {
@@ -16,7 +18,9 @@ constexpr const char* kKeyFile = "000102030405060708090a0b0c0d0e0f\n"
 TableTestApp::TableTestApp() : CGameApp("mrvt", 21651, 2, 1)
 {
     std::string error;
-    keys.Parse(kKeyFile, error);
+    if (!keys.Parse(kKeyFile, error)) {
+        ADD_FAILURE() << "the test keys: " << error;
+    }
     connection.SetKeyTable(&keys);
     SetGameFrame(&frame);
 }
