@@ -134,6 +134,10 @@ public:
     std::int64_t GetRoundTripSum() const { return roundTripSum_; }
     std::int32_t GetRoundTripCount() const { return roundTripCount_; }
     std::int64_t GetRoundTripMax() const { return roundTripMax_; }
+    // The proxy settings read (the credentials stay inside).
+    int GetProxyPort() const { return proxyPort_; }
+    int GetProxyKind() const { return proxyKind_; }
+    int UsesProxy() const { return useProxy_; }
     // The connect that succeeded last: the bind host, the server host and the port.
     const std::string& GetLastServerHost() const { return lastServerHost_; }
     unsigned GetLastPort() const { return lastPort_; }

@@ -99,7 +99,11 @@ TEST(ConnectionProxySettings, DefaultsAndAnEmptyProxyHost)
     EXPECT_FALSE(app.ConnectTo(server.Port(), 0, &reason)) << "an empty proxy host connects nowhere";
     EXPECT_EQ(reason, 1);
     EXPECT_EQ(app.connection.GetProxyHost(), "");
+    EXPECT_EQ(app.connection.GetProxyPort(), 1080) << "a missing Port";
+    EXPECT_EQ(app.connection.GetProxyKind(), 3) << "a missing Sock: SOCKS5";
     testsupport::LoopbackStream::Connect(server.Port());
+    app.connection.LoadProxySettings(folders.Platform() + "missing.ini");
+    EXPECT_EQ(app.connection.UsesProxy(), 0);
 }
 
 } // namespace
