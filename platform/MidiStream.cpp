@@ -79,6 +79,7 @@ MMRESULT MidiStream::Property(void* data, DWORD flags)
         return MMSYSERR_INVALPARAM;
     }
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -113,6 +114,7 @@ MMRESULT MidiStream::PrepareHeader(MIDIHDR* header)
         return MMSYSERR_INVALPARAM;
     }
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -126,6 +128,7 @@ MMRESULT MidiStream::UnprepareHeader(MIDIHDR* header)
         return MMSYSERR_INVALPARAM;
     }
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -142,6 +145,7 @@ MMRESULT MidiStream::Out(MIDIHDR* header)
         return MMSYSERR_INVALPARAM;
     }
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -164,6 +168,7 @@ MMRESULT MidiStream::Out(MIDIHDR* header)
 MMRESULT MidiStream::Restart()
 {
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -178,6 +183,7 @@ MMRESULT MidiStream::Restart()
 MMRESULT MidiStream::Pause()
 {
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -193,6 +199,7 @@ MMRESULT MidiStream::Pause()
 MMRESULT MidiStream::Stop()
 {
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -206,6 +213,7 @@ MMRESULT MidiStream::Stop()
 MMRESULT MidiStream::Reset()
 {
     std::lock_guard lock(mutex_);
+    AssertNotCallback();
     if (closing_) {
         return MMSYSERR_INVALHANDLE;
     }
@@ -220,7 +228,7 @@ MMRESULT MidiStream::Close()
         if (closing_) {
             return MMSYSERR_INVALHANDLE;
         }
-        if (thread_.get_id() == std::this_thread::get_id()) {
+        if (std::this_thread::get_id() == ownThread_) {
             assert(false && "a stream is not closed from its callback");
             return MMSYSERR_ERROR;
         }
@@ -258,6 +266,11 @@ bool MidiStream::IsIdle() const
     return IsIdleLocked();
 }
 
+void MidiStream::AssertNotCallback() const
+{
+    assert(std::this_thread::get_id() != ownThread_ && "the callback does not call the stream");
+}
+
 bool MidiStream::IsIdleLocked() const
 {
     return closed_ || (idle_ && callbacks_.empty() && idleAt_ >= NowMs());
@@ -272,6 +285,7 @@ std::size_t MidiStream::QueuedCount() const
 void MidiStream::Main()
 {
     std::unique_lock lock(mutex_);
+    ownThread_ = std::this_thread::get_id();
     while (!abandon_) {
         // Silencing comes first: Stop's notes end before its buffers are reported back.
         if (silence_) {

@@ -148,6 +148,8 @@ private:
     // The time that has run, in microseconds x time division (the unit event times are kept in).
     std::int64_t RunTime() const;
     bool IsIdleLocked() const;
+    // Under the lock: the stream's own thread (its callback) never calls it.
+    void AssertNotCallback() const;
     // Every queued buffer back to the caller, the output to be silenced.
     void ReturnAll();
     void Busy();
@@ -176,6 +178,7 @@ private:
     bool closing_ = false;
     bool closed_ = false;
     bool abandon_ = false;
+    std::thread::id ownThread_; // set by the thread itself, so that calls from it are caught
     std::thread thread_;
 };
 

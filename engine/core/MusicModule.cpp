@@ -255,8 +255,13 @@ int MusicModule::CreateChannel(const NameKey& key, std::uint32_t* channel)
         resources_->ReleaseData(key);
         DiscardMidiPlayer();
         auto output = midi_ != nullptr ? midi_ : std::make_shared<platform::NullMidiOutput>();
-        midiPlayer_ = std::make_unique<MidiStreamPlayer>(std::move(output));
-        midiPlayer_->Load(std::move(bytes), length, 0);
+        auto player = std::make_unique<MidiStreamPlayer>(std::move(output));
+        // A song that cannot be loaded is a failure too: its plays would wait on a player that
+        // never plays.
+        if (player->Load(std::move(bytes), length, 0) == 0) {
+            return 0;
+        }
+        midiPlayer_ = std::move(player);
         *channel = 0;
         return 1;
     }

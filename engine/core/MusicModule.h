@@ -92,8 +92,9 @@ public:
     virtual void StopAll();
     // Non-zero while the channel plays or is paused.
     virtual int IsChannelActive(std::uint32_t channel);
-    // Makes the sound of the key: a MIDI file becomes the MIDI player (channel 0), any other file a
-    // cached stream. 0 when the key names no readable resource or the output cannot play its bytes.
+    // Makes the sound of the key: a MIDI file becomes the MIDI player (channel 0), replacing the one
+    // before; any other file a cached stream. 0 when the key names no readable resource, the song
+    // cannot be loaded, or the output cannot play the bytes.
     virtual int CreateChannel(const NameKey& key, std::uint32_t* channel);
     // Starts the channel where it is and appends a play; the channel.
     virtual std::uint32_t PlayChannel(std::uint32_t channel, int loops, const EventRecord* end);

@@ -149,6 +149,16 @@ TEST_F(MusicModuleTest, ASoundThatIsMissingOrCannotBeMadeIsAFailureAndNeverTheMi
     EXPECT_NE(resources->GetEntry(MakeNameKey("Broken.sound")), nullptr) << "the resource keeps its bytes";
 }
 
+TEST_F(MusicModuleTest, ASongThatCannotBeLoadedIsAFailureAndLeavesNoPlayer)
+{
+    Register("broken.mid", "MThd but not a song");
+    EXPECT_EQ(music->PlaySound("broken", 0, &kEnd), 0);
+    EXPECT_EQ(music->GetMidiPlayer(), nullptr);
+    EXPECT_EQ(music->PlayingCount(), 0u);
+    NextUpdate();
+    EXPECT_TRUE(sink->ended.empty());
+}
+
 TEST_F(MusicModuleTest, MidiChannelCallsWithoutAPlayerDoNothing)
 {
     music->PauseChannel(0);
