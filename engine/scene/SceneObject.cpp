@@ -441,6 +441,11 @@ std::uint64_t SceneObject::AddFrameTask(SpriteObject* sprite, int mode, int a, i
     return PostNewTask([&](ObjectModule& m) { return MakeFrameTask(m, sprite, mode, a, startFrame, interval, end); });
 }
 
+std::uint64_t SceneObject::AddSoundTask(const char* name, int loops, const EventRecord* end)
+{
+    return PostNewTask([&](ObjectModule& m) { return MakeSoundTask(m, name, loops, end); });
+}
+
 std::uint64_t SceneObject::AddDeleteTask(BaseObject* object, const EventRecord* end)
 {
     return PostNewTask([&](ObjectModule& m) { return MakeDeleteTask(m, object, end); });

@@ -141,6 +141,9 @@ public:
     virtual std::uint64_t AddRepeatTask(unsigned interval, int count, const EventRecord* record);
     virtual std::uint64_t AddFrameTask(SpriteObject* sprite, int mode, int a, int startFrame, unsigned interval,
                                        const EventRecord* end);
+    // Plays the sound once the task runs; end comes when it has played its loops. No task for a
+    // name of 32 characters or more.
+    virtual std::uint64_t AddSoundTask(const char* name, int loops, const EventRecord* end);
     virtual std::uint64_t AddDeleteTask(BaseObject* object, const EventRecord* end);
     virtual std::uint64_t AddSizeTask(BaseObject* target, int width0, int height0, int width1, int height1,
                                       unsigned widthStep, unsigned heightStep, const EventRecord* end);

@@ -6,6 +6,7 @@
 
 #include "engine/core/GameCore.h"
 #include "engine/core/ModuleIds.h"
+#include "engine/core/MusicModule.h"
 #include "engine/scene/BaseObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SpriteObject.h"
@@ -273,6 +274,20 @@ int FrameTaskStep(BaseObject* target, void* params, GameCore*, std::uint32_t ela
     }
 }
 
+int SoundTaskStep(BaseObject*, void* params, GameCore* core, std::uint32_t)
+{
+    auto& p = ParamsOf<SoundTaskParams>(params);
+    auto* music = core != nullptr ? dynamic_cast<MusicModule*>(core->FindModule(kMusicModuleId)) : nullptr;
+    if (music == nullptr) {
+        // No music module, so no sound will ever end: nobody is left to free a block the record
+        // carries.
+        ReleaseEventPayload(&p.record);
+        return 1;
+    }
+    music->PlaySound(p.name, p.loops, p.record.code != 0 ? &p.record : nullptr);
+    return 1;
+}
+
 int DeleteTaskStep(BaseObject* target, void*, GameCore* core, std::uint32_t)
 {
     if (target != nullptr && core != nullptr) {
@@ -453,6 +468,28 @@ std::unique_ptr<TaskRecord> MakeFrameTask(ObjectModule& module, SpriteObject* sp
         frameEnd = static_cast<std::uint32_t>(sprite->SumFrameDurations(current, current + a));
     }
     *task->Params<FrameTaskParams>() = FrameTaskParams{startFrame, mode, a, frameEnd};
+    return task;
+}
+
+std::unique_ptr<TaskRecord> MakeSoundTask(ObjectModule& module, const char* name, int loops, const EventRecord* end)
+{
+    if (name == nullptr) {
+        return nullptr;
+    }
+    const std::size_t length = std::strlen(name);
+    if (length >= SoundTaskParams::kNameBytes) {
+        return nullptr;
+    }
+    // The end record rides in the parameters, for the music module; the task itself reports nothing.
+    auto task = NewTask(module, nullptr, 0, SoundTaskStep, nullptr);
+    if (task != nullptr) {
+        auto* p = task->Params<SoundTaskParams>();
+        std::memcpy(p->name, name, length);
+        p->loops = loops;
+        if (end != nullptr) {
+            p->record = *end;
+        }
+    }
     return task;
 }
 

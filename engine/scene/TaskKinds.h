@@ -122,6 +122,7 @@ int DelayTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_
 int TimeoutTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int RepeatTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int FrameTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
+int SoundTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int DeleteTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int SizeTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int FlipTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
@@ -150,6 +151,9 @@ std::unique_ptr<TaskRecord> MakeRepeatTask(ObjectModule& module, std::uint32_t i
 // frames, one per interval (a = 0: none). Other modes do nothing.
 std::unique_ptr<TaskRecord> MakeFrameTask(ObjectModule& module, SpriteObject* sprite, int mode, int a, int startFrame,
                                           std::uint32_t interval, const EventRecord* end);
+// Plays the sound (the music module's PlaySound) at the task's first pass; the music module
+// delivers end once the sound has played its loops. Null for a name of 32 characters or more.
+std::unique_ptr<TaskRecord> MakeSoundTask(ObjectModule& module, const char* name, int loops, const EventRecord* end);
 std::unique_ptr<TaskRecord> MakeDeleteTask(ObjectModule& module, BaseObject* object, const EventRecord* end);
 std::unique_ptr<TaskRecord> MakeSizeTask(ObjectModule& module, BaseObject* target, int width0, int height0, int width1,
                                          int height1, std::uint32_t widthStep, std::uint32_t heightStep,

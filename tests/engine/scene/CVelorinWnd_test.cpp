@@ -35,6 +35,7 @@ struct RootLog {
     bool paintLoaded = false;
     bool resourcesLoaded = false;
     bool inputLoaded = false;
+    bool musicLoaded = false;
     bool timerSet = false;
 };
 
@@ -48,6 +49,7 @@ public:
             log_->paintLoaded = core->FindModule(kPaintModuleId) != nullptr;
             log_->resourcesLoaded = core->FindModule(kResourceModuleId) != nullptr;
             log_->inputLoaded = core->FindModule(kInputModuleId) != nullptr;
+            log_->musicLoaded = core->FindModule(kMusicModuleId) != nullptr;
         }
         log_->timerSet = platform::NextTimerDue() >= 0;
     }
@@ -280,6 +282,7 @@ TEST_F(CVelorinWndTest, DestroyingKillsTheTimerFirstAndDeletesTheObjectsBeforeTh
     EXPECT_TRUE(log_->paintLoaded);
     EXPECT_TRUE(log_->resourcesLoaded);
     EXPECT_TRUE(log_->inputLoaded);
+    EXPECT_TRUE(log_->musicLoaded);
     EXPECT_EQ(window_->GetCore().ModuleCount(), 0u);
     EXPECT_EQ(platform::FindPresenter(handle), nullptr);
     EXPECT_EQ(platform::NextTimerDue(), -1);

@@ -9,12 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/EventCodes.h"
+#include "engine/core/MusicModule.h"
+#include "engine/core/ResourceModule.h"
 #include "engine/render/pps/ImageRecord.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "tests/support/FakeAudioOutput.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/ProbeObject.h"
+#include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/SceneHarness.h"
 
 namespace {
@@ -459,6 +464,46 @@ TEST_F(TaskKindsTest, CallRunsOnceOnItsOwnCopyOfTheData)
     EXPECT_NE(scene_->AddCallTask(CountCall, big.data(), CallTaskParams::kDataBytes), 0u);
     EXPECT_EQ(scene_->AddCallTask(nullptr, &data, sizeof data), 0u);
     EXPECT_EQ(scene_->AddCallTask(CountCall, nullptr, 4), 0u);
+}
+
+TEST_F(TaskKindsTest, SoundPlaysAtItsFirstPassAndItsEndComesWhenTheSoundHasPlayed)
+{
+    auto* resources = harness_.Engine().Load(std::make_unique<ResourceModule>());
+    const std::string wave = "RIFF....WAVE";
+    resources->RegisterMemory("SndHit.wav", wave.data(), static_cast<std::uint32_t>(wave.size()));
+    auto audio = std::make_shared<testsupport::FakeAudioOutput::Log>();
+    ASSERT_NE(
+        harness_.Engine().Load(std::make_unique<MusicModule>(std::make_unique<testsupport::FakeAudioOutput>(audio),
+                                                             std::make_shared<testsupport::RecordingMidiOutput>())),
+        nullptr);
+    const EventRecord end = End(probe_);
+    ASSERT_NE(scene_->AddSoundTask("SndHit", 1, &end), 0u);
+    EXPECT_TRUE(audio->streams.empty()) << "posted: nothing plays before the update";
+    harness_.NextUpdate();
+    ASSERT_EQ(audio->streams.size(), 1u);
+    EXPECT_EQ(audio->streams.begin()->second.starts, 1);
+    EXPECT_EQ(Tasks(), 0u);
+    harness_.AdvanceMs(300);
+    EXPECT_EQ(Ends(probe_), 0u) << "the sound is still playing";
+    audio->Finish(audio->streams.begin()->first);
+    harness_.AdvanceMs(300);
+    EXPECT_EQ(Ends(probe_), 1u);
+    EXPECT_EQ(TaskEnds(probe_), 0u) << "the end record rides with the sound, not with the task";
+
+    const std::string longest(31, 'a');
+    EXPECT_NE(scene_->AddSoundTask(longest.c_str(), 1, nullptr), 0u);
+    EXPECT_EQ(scene_->AddSoundTask(std::string(32, 'a').c_str(), 1, nullptr), 0u);
+    EXPECT_EQ(scene_->AddSoundTask(nullptr, 1, nullptr), 0u);
+}
+
+TEST_F(TaskKindsTest, ASoundWithoutAMusicModuleEndsAndFreesWhatItsRecordCarries)
+{
+    // A text end record: its block would be lost if nobody freed it (the sanitizer run sees that).
+    const EventRecord text{probe_->GetId(), VELORIN_EVENT_TEXT, NewEventText("\xC9\xF9"), 0};
+    ASSERT_NE(scene_->AddSoundTask("SndHit", 1, &text), 0u);
+    harness_.AdvanceMs(100);
+    EXPECT_EQ(Tasks(), 0u);
+    EXPECT_EQ(harness_.Log().Count(ProbeLog::Kind::Event, probe_->GetId(), VELORIN_EVENT_TEXT), 0u);
 }
 
 class FrameTaskTest : public TaskKindsTest {
