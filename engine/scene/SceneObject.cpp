@@ -7,6 +7,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/InputModule.h"
 #include "engine/core/ModuleIds.h"
+#include "engine/core/MusicModule.h"
 #include "engine/core/NameKey.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/render/ImageView.h"
@@ -49,6 +50,11 @@ PaintModule* SceneObject::GetPaintModule()
 ResourceModule* SceneObject::GetResourceModule()
 {
     return FindModuleAs<ResourceModule>(kResourceModuleId);
+}
+
+MusicModule* SceneObject::GetMusicModule()
+{
+    return FindModuleAs<MusicModule>(kMusicModuleId);
 }
 
 InputModule* SceneObject::GetInputModule()
@@ -309,6 +315,58 @@ void SceneObject::DeleteObject(BaseObject* object, BOOL delayed)
     object->Hide();
     object->Invalidate();
     AddDeleteTask(object, nullptr);
+}
+
+std::uint32_t SceneObject::PlaySound(const char* name, int loops, const EventRecord* end)
+{
+    MusicModule* music = GetMusicModule();
+    if (music == nullptr || name == nullptr) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(music->PlaySound(name, loops, end));
+}
+
+void SceneObject::StopSound(std::uint32_t channel)
+{
+    if (MusicModule* music = GetMusicModule()) {
+        music->StopChannel(channel);
+    }
+}
+
+void SceneObject::ResumeSound(std::uint32_t channel, BOOL restart)
+{
+    if (MusicModule* music = GetMusicModule()) {
+        music->ResumeChannel(channel, restart);
+    }
+}
+
+void SceneObject::PauseSound(std::uint32_t channel)
+{
+    if (MusicModule* music = GetMusicModule()) {
+        music->PauseChannel(channel);
+    }
+}
+
+void SceneObject::UnloadSound(const char* name)
+{
+    MusicModule* music = GetMusicModule();
+    if (music != nullptr && name != nullptr) {
+        music->UnloadSound(name);
+    }
+}
+
+void SceneObject::StopAllSounds()
+{
+    if (MusicModule* music = GetMusicModule()) {
+        music->StopAll();
+    }
+}
+
+void SceneObject::SetSoundOff(BOOL off)
+{
+    if (MusicModule* music = GetMusicModule()) {
+        music->SetMuted(off);
+    }
 }
 
 std::uint64_t SceneObject::BeginTaskGroup()

@@ -25,6 +25,7 @@
 
 class CanvasObject;
 class InputModule;
+class MusicModule;
 class PaintModule;
 class ResourceModule;
 class SpriteObject;
@@ -41,6 +42,8 @@ public:
     virtual ObjectModule* GetObjectModule();
     virtual PaintModule* GetPaintModule();
     virtual ResourceModule* GetResourceModule();
+    // Null when not loaded: the music module is left out when no audio library starts.
+    virtual MusicModule* GetMusicModule();
     virtual InputModule* GetInputModule();
     // Sends {setting 16, setting 17, p1, p2} at once; nothing when either setting is 0. A text or
     // data block in p1 that goes nowhere is freed.
@@ -94,6 +97,20 @@ public:
     // At once, or (delayed) hidden now and deleted by a Delete task (so in the current task group's
     // order), after the current handler has returned.
     virtual void DeleteObject(BaseObject* object, BOOL delayed);
+    // Plays the sound `loops` times (0 or less: until stopped); end, when given, is posted to its
+    // target when the sound has ended or is stopped. The channel; 0 for a MIDI song (channel 0 is
+    // the MIDI player) and 0 when nothing plays (no music module, muted, no such sound).
+    virtual std::uint32_t PlaySound(const char* name, int loops, const EventRecord* end);
+    // Stops the first playing sound on the channel, posting its end record.
+    virtual void StopSound(std::uint32_t channel);
+    // Plays on where the channel was paused, or from the start with restart.
+    virtual void ResumeSound(std::uint32_t channel, BOOL restart);
+    virtual void PauseSound(std::uint32_t channel);
+    virtual void UnloadSound(const char* name);
+    // Every playing sound stopped, each end record posted.
+    virtual void StopAllSounds();
+    // While off, PlaySound plays nothing and UnloadSound does nothing.
+    virtual void SetSoundOff(BOOL off);
     // A new task group; the tasks added afterwards belong to it. Its id.
     virtual std::uint64_t BeginTaskGroup();
     // The next stage of the current group, which starts when every task of the stage before has
