@@ -1,8 +1,8 @@
 // The engine's services, offered by every object the upper layers make: the modules, the screen
 // and the view, the settings, resources and images, the background, object creation and deletion,
-// task groups, cursors, focus and input. Almost every service looks a module up by id in the
-// object's core and forwards one call or one module message; the few with logic of their own say
-// so. A service on an object without a core (not registered), or whose module is not loaded, does
+// sounds, task groups and timed tasks, cursors, focus and input. Almost every service looks a
+// module up by id in the object's core and forwards one call or one module message; the few with
+// logic of their own say so. A service on an object without a core (not registered), or whose module is not loaded, does
 // nothing and answers 0, false or null.
 //
 // Posted services (task groups, task ends) act at the object module's next update, in posting

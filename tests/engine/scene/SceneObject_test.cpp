@@ -14,6 +14,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/InputModule.h"
+#include "engine/core/MusicModule.h"
 #include "engine/core/NameKey.h"
 #include "engine/core/PackBuilder.h"
 #include "engine/core/ResourceCategories.h"
@@ -23,8 +24,10 @@
 #include "engine/scene/SpriteObject.h"
 #include "platform/Cursor.h"
 #include "platform/null/NullPresenter.h"
+#include "tests/support/FakeAudioOutput.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/ProbeObject.h"
+#include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestImageFiles.h"
 
@@ -347,6 +350,46 @@ TEST_F(SceneServices, ACursorFileBecomesTheInputModulesCursorAndAMissingOneNoCur
     EXPECT_EQ(shape.height, 2);
     scene_->SetCursorFromFile(harness_.Folder().SystemFolder().append("missing.cur").c_str());
     EXPECT_EQ(input->GetCursor(), 0u);
+}
+
+TEST_F(SceneServices, SoundsPlayThroughTheMusicModuleAndTheirEndsReachTheirTargets)
+{
+    ProbeObject* probe = AddProbe();
+    EXPECT_EQ(scene_->PlaySound("SndHit", 1, nullptr), 0u); // no music module: nothing plays
+    scene_->StopAllSounds();
+
+    auto audio = std::make_shared<testsupport::FakeAudioOutput::Log>();
+    MusicModule* music = harness_.Engine().Load(std::make_unique<MusicModule>(
+        std::make_unique<testsupport::FakeAudioOutput>(audio), std::make_shared<testsupport::RecordingMidiOutput>()));
+    ASSERT_NE(music, nullptr);
+    EXPECT_EQ(scene_->GetMusicModule(), music);
+    harness_.AddFile("SndHit.wav", {'R', 'I', 'F', 'F'});
+    EventRecord end;
+    InitEventRecord(&end, probe->GetId(), 80000009, 0, 0);
+    const std::uint32_t channel = scene_->PlaySound("SndHit", 0, &end);
+    ASSERT_NE(channel, 0u);
+    const std::string c = std::to_string(channel);
+    scene_->PauseSound(channel);
+    scene_->ResumeSound(channel, TRUE);
+    scene_->StopSound(channel);
+    EXPECT_EQ(audio->Count("pause " + c), 1);
+    EXPECT_EQ(audio->Count("play " + c + " restart"), 1);
+    EXPECT_EQ(audio->Count("stop " + c), 1);
+    NextUpdate();
+    EXPECT_EQ(log_->Count(ProbeLog::Kind::Event, probe->GetId(), 80000009), 1u);
+
+    scene_->PlaySound("SndHit", 0, &end);
+    scene_->StopAllSounds();
+    NextUpdate();
+    EXPECT_EQ(log_->Count(ProbeLog::Kind::Event, probe->GetId(), 80000009), 2u);
+
+    scene_->SetSoundOff(TRUE);
+    EXPECT_EQ(scene_->PlaySound("SndHit", 0, &end), 0u);
+    scene_->UnloadSound("SndHit"); // muted: kept
+    EXPECT_EQ(music->CachedCount(), 1u);
+    scene_->SetSoundOff(FALSE);
+    scene_->UnloadSound("SndHit");
+    EXPECT_EQ(music->CachedCount(), 0u);
 }
 
 } // namespace
