@@ -2,8 +2,8 @@
 // and the view, the settings, resources and images, the background, object creation and deletion,
 // sounds, task groups and timed tasks, cursors, focus and input. Almost every service looks a
 // module up by id in the object's core and forwards one call or one module message; the few with
-// logic of their own say so. A service on an object without a core (not registered), or whose module is not loaded, does
-// nothing and answers 0, false or null.
+// logic of their own say so. A service on an object without a core (not registered), or whose
+// module is not loaded, does nothing and answers 0, false or null.
 //
 // Posted services (task groups, task ends) act at the object module's next update, in posting
 // order with the task additions; sent ones (deletion at once, resource messages, NotifyHost) act
