@@ -1,10 +1,15 @@
 // A card table's frame through the GDI paint module into its back buffers: about 1000 x 700 pixels
 // and 200 nodes (108 cards, translucent panels, a few turned cards, small sprites), once with the
-// whole screen dirty and once with a tenth of it. Goals on this machine: under 2 ms and 0.5 ms.
+// whole screen dirty and once with a tenth of it, beside a memcpy of one screen in the same run,
+// each repeated and taken at its median. Goals: the whole screen within 8 screen copies, the tenth
+// within 2.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameCore.h"
@@ -148,7 +153,7 @@ void BM_PaintWholeScreenDirty(benchmark::State& state)
     }
     state.counters["nodes"] = static_cast<double>(list.records.size());
 }
-BENCHMARK(BM_PaintWholeScreenDirty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintWholeScreenDirty)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_PaintTenthDirty(benchmark::State& state)
 {
@@ -161,8 +166,67 @@ void BM_PaintTenthDirty(benchmark::State& state)
     }
     state.counters["nodes"] = static_cast<double>(list.records.size());
 }
-BENCHMARK(BM_PaintTenthDirty)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintTenthDirty)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The anchor: one screen of pixels copied between two buffers of the frame's size.
+void BM_MemcpyOneScreen(benchmark::State& state)
+{
+    std::vector<std::uint32_t> from(std::size_t(kWidth) * kHeight, 0xFF204060u);
+    std::vector<std::uint32_t> to(from.size());
+    for (auto _ : state) {
+        std::memcpy(to.data(), from.data(), from.size() * sizeof(std::uint32_t));
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyOneScreen)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Keeps each benchmark's median time per iteration over its repetitions (or its one time when it
+// ran once) for the goal lines after the console table.
+class TimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") {
+                continue;
+            }
+            microseconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> microseconds;
+};
+
+void PrintGoals(const TimeReporter& reporter)
+{
+    const auto time = [&reporter](const char* name) {
+        const auto it = reporter.microseconds.find(name);
+        return it == reporter.microseconds.end() ? 0.0 : it->second;
+    };
+    const double copy = time("BM_MemcpyOneScreen");
+    const auto goal = [copy, &time](const char* name, const char* run, double target) {
+        const double t = time(run);
+        if (copy <= 0 || t <= 0) {
+            std::printf("goal %s: not run (goal <= %.1f) not met\n", name, target);
+            return;
+        }
+        std::printf("goal %s: %.2f x (goal <= %.1f) %s\n", name, t / copy, target,
+                    t / copy <= target ? "met" : "not met");
+    };
+    std::printf("\n");
+    goal("paint_whole_screen_vs_memcpy", "BM_PaintWholeScreenDirty", 8.0);
+    goal("paint_tenth_dirty_vs_memcpy", "BM_PaintTenthDirty", 2.0);
+}
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    PrintGoals(reporter);
+    benchmark::Shutdown();
+    return 0;
+}

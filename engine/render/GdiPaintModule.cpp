@@ -104,6 +104,12 @@ void GdiPaintModule::CopyRect(const RECT& r, const std::vector<std::uint32_t>& f
 {
     const std::size_t width = static_cast<std::size_t>(GetScreenWidth());
     const std::size_t count = static_cast<std::size_t>(r.right - r.left);
+    if (count == width && r.bottom > r.top) {
+        // Whole rows follow each other without gaps: one copy.
+        const std::size_t at = static_cast<std::size_t>(r.top) * width;
+        std::memcpy(to.data() + at, from.data() + at, count * static_cast<std::size_t>(r.bottom - r.top) * 4);
+        return;
+    }
     for (LONG row = r.top; row < r.bottom; ++row) {
         const std::size_t at = static_cast<std::size_t>(row) * width + static_cast<std::size_t>(r.left);
         std::memcpy(to.data() + at, from.data() + at, count * sizeof(std::uint32_t));

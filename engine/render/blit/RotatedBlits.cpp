@@ -1,6 +1,8 @@
 #include "engine/render/blit/RotatedBlits.h"
 
+#include "engine/render/blit/CpuFeatures.h"
 #include "engine/render/blit/PixelOps.h"
+#include "engine/render/blit/PixelOpsAvx2.h"
 #include "engine/render/blit/Sampling.h"
 
 #include <algorithm>
@@ -59,18 +61,43 @@ void NarrowColumns(std::int64_t from, std::int64_t f0, std::int64_t slope, std::
     hi = std::min(hi, from + end);
 }
 
-template <class Op> void WalkRotatedNearest(const BlitJob& job, const Op& op)
+// What the nearest walk steps by: the rotation in 10-bit fixed point and the draw rectangle's size
+// and half size.
+struct NearestSteps {
+    std::int64_t c = 0;
+    std::int64_t s = 0;
+    std::int64_t w = 0;
+    std::int64_t h = 0;
+    std::int64_t hw = 0;
+    std::int64_t hh = 0;
+};
+
+// No row prefix is done before the per-pixel walk.
+struct NoVectorRow {
+    std::int64_t operator()(DWORD*, std::int64_t lo, std::int64_t, std::int64_t, std::int64_t,
+                            const NearestSteps&) const
+    {
+        return lo;
+    }
+};
+
+// Walks every box pixel inside the clip whose nearest source pixel lies in the draw rectangle.
+// vectorRow(row, lo, hi, u, v, steps) may do a prefix of each row's columns [lo, hi) itself (u and v
+// are the fixed-point source offsets at lo) and answers where the per-pixel walk goes on.
+template <class Op, class VectorRow = NoVectorRow>
+void WalkRotatedNearest(const BlitJob& job, const Op& op, const VectorRow& vectorRow = {})
 {
-    const std::int64_t w = job.drawWidth;
-    const std::int64_t h = job.drawHeight;
     const std::int64_t r = RotationRadius(job.drawWidth, job.drawHeight);
     BoxSpan span;
     if (r == 0 || !ClipBox(job, 2 * r, span)) {
         return;
     }
     const auto [c, s] = ComputeRotation(job.angle, 1024);
-    const std::int64_t hw = (w + 1) / 2;
-    const std::int64_t hh = (h + 1) / 2;
+    const NearestSteps steps{c, s, job.drawWidth, job.drawHeight, (job.drawWidth + 1) / 2, (job.drawHeight + 1) / 2};
+    const std::int64_t w = steps.w;
+    const std::int64_t h = steps.h;
+    const std::int64_t hw = steps.hw;
+    const std::int64_t hh = steps.hh;
     constexpr int kBytes = Op::kBytes;
     for (std::int64_t j = span.j0; j < span.j1; ++j) {
         const std::int64_t dy = r - j;
@@ -84,7 +111,10 @@ template <class Op> void WalkRotatedNearest(const BlitJob& job, const Op& op)
         u += (lo - span.i0) * c;
         v -= (lo - span.i0) * s;
         DWORD* row = job.dest + (job.top + j) * job.destWidth + job.left;
-        for (std::int64_t i = lo; i < hi; ++i, u += c, v -= s) {
+        const std::int64_t done = lo < hi ? vectorRow(row, lo, hi, u, v, steps) : lo;
+        u += (done - lo) * c;
+        v -= (done - lo) * s;
+        for (std::int64_t i = done; i < hi; ++i, u += c, v -= s) {
             const std::int64_t sx = hw + (u >> 10);
             const std::int64_t sy = hh - (v >> 10);
             if (sx < 0 || sx >= w || sy < 0 || sy >= h) {
@@ -94,6 +124,60 @@ template <class Op> void WalkRotatedNearest(const BlitJob& job, const Op& op)
         }
     }
 }
+
+#if defined(__x86_64__)
+// Up to here the fixed-point offsets of a row stay inside 32-bit lanes: they never pass
+// 6 x radius x 1024.
+constexpr std::int64_t kMaxVectorRadius = 1 << 18;
+
+// The nearest walk of a 32-bit source with alpha without matte, eight box pixels at a time: the
+// source pixels are gathered (none where the offset falls outside the draw rectangle) and blended
+// by the same rule as RgbAlphaOp. Answers the first column it did not do.
+__attribute__((target("avx2"))) std::int64_t RotatedAlphaEights(const BlitJob& job, const GlobalAlpha& ga, DWORD* row,
+                                                                std::int64_t lo, std::int64_t hi, std::int64_t u,
+                                                                std::int64_t v, const NearestSteps& st)
+{
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(st.c));
+    const __m256i s = _mm256_set1_epi32(static_cast<int>(st.s));
+    __m256i us = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)), _mm256_mullo_epi32(lane, c));
+    __m256i vs = _mm256_sub_epi32(_mm256_set1_epi32(static_cast<int>(v)), _mm256_mullo_epi32(lane, s));
+    const __m256i stepU = _mm256_slli_epi32(c, 3);
+    const __m256i stepV = _mm256_slli_epi32(s, 3);
+    const __m256i hw = _mm256_set1_epi32(static_cast<int>(st.hw));
+    const __m256i hh = _mm256_set1_epi32(static_cast<int>(st.hh));
+    const __m256i w = _mm256_set1_epi32(static_cast<int>(st.w));
+    const __m256i h = _mm256_set1_epi32(static_cast<int>(st.h));
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256i originY = _mm256_set1_epi32(job.sourceY);
+    const __m256i originX = _mm256_set1_epi32(job.sourceX);
+    const __m256i rowLength = _mm256_set1_epi32(job.rowLength);
+    const __m256i g = _mm256_set1_epi32(static_cast<int>(ga.g));
+    const __m256i zero = _mm256_setzero_si256();
+    const int* pixels = reinterpret_cast<const int*>(job.source);
+    std::int64_t i = lo;
+    for (; i + 8 <= hi; i += 8, us = _mm256_add_epi32(us, stepU), vs = _mm256_sub_epi32(vs, stepV)) {
+        const __m256i sx = _mm256_add_epi32(hw, _mm256_srai_epi32(us, 10));
+        const __m256i sy = _mm256_sub_epi32(hh, _mm256_srai_epi32(vs, 10));
+        const __m256i inside =
+            _mm256_and_si256(_mm256_and_si256(_mm256_cmpgt_epi32(sx, none), _mm256_cmpgt_epi32(w, sx)),
+                             _mm256_and_si256(_mm256_cmpgt_epi32(sy, none), _mm256_cmpgt_epi32(h, sy)));
+        if (_mm256_movemask_epi8(inside) == 0) {
+            continue;
+        }
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_add_epi32(sy, originY), rowLength),
+                                               _mm256_add_epi32(sx, originX));
+        const __m256i src = _mm256_mask_i32gather_epi32(zero, pixels, index, inside, 4);
+        const __m256i a = ga.full ? _mm256_srli_epi32(src, 24) : WeightedAlphas(src, g);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+            continue;
+        }
+        __m256i* out = reinterpret_cast<__m256i*>(row + i);
+        _mm256_storeu_si256(out, BlendWeightedEight(src, _mm256_loadu_si256(out), a));
+    }
+    return i;
+}
+#endif
 
 template <class Fetch> void WalkRotatedSmooth(const BlitJob& job, const Fetch& fetch)
 {
@@ -222,6 +306,23 @@ void BlitRotatedRgb(const BlitJob& job)
 }
 void BlitRotatedRgbAlpha(const BlitJob& job)
 {
+#if defined(__x86_64__)
+    const GlobalAlpha ga = GlobalAlpha::From(job.alpha);
+    if (CpuHasAvx2() && !HasMatte(job.keyWord) && ga.visible && ga.g != 0 &&
+        RotationRadius(job.drawWidth, job.drawHeight) < kMaxVectorRadius) {
+        const auto vectorRow = [&job, &ga](DWORD* row, std::int64_t lo, std::int64_t hi, std::int64_t u, std::int64_t v,
+                                           const NearestSteps& steps) {
+            return RotatedAlphaEights(job, ga, row, lo, hi, u, v, steps);
+        };
+        const BlendInputs in = BlendInputs::From(job);
+        if (ga.full) {
+            WalkRotatedNearest(job, RgbAlphaOp<false, true>{in}, vectorRow);
+        } else {
+            WalkRotatedNearest(job, RgbAlphaOp<false, false>{in}, vectorRow);
+        }
+        return;
+    }
+#endif
     RunNearest<RgbAlphaOp>(job);
 }
 void BlitRotatedIndexed(const BlitJob& job)

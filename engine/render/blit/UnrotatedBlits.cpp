@@ -2,6 +2,7 @@
 
 #include "engine/render/blit/CpuFeatures.h"
 #include "engine/render/blit/PixelOps.h"
+#include "engine/render/blit/PixelOpsAvx2.h"
 
 #include <cstring>
 
@@ -103,40 +104,8 @@ __m128i BlendOverFour(__m128i src, __m128i dst)
     return _mm_or_si128(colour, _mm_slli_epi32(_mm_max_epi16(sa, da), 24));
 }
 
-// The same rule, eight pixels at a time, for processors with AVX2 (checked at run time).
-__attribute__((target("avx2"))) __m256i Mix16x2(__m256i s, __m256i d, __m256i w)
-{
-    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, w), _mm256_mullo_epi16(d, inverse)), 8);
-}
-
-__attribute__((target("avx2"))) __m256i BlendOverEight(__m256i src, __m256i dst)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i full = _mm256_set1_epi32(255);
-    // The weight byte of each pixel spread over its four 16-bit channels, for pixels 0-1 and 2-3 of
-    // each 128-bit half.
-    const __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0,
-                                               -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
-    const __m256i spreadHigh = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8,
-                                                -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
-    const __m256i sa = _mm256_srli_epi32(src, 24);
-    const __m256i da = _mm256_srli_epi32(dst, 24);
-    __m256i w = _mm256_blendv_epi8(sa, full, _mm256_cmpeq_epi32(da, zero));
-    w = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, zero), w);
-    const __m256i low =
-        Mix16x2(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), _mm256_shuffle_epi8(w, spreadLow));
-    const __m256i high =
-        Mix16x2(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), _mm256_shuffle_epi8(w, spreadHigh));
-    __m256i colour = _mm256_packus_epi16(low, high);
-    colour = _mm256_blendv_epi8(colour, src, _mm256_cmpeq_epi32(w, full));
-    colour = _mm256_blendv_epi8(colour, dst, _mm256_cmpeq_epi32(w, zero));
-    // The alpha byte becomes the larger of both.
-    return _mm256_blendv_epi8(colour, _mm256_max_epu8(src, dst), _mm256_set1_epi32(static_cast<int>(kAlphaMask)));
-}
-
-// Eight-pixel steps of a row; answers how many pixels it did.
-__attribute__((target("avx2"))) std::int64_t BlendRowOverEights(DWORD* d, const std::uint8_t* s, std::int64_t n)
+// A row at full global alpha, eight pixels at a time, the last few under a lane mask.
+__attribute__((target("avx2"))) void BlendRowOverEights(DWORD* d, const std::uint8_t* s, std::int64_t n)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi32(255);
@@ -154,7 +123,42 @@ __attribute__((target("avx2"))) std::int64_t BlendRowOverEights(DWORD* d, const 
         }
         _mm256_storeu_si256(out, BlendOverEight(src, _mm256_loadu_si256(out)));
     }
-    return x;
+    if (x < n) {
+        // Lanes past the row read as alpha 0, which keeps them, and are not stored.
+        const __m256i lanes = TailLanes(n - x);
+        const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x * 4), lanes);
+        int* out = reinterpret_cast<int*>(d + x);
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(src, 24), full);
+        if (_mm256_movemask_epi8(_mm256_or_si256(opaque, _mm256_xor_si256(lanes, _mm256_set1_epi32(-1)))) == -1) {
+            _mm256_maskstore_epi32(out, lanes, src);
+            return;
+        }
+        _mm256_maskstore_epi32(out, lanes, BlendOverEight(src, _mm256_maskload_epi32(out, lanes)));
+    }
+}
+
+// A row below full global alpha g (1 to 254): each weight is the source alpha times g, shifted by 8.
+__attribute__((target("avx2"))) void BlendRowWeightedEights(DWORD* d, const std::uint8_t* s, std::int64_t n, DWORD g)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i weight = _mm256_set1_epi32(static_cast<int>(g));
+    std::int64_t x = 0;
+    for (; x + 8 <= n; x += 8) {
+        const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
+        const __m256i a = WeightedAlphas(src, weight);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+            continue;
+        }
+        __m256i* out = reinterpret_cast<__m256i*>(d + x);
+        _mm256_storeu_si256(out, BlendWeightedEight(src, _mm256_loadu_si256(out), a));
+    }
+    if (x < n) {
+        const __m256i lanes = TailLanes(n - x);
+        const __m256i src = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + x * 4), lanes);
+        int* out = reinterpret_cast<int*>(d + x);
+        _mm256_maskstore_epi32(out, lanes,
+                               BlendWeightedEight(src, _mm256_maskload_epi32(out, lanes), WeightedAlphas(src, weight)));
+    }
 }
 
 #endif
@@ -165,7 +169,8 @@ void BlendRowOver(DWORD* d, const std::uint8_t* s, std::int64_t n)
     std::int64_t x = 0;
 #if defined(MRVT_BLIT_X86)
     if (CpuHasAvx2()) {
-        x = BlendRowOverEights(d, s, n);
+        BlendRowOverEights(d, s, n);
+        return;
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i full = _mm_set1_epi32(255);
@@ -184,6 +189,24 @@ void BlendRowOver(DWORD* d, const std::uint8_t* s, std::int64_t n)
     }
 #endif
     const RgbAlphaOp<false, true> op{};
+    for (; x < n; ++x) {
+        op(d[x], s + x * 4);
+    }
+}
+
+// One row of BlitRgbAlpha below full global alpha, without matte: g is 1 to 254.
+void BlendRowWeighted(DWORD* d, const std::uint8_t* s, std::int64_t n, DWORD g)
+{
+    std::int64_t x = 0;
+#if defined(MRVT_BLIT_X86)
+    if (CpuHasAvx2()) {
+        BlendRowWeightedEights(d, s, n, g);
+        return;
+    }
+#endif
+    BlendInputs in;
+    in.ga = GlobalAlpha{true, false, g};
+    const RgbAlphaOp<false, false> op{in};
     for (; x < n; ++x) {
         op(d[x], s + x * 4);
     }
@@ -257,11 +280,17 @@ void BlitRgb(const BlitJob& job)
 }
 void BlitRgbAlpha(const BlitJob& job)
 {
-    if (HasMatte(job.keyWord) || !(job.alpha >= 1.0)) {
+    const GlobalAlpha ga = GlobalAlpha::From(job.alpha);
+    if (HasMatte(job.keyWord) || !ga.visible || ga.g == 0) {
         Run<RgbAlphaOp>(job);
         return;
     }
-    WalkRows<4>(job, BlendRowOver);
+    if (ga.full) {
+        WalkRows<4>(job, BlendRowOver);
+        return;
+    }
+    WalkRows<4>(job,
+                [g = ga.g](DWORD* d, const std::uint8_t* s, std::int64_t width) { BlendRowWeighted(d, s, width, g); });
 }
 void BlitRgbAlphaOnOpaque(const BlitJob& job)
 {

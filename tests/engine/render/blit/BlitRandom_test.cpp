@@ -175,9 +175,10 @@ TEST(BlitImageRandom, MatchesThePerPixelReferenceForEveryImageKind)
     }
 }
 
-// Scaled draws of pictures far wider than the random ones, so that the vector loops of the scalers,
-// the band buffer and the straight-to-destination copy run over long rows and several bands.
-TEST(BlitImageRandom, LargeScaledDrawsMatchThePerPixelReference)
+// Scaled and turned draws of pictures far wider than the random ones, so that the vector loops of
+// the scalers and the blends, the band buffer and the straight-to-destination copy run over long
+// rows and several bands.
+TEST(BlitImageRandom, LargeScaledAndTurnedDrawsMatchThePerPixelReference)
 {
     constexpr int kDestW = 160;
     constexpr int kDestH = 130;
@@ -197,8 +198,9 @@ TEST(BlitImageRandom, LargeScaledDrawsMatchThePerPixelReference)
     for (const ImageRecord& image : images) {
         for (const Size& size : sizes) {
             for (int flags : {0, int{kBlitSmoothScaling}, kBlitSmoothScaling | kBlitClip, int{kBlitClip}}) {
-                for (double alpha : {1.0, 0.5}) {
-                    BlitParams p = Placed(kDestW / 2 + 3, kDestH / 2 - 2, size.width, size.height, 0.0, flags);
+                for (const auto& [alpha, angle] :
+                     {std::pair{1.0, 0.0}, std::pair{0.5, 0.0}, std::pair{1.0, 30.0}, std::pair{0.7, -75.0}}) {
+                    BlitParams p = Placed(kDestW / 2 + 3, kDestH / 2 - 2, size.width, size.height, angle, flags);
                     p.clip = RECT{-70, -50, 41, 30};
                     std::vector<DWORD> expected(std::size_t(kDestW) * kDestH, Bgra(9, 80, 200, 255));
                     GuardedSurface surface(kDestW, kDestH, expected.front());
@@ -207,7 +209,8 @@ TEST(BlitImageRandom, LargeScaledDrawsMatchThePerPixelReference)
                     BlitImage(&s, &p, image, 0, 0, 97, 61, alpha, kNoMatte);
                     const std::string what = "flags 0x" + std::to_string(image.flags) + " size " +
                                              std::to_string(size.width) + "x" + std::to_string(size.height) +
-                                             " draw flags " + std::to_string(flags) + " alpha " + std::to_string(alpha);
+                                             " draw flags " + std::to_string(flags) + " alpha " +
+                                             std::to_string(alpha) + " angle " + std::to_string(angle);
                     ASSERT_TRUE(surface.GuardsIntact()) << what;
                     const std::vector<DWORD> got = surface.Pixels();
                     for (std::size_t i = 0; i < got.size(); ++i) {
