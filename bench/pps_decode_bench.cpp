@@ -1,6 +1,6 @@
 // ".pps" decoding speed per codec, beside libpng decoding the same picture to the same BGRA pixels.
 // Throughput is counted in decoded bytes (width x height x 4) per second; after the run a table gives
-// each codec's speed and its ratio to libpng.
+// each codec's speed and its ratio to libpng, and a goal line for each: at least as fast as libpng.
 #include "engine/render/pps/PpsCodec.h"
 #include "platform/ImageEncode.h"
 
@@ -149,6 +149,22 @@ public:
                 const double pps = Lookup("pps_decode/codec" + std::to_string(codec) + "/" + SizeName(size));
                 std::printf("%-12s %-8u %12.1f %12.1f %8.2f\n", SizeName(size).c_str(), codec, pps, png,
                             png > 0 ? pps / png : 0.0);
+            }
+        }
+        // Goals: every codec decodes at least as fast as libpng decodes the same picture.
+        std::printf("\n");
+        for (Size size : kSizes) {
+            const double png = Lookup("png_decode/" + SizeName(size));
+            for (unsigned codec : kCodecs) {
+                const double pps = Lookup("pps_decode/codec" + std::to_string(codec) + "/" + SizeName(size));
+                const std::string name =
+                    "pps_decode_codec" + std::to_string(codec) + "_" + SizeName(size) + "_vs_libpng";
+                if (pps <= 0 || png <= 0) {
+                    std::printf("goal %s: not run (goal >= 1.0) not met\n", name.c_str());
+                    continue;
+                }
+                std::printf("goal %s: %.2f x (goal >= 1.0) %s\n", name.c_str(), pps / png,
+                            pps / png >= 1.0 ? "met" : "not met");
             }
         }
     }
