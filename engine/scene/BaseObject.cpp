@@ -32,6 +32,8 @@ double RoundAway(double v)
 
 BaseObject::~BaseObject()
 {
+    // Nobody else would let the pointer go: its button's release will never reach this object.
+    ConfineCursor(false);
     subscriptions_.clear();
     name_.clear();
     if (parent_ != nullptr) {
@@ -449,6 +451,10 @@ int BaseObject::OnEvent(EventRecord* record)
         }
         break;
     }
+    case VELORIN_EVENT_INPUT_LOST:
+    case VELORIN_EVENT_FOCUS_LOST:
+        ConfineCursor(false);
+        break;
     case VELORIN_EVENT_DRAG:
     case VELORIN_EVENT_DRAG_MOVE:
         if (const InputState* input = EventParamAs<const InputState>(record->param2)) {
@@ -697,10 +703,18 @@ bool BaseObject::PixelHit(double lx, double ly, const RECT& bounds, POINT p)
 void BaseObject::ConfineCursor(bool confine)
 {
     if (!confine) {
-        ClipCursor(&savedCursorClip_);
+        if (cursorConfined_) {
+            cursorConfined_ = false;
+            ClipCursor(&savedCursorClip_);
+        }
         return;
     }
-    GetClipCursor(&savedCursorClip_);
+    // A second press before the release keeps the first one's remembered confinement, which would
+    // otherwise become this object's own and never be let go.
+    if (!cursorConfined_) {
+        GetClipCursor(&savedCursorClip_);
+        cursorConfined_ = true;
+    }
     const HWND window = core_ != nullptr ? core_->GetHostWindow() : 0;
     POINT topLeft{state_.clip.left, state_.clip.top};
     POINT bottomRight{state_.clip.right, state_.clip.bottom};

@@ -25,7 +25,8 @@ class BaseObject {
 public:
     BaseObject() = default;
     // Unlinks from the parent and the children; children linked with LinkFlags::kOwned are
-    // deleted through the object module first, depth first.
+    // deleted through the object module first, depth first. A cursor confinement the object made
+    // is let go.
     virtual ~BaseObject();
     BaseObject(const BaseObject&) = delete;
     BaseObject& operator=(const BaseObject&) = delete;
@@ -83,8 +84,9 @@ public:
     virtual void SetTopmost();
     // Tells the object module at once that the object changed, so it is redrawn.
     virtual void Invalidate();
-    // Non-zero when handled. The base moves on drags, shows and hides on request and frees the heap
-    // block of a text or data event.
+    // Non-zero when handled. The base moves on drags, shows and hides on request, frees the heap
+    // block of a text or data event, and lets a cursor confinement go on the button's release and
+    // on a loss of focus.
     virtual int OnEvent(EventRecord* record);
     // A timed task that carries an end record for this object ended, finished or cancelled.
     virtual int OnTaskEnded(EventRecord* record);
@@ -166,4 +168,5 @@ private:
     std::vector<EventSubscription> subscriptions_;
     std::string name_;
     RECT savedCursorClip_ = platform::kVirtualScreen; // the confinement before a left button went down
+    bool cursorConfined_ = false;                     // this object confined the cursor and has not let go
 };

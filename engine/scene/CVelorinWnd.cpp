@@ -205,6 +205,9 @@ LRESULT CVelorinWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnKey(message, wParam, lParam);
         return 0;
     case WM_KILLFOCUS:
+        // A button held on a confining object is never released here once the focus is gone:
+        // the pointer must not stay caught in the window.
+        ClipCursor(nullptr);
         if (InputModule* input = Input()) {
             input->OnKillFocus();
         }
