@@ -57,6 +57,8 @@ ObjectModule::DispatchScope::~DispatchScope()
 
 ObjectModule::ObjectModule() = default;
 
+ObjectModule::ObjectModule(std::shared_ptr<platform::GlyphSource> glyphs) : textRenderer_(std::move(glyphs)) {}
+
 ObjectModule::~ObjectModule()
 {
     scheduler_.Clear();

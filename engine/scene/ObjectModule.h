@@ -67,6 +67,9 @@ public:
     using SoundEndRelease = void (*)(int, EventRecord*, int);
 
     ObjectModule();
+    // Canvases draw their text with these glyph shapes instead of the installed fonts (tests give
+    // a stub, so that drawn text is exact).
+    explicit ObjectModule(std::shared_ptr<platform::GlyphSource> glyphs);
     // Objects are deleted by Release, which the core calls first; anything left goes here.
     ~ObjectModule() override;
 
