@@ -7,13 +7,12 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using platform::CursorShape;
-using platform::testing::TempFolder;
-using platform::testing::WriteFile;
+using testsupport::TempFolder;
 
 // The display count and the current cursor are process-wide: each test leaves them as it found them.
 class CursorTest : public ::testing::Test {
@@ -151,7 +150,7 @@ TEST_F(CursorTest, TheDisplayCountAndTheCurrentCursorDecideWhatIsVisible)
 TEST_F(CursorTest, CursorFilesGiveTheirImageAndHotspot)
 {
     TempFolder folder;
-    WriteFile(folder / "hand.cur", CursorFile(8, 8, 5, 6, 0xFF00FF00u));
+    folder.Write("hand.cur", CursorFile(8, 8, 5, 6, 0xFF00FF00u));
     const HCURSOR cursor = LoadCursorFromFile((folder / "hand.cur").string());
     ASSERT_NE(cursor, 0u);
     CursorShape shape;
@@ -165,7 +164,7 @@ TEST_F(CursorTest, CursorFilesGiveTheirImageAndHotspot)
     DestroyCursor(cursor);
 
     // An icon file is a cursor with its hotspot at the top left.
-    WriteFile(folder / "icon.ico", CursorFile(4, 4, 0, 0, 0xFF0000FFu, 1));
+    folder.Write("icon.ico", CursorFile(4, 4, 0, 0, 0xFF0000FFu, 1));
     const HCURSOR icon = LoadCursorFromFile((folder / "icon.ico").string());
     ASSERT_NE(icon, 0u);
     ASSERT_TRUE(platform::GetCursorShape(icon, &shape));
@@ -179,11 +178,11 @@ TEST_F(CursorTest, BrokenCursorFilesGiveNoCursor)
     TempFolder folder;
     EXPECT_EQ(LoadCursorFromFile((folder / "missing.cur").string()), 0u);
     const std::string good = CursorFile(8, 8, 5, 6, 0xFF00FF00u);
-    WriteFile(folder / "type.cur", CursorFile(8, 8, 5, 6, 0xFF00FF00u, 3));
+    folder.Write("type.cur", CursorFile(8, 8, 5, 6, 0xFF00FF00u, 3));
     EXPECT_EQ(LoadCursorFromFile((folder / "type.cur").string()), 0u);
     // Every cut of the file either decodes to a cursor of the file's size or gives none.
     for (std::size_t length = 0; length < good.size(); length += 7) {
-        WriteFile(folder / "cut.cur", good.substr(0, length));
+        folder.Write("cut.cur", good.substr(0, length));
         const HCURSOR cursor = LoadCursorFromFile((folder / "cut.cur").string());
         if (cursor != 0) {
             CursorShape shape;
@@ -196,7 +195,7 @@ TEST_F(CursorTest, BrokenCursorFilesGiveNoCursor)
     for (std::size_t at = 0; at < 6 + 16 + 40; ++at) {
         std::string flipped = good;
         flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
-        WriteFile(folder / "flip.cur", flipped);
+        folder.Write("flip.cur", flipped);
         const HCURSOR cursor = LoadCursorFromFile((folder / "flip.cur").string());
         if (cursor != 0) {
             CursorShape shape;

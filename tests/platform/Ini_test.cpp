@@ -8,20 +8,18 @@
 
 #include <sys/stat.h>
 
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using platform::testing::ReadFile;
-using platform::testing::TempFolder;
-using platform::testing::WriteFile;
+using testsupport::TempFolder;
 
 class IniTest : public ::testing::Test {
 protected:
     // The file as the system names it.
     std::string Path() const { return (folder_ / "game.ini").string(); }
-    void Write(const std::string& text) const { WriteFile(folder_ / "game.ini", text); }
-    std::string Read() const { return ReadFile(folder_ / "game.ini"); }
+    void Write(const std::string& text) const { folder_.Write("game.ini", text); }
+    std::string Read() const { return folder_.Read("game.ini"); }
 
     TempFolder folder_;
 };
@@ -271,7 +269,7 @@ TEST_F(IniTest, WriteReplacesTheFileInPlace)
     const auto perms = std::filesystem::status(folder_ / "game.ini").permissions();
     EXPECT_EQ(perms, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     int entries = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.path())) {
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
         ++entries;
     }
     EXPECT_EQ(entries, 2) << "a temporary file was left behind";
@@ -291,9 +289,9 @@ TEST_F(IniTest, NewFileTakesTheUmask)
 TEST_F(IniTest, PathsMayUseBackslashes)
 {
     std::filesystem::create_directory(folder_ / "skins");
-    const std::string path = folder_.path().string() + "\\skins\\skin.ini";
+    const std::string path = folder_.Path().string() + "\\skins\\skin.ini";
     ASSERT_TRUE(WritePrivateProfileString("CommColors", "AdvBk", "10 20", path));
-    EXPECT_EQ(ReadFile(folder_ / "skins" / "skin.ini"), "[CommColors]\nAdvBk=10 20\n");
+    EXPECT_EQ(folder_.Read("skins/skin.ini"), "[CommColors]\nAdvBk=10 20\n");
     EXPECT_EQ(GetPrivateProfileString("commcolors", "advbk", "", path), "10 20");
 }
 

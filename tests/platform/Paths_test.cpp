@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -11,12 +12,12 @@
 #include <unistd.h>
 
 #include "tests/platform/ScopedEnv.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
 using platform::testing::ScopedEnv;
-using platform::testing::TempFolder;
+using testsupport::TempFolder;
 namespace fs = std::filesystem;
 
 TEST(PathsTest, NativePathTurnsSystemPathsIntoFileApiPaths)
@@ -52,8 +53,8 @@ TEST(PathsTest, NativePathWorksOnACopy)
 TEST(PathsTest, FilesNamedInGbkLandUnderUtf8Names)
 {
     TempFolder folder;
-    const std::string system = platform::SystemPath(folder.path()) + "\\\xC6\xA4\xB7\xF4.ini";
-    platform::testing::WriteFile(platform::NativePath(system), "x");
+    const std::string system = platform::SystemPath(folder.Path()) + "\\\xC6\xA4\xB7\xF4.ini";
+    std::ofstream(platform::NativePath(system)) << "x";
     EXPECT_TRUE(fs::exists(folder / "皮肤.ini"));
 }
 
@@ -106,10 +107,10 @@ TEST(PathsTest, UserFoldersFollowTheXdgRules)
 
 class RuntimeFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override { chmod(base_.path().c_str(), 0700); }
+    void SetUp() override { chmod(base_.Path().c_str(), 0700); }
 
     TempFolder base_;
-    ScopedEnv env_{"XDG_RUNTIME_DIR", base_.path().c_str()};
+    ScopedEnv env_{"XDG_RUNTIME_DIR", base_.Path().c_str()};
 };
 
 TEST_F(RuntimeFolderTest, IsMadePrivateWhenMissing)
@@ -139,7 +140,7 @@ TEST_F(RuntimeFolderTest, IsRefusedWhenOthersMayEnter)
     };
     for (const Case& c : cases) {
         fs::remove_all(base_ / "mrvt");
-        chmod(base_.path().c_str(), c.baseMode);
+        chmod(base_.Path().c_str(), c.baseMode);
         if (c.ownMode != 0) {
             mkdir((base_ / "mrvt").c_str(), 0700);
             chmod((base_ / "mrvt").c_str(), c.ownMode);
@@ -151,7 +152,7 @@ TEST_F(RuntimeFolderTest, IsRefusedWhenOthersMayEnter)
 TEST_F(RuntimeFolderTest, BaseMayBeNamedThroughALink)
 {
     TempFolder links;
-    fs::create_directory_symlink(base_.path(), links / "run");
+    fs::create_directory_symlink(base_.Path(), links / "run");
     ScopedEnv env("XDG_RUNTIME_DIR", (links / "run").c_str());
     EXPECT_EQ(platform::UserRuntimeFolder(), links / "run" / "mrvt");
     EXPECT_TRUE(fs::is_directory(base_ / "mrvt"));
@@ -160,12 +161,12 @@ TEST_F(RuntimeFolderTest, BaseMayBeNamedThroughALink)
 TEST_F(RuntimeFolderTest, IsRefusedWhenNotAFolderOfOurs)
 {
     TempFolder elsewhere;
-    chmod(elsewhere.path().c_str(), 0700);
-    fs::create_directory_symlink(elsewhere.path(), base_ / "mrvt");
+    chmod(elsewhere.Path().c_str(), 0700);
+    fs::create_directory_symlink(elsewhere.Path(), base_ / "mrvt");
     EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a link in the place of the folder";
     fs::remove(base_ / "mrvt");
 
-    platform::testing::WriteFile(base_ / "mrvt", "");
+    base_.Write("mrvt", "");
     EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a file in the place of the folder";
     fs::remove(base_ / "mrvt");
 
@@ -189,7 +190,7 @@ TEST_F(RuntimeFolderTest, IsRefusedWhenAnotherUserOwnsIt)
     EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "own folder of another user";
     fs::remove(base_ / "mrvt");
 
-    ASSERT_EQ(chown(base_.path().c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(base_.Path().c_str(), 65534, 65534), 0);
     EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "base of another user";
     EXPECT_FALSE(fs::exists(base_ / "mrvt")) << "nothing is made in another user's folder";
 }
@@ -200,7 +201,7 @@ TEST(PathsTest, EnsureFolderMakesParents)
     EXPECT_TRUE(platform::EnsureFolder(folder / "a/b/c"));
     EXPECT_TRUE(fs::is_directory(folder / "a/b/c"));
     EXPECT_TRUE(platform::EnsureFolder(folder / "a/b/c"));
-    platform::testing::WriteFile(folder / "file", "");
+    folder.Write("file", "");
     EXPECT_FALSE(platform::EnsureFolder(folder / "file"));
     EXPECT_FALSE(platform::EnsureFolder(folder / "file/below"));
 }

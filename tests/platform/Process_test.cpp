@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include "tests/platform/ScopedEnv.h"
-#include "tests/platform/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
-using platform::testing::TempFolder;
+using testsupport::TempFolder;
 namespace fs = std::filesystem;
 
 // A named pipe the started program writes into: reading it waits for the program itself, with a
@@ -120,7 +120,7 @@ TEST(ProcessTest, ProgramWithoutAFolderIsFoundInPath)
     TempFolder folder;
     // A folder of the program's name earlier in PATH is passed over.
     fs::create_directories(folder / "bin" / "sh");
-    platform::testing::ScopedEnv path("PATH", (folder.path().string() + "/bin:/usr/bin:/bin").c_str());
+    platform::testing::ScopedEnv path("PATH", (folder.Path().string() + "/bin:/usr/bin:/bin").c_str());
     Fifo fifo(folder / "out");
     std::string error;
     ASSERT_TRUE(platform::StartProgram("sh", {"-c", "printf ok > \"$1\"", "sh", fifo.path()}, &error)) << error;
@@ -132,10 +132,10 @@ TEST(ProcessTest, ReportsAProgramThatCannotStart)
     TempFolder folder;
     // A program of that name in the current folder is not run: only PATH is searched.
     const fs::path oldCurrent = fs::current_path();
-    fs::current_path(folder.path());
-    platform::testing::WriteFile(folder / "mrvt-no-such-program", "#!/bin/sh\nexit 0\n");
+    fs::current_path(folder.Path());
+    folder.Write("mrvt-no-such-program", "#!/bin/sh\nexit 0\n");
     chmod((folder / "mrvt-no-such-program").c_str(), 0700);
-    platform::testing::WriteFile(folder / "plain.txt", "not a program");
+    folder.Write("plain.txt", "not a program");
     chmod((folder / "plain.txt").c_str(), 0600);
     struct Case {
         const char* what;
@@ -144,7 +144,7 @@ TEST(ProcessTest, ReportsAProgramThatCannotStart)
     const Case cases[] = {
         {"missing", folder / "missing"},
         {"not executable", folder / "plain.txt"},
-        {"a folder", folder.path()},
+        {"a folder", folder.Path()},
         {"not in PATH, only in the current folder", "mrvt-no-such-program"},
         {"empty", ""},
     };
@@ -162,7 +162,7 @@ protected:
     void SetUp() override
     {
         // The stand-in browser hands its one argument to the fifo named beside it.
-        platform::testing::WriteFile(folder_ / "opener", "#!/bin/sh\nprintf %s \"$1\" > \"$0.fifo\"\n");
+        folder_.Write("opener", "#!/bin/sh\nprintf %s \"$1\" > \"$0.fifo\"\n");
         chmod((folder_ / "opener").c_str(), 0700);
         platform::SetUrlOpenerForTesting(folder_ / "opener");
     }
