@@ -33,6 +33,12 @@ bool NullPresenter::Update(const void* frame, const RECT* rects, std::size_t cou
         }
         lastUpdated_.push_back(r);
         const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * BytesPerPixel();
+        if (bytes == rowBytes) {
+            // Whole rows follow each other without gaps: one copy.
+            const std::size_t offset = static_cast<std::size_t>(r.top) * rowBytes;
+            std::memcpy(picture_.data() + offset, source + offset, bytes * static_cast<std::size_t>(r.bottom - r.top));
+            continue;
+        }
         for (LONG row = r.top; row < r.bottom; ++row) {
             const std::size_t offset =
                 static_cast<std::size_t>(row) * rowBytes + static_cast<std::size_t>(r.left) * BytesPerPixel();

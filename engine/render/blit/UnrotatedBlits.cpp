@@ -113,12 +113,13 @@ __attribute__((target("avx2"))) void BlendRowOverEights(DWORD* d, const std::uin
     for (; x + 8 <= n; x += 8) {
         const __m256i src = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + x * 4));
         const __m256i sa = _mm256_srli_epi32(src, 24);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) {
-            continue;
-        }
         __m256i* out = reinterpret_cast<__m256i*>(d + x);
+        // Opaque runs first: they are most of a picture.
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, full)) == -1) {
             _mm256_storeu_si256(out, src);
+            continue;
+        }
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(sa, zero)) == -1) {
             continue;
         }
         _mm256_storeu_si256(out, BlendOverEight(src, _mm256_loadu_si256(out)));
