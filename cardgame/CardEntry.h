@@ -24,6 +24,9 @@ struct CardEntry {
     std::int32_t nPosition = 0;
     std::int32_t nCount = 0;
 
+    static CardEntry Read(const std::uint8_t* p);
+    void Write(std::uint8_t* p) const;
+
     bool operator==(const CardEntry&) const = default;
 };
 static_assert(sizeof(CardEntry) == CardEntry::kBytes);

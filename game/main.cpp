@@ -5,6 +5,7 @@ int main(int argc, char** argv)
 {
     (void)argc;
     (void)argv;
-    std::puts("usage: mrvt \"GAMEID|HOST|ROOM|LOBBYWND|USER|TABLE|SEAT|LOOKON|TITLE[|PORT|FLAGS...]\" | mrvt REPLAY.lqrep");
+    std::puts(
+        "usage: mrvt \"GAMEID|HOST|ROOM|LOBBYWND|USER|TABLE|SEAT|LOOKON|TITLE[|PORT|FLAGS...]\" | mrvt REPLAY.lqrep");
     return 0;
 }
