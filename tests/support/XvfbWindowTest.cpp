@@ -22,6 +22,9 @@ void XvfbWindowTest::SetUpTestSuite()
         return;
     }
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    // The software renderer draws into the X server's own framebuffer: left to itself, SDL would
+    // put a window's surface on an OpenGL texture, and Mesa's software GL brings threads of its own.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     server_ = std::make_unique<XvfbServer>();
     if (!server_->Start(kScreenWidth, kScreenHeight, &startError_)) {
         server_.reset();
