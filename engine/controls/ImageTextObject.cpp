@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/controls/ControlHelpers.h"
 #include "engine/render/ImageRef.h"
 #include "engine/scene/CanvasObject.h"
 
@@ -142,7 +143,7 @@ void ImageTextObject::MoveBy(double dx, double dy)
 
 CanvasObject* ImageTextObject::GetFace()
 {
-    return faceId_ != 0 ? dynamic_cast<CanvasObject*>(GetObject(faceId_)) : nullptr;
+    return FindPart<CanvasObject>(*this, faceId_);
 }
 
 ImageTextObject::Character ImageTextObject::NextCharacter(const char* text, std::size_t length, std::size_t* pos)

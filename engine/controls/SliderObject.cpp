@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/controls/ControlHelpers.h"
 #include "engine/core/EventCodes.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/InputState.h"
@@ -263,17 +264,17 @@ SpriteObject* SliderObject::Background()
 
 CanvasObject* SliderObject::Fill()
 {
-    return fillId_ != 0 ? dynamic_cast<CanvasObject*>(GetObject(fillId_)) : nullptr;
+    return FindPart<CanvasObject>(*this, fillId_);
 }
 
 SpriteObject* SliderObject::Thumb()
 {
-    return thumbId_ != 0 ? dynamic_cast<SpriteObject*>(GetObject(thumbId_)) : nullptr;
+    return FindPart<SpriteObject>(*this, thumbId_);
 }
 
 CanvasObject* SliderObject::Caption()
 {
-    return captionId_ != 0 ? dynamic_cast<CanvasObject*>(GetObject(captionId_)) : nullptr;
+    return FindPart<CanvasObject>(*this, captionId_);
 }
 
 void SliderObject::StartThumbFrames()
