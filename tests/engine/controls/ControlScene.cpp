@@ -4,7 +4,6 @@
 
 #include "platform/WindowDisplay.h"
 #include "platform/null/NullMidiOutput.h"
-#include "tests/support/TestImageFiles.h"
 
 ControlScene::ControlScene(int width, int height) : width_(width), height_(height)
 {
@@ -63,6 +62,12 @@ void ControlScene::AddSkin(const std::string& name, int w, int h, const std::vec
     resources_->RegisterMemory(name + ".gif", file.data(), static_cast<std::uint32_t>(file.size()));
 }
 
+void ControlScene::AddPicture(const std::string& name, const testimages::Picture& picture)
+{
+    const testimages::Bytes file = testimages::EncodePngRgba(picture);
+    resources_->RegisterMemory(name + ".png", file.data(), static_cast<std::uint32_t>(file.size()));
+}
+
 ImageView ControlScene::Image(const std::string& name, int frame)
 {
     ImageView view;
@@ -109,4 +114,15 @@ std::uint32_t ControlScene::PixelAt(int x, int y) const
         return 0;
     }
     return output[y * width_ + x] & 0xFFFFFFu;
+}
+
+testimages::Picture ControlScene::Capture(int x, int y, int w, int h) const
+{
+    testimages::Picture picture{w, h, {}};
+    for (int row = y; row < y + h; ++row) {
+        for (int column = x; column < x + w; ++column) {
+            picture.argb.push_back(0xFF000000u | PixelAt(column, row));
+        }
+    }
+    return picture;
 }

@@ -27,6 +27,7 @@
 #include "tests/support/ScriptedInput.h"
 #include "tests/support/StubGlyphSource.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestImageFiles.h"
 
 class ControlScene {
 public:
@@ -65,6 +66,9 @@ public:
     // transparentRight, the right half of every frame is transparent.
     void AddSkin(const std::string& name, int w, int h, const std::vector<std::uint32_t>& colours,
                  bool transparentRight = false);
+    // A skin image of exactly these pixels (0xAARRGGBB, rows top down), for skins whose cells or
+    // alpha matter.
+    void AddPicture(const std::string& name, const testimages::Picture& picture);
     // The view of a registered image.
     ImageView Image(const std::string& name, int frame = 0);
     // A sound resource of that name.
@@ -79,6 +83,8 @@ public:
     void Redraw() { objects_->RedrawAll(); }
     // The output pixel (0x00RRGGBB) at a window point.
     std::uint32_t PixelAt(int x, int y) const;
+    // The output's w x h pixels from (x, y), opaque (0xFFRRGGBB), as a picture to compare.
+    testimages::Picture Capture(int x, int y, int w, int h) const;
 
 private:
     int width_ = 0;

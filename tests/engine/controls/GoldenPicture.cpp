@@ -1,0 +1,78 @@
+#include "GoldenPicture.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/ImageDecode.h"
+
+namespace {
+
+std::string GoldenPath(const std::string& name)
+{
+    return std::string(MRVT_SOURCE_DIR) + "/tests/engine/controls/golden/" + name + ".png";
+}
+
+bool Write(const std::string& path, const testimages::Picture& picture)
+{
+    const testimages::Bytes file = testimages::EncodePngRgba(picture);
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    return !file.empty() && static_cast<bool>(out);
+}
+
+// The stored picture; an empty one with the reason in *error when it cannot be read.
+testimages::Picture Read(const std::string& path, std::string* error)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::DecodedImage image;
+    if (!platform::DecodeImage(file.data(), file.size(), platform::ImageFileType::Png, &image, error)) {
+        *error = path + ": " + *error;
+        return {};
+    }
+    if (image.paletted) {
+        *error = "not an RGBA picture: " + path;
+        return {};
+    }
+    testimages::Picture picture{image.width, image.height, {}};
+    for (std::size_t i = 0; i + 4 <= image.pixels.size(); i += 4) {
+        picture.argb.push_back(platform::LoadLe32(image.pixels.data() + i));
+    }
+    return picture;
+}
+
+} // namespace
+
+::testing::AssertionResult MatchesGolden(const std::string& name, const testimages::Picture& got)
+{
+    if (std::getenv("MRVT_WRITE_CONTROL_GOLDENS") != nullptr && !Write(GoldenPath(name), got)) {
+        return ::testing::AssertionFailure() << "cannot write " << GoldenPath(name);
+    }
+    std::string error;
+    const testimages::Picture golden = Read(GoldenPath(name), &error);
+    if (golden.argb.empty()) {
+        return ::testing::AssertionFailure() << error;
+    }
+    if (golden.width != got.width || golden.height != got.height) {
+        return ::testing::AssertionFailure() << name << ": " << got.width << "x" << got.height << " instead of "
+                                             << golden.width << "x" << golden.height;
+    }
+    int wrong = 0;
+    testimages::Picture diff{got.width, got.height, std::vector<std::uint32_t>(got.argb.size())};
+    for (std::size_t i = 0; i < got.argb.size(); ++i) {
+        const bool same = got.argb[i] == golden.argb[i];
+        wrong += same ? 0 : 1;
+        diff.argb[i] = same ? ((golden.argb[i] >> 2) & 0x3F3F3Fu) | 0xFF000000u : 0xFFFFFFFFu;
+    }
+    if (wrong == 0) {
+        return ::testing::AssertionSuccess();
+    }
+    const std::string base = ::testing::TempDir() + "control_" + name;
+    Write(base + "_got.png", got);
+    Write(base + "_diff.png", diff);
+    return ::testing::AssertionFailure() << name << ": " << wrong << " pixels differ from " << GoldenPath(name)
+                                         << "; wrote " << base << "_got.png and " << base << "_diff.png";
+}
