@@ -12,11 +12,20 @@
 
 #define MRVT_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
-// (s * w + d * (255 - w)) >> 8 on 16-bit channels; every sum stays below 65536.
-MRVT_AVX2_INLINE __m256i Mix16x2(__m256i s, __m256i d, __m256i w)
+// The colour bytes of (s * w + d * (255 - w)) >> 8 for each pixel of weight w (one byte in each 32-bit
+// lane), two channels to a 32-bit lane as MixColour does: blue and red in one pair of 16-bit halves,
+// green (and alpha, dropped) in the other; every product and sum fits its half.
+MRVT_AVX2_INLINE __m256i MixColours(__m256i s, __m256i d, __m256i w)
 {
-    const __m256i inverse = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
-    return _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, w), _mm256_mullo_epi16(d, inverse)), 8);
+    const __m256i pairs = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i weight = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i inverse = _mm256_sub_epi16(pairs, weight);
+    const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, pairs), weight),
+                                                          _mm256_mullo_epi16(_mm256_and_si256(d, pairs), inverse)),
+                                         8);
+    const __m256i ga = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), weight),
+                                        _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), inverse));
+    return _mm256_or_si256(rb, _mm256_and_si256(ga, _mm256_set1_epi32(0x0000FF00)));
 }
 
 // The per-pixel alpha rule for eight pixels of drawing weight a (one byte in each 32-bit lane): weight
@@ -26,20 +35,10 @@ MRVT_AVX2_INLINE __m256i BlendWeightedEight(__m256i src, __m256i dst, __m256i a)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i full = _mm256_set1_epi32(255);
-    // The weight byte of each pixel spread over its four 16-bit channels, for pixels 0-1 and 2-3 of
-    // each 128-bit half.
-    const __m256i spreadLow = _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1, 0, -1, 0, -1, 0,
-                                               -1, 0, -1, 4, -1, 4, -1, 4, -1, 4, -1);
-    const __m256i spreadHigh = _mm256_setr_epi8(8, -1, 8, -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1, 8, -1, 8,
-                                                -1, 8, -1, 8, -1, 12, -1, 12, -1, 12, -1, 12, -1);
     const __m256i da = _mm256_srli_epi32(dst, 24);
     __m256i w = _mm256_blendv_epi8(a, full, _mm256_cmpeq_epi32(da, zero));
     w = _mm256_andnot_si256(_mm256_cmpeq_epi32(a, zero), w);
-    const __m256i low =
-        Mix16x2(_mm256_unpacklo_epi8(src, zero), _mm256_unpacklo_epi8(dst, zero), _mm256_shuffle_epi8(w, spreadLow));
-    const __m256i high =
-        Mix16x2(_mm256_unpackhi_epi8(src, zero), _mm256_unpackhi_epi8(dst, zero), _mm256_shuffle_epi8(w, spreadHigh));
-    __m256i colour = _mm256_packus_epi16(low, high);
+    __m256i colour = MixColours(src, dst, w);
     colour = _mm256_blendv_epi8(colour, src, _mm256_cmpeq_epi32(w, full));
     colour = _mm256_blendv_epi8(colour, dst, _mm256_cmpeq_epi32(w, zero));
     const __m256i alpha = _mm256_slli_epi32(_mm256_max_epu32(a, da), 24);

@@ -154,6 +154,7 @@ __attribute__((target("avx2"))) std::int64_t RotatedAlphaEights(const BlitJob& j
     const __m256i rowLength = _mm256_set1_epi32(job.rowLength);
     const __m256i g = _mm256_set1_epi32(static_cast<int>(ga.g));
     const __m256i zero = _mm256_setzero_si256();
+    const __m256i full = _mm256_set1_epi32(255);
     const int* pixels = reinterpret_cast<const int*>(job.source);
     std::int64_t i = lo;
     for (; i + 8 <= hi; i += 8, us = _mm256_add_epi32(us, stepU), vs = _mm256_sub_epi32(vs, stepV)) {
@@ -169,11 +170,20 @@ __attribute__((target("avx2"))) std::int64_t RotatedAlphaEights(const BlitJob& j
                                                _mm256_add_epi32(sx, originX));
         const __m256i src = _mm256_mask_i32gather_epi32(zero, pixels, index, inside, 4);
         const __m256i a = ga.full ? _mm256_srli_epi32(src, 24) : WeightedAlphas(src, g);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, zero)) == -1) {
+        const __m256i keep = _mm256_cmpeq_epi32(a, zero);
+        if (_mm256_movemask_epi8(keep) == -1) {
             continue;
         }
         __m256i* out = reinterpret_cast<__m256i*>(row + i);
-        _mm256_storeu_si256(out, BlendWeightedEight(src, _mm256_loadu_si256(out), a));
+        const __m256i dst = _mm256_loadu_si256(out);
+        // Only opaque and unplaced pixels (the common case at a picture's edge): a weight of 255
+        // copies the pixel, which is opaque, and 0 keeps the destination.
+        const __m256i copy = _mm256_cmpeq_epi32(a, full);
+        if (_mm256_movemask_epi8(_mm256_or_si256(copy, keep)) == -1) {
+            _mm256_storeu_si256(out, _mm256_blendv_epi8(dst, src, copy));
+            continue;
+        }
+        _mm256_storeu_si256(out, BlendWeightedEight(src, dst, a));
     }
     return i;
 }
