@@ -15,6 +15,7 @@
 #include "engine/render/pps/PpsCodec.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
+#include "engine/scene/SceneMessageBoxes.h"
 #include "engine/scene/SpriteObject.h"
 #include "platform/Cursor.h"
 
@@ -60,6 +61,20 @@ MusicModule* SceneObject::GetMusicModule()
 InputModule* SceneObject::GetInputModule()
 {
     return FindModuleAs<InputModule>(kInputModuleId);
+}
+
+void SceneObject::ShowMessageBox(const char* text, const EventRecord* ok, const EventRecord* cancel, int seconds)
+{
+    if (const auto make = GetSceneMessageBoxMakers().showMessageBox; make != nullptr && IsRegistered()) {
+        make(*this, text, ok, cancel, seconds);
+    }
+}
+
+void SceneObject::ShowStatsWindow()
+{
+    if (const auto make = GetSceneMessageBoxMakers().showStatsWindow; make != nullptr && IsRegistered()) {
+        make(*this);
+    }
 }
 
 void SceneObject::NotifyHost(EventParam p1, EventParam p2)

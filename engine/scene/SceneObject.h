@@ -45,6 +45,13 @@ public:
     // Null when not loaded: the music module is left out when no audio library starts.
     virtual MusicModule* GetMusicModule();
     virtual InputModule* GetInputModule();
+    // The engine's own message box for the text, in the middle of the screen and in front of
+    // everything: OK and Cancel for the records given (each posted when its button is chosen;
+    // null: no such button) and a countdown of seconds that chooses Cancel when it runs out (0 or
+    // less: none). It fades in, can be dragged and does not hold up other input.
+    virtual void ShowMessageBox(const char* text, const EventRecord* ok, const EventRecord* cancel, int seconds);
+    // A window of the engine's statistics (objects, tasks, pool memory, frame rate) as they are now.
+    virtual void ShowStatsWindow();
     // Sends {setting 16, setting 17, p1, p2} at once; nothing when either setting is 0. A text or
     // data block in p1 that goes nowhere is freed.
     virtual void NotifyHost(EventParam p1, EventParam p2);
