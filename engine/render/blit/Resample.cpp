@@ -77,11 +77,44 @@ std::uint64_t WindowPixels(const RECT& w)
     return std::uint64_t(w.right - w.left) * std::uint64_t(w.bottom - w.top);
 }
 
-// out[i] = line[cols[i]] for 32-bit pixels, four at a time so that the loads overlap.
-void GatherRow(const std::uint8_t* line, const std::vector<int>& cols, std::uint8_t* out)
+#if defined(MRVT_BLIT_X86)
+// Eight pixels at a time while their source columns lie within sixteen of the first (any scale of
+// one half or more): two loads and two lane permutes in place of eight loads. `readable` is how many
+// pixels from line lie in its row. Answers how many pixels it did.
+__attribute__((target("avx2"))) std::size_t GatherEights(const std::uint8_t* line, const int* cols, std::size_t n,
+                                                         std::int64_t readable, std::uint8_t* out)
+{
+    const __m256i seven = _mm256_set1_epi32(7);
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int first = cols[i];
+        if (cols[i + 7] - first > 15 || first + 16 > readable) {
+            break;
+        }
+        const __m256i at =
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(cols + i)), _mm256_set1_epi32(first));
+        const auto* from = reinterpret_cast<const __m256i*>(line + std::int64_t{first} * 4);
+        // The permutes read the low three bits of each offset: 8 to 15 pick from the second load.
+        const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from), at);
+        const __m256i high = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(from + 1), at);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i * 4),
+                            _mm256_blendv_epi8(low, high, _mm256_cmpgt_epi32(at, seven)));
+    }
+    return i;
+}
+#endif
+
+// out[i] = line[cols[i]] for 32-bit pixels; `readable` is how many pixels from line lie in its row.
+// The scalar loop takes four at a time so that the loads overlap.
+void GatherRow(const std::uint8_t* line, const std::vector<int>& cols, std::int64_t readable, std::uint8_t* out)
 {
     const std::size_t n = cols.size();
     std::size_t i = 0;
+#if defined(MRVT_BLIT_X86)
+    if (CpuHasAvx2()) {
+        i = GatherEights(line, cols.data(), n, readable, out);
+    }
+#endif
     for (; i + 4 <= n; i += 4) {
         const DWORD a = LoadPixel(line + std::int64_t{cols[i]} * 4);
         const DWORD b = LoadPixel(line + std::int64_t{cols[i + 1]} * 4);
@@ -109,7 +142,8 @@ void ScaleNearest(const ScaleRequest& r, std::uint8_t* out, std::size_t strideBy
         if (sy == previousRow) {
             std::memcpy(out, previous, rowBytes);
         } else {
-            GatherRow(r.pixels + (std::int64_t{r.sourceY + sy} * r.imageWidth + r.sourceX) * 4, cols, out);
+            GatherRow(r.pixels + (std::int64_t{r.sourceY + sy} * r.imageWidth + r.sourceX) * 4, cols,
+                      std::int64_t{r.imageWidth} - r.sourceX, out);
         }
         previous = out;
         previousRow = sy;
