@@ -17,6 +17,7 @@
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SceneMessageBoxes.h"
 #include "engine/scene/SpriteObject.h"
+#include "engine/scene/SystemOverlays.h"
 #include "platform/Cursor.h"
 
 template <class M> M* SceneObject::FindModuleAs(ModuleId id)
@@ -77,6 +78,16 @@ void SceneObject::ShowStatsWindow()
     }
 }
 
+void SceneObject::ToggleSystemNote(BOOL on)
+{
+    system_overlays::ToggleNote(*this, on != 0);
+}
+
+void SceneObject::ShowSystemBoard(const char* text, int seconds)
+{
+    system_overlays::ShowBoard(*this, text, seconds);
+}
+
 void SceneObject::NotifyHost(EventParam p1, EventParam p2)
 {
     EventRecord record;
@@ -88,6 +99,16 @@ void SceneObject::NotifyHost(EventParam p1, EventParam p2)
         return;
     }
     SendEvent(&record);
+}
+
+void SceneObject::HideSystemBoard()
+{
+    system_overlays::HideBoard(*this);
+}
+
+BaseObject* SceneObject::FindSystemBoard()
+{
+    return system_overlays::FindBoard(*this);
 }
 
 int SceneObject::GetScreenWidth()
@@ -302,6 +323,11 @@ CanvasObject* SceneObject::CreateCanvas(int w, int h, COLORREF background)
 {
     ObjectModule* objects = GetObjectModule();
     return objects != nullptr ? objects->CreateCanvas(w, h, background, this) : nullptr;
+}
+
+CanvasObject* SceneObject::CreateShadow(SpriteObject* sprite)
+{
+    return system_overlays::MakeShadow(*this, sprite);
 }
 
 BaseObject* SceneObject::FindObject(const char* name)

@@ -52,9 +52,17 @@ public:
     virtual void ShowMessageBox(const char* text, const EventRecord* ok, const EventRecord* cancel, int seconds);
     // A window of the engine's statistics (objects, tasks, pool memory, frame rate) as they are now.
     virtual void ShowStatsWindow();
+    // The engine's counter note (objects, tasks, frame rate) in the top-left corner, in front of
+    // everything and refreshed once a second; off hides it.
+    virtual void ToggleSystemNote(BOOL on);
+    // The engine's notice board in the middle of the screen, fading in, with the text (null: the
+    // last one) and hidden after seconds (0 or less: kept). A newer show or hide ends the delay.
+    virtual void ShowSystemBoard(const char* text, int seconds);
     // Sends {setting 16, setting 17, p1, p2} at once; nothing when either setting is 0. A text or
     // data block in p1 that goes nowhere is freed.
     virtual void NotifyHost(EventParam p1, EventParam p2);
+    virtual void HideSystemBoard();
+    virtual BaseObject* FindSystemBoard();
     virtual int GetScreenWidth();
     virtual int GetScreenHeight();
     virtual RECT* GetViewRect(RECT* out);
@@ -99,6 +107,9 @@ public:
     virtual SpriteObject* CreateSprite(const ImageView* view);
     // A background of the colour key starts transparent.
     virtual CanvasObject* CreateCanvas(int w, int h, COLORREF background);
+    // A soft black copy of the sprite's shape just behind it, about two pixels right and down, that
+    // moves, scales, fades and hides with the sprite; null when its picture is hidden.
+    virtual CanvasObject* CreateShadow(SpriteObject* sprite);
     virtual BaseObject* FindObject(const char* name);
     virtual BaseObject* GetObject(int id);
     // At once, or (delayed) hidden now and deleted by a Delete task (so in the current task group's
