@@ -6,6 +6,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineMessageBox.h"
+#include "engine/core/EngineResourceNames.h"
 
 namespace {
 
@@ -372,13 +373,8 @@ void GameCore::SetDefaults()
     for (const auto& [key, value] : kInts) {
         SetIntValue(key, value);
     }
-    static constexpr const char* kScrollBarSkins[] = {
-        "ScrollBar_VertBack",    "ScrollBar_VertBtn",      "ScrollBar_VertPattern", "ScrollBar_VertUpBtn",
-        "ScrollBar_VertDownBtn", "ScrollBar_HorzBack",     "ScrollBar_HorzBtn",     "ScrollBar_HorzPattern",
-        "ScrollBar_HorzLeftBtn", "ScrollBar_HorzRightBtn",
-    };
     std::int32_t key = 22;
-    for (const char* name : kScrollBarSkins) {
+    for (const char* name : kScrollBarSkinNames) {
         SetStringValue(key++, name);
     }
 }
