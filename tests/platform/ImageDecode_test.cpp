@@ -177,6 +177,15 @@ TEST(ImageDecode, JpegDecodesToItsColour)
     EXPECT_NEAR(static_cast<int>((p >> 8) & 0xFF), 40, 6);
     EXPECT_NEAR(static_cast<int>(p & 0xFF), 40, 6);
     EXPECT_EQ(p >> 24, 255u);
+    // Adobe's inverted CMYK becomes its colour: each channel is its ink byte times the black byte.
+    const Bytes cmyk = testimages::SmallCmykJpeg();
+    DecodedImage fromCmyk;
+    ASSERT_TRUE(DecodeImage(cmyk.data(), cmyk.size(), ImageFileType::Jpeg, &fromCmyk, &error)) << error;
+    const std::uint32_t q = PixelWord(fromCmyk, 27);
+    EXPECT_NEAR(static_cast<int>((q >> 16) & 0xFF), 200, 6);
+    EXPECT_NEAR(static_cast<int>((q >> 8) & 0xFF), 74, 6);
+    EXPECT_NEAR(static_cast<int>(q & 0xFF), 74, 6);
+    EXPECT_EQ(q >> 24, 255u);
     // Without its end marker the picture is whole; cut inside its entropy data it is refused.
     EXPECT_TRUE(DecodeImage(file.data(), file.size() - 2, ImageFileType::Jpeg, &image, &error)) << error;
     EXPECT_FALSE(DecodeImage(file.data(), file.size() - 4, ImageFileType::Jpeg, &image, &error));
@@ -267,6 +276,7 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
         {ImageFileType::Ico, testimages::EncodeIco32(Colours(6, 5, true))},
         {ImageFileType::Tiff, testimages::EncodeTiffRgb(Colours(6, 5, false))},
         {ImageFileType::Jpeg, testimages::SmallJpeg()},
+        {ImageFileType::Jpeg, testimages::SmallCmykJpeg()},
     };
     auto check = [](const DecodedImage& image, bool ok) {
         if (!ok) {

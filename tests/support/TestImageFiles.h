@@ -52,5 +52,8 @@ Bytes EncodeGifFrames(int width, int height, const Bytes& palette, const std::ve
 Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int>& delays, int transparent);
 // An 8 x 8 baseline JPEG of one flat colour, red 200, green 40, blue 40 (within a few levels).
 Bytes SmallJpeg();
+// An 8 x 8 JPEG of one flat colour in Adobe's inverted CMYK (stored cyan 255, magenta 95, yellow 95,
+// black 200), which shows as red 200, green 74, blue 74 (within a few levels).
+Bytes SmallCmykJpeg();
 
 } // namespace testimages
