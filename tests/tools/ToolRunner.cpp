@@ -32,6 +32,12 @@ ToolRunner::~ToolRunner() = default;
 
 int ToolRunner::Run(const std::string& tool, const std::vector<std::string>& args)
 {
+    return RunWithInput(tool, args, std::string());
+}
+
+int ToolRunner::RunWithInput(const std::string& tool, const std::vector<std::string>& args, const std::string& input)
+{
+    WriteFile(".in", std::vector<std::uint8_t>(input.begin(), input.end()));
     const std::filesystem::path program = platform::NativePath(platform::ProgramFolder()) / tool;
     if (!std::filesystem::exists(program)) {
         throw std::runtime_error(program.string() + " is not built");
@@ -40,7 +46,7 @@ int ToolRunner::Run(const std::string& tool, const std::vector<std::string>& arg
     for (const std::string& arg : args) {
         command += " " + Quote(arg);
     }
-    command += " >" + Quote(PathOf(".out")) + " 2>" + Quote(PathOf(".err"));
+    command += " <" + Quote(PathOf(".in")) + " >" + Quote(PathOf(".out")) + " 2>" + Quote(PathOf(".err"));
     const int status = std::system(command.c_str());
     output_ = Slurp(Folder() / ".out");
     errors_ = Slurp(Folder() / ".err");

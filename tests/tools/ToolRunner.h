@@ -17,6 +17,8 @@ public:
 
     // The tool's exit status; its standard output and error go to Output() and Errors().
     int Run(const std::string& tool, const std::vector<std::string>& args);
+    // The same with the text as the tool's standard input.
+    int RunWithInput(const std::string& tool, const std::vector<std::string>& args, const std::string& input);
     const std::string& Output() const { return output_; }
     const std::string& Errors() const { return errors_; }
 
