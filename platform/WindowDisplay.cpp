@@ -133,8 +133,10 @@ BOOL ClipCursor(const RECT* rect)
         g_clipped = rect != nullptr;
         g_clip = rect != nullptr ? *rect : RECT{};
     }
+    // A clip of the whole virtual screen is no confinement, as GetClipCursor reports a free pointer.
+    const bool free = rect == nullptr || EqualRect(*rect, platform::kVirtualScreen);
     if (platform::DisplaySink* sink = platform::GetDisplaySink()) {
-        sink->ConfinePointer(rect);
+        sink->ConfinePointer(free ? nullptr : rect);
     }
     return TRUE;
 }

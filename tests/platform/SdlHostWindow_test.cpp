@@ -349,6 +349,11 @@ TEST_F(SdlHostWindowTest, CursorCaptureAndConfinementReachTheDisplay)
     EXPECT_EQ(held, (RECT{10, 5, 100, 40}));
     ClipCursor(nullptr);
     EXPECT_FALSE(Sdl().GetConfinement(&held));
+    // A clip of the whole screen, as GetClipCursor reports a free pointer and a restore puts back,
+    // frees it too.
+    ClipCursor(&screen);
+    ClipCursor(&platform::kVirtualScreen);
+    EXPECT_FALSE(Sdl().GetConfinement(&held));
 }
 
 TEST_F(SdlHostWindowTest, TheTextInputRectangleAndTheTitleAreKept)
