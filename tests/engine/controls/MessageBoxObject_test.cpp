@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,10 +9,8 @@
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SceneMessageBoxes.h"
-#include "platform/ByteOrder.h"
-#include "platform/ImageDecode.h"
-#include "platform/ImageEncode.h"
 #include "tests/engine/controls/ControlScene.h"
+#include "tests/engine/controls/GoldenPicture.h"
 
 namespace {
 
@@ -295,23 +290,6 @@ TEST_F(MessageBoxTest, TheStatisticsWindowStaysWithoutButtonsUntilSomethingDelet
     EXPECT_DOUBLE_EQ(stats->GetAlpha(), 1.0);
 }
 
-// ---- The golden picture. ----
-
-std::string GoldenPath()
-{
-    return std::string(MRVT_SOURCE_DIR) + "/tests/engine/controls/golden/message_box.png";
-}
-
-std::vector<std::uint8_t> ToPngRows(const std::vector<std::uint32_t>& rgb)
-{
-    std::vector<std::uint8_t> rows;
-    for (const std::uint32_t p : rgb) {
-        rows.insert(rows.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                 static_cast<std::uint8_t>(p)});
-    }
-    return rows;
-}
-
 TEST_F(MessageBoxTest, AMessageBoxLooksAsItsStoredPicture)
 {
     // Two lines, one wrapping, with both buttons and a countdown, faded in fully.
@@ -319,48 +297,7 @@ TEST_F(MessageBoxTest, AMessageBoxLooksAsItsStoredPicture)
     ASSERT_NE(box, nullptr);
     scene.AdvanceMs(500);
     scene.Redraw();
-    std::vector<std::uint32_t> picture;
-    for (int y = 0; y < scene.Height(); ++y) {
-        for (int x = 0; x < scene.Width(); ++x) {
-            picture.push_back(scene.PixelAt(x, y));
-        }
-    }
-    platform::PngPicture png;
-    png.width = static_cast<std::uint32_t>(scene.Width());
-    png.height = static_cast<std::uint32_t>(scene.Height());
-    png.colour = platform::PngColour::Rgb;
-    png.rows = ToPngRows(picture);
-    if (std::getenv("MRVT_WRITE_CONTROL_GOLDENS") != nullptr) {
-        const std::vector<std::uint8_t> file = platform::EncodePng(png);
-        std::ofstream(GoldenPath(), std::ios::binary)
-            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-        GTEST_SKIP() << "wrote " << GoldenPath();
-    }
-    std::ifstream in(GoldenPath(), std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    platform::DecodedImage golden;
-    std::string error;
-    ASSERT_TRUE(platform::DecodeImage(file.data(), file.size(), platform::ImageFileType::Png, &golden, &error))
-        << GoldenPath() << ": " << error;
-    ASSERT_EQ(golden.width, scene.Width());
-    ASSERT_EQ(golden.height, scene.Height());
-    int mismatches = 0;
-    int first = -1;
-    for (std::size_t i = 0; i < picture.size(); ++i) {
-        const std::uint32_t want = platform::LoadLe32(golden.pixels.data() + i * 4) & 0xFFFFFFu;
-        if (want != picture[i]) {
-            mismatches += 1;
-            first = first < 0 ? static_cast<int>(i) : first;
-        }
-    }
-    if (mismatches != 0) {
-        const std::string got = testing::TempDir() + "message_box_got.png";
-        const std::vector<std::uint8_t> bytes = platform::EncodePng(png);
-        std::ofstream(got, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        ADD_FAILURE() << mismatches << " pixels differ, the first at (" << first % scene.Width() << ", "
-                      << first / scene.Width() << "); the picture made is " << got;
-    }
+    EXPECT_TRUE(MatchesGolden("message_box", scene.Capture(0, 0, scene.Width(), scene.Height())));
 }
 
 } // namespace
