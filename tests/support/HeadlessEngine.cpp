@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
 HeadlessEngine::HeadlessEngine(platform::ManualClock* clock)
 {
     if (clock == nullptr) {
@@ -28,5 +30,18 @@ void HeadlessEngine::AdvanceMs(std::uint32_t ms)
             sinceTick_ = 0;
             core_->RunTick();
         }
+    }
+}
+
+void HeadlessEngine::AdvanceToNextUpdate(const EngineModule& module)
+{
+    constexpr int kMostTicks = 1000;
+    const std::uint32_t before = module.GetLastTickTime();
+    for (int tick = 0; module.GetLastTickTime() == before; ++tick) {
+        if (tick == kMostTicks) {
+            ADD_FAILURE() << module.GetName() << " did not update in " << kMostTicks << " ticks";
+            return;
+        }
+        AdvanceMs(kTickMs);
     }
 }

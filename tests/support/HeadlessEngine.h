@@ -28,6 +28,9 @@ public:
     void AdvanceMs(std::uint32_t ms);
     // One tick at the current time.
     void Tick() { core_->RunTick(); }
+    // Ticks until the module has updated once more; a module that never updates (disabled,
+    // unloaded) fails the test after 1000 ticks instead of hanging it.
+    void AdvanceToNextUpdate(const EngineModule& module);
     // Loads a module and hands back a plain pointer to it (the core owns it).
     template <class M> M* Load(std::unique_ptr<M> module, bool enable = true, bool protect = false)
     {

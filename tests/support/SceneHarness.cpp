@@ -1,7 +1,5 @@
 #include "tests/support/SceneHarness.h"
 
-#include <gtest/gtest.h>
-
 SceneHarness::SceneHarness()
 {
     objects_ = engine_.Load(std::make_unique<ObjectModule>());
@@ -25,14 +23,5 @@ ProbeObject* SceneHarness::AddProbe(double x, double y, double w, double h)
 
 void SceneHarness::NextUpdate()
 {
-    // A module that never updates (disabled, unloaded) fails the test instead of hanging it.
-    constexpr int kMostTicks = 1000;
-    const std::uint32_t before = objects_->GetLastTickTime();
-    for (int tick = 0; objects_->GetLastTickTime() == before; ++tick) {
-        if (tick == kMostTicks) {
-            ADD_FAILURE() << "the object module did not update in " << kMostTicks << " ticks";
-            return;
-        }
-        engine_.AdvanceMs(HeadlessEngine::kTickMs);
-    }
+    engine_.AdvanceToNextUpdate(*objects_);
 }

@@ -26,11 +26,10 @@
 #include "platform/WindowDisplay.h"
 #include "platform/WindowInput.h"
 #include "platform/sdl/SdlHostWindow.h"
+#include "tests/support/LiveEngineTest.h"
 #include "tests/support/ProbeObject.h"
 #include "tests/support/SdlEventScript.h"
-#include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestImageFiles.h"
-#include "tests/support/XvfbWindowTest.h"
 
 namespace {
 
@@ -122,40 +121,20 @@ private:
     ProbeObject* receiver_ = nullptr;
 };
 
-class CVelorinWndLiveTest : public testsupport::XvfbWindowTest {
+class CVelorinWndLiveTest : public testsupport::LiveEngineTest {
 protected:
     void SetUp() override
     {
-        XvfbWindowTest::SetUp();
+        LiveEngineTest::SetUp();
         if (IsSkipped() || HasFailure()) {
             return;
         }
-        platform::ResetWindowInput();
-        platform::SelectDisplayBackend(platform::DisplayBackend::Sdl);
-        window_ = std::make_unique<CVelorinWnd>();
-        ASSERT_TRUE(window_->Create("\xB3\xE9\xD0\xC7", 0, 0, RECT{0, 0, kWidth, kHeight}, nullptr));
         auto root = std::make_unique<LiveRoot>(seen_);
         root_ = root.get();
-        ASSERT_NE(window_->StartEngine(std::move(root), nullptr), 0u);
-        script_ = std::make_unique<SdlEventScript>(Sdl().WindowId());
+        ASSERT_TRUE(StartLive("\xB3\xE9\xD0\xC7", kWidth, kHeight, std::move(root)));
         Run(50);
     }
-    void TearDown() override
-    {
-        window_.reset();
-        platform::SelectDisplayBackend(platform::DisplayBackend::Null);
-        platform::ResetWindowInput();
-    }
 
-    platform::SdlHostWindow& Sdl() { return static_cast<platform::SdlHostWindow&>(*window_->GetHostWindow()); }
-    // Lets the loop read the events and run the engine's ticks for ms of the manual clock.
-    void Run(platform::Millis ms) { platform::AdvanceAndPump(clock_, ms); }
-    std::vector<std::uint32_t> Screen()
-    {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(Sdl().Picture().ReadBack(&pixels));
-        return pixels;
-    }
     static std::uint32_t At(const std::vector<std::uint32_t>& screen, int x, int y) { return screen[y * kWidth + x]; }
     // The dark pixels of a rectangle of the screen, row by row, as a mask.
     static std::vector<bool> Ink(const std::vector<std::uint32_t>& screen, RECT r)
@@ -178,12 +157,8 @@ protected:
         return n;
     }
 
-    TempProgramFolder folder_;
-    platform::ManualClock clock_;
     std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
-    std::unique_ptr<CVelorinWnd> window_;
     LiveRoot* root_ = nullptr;
-    std::unique_ptr<SdlEventScript> script_;
 };
 
 TEST_F(CVelorinWndLiveTest, PointerAndButtonsReachTheObjectUnderThePointer)
