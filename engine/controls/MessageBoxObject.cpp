@@ -143,6 +143,15 @@ void MessageBoxObject::ScheduleTick()
     tickTask_ = AddDelayTask(kTickMs, &tick);
 }
 
+void MessageBoxObject::FadeInAtCentre()
+{
+    SetPos(GetScreenWidth() / 2, GetScreenHeight() / 2);
+    SetAlpha(0.0);
+    Show();
+    Invalidate();
+    AddFadeTask(this, 0.1, 1.0, 0, nullptr);
+}
+
 void MessageBoxObject::Close()
 {
     // Once: OK, Cancel and the countdown's end may all arrive while the box fades out.
@@ -300,11 +309,7 @@ MessageBoxObject* MessageBoxObject::MakeMessageBox(SceneObject& owner, const cha
 
     // The parts keep their offsets.
     box->SetZ(100000.0);
-    box->SetPos(box->GetScreenWidth() / 2, box->GetScreenHeight() / 2);
-    box->SetAlpha(0.0);
-    box->Show();
-    box->Invalidate();
-    box->AddFadeTask(box, 0.1, 1.0, 0, nullptr);
+    box->FadeInAtCentre();
     return box;
 }
 
@@ -347,11 +352,7 @@ MessageBoxObject* MessageBoxObject::MakeStatsWindow(SceneObject& owner)
     std::snprintf(line, sizeof line, "FPS:%.1f \xD6\xA1", fps); // 帧
     background->DrawText(10, 100, line);
 
-    box->SetPos(box->GetScreenWidth() / 2, box->GetScreenHeight() / 2);
-    box->SetAlpha(0.0);
-    box->Show();
-    box->Invalidate();
-    box->AddFadeTask(box, 0.1, 1.0, 0, nullptr);
+    box->FadeInAtCentre();
     return box;
 }
 

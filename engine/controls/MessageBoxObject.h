@@ -77,6 +77,8 @@ private:
     TextButtonObject* MakeButton(const char* caption, int code, const EventRecord* record, EventRecord& keep);
     void PostAndClose(const EventRecord& record);
     void ScheduleTick();
+    // In the middle of the screen, from transparent to opaque in about a third of a second.
+    void FadeInAtCentre();
 
     int okButtonId_ = 0;
     int cancelButtonId_ = 0;

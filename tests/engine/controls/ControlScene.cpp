@@ -39,8 +39,7 @@ ProbeObject* ControlScene::AddProbe()
     return raw;
 }
 
-void ControlScene::AddSkin(const std::string& name, int w, int h, const std::vector<std::uint32_t>& colours,
-                           bool transparentRight)
+testimages::Bytes ControlScene::SkinFile(int w, int h, const std::vector<std::uint32_t>& colours, bool transparentRight)
 {
     // Palette entry 0 is transparent; entry i + 1 is the colour of frame i.
     testimages::Bytes palette = {0, 0, 0};
@@ -58,7 +57,13 @@ void ControlScene::AddSkin(const std::string& name, int w, int h, const std::vec
         frames.push_back(std::move(frame));
     }
     frames.front().palette = palette;
-    const testimages::Bytes file = testimages::EncodeGif(frames, std::vector<int>(frames.size(), 10), 0);
+    return testimages::EncodeGif(frames, std::vector<int>(frames.size(), 10), 0);
+}
+
+void ControlScene::AddSkin(const std::string& name, int w, int h, const std::vector<std::uint32_t>& colours,
+                           bool transparentRight)
+{
+    const testimages::Bytes file = SkinFile(w, h, colours, transparentRight);
     resources_->RegisterMemory(name + ".gif", file.data(), static_cast<std::uint32_t>(file.size()));
 }
 
@@ -94,17 +99,19 @@ std::vector<std::string> ControlScene::SoundsPlayed() const
     return names;
 }
 
+std::pair<CursorHandle, CursorHandle> ControlScene::CursorsOnAndOff(int x, int y, int awayX, int awayY)
+{
+    user_->Move(x, y);
+    NextUpdate();
+    const CursorHandle on = input_->GetCursor();
+    user_->Move(awayX, awayY);
+    NextUpdate();
+    return {on, input_->GetCursor()};
+}
+
 void ControlScene::NextUpdate()
 {
-    constexpr int kMostTicks = 1000;
-    const std::uint32_t before = objects_->GetLastTickTime();
-    for (int tick = 0; objects_->GetLastTickTime() == before; ++tick) {
-        if (tick == kMostTicks) {
-            ADD_FAILURE() << "the object module did not update in " << kMostTicks << " ticks";
-            return;
-        }
-        engine_.AdvanceMs(HeadlessEngine::kTickMs);
-    }
+    engine_.AdvanceToNextUpdate(*objects_);
 }
 
 std::uint32_t ControlScene::PixelAt(int x, int y) const

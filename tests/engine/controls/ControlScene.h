@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/InputModule.h"
@@ -62,8 +63,11 @@ public:
     // A registered probe that is not drawn, to receive records.
     ProbeObject* AddProbe();
 
-    // A skin image of w x h per frame: frame i is filled with colours[i] (0x00RRGGBB); with
-    // transparentRight, the right half of every frame is transparent.
+    // The GIF file of a skin image of w x h per frame: frame i is filled with colours[i]
+    // (0x00RRGGBB); with transparentRight, the right half of every frame is transparent.
+    static testimages::Bytes SkinFile(int w, int h, const std::vector<std::uint32_t>& colours,
+                                      bool transparentRight = false);
+    // Registers such a skin image under the name.
     void AddSkin(const std::string& name, int w, int h, const std::vector<std::uint32_t>& colours,
                  bool transparentRight = false);
     // A skin image of exactly these pixels (0xAARRGGBB, rows top down), for skins whose cells or
@@ -75,6 +79,10 @@ public:
     void AddSound(const std::string& name);
     // The names of the sounds started so far, in order.
     std::vector<std::string> SoundsPlayed() const;
+
+    // The input module's cursor once the pointer has moved onto (x, y), and once it has moved on
+    // to (awayX, awayY), each after the next update.
+    std::pair<CursorHandle, CursorHandle> CursorsOnAndOff(int x, int y, int awayX, int awayY);
 
     void AdvanceMs(std::uint32_t ms) { engine_.AdvanceMs(ms); }
     // Enough time for exactly one more object-module update (the posted input is delivered).

@@ -18,17 +18,12 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/RectObject.h"
 #include "engine/scene/SceneMessageBoxes.h"
-#include "platform/Clock.h"
 #include "platform/Cursor.h"
-#include "platform/MessageLoop.h"
-#include "platform/WindowDisplay.h"
-#include "platform/WindowInput.h"
 #include "platform/sdl/SdlHostWindow.h"
+#include "tests/engine/controls/ControlScene.h"
+#include "tests/support/LiveEngineTest.h"
 #include "tests/support/ProbeObject.h"
 #include "tests/support/SdlEventScript.h"
-#include "tests/support/TempProgramFolder.h"
-#include "tests/support/TestImageFiles.h"
-#include "tests/support/XvfbWindowTest.h"
 
 namespace {
 
@@ -50,22 +45,6 @@ struct Seen {
     std::vector<std::array<double, 3>> scrolls;
 };
 
-// A 4-frame GIF of solid frames, w x h.
-testimages::Bytes SkinFile(int w, int h)
-{
-    testimages::Bytes palette = {0, 0, 0};
-    std::vector<testimages::IndexedPicture> frames;
-    for (std::size_t i = 0; i < kFrames.size(); ++i) {
-        palette.insert(palette.end(),
-                       {static_cast<std::uint8_t>(kFrames[i] >> 16), static_cast<std::uint8_t>(kFrames[i] >> 8),
-                        static_cast<std::uint8_t>(kFrames[i])});
-        frames.push_back(
-            {w, h, std::vector<std::uint8_t>(static_cast<std::size_t>(w * h), static_cast<std::uint8_t>(i + 1)), {}});
-    }
-    frames.front().palette = palette;
-    return testimages::EncodeGif(frames, std::vector<int>(frames.size(), 10), 0);
-}
-
 // The scene: a button at (40, 30), a vertical scroll bar at (290, 120) whose track runs from
 // y 20 to y 220, a confining panel at (40, 200), and a message box in the middle of the window.
 class LiveControls : public RectObject {
@@ -86,7 +65,8 @@ public:
             return self.BaseObject::OnEvent(&record);
         });
 
-        const testimages::Bytes skin = SkinFile(40, 20);
+        const testimages::Bytes skin =
+            ControlScene::SkinFile(40, 20, std::vector<std::uint32_t>(kFrames.begin(), kFrames.end()));
         GetResourceModule()->RegisterMemory("LiveButton.gif", skin.data(), static_cast<std::uint32_t>(skin.size()));
         ImageView image;
         GetImage(&image, "LiveButton", 0);
@@ -133,40 +113,30 @@ private:
     ProbeObject* receiver_ = nullptr;
 };
 
-class ControlsLiveTest : public testsupport::XvfbWindowTest {
+class ControlsLiveTest : public testsupport::LiveEngineTest {
 protected:
     void SetUp() override
     {
-        XvfbWindowTest::SetUp();
+        LiveEngineTest::SetUp();
         if (IsSkipped() || HasFailure()) {
             return;
         }
         MessageBoxObject::InstallSceneServices();
-        platform::ResetWindowInput();
-        platform::SelectDisplayBackend(platform::DisplayBackend::Sdl);
-        window_ = std::make_unique<CVelorinWnd>();
-        ASSERT_TRUE(window_->Create("controls", 0, 0, RECT{0, 0, kWidth, kHeight}, nullptr));
         auto root = std::make_unique<LiveControls>(seen_);
         root_ = root.get();
-        ASSERT_NE(window_->StartEngine(std::move(root), nullptr), 0u);
-        script_ = std::make_unique<SdlEventScript>(Sdl().WindowId());
+        ASSERT_TRUE(StartLive("controls", kWidth, kHeight, std::move(root)));
         script_->MouseMove(5, 5); // away from every control
         Run(600);                 // the message box has faded in
     }
     void TearDown() override
     {
-        window_.reset();
-        platform::SelectDisplayBackend(platform::DisplayBackend::Null);
-        platform::ResetWindowInput();
+        LiveEngineTest::TearDown();
         SetSceneMessageBoxMakers({});
     }
 
-    platform::SdlHostWindow& Sdl() { return static_cast<platform::SdlHostWindow&>(*window_->GetHostWindow()); }
-    void Run(platform::Millis ms) { platform::AdvanceAndPump(clock_, ms); }
     std::uint32_t ScreenAt(int x, int y)
     {
-        std::vector<std::uint32_t> pixels;
-        EXPECT_TRUE(Sdl().Picture().ReadBack(&pixels));
+        const std::vector<std::uint32_t> pixels = Screen();
         return pixels.size() == static_cast<std::size_t>(kWidth * kHeight) ? pixels[y * kWidth + x] & 0xFFFFFFu : 0;
     }
     std::size_t Count(int code) const
@@ -185,12 +155,8 @@ protected:
         Run(100);
     }
 
-    TempProgramFolder folder_;
-    platform::ManualClock clock_;
     std::shared_ptr<Seen> seen_ = std::make_shared<Seen>();
-    std::unique_ptr<CVelorinWnd> window_;
     LiveControls* root_ = nullptr;
-    std::unique_ptr<SdlEventScript> script_;
 };
 
 TEST_F(ControlsLiveTest, TheButtonShowsItsFramesAsksForTheHandAndSendsItsRecordOnTheClick)

@@ -224,12 +224,9 @@ TEST_F(TextButtonTest, TheHandCursorFollowsThePointerOverAButtonThatAsksForIt)
 {
     LinkButtonObject* link = Make<LinkButtonObject>("Go", 100, 100);
     link->SetUseHandCursor(1);
-    scene.User().Move(100, 100);
-    scene.NextUpdate();
-    EXPECT_EQ(scene.Input().GetCursor(), LoadCursor(IDC_HAND));
-    scene.User().Move(300, 250);
-    scene.NextUpdate();
-    EXPECT_EQ(scene.Input().GetCursor(), LoadCursor(IDC_ARROW));
+    const auto [on, off] = scene.CursorsOnAndOff(100, 100, 300, 250);
+    EXPECT_EQ(on, LoadCursor(IDC_HAND));
+    EXPECT_EQ(off, LoadCursor(IDC_ARROW));
 }
 
 TEST_F(TextButtonTest, AChainOfLinksEndsAtADeletedItem)
