@@ -1,11 +1,13 @@
 #include "framework/core/CGameTable.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 
 #include "framework/core/RecordFields.h"
+#include "net/ZekLog.h"
 #include "net/ZekUtils.h"
 #include "platform/Clock.h"
 #include "platform/Ini.h"
@@ -112,6 +114,14 @@ void CGameTable::ResetTable(bool full)
         seat.counter = 0;
     }
     StopSoloTimer();
+    lastResult_.clear();
+    lastResultSeat_ = -1;
+    hasOneSeat_ = false;
+    std::fill(std::begin(robotSaved_), std::end(robotSaved_), 0);
+    if (full) {
+        madeUp_.clear();
+        keptNames_.clear();
+    }
     std::lock_guard guard(lock_);
     lockedValue_ = 0;
 }
@@ -142,6 +152,9 @@ void CGameTable::ResetGame()
     for (SeatBlock& seat : seats_) {
         seat.timeUsed = 0;
     }
+    lastResult_.clear();
+    lastResultSeat_ = -1;
+    std::fill(std::begin(robotSaved_), std::end(robotSaved_), 0);
     std::lock_guard guard(lock_);
     lockedValue_ = 0;
 }
@@ -420,6 +433,40 @@ void CGameTable::BuildGameResult(std::span<std::uint8_t> record, int seat)
     }
     r.baseScore = baseScore_;
     r.baseSilver = baseSilver_;
+    FillBeforeAmounts(r);
+    CalcScores(record, r.points);
+    r.bankerSide = GetBankerSideFlag(seat);
+    ConvertPoints(r);
+    if (RobotsEnabled()) {
+        SoftenRobotLosses(r);
+    }
+    if (IsSilverSettlement()) {
+        std::fill(std::begin(r.fee), std::end(r.fee), 0);
+        const int mode = settings_.feeMode;
+        if (mode == kFeeFixedFromSilver || mode == kFeeRateOnLowest || mode == kFeeRateOnEach) {
+            ChargeSilverFee(r);
+            std::int32_t left[kMaxSeats] = {};
+            for (int i = 0; i < seatCount_; ++i) {
+                left[i] = ClampToInt(static_cast<std::int64_t>(r.silverBefore[i]) - r.fee[i]);
+            }
+            DistributeLosses(r, left);
+            for (int i = 0; i < seatCount_; ++i) {
+                r.silverChange[i] = ClampToInt(static_cast<std::int64_t>(r.silverChange[i]) - r.fee[i]);
+            }
+        } else {
+            DistributeLosses(r, r.silverBefore);
+            ChargeWinningsFee(r);
+        }
+        GuardZeroSum(r);
+    }
+    FillNewLevels(r);
+    r.resultFlags |= GetResultFlagA() | GetResultFlagB();
+    r.notPlayingMask = GetNotPlayingMask();
+    r.Write(record.data());
+}
+
+void CGameTable::FillBeforeAmounts(GameResultRecord& r) const
+{
     const bool fromSnapshots = SnapshotsInUse();
     for (int i = 0; i < seatCount_; ++i) {
         const CTablePlayer* player = seats_[i].player;
@@ -431,20 +478,6 @@ void CGameTable::BuildGameResult(std::span<std::uint8_t> record, int seat)
             r.silverBefore[i] = player != nullptr ? player->silver : 0;
         }
     }
-    CalcScores(record, r.points);
-    r.bankerSide = GetBankerSideFlag(seat);
-    ConvertPoints(r);
-    for (int i = 0; i < seatCount_; ++i) {
-        r.newLevel[i] = GetLevelOf(static_cast<std::int64_t>(r.scoreBefore[i]) + r.scoreChange[i]);
-    }
-    r.resultFlags |= GetResultFlagA() | GetResultFlagB();
-    r.notPlayingMask = 0;
-    for (int i = 0; i < seatCount_; ++i) {
-        if (seats_[i].player == nullptr || seats_[i].player->notPlaying) {
-            r.notPlayingMask |= 1 << i;
-        }
-    }
-    r.Write(record.data());
 }
 
 int CGameTable::GetSideCount() const
@@ -989,4 +1022,687 @@ CTablePlayer* CGameTable::GetSeatPlayer(int seat) const
 std::string CGameTable::GetGameId() const
 {
     return recordfields::FieldText(gameId_);
+}
+
+// --- Settlement ---
+
+TableFeeRules CGameTable::FeeRules() const
+{
+    TableFeeRules rules;
+    rules.mode = settings_.feeMode;
+    rules.feePer100 = settings_.feePer100;
+    rules.fixedFee = settings_.fixedFee;
+    rules.rate = settings_.feeRate;
+    rules.minimum = settings_.feeMinimum;
+    rules.capPer100 = GetFeeCapPer100();
+    return rules;
+}
+
+bool CGameTable::IsPlayingSeat(int seat) const
+{
+    return IsSeat(seat) && seats_[seat].player != nullptr && !seats_[seat].player->notPlaying;
+}
+
+void CGameTable::FillNewLevels(GameResultRecord& r) const
+{
+    for (int i = 0; i < seatCount_; ++i) {
+        r.newLevel[i] = GetLevelOf(static_cast<std::int64_t>(r.scoreBefore[i]) + r.scoreChange[i]);
+    }
+}
+
+void CGameTable::FillLevelTitles(GameResultRecord& r, std::span<const LevelTitleEntry> titles) const
+{
+    for (int i = 0; i < seatCount_; ++i) {
+        std::string title;
+        if (FindLevelTitle(titles, r.newLevel[i], title)) {
+            recordfields::SetFieldText(r.levelTitle[i], title);
+        }
+    }
+}
+
+void CGameTable::DistributeLosses(GameResultRecord& r, const std::int32_t* available) const
+{
+    CapLosses(r.silverChange, available, seatCount_, (tableFlags_ & 0x4000000) != 0);
+}
+
+void CGameTable::ChargeWinningsFee(GameResultRecord& r) const
+{
+    SeatAmounts amounts;
+    amounts.n = seatCount_;
+    for (int i = 0; i < seatCount_; ++i) {
+        amounts.before[i] = r.silverBefore[i];
+        amounts.change[i] = r.silverChange[i];
+        amounts.fee[i] = r.fee[i];
+        amounts.paying[i] = IsPlayingSeat(i);
+    }
+    ChargeFeeOnChanges(amounts, FeeRules());
+    for (int i = 0; i < seatCount_; ++i) {
+        r.silverChange[i] = amounts.change[i];
+        r.fee[i] = amounts.fee[i];
+    }
+}
+
+void CGameTable::ChargeSilverFee(GameResultRecord& r) const
+{
+    SeatAmounts amounts;
+    amounts.n = seatCount_;
+    const bool snapshots = SnapshotsInUse();
+    for (int i = 0; i < seatCount_; ++i) {
+        amounts.before[i] = r.silverBefore[i];
+        amounts.paying[i] = IsPlayingSeat(i);
+    }
+    const TableFeeRules rules = FeeRules();
+    const std::int32_t lowest = LowestPositive(r.silverBefore, nullptr, seatCount_);
+    if (rules.mode == kFeeRateOnLowest && snapshots) {
+        // Only the seats that were at the table with silver when the game began pay.
+        for (int i = 0; i < seatCount_; ++i) {
+            amounts.paying[i] = amounts.paying[i] && snapshots_[i][kSnapUser] > 0 && snapshots_[i][kSnapSilver] > 0;
+        }
+    }
+    ChargeFeeFromSilver(amounts, rules, lowest);
+    std::copy(amounts.fee, amounts.fee + seatCount_, r.fee);
+}
+
+bool CGameTable::GuardZeroSum(GameResultRecord& r) const
+{
+    return ApplyZeroSumGuard(r.silverChange, r.fee, seatCount_);
+}
+
+void CGameTable::ApplyResultToPlayers(const GameResultRecord& r)
+{
+    const bool silver = IsSilverSettlement();
+    for (int i = 0; i < seatCount_; ++i) {
+        if (!IsPlayingSeat(i)) {
+            continue;
+        }
+        CTablePlayer& p = *seats_[i].player;
+        p.score = ClampToInt(static_cast<std::int64_t>(r.scoreBefore[i]) + r.scoreChange[i]);
+        p.level = r.newLevel[i];
+        if (silver) {
+            p.silver =
+                ClampToInt(std::max<std::int64_t>(static_cast<std::int64_t>(r.silverBefore[i]) + r.silverChange[i], 0));
+        }
+    }
+    OnResultApplied(r);
+}
+
+void CGameTable::ApplyVoidResult(GameResultRecord& r)
+{
+    for (int i = 0; i < seatCount_; ++i) {
+        r.scoreChange[i] = 0;
+        r.silverChange[i] = 0;
+        const CTablePlayer* p = seats_[i].player;
+        r.newLevel[i] = p != nullptr ? p->level : 0;
+    }
+}
+
+void CGameTable::GetPlayTime(int& seconds, int& minutes) const
+{
+    const int limit = settings_.playTimeLimit > 0 ? settings_.playTimeLimit : 60000;
+    GetElapsedTime(gameStartTick_, seconds, minutes, limit);
+}
+
+TableLogEntry CGameTable::MakeLogEntry(const GameResultRecord& r, int seat, std::int32_t value) const
+{
+    TableLogEntry e;
+    if (!IsSeat(seat)) {
+        return e;
+    }
+    const CTablePlayer* p = seats_[seat].player;
+    e.userId = p != nullptr ? p->userId : 0;
+    e.roomId = roomId_;
+    e.tableNumber = tableNumber_;
+    e.seat = seat;
+    e.value = value;
+    e.baseScore = r.baseScore;
+    e.baseSilver = r.baseSilver;
+    e.scoreBefore = r.scoreBefore[seat];
+    e.silverBefore = r.silverBefore[seat];
+    GetPlayTime(e.playSeconds, e.playMinutes);
+    e.win = r.scoreChange[seat] > 0 ? 1 : 0;
+    e.loss = r.scoreChange[seat] < 0 ? 1 : 0;
+    e.draw = r.scoreChange[seat] == 0 ? 1 : 0;
+    e.scoreChange = r.scoreChange[seat];
+    e.silverChange = r.silverChange[seat];
+    e.newLevel = r.newLevel[seat];
+    std::memcpy(e.levelTitle, r.levelTitle[seat], sizeof(e.levelTitle));
+    e.fee = r.fee[seat];
+    return e;
+}
+
+int CGameTable::Settle(std::span<std::uint8_t> record, int seat, bool voidResult,
+                       std::span<const LevelTitleEntry> titles)
+{
+    if (record.size() < GameResultRecord::kBytes) {
+        return 0;
+    }
+    BuildGameResult(record, seat);
+    GameResultRecord r = GameResultRecord::Read(record.data());
+    if (voidResult) {
+        ApplyVoidResult(r);
+    } else {
+        ApplyResultToPlayers(r);
+    }
+    if (!IsNoTitlesTable()) {
+        FillLevelTitles(r, titles);
+    }
+    r.Write(record.data());
+    FillStartBase(record);
+    lastResult_.assign(record.begin(), record.end());
+    lastResultSeat_ = seat;
+    return 1;
+}
+
+TableResultLog CGameTable::LogHeader(std::int32_t count, std::int32_t value, std::int32_t flags) const
+{
+    TableResultLog log;
+    log.header.count = count;
+    log.header.roomId = roomId_;
+    log.header.value = value;
+    log.header.flags = flags;
+    log.header.creationTick = static_cast<std::int32_t>(creationTick_);
+    return log;
+}
+
+TableResultLog CGameTable::BuildResultLog(std::int32_t value) const
+{
+    if (lastResult_.size() < GameResultRecord::kBytes) {
+        return LogHeader(0, value, 0);
+    }
+    const GameResultRecord r = GameResultRecord::Read(lastResult_.data());
+    const bool silver = r.baseSilver != 0 && startAll4_;
+    bool reaches = false;
+    for (int i = 0; i < seatCount_; ++i) {
+        if (seats_[i].player != nullptr && ReachesResultThreshold(silver ? r.silverChange[i] : r.scoreChange[i])) {
+            reaches = true;
+        }
+    }
+    const std::int32_t flags = (NotAllHaveFlagA4() ? 0x1 : 0) | (reaches ? 0x2 : 0);
+    TableResultLog log = LogHeader(seatCount_, value, flags);
+    for (int i = 0; i < seatCount_; ++i) {
+        log.entries.push_back(seats_[i].player != nullptr ? MakeLogEntry(r, i, value) : TableLogEntry{});
+        if (seats_[i].player == nullptr) {
+            log.entries.back().one = 0;
+        }
+    }
+    return log;
+}
+
+void CGameTable::AddLoggedPlayMinutes(const TableResultLog& log)
+{
+    for (const TableLogEntry& e : log.entries) {
+        if (CTablePlayer* p = FindPlayer(e.userId); p != nullptr && e.userId != 0) {
+            p->playMinutes = ClampToInt(static_cast<std::int64_t>(p->playMinutes) + e.playMinutes);
+        }
+    }
+}
+
+bool CGameTable::ReapplyLoggedResult(std::span<const std::uint8_t> block, std::span<const LevelTitleEntry> titles)
+{
+    if (lastResult_.size() < GameResultRecord::kBytes) {
+        return false;
+    }
+    TableResultLog log;
+    std::string why;
+    if (!TableResultLog::FromBlock(block, log, &why)) {
+        ZekLog("a logged result is refused: %s", why.c_str());
+        return false;
+    }
+    if (log.header.count != seatCount_) {
+        ZekLog("a logged result of %d entries does not fit a table of %d seats", log.header.count, seatCount_);
+        return false;
+    }
+    GameResultRecord r = GameResultRecord::Read(lastResult_.data());
+    for (int i = 0; i < seatCount_; ++i) {
+        const TableLogEntry& e = log.entries[static_cast<std::size_t>(i)];
+        r.scoreBefore[i] = e.scoreBefore;
+        r.silverBefore[i] = e.silverBefore;
+        r.scoreChange[i] = e.scoreChange;
+        r.silverChange[i] = e.silverChange;
+        r.fee[i] = e.fee;
+        r.newLevel[i] = e.newLevel;
+    }
+    ApplyResultToPlayers(r);
+    r.resultFlags |= GetResultFlagA() | GetResultFlagB();
+    r.notPlayingMask = GetNotPlayingMask();
+    FillNewLevels(r);
+    if (!IsNoTitlesTable()) {
+        FillLevelTitles(r, titles);
+    }
+    r.Write(lastResult_.data());
+    return true;
+}
+
+// --- Per-seat settlement ---
+
+std::int32_t CGameTable::GetSeatSilverResult(int seat, std::int32_t points, std::int32_t& share) const
+{
+    share = 0;
+    if (!IsSeat(seat)) {
+        return 0;
+    }
+    std::int64_t result = static_cast<std::int64_t>(points) * baseSilver_;
+    if (result < 0) {
+        const CTablePlayer* p = seats_[seat].player;
+        result = std::max<std::int64_t>(result, -std::max<std::int64_t>(p != nullptr ? p->silver : 0, 0));
+        if (settings_.seatLossCap != 0) {
+            result = std::max<std::int64_t>(result, -std::abs(static_cast<std::int64_t>(settings_.seatLossCap)));
+        }
+        share = ClampToInt(-result * settings_.sharePercent / 100);
+    }
+    return ClampToInt(result);
+}
+
+std::int32_t CGameTable::GetSeatShare(int seatB, int payingSeat, std::int32_t amount) const
+{
+    if (!IsSeat(seatB) || !IsSeat(payingSeat) || seatB == payingSeat) {
+        return 0;
+    }
+    const int n = GetSeatsNotOnSide(seats_[payingSeat].side);
+    if (n <= 0) {
+        return 0;
+    }
+    std::int32_t part = amount / n;
+    if (seatB == NextChairOnOtherSide(payingSeat)) {
+        part += amount % n;
+    }
+    return part;
+}
+
+bool CGameTable::IsOnlyPlayingSeat(int seat) const
+{
+    for (int other = 0; other < seatCount_; ++other) {
+        if (other != seat && IsPlayingSeat(other)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CGameTable::FillSeatSummary(std::span<std::uint8_t> out, std::span<const LevelTitleEntry> titles) const
+{
+    constexpr std::size_t kEntriesAt = 20;
+    constexpr std::size_t kEntryBytes = 52;
+    for (int i = 0; i < seatCount_; ++i) {
+        if ((seats_[i].state & kSeatSummary) == 0 || seats_[i].player == nullptr) {
+            return 0;
+        }
+    }
+    if (out.size() < kEntriesAt + kEntryBytes * static_cast<std::size_t>(seatCount_)) {
+        return 0;
+    }
+    PutInt(out.data(), 0, seatCount_);
+    for (int i = 0; i < seatCount_; ++i) {
+        const CTablePlayer& p = *seats_[i].player;
+        std::uint8_t* e = out.data() + kEntriesAt + kEntryBytes * static_cast<std::size_t>(i);
+        PutInt(e, 0, p.userId);
+        PutInt(e, 4, i);
+        PutInt(e, 8, p.score);
+        PutInt(e, 12, p.silver);
+        PutInt(e, 16, p.level);
+        char title[16] = {};
+        std::string text;
+        if (FindLevelTitle(titles, p.level, text)) {
+            recordfields::SetFieldText(title, text);
+        }
+        std::memcpy(e + 20, title, sizeof(title));
+    }
+    return 1;
+}
+
+// --- One leaving seat ---
+
+void CGameTable::GetOneSeatPoints(int seat, std::int32_t& points, std::int32_t& scoreChange, std::int32_t& silverChange)
+{
+    (void)seat;
+    points = 0;
+    scoreChange = 0;
+    silverChange = 0;
+}
+
+std::int32_t CGameTable::CapOneSeatLoss(std::int32_t change, std::int32_t silver) const
+{
+    const std::int32_t floor = -std::max(silver, 0);
+    return std::max(change, floor);
+}
+
+void CGameTable::ChargeOneSeatWinningsFee(std::int32_t& change, std::int32_t& fee, std::int32_t silver) const
+{
+    SeatAmounts one;
+    one.n = 1;
+    one.before[0] = silver;
+    one.change[0] = change;
+    one.paying[0] = true;
+    ChargeFeeOnChanges(one, FeeRules());
+    change = one.change[0];
+    fee = one.fee[0];
+}
+
+std::int32_t CGameTable::GetOneSeatSilverFee(std::int32_t silver) const
+{
+    const TableFeeRules rules = FeeRules();
+    std::int32_t lowest = 0;
+    if (rules.mode == kFeeRateOnLowest) {
+        std::int32_t silvers[kMaxSeats] = {};
+        for (int i = 0; i < seatCount_; ++i) {
+            silvers[i] = snapshots_[i][kSnapSilver];
+        }
+        lowest = LowestPositive(silvers, nullptr, seatCount_);
+    }
+    return FeeFromSilver(silver, lowest, rules);
+}
+
+void CGameTable::GuardOneSeat(std::int32_t& change, std::int32_t& fee) const
+{
+    if (static_cast<std::int64_t>(change) + fee > 0) {
+        change = 0;
+        fee = 0;
+    }
+}
+
+OneSeatResult CGameTable::SettleOneSeat(int seat, bool voidResult, std::span<const LevelTitleEntry> titles)
+{
+    OneSeatResult r;
+    if (!IsSeat(seat) || seats_[seat].player == nullptr) {
+        return r;
+    }
+    CTablePlayer& p = *seats_[seat].player;
+    r.userId = p.userId;
+    r.seat = seat;
+    r.bout = bout_;
+    r.baseScore = baseScore_;
+    r.baseSilver = baseSilver_;
+    r.scoreBefore = p.score;
+    r.silverBefore = p.silver;
+    GetOneSeatPoints(seat, r.points, r.scoreChange, r.silverChange);
+    const bool silverGame = settings_.baseSilverValue != 0 && baseSilver_ != 0;
+    if (silverGame) {
+        const int mode = settings_.feeMode;
+        if (mode == kFeeFixedFromSilver || mode == kFeeRateOnLowest || mode == kFeeRateOnEach) {
+            r.fee = GetOneSeatSilverFee(r.silverBefore);
+            r.silverChange = CapOneSeatLoss(r.silverChange, r.silverBefore - r.fee);
+            r.silverChange = ClampToInt(static_cast<std::int64_t>(r.silverChange) - r.fee);
+        } else {
+            r.silverChange = CapOneSeatLoss(r.silverChange, r.silverBefore);
+            ChargeOneSeatWinningsFee(r.silverChange, r.fee, r.silverBefore);
+        }
+        GuardOneSeat(r.silverChange, r.fee);
+    }
+    r.newLevel = GetLevelOf(static_cast<std::int64_t>(r.scoreBefore) + r.scoreChange);
+    if (voidResult) {
+        r.scoreChange = 0;
+        r.silverChange = 0;
+        r.newLevel = p.level;
+    } else {
+        p.score = ClampToInt(static_cast<std::int64_t>(r.scoreBefore) + r.scoreChange);
+        p.level = r.newLevel;
+        if (silverGame) {
+            p.silver =
+                ClampToInt(std::max<std::int64_t>(static_cast<std::int64_t>(r.silverBefore) + r.silverChange, 0));
+        }
+    }
+    if (!IsNoTitlesTable()) {
+        std::string title;
+        if (FindLevelTitle(titles, r.newLevel, title)) {
+            recordfields::SetFieldText(r.levelTitle, title);
+        }
+    }
+    lastOneSeat_ = r;
+    hasOneSeat_ = true;
+    return r;
+}
+
+TableResultLog CGameTable::BuildLeaverLog(std::int32_t value) const
+{
+    DWORD words[kMaxSeats] = {};
+    const bool all4 = AllHaveFlags(words, SeatFlags(&SeatBlock::flagsA, words, true), 0x4);
+    TableResultLog log = LogHeader(hasOneSeat_ ? 1 : 0, value, 0x100 | (all4 ? 0x1 : 0));
+    if (!hasOneSeat_) {
+        return log;
+    }
+    // The one seat's amounts at its place of a result record give the entry.
+    const OneSeatResult& one = lastOneSeat_;
+    GameResultRecord r;
+    r.baseScore = one.baseScore;
+    r.baseSilver = one.baseSilver;
+    r.scoreBefore[one.seat] = one.scoreBefore;
+    r.silverBefore[one.seat] = one.silverBefore;
+    r.scoreChange[one.seat] = one.scoreChange;
+    r.silverChange[one.seat] = one.silverChange;
+    r.newLevel[one.seat] = one.newLevel;
+    r.fee[one.seat] = one.fee;
+    std::memcpy(r.levelTitle[one.seat], one.levelTitle, sizeof(one.levelTitle));
+    TableLogEntry e = MakeLogEntry(r, one.seat, value);
+    e.userId = one.userId;
+    // A seat that leaves a running game has lost it, whatever its change.
+    e.win = 0;
+    e.loss = 1;
+    e.draw = 0;
+    log.entries.push_back(e);
+    return log;
+}
+
+TableResultLog CGameTable::BuildPlayingSeatsLog(std::int32_t value) const
+{
+    DWORD words[kMaxSeats] = {};
+    const bool all4 = AllHaveFlags(words, SeatFlags(&SeatBlock::flagsA, words, true), 0x4);
+    TableResultLog log = LogHeader(0, value, all4 ? 0x1 : 0);
+    if (lastResult_.size() < GameResultRecord::kBytes) {
+        return log;
+    }
+    const GameResultRecord r = GameResultRecord::Read(lastResult_.data());
+    for (int i = 0; i < seatCount_; ++i) {
+        if (IsPlayingSeat(i)) {
+            log.entries.push_back(MakeLogEntry(r, i, value));
+        }
+    }
+    log.header.count = static_cast<std::int32_t>(log.entries.size());
+    return log;
+}
+
+std::int32_t CGameTable::GetNotPlayingMask() const
+{
+    std::int32_t mask = 0;
+    for (int i = 0; i < seatCount_; ++i) {
+        if (!IsPlayingSeat(i)) {
+            mask |= 1 << i;
+        }
+    }
+    return mask;
+}
+
+// --- Snapshots and robots ---
+
+void CGameTable::RefreshSnapshot(bool force, int seat)
+{
+    if (!IsSeat(seat) || seats_[seat].player == nullptr) {
+        return;
+    }
+    const CTablePlayer& p = *seats_[seat].player;
+    if (p.notPlaying && !force) {
+        return;
+    }
+    snapshots_[seat][kSnapScore] = p.score;
+    snapshots_[seat][kSnapSilver] = p.silver;
+}
+
+int CGameTable::Draw(int n)
+{
+    return n > 0 ? static_cast<int>(random_() % static_cast<unsigned>(n)) : 0;
+}
+
+std::int32_t CGameTable::SoftenRobotLoss(std::int32_t change)
+{
+    const int first = Draw(100);
+    const int second = Draw(100);
+    return SoftenLossWith(change, first, second, GetRobotTiers());
+}
+
+void CGameTable::SoftenRobotLosses(GameResultRecord& r)
+{
+    std::fill(std::begin(robotSaved_), std::end(robotSaved_), 0);
+    random_.seed(GetTickCount());
+    for (int i = 0; i < seatCount_; ++i) {
+        if (!IsPlayingSeat(i) || (seats_[i].player->flagsA & 0x1) == 0 || r.silverChange[i] >= 0) {
+            continue;
+        }
+        const std::int32_t softened = SoftenRobotLoss(r.silverChange[i]);
+        robotSaved_[i] = softened - r.silverChange[i];
+        r.silverChange[i] = softened;
+    }
+}
+
+bool CGameTable::ListRobotSavings(std::vector<std::int32_t>& userIds, std::vector<std::int32_t>& amounts) const
+{
+    userIds.clear();
+    amounts.clear();
+    for (int i = 0; i < seatCount_; ++i) {
+        if (robotSaved_[i] > 0 && seats_[i].player != nullptr) {
+            userIds.push_back(seats_[i].player->userId);
+            amounts.push_back(robotSaved_[i]);
+        }
+    }
+    return !userIds.empty();
+}
+
+// --- Anonymous players ---
+
+namespace {
+
+// The table list as notification 211028 carries it.
+constexpr std::size_t kListCountAt = 8;
+constexpr std::size_t kListPresenceAt = 12;
+constexpr std::size_t kListRecordsAt = 64;
+
+} // namespace
+
+int CGameTable::TableListCount(std::span<const std::uint8_t> list) const
+{
+    if (list.size() < kListRecordsAt) {
+        return -1;
+    }
+    const std::int64_t count = GetInt(list.data(), kListCountAt);
+    if (count < 0 || count > seatCount_) {
+        return -1;
+    }
+    if (list.size() < kListRecordsAt + GameWiveRavudu::kBytes * static_cast<std::uint64_t>(count)) {
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
+void CGameTable::MakeUpPlayer(int entrySeat, GameWiveRavudu& w)
+{
+    const CTablePlayer* owner = IsSeat(entrySeat) ? seats_[entrySeat].player : nullptr;
+    const std::int64_t seed = static_cast<std::int64_t>(GetTickCount()) +
+                              10 * static_cast<std::int64_t>(owner != nullptr ? owner->seed2 : 0) +
+                              (owner != nullptr ? owner->seed1 : 0);
+    random_.seed(static_cast<std::minstd_rand::result_type>(seed));
+    w.flags = Draw(100) < 10 ? 1 : 0;
+    w.gender = Draw(2);
+    w.passThrough = Draw(107);
+    w.netSpeed = Draw(91) + 10;
+    w.character = Draw(187);
+    // The characters 0 and 1 belong to the other gender.
+    if (w.character == 0 && w.gender == 1) {
+        w.character = 1;
+    } else if (w.character == 1 && w.gender == 0) {
+        w.character = 0;
+    }
+    recordfields::SetFieldText(w.name, GetSeatLabel(entrySeat));
+    std::memset(w.secondName, 0, sizeof(w.secondName));
+    w.silver = 1000;
+    w.level = LevelOfAmount(100, levelSetting_);
+    w.score = 100;
+    w.disconnections = 0;
+    w.won = 0;
+    w.lost = 0;
+    w.drawn = 0;
+    w.played = 0;
+    w.experienceSeconds = 0;
+}
+
+void CGameTable::MakeUpKeptPlayer(int seat, int entrySeat, GameWiveRavudu& w)
+{
+    MakeUpPlayer(entrySeat, w);
+    if (const std::array<std::int32_t, 3>* kept = GetMadeUpValues(seat, entrySeat)) {
+        w.gender = (*kept)[0];
+        w.passThrough = (*kept)[1];
+        w.character = (*kept)[2];
+    }
+}
+
+bool CGameTable::MakeAnonymousList(int seat, std::span<std::uint8_t> list)
+{
+    const int count = TableListCount(list);
+    if (!IsSeat(seat) || count < 0) {
+        ZekLog("a table list for seat %d is refused", seat);
+        return false;
+    }
+    for (int entry = 0; entry < count; ++entry) {
+        if (entry == seat || GetInt(list.data(), kListPresenceAt + 4 * static_cast<std::size_t>(entry)) == 0) {
+            continue;
+        }
+        std::uint8_t* record = list.data() + kListRecordsAt + GameWiveRavudu::kBytes * static_cast<std::size_t>(entry);
+        GameWiveRavudu wire = GameWiveRavudu::Read(record);
+        MakeUpPlayer(entry, wire);
+        wire.Write(record);
+    }
+    KeepMadeUpValues(seat, list);
+    return true;
+}
+
+void CGameTable::KeepMadeUpValues(int seat, std::span<const std::uint8_t> list)
+{
+    const int count = TableListCount(list);
+    if (!IsSeat(seat) || count < 0) {
+        return;
+    }
+    const std::size_t n = static_cast<std::size_t>(seatCount_);
+    if (madeUp_.size() != n * n) {
+        madeUp_.assign(n * n, {0, 0, 0});
+    }
+    for (int entry = 0; entry < count; ++entry) {
+        if (entry == seat || GetInt(list.data(), kListPresenceAt + 4 * static_cast<std::size_t>(entry)) == 0) {
+            continue;
+        }
+        const GameWiveRavudu w = GameWiveRavudu::Read(list.data() + kListRecordsAt +
+                                                      GameWiveRavudu::kBytes * static_cast<std::size_t>(entry));
+        madeUp_[static_cast<std::size_t>(seat) * n + static_cast<std::size_t>(entry)] = {w.gender, w.passThrough,
+                                                                                         w.character};
+    }
+}
+
+const std::array<std::int32_t, 3>* CGameTable::GetMadeUpValues(int seat, int entrySeat) const
+{
+    const std::size_t n = static_cast<std::size_t>(seatCount_);
+    if (!IsSeat(seat) || !IsSeat(entrySeat) || madeUp_.size() != n * n) {
+        return nullptr;
+    }
+    return &madeUp_[static_cast<std::size_t>(seat) * n + static_cast<std::size_t>(entrySeat)];
+}
+
+void CGameTable::KeepSeatNames(std::span<const std::uint8_t> list)
+{
+    const int count = TableListCount(list);
+    if (count < 0) {
+        return;
+    }
+    keptNames_.assign(kNameSlotBytes * static_cast<std::size_t>(seatCount_), '\0');
+    for (int entry = 0; entry < count; ++entry) {
+        if (GetInt(list.data(), kListPresenceAt + 4 * static_cast<std::size_t>(entry)) == 0) {
+            continue;
+        }
+        const GameWiveRavudu w = GameWiveRavudu::Read(list.data() + kListRecordsAt +
+                                                      GameWiveRavudu::kBytes * static_cast<std::size_t>(entry));
+        std::memcpy(keptNames_.data() + kNameSlotBytes * static_cast<std::size_t>(entry), w.name, sizeof(w.name));
+    }
+}
+
+std::string CGameTable::GetKeptName(int seat) const
+{
+    if (!IsSeat(seat) || keptNames_.size() < kNameSlotBytes * static_cast<std::size_t>(seatCount_)) {
+        return std::string();
+    }
+    return recordfields::FieldText(keptNames_.data() + kNameSlotBytes * static_cast<std::size_t>(seat), kNameSlotBytes);
 }

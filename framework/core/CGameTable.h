@@ -11,16 +11,22 @@
 // table lock and the connection tests may be asked from another thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "framework/core/GameMatchInfo.h"
 #include "framework/core/GameResultRecord.h"
+#include "framework/core/GameWiveRavudu.h"
 #include "framework/core/TableHelpers.h"
+#include "framework/core/TableResultLog.h"
+#include "framework/core/TableSettlement.h"
 #include "platform/CriticalSection.h"
 #include "platform/WinTypes.h"
 
@@ -233,9 +239,37 @@ public:
     // Base silver of a game: a x the unit of the lowest silver, capped by the start check's cap.
     virtual std::int32_t GetBaseSilver(std::int32_t a) const;
     virtual int GetLevelOf(std::int64_t amount) const;
+    // Each seat's new level: the level of its score before plus its score change.
+    virtual void FillNewLevels(GameResultRecord& result) const;
+    // Each seat's title of its new level from the map (16 bytes of text); a level without a title
+    // leaves the seat's title as it is.
+    virtual void FillLevelTitles(GameResultRecord& result, std::span<const LevelTitleEntry> titles) const;
     virtual std::int64_t SumOverSeats(const std::int32_t* values) const;
+    // The loss cap on the silver changes against each seat's available silver (table flag 0x4000000:
+    // each loser's own, else the lowest positive among the seats); the winners give the cut back.
+    virtual void DistributeLosses(GameResultRecord& result, const std::int32_t* available) const;
+    // The fee of modes 6 and 1 on the silver changes.
+    virtual void ChargeWinningsFee(GameResultRecord& result) const;
+    // The fee of modes 7-9 from the silver before (the fees only).
+    virtual void ChargeSilverFee(GameResultRecord& result) const;
+    // Mode 6 charges at most this per 100 of winnings.
+    virtual std::int32_t GetFeeCapPer100() const { return 5; }
+    // When the fees and silver changes add up to more than 0, all of them become 0; true then.
+    virtual bool GuardZeroSum(GameResultRecord& result) const;
+    // Each seated, playing player takes its new score and level, and in a silver game its silver
+    // (not below 0); then OnResultApplied.
+    virtual void ApplyResultToPlayers(const GameResultRecord& result);
+    // A void game: score and silver changes 0 and every seat keeps its level; the players are untouched.
+    virtual void ApplyVoidResult(GameResultRecord& result);
+    // One entry of the result log for a seat of the record.
+    virtual TableLogEntry MakeLogEntry(const GameResultRecord& result, int seat, std::int32_t value) const;
+    // Whole seconds since the game started (0 without a start or above the play-time limit) and minutes.
+    virtual void GetPlayTime(int& seconds, int& minutes) const;
     // The conversion of the game's points into score and silver changes.
     virtual void ConvertPoints(GameResultRecord& result) { (void)result; }
+    // Score and silver before of every seat: from the start snapshots while they are in use, else
+    // from the players (0 for an empty seat).
+    virtual void FillBeforeAmounts(GameResultRecord& result) const;
     // Run after the results went into the players.
     virtual void OnResultApplied(const GameResultRecord& result) { (void)result; }
     // The last step of a settlement: the start base of the record.
@@ -269,6 +303,32 @@ public:
     virtual bool IsNoBoutPlayed() const { return bout_ == 0; }
     virtual int OnQuestionHook() { return 1; }
 
+    // --- Per-seat settlement ---
+    // The seat's silver for points: points x base silver, a loss at most the player's silver and the
+    // per-seat cap (when set); share = that loss x the share percentage / 100 (0 for a win).
+    virtual std::int32_t GetSeatSilverResult(int seat, std::int32_t points, std::int32_t& share) const;
+    // Seat b's part of an amount the paying seat gives to the seats not on its side: amount / n, the
+    // remainder also to the next chair on another side after the paying seat; 0 for the payer.
+    virtual std::int32_t GetSeatShare(int seatB, int payingSeat, std::int32_t amount) const;
+    // No other seat holds a playing player.
+    virtual bool IsOnlyPlayingSeat(int seat) const;
+    // The seat summary {seat count, then from byte 20 per seat 52 bytes: user id, seat, score, silver,
+    // level, level title}; 0 when a seat has no player or lacks state bit 0x1, or out is too short.
+    virtual int FillSeatSummary(std::span<std::uint8_t> out, std::span<const LevelTitleEntry> titles) const;
+
+    // --- Settlement ---
+    // Builds the result, applies it (or voids it), looks the titles up (not on a no-titles table),
+    // fills the start base and keeps a copy as the last result. 0 when the record is too short.
+    virtual int Settle(std::span<std::uint8_t> record, int seat, bool voidResult,
+                       std::span<const LevelTitleEntry> titles);
+    // The log of the last result: seat-count entries, each seat's at its own place (an empty seat's
+    // zero); flags 0x1 not every player has flag A 0x4, 0x2 a result reaches the threshold.
+    virtual TableResultLog BuildResultLog(std::int32_t value) const;
+    // Adds each entry's play minutes to its player's total.
+    virtual void AddLoggedPlayMinutes(const TableResultLog& log);
+    // Takes a stored log back into the last result (its count must be the seat count) and applies it
+    // again; false when there is no last result or the block is refused.
+    virtual bool ReapplyLoggedResult(std::span<const std::uint8_t> block, std::span<const LevelTitleEntry> titles);
     virtual CTablePlayer* FindPlayer(std::int32_t userId) const;
     virtual bool StartedWithin(int seconds) const;
     virtual void MarkSeatReady(int seat);
@@ -286,6 +346,30 @@ public:
     // Refreshes each seat's flag words from its player.
     virtual void PreparePlayers();
 
+    // --- One leaving seat ---
+    // The game points, score change and silver change of a leaving seat: all 0 here.
+    virtual void GetOneSeatPoints(int seat, std::int32_t& points, std::int32_t& scoreChange,
+                                  std::int32_t& silverChange);
+    // Settles the seat alone (loss cap, fee, guard), updates its player unless void, and keeps the
+    // result for the leaver's log. A seat without a player gives an empty result.
+    virtual OneSeatResult SettleOneSeat(int seat, bool voidResult, std::span<const LevelTitleEntry> titles);
+    // Count 1, flags 0x100 (and 0x1 when every playing player has flag A 0x4), the kept one-seat
+    // result with its loss mark 1.
+    virtual TableResultLog BuildLeaverLog(std::int32_t value) const;
+    // The playing seats of the last result, packed in seat order; flags 0x1 when all their players
+    // have flag A 0x4.
+    virtual TableResultLog BuildPlayingSeatsLog(std::int32_t value) const;
+    // Bit i: seat i has no player or its player is not playing.
+    virtual std::int32_t GetNotPlayingMask() const;
+    // A change below minus the silver becomes minus the silver.
+    virtual std::int32_t CapOneSeatLoss(std::int32_t change, std::int32_t silver) const;
+    // Modes 6 and 1 on one seat's change.
+    virtual void ChargeOneSeatWinningsFee(std::int32_t& change, std::int32_t& fee, std::int32_t silver) const;
+    // Modes 7-9 from one seat's silver (mode 8 on the lowest positive silver of the start snapshots).
+    virtual std::int32_t GetOneSeatSilverFee(std::int32_t silver) const;
+    // When change plus fee is above 0, both become 0.
+    virtual void GuardOneSeat(std::int32_t& change, std::int32_t& fee) const;
+
     virtual bool AnyHasFlagB40() const { return AnyPlayerHas(&SeatBlock::flagsB, 0x40); }
     virtual bool AnyHasFlagB2() const { return AnyPlayerHas(&SeatBlock::flagsB, 0x2); }
     virtual bool AnyHasFlagB1000() const { return AnyPlayerHas(&SeatBlock::flagsB, 0x1000); }
@@ -294,6 +378,36 @@ public:
     // --- Start snapshots ---
     // Copies each seat's player fields (user id to bouts played) so a settlement works from them.
     virtual void TakeStartSnapshots(bool playingOnly);
+    // Copies the seat's current score and silver into its snapshot again (a seat whose player is
+    // not playing only when forced).
+    virtual void RefreshSnapshot(bool force, int seat);
+
+    // --- Robot players (flag word bit 0x1) ---
+    virtual bool RobotsEnabled() const { return false; }
+    // Softens each seated, playing robot's silver loss and keeps what it saved per seat.
+    virtual void SoftenRobotLosses(GameResultRecord& result);
+    // One loss softened with two draws of the table's generator.
+    virtual std::int32_t SoftenRobotLoss(std::int32_t change);
+    virtual RobotTiers GetRobotTiers() const { return {}; }
+    // The robots that saved something, with their amounts; true when there is one.
+    virtual bool ListRobotSavings(std::vector<std::int32_t>& userIds, std::vector<std::int32_t>& amounts) const;
+
+    // --- Anonymous players ---
+    // The table list (as notification 211028 carries it) for the seat: every other present entry
+    // becomes a made-up player and the made-up values are kept. False, with nothing changed, for a
+    // bad seat or a list whose count or length does not hold.
+    virtual bool MakeAnonymousList(int seat, std::span<std::uint8_t> list);
+    // Makes the entry of a seat up (flag word, gender, the value at 24, speed, character, name, silver,
+    // level, score and counters; the user id and the rest stay), from a generator seeded with the
+    // tick count and the seed values of that seat's player.
+    virtual void MakeUpPlayer(int entrySeat, GameWiveRavudu& wire);
+    // As MakeUpPlayer, with gender, the value at 24 and the character kept for the seat's list.
+    virtual void MakeUpKeptPlayer(int seat, int entrySeat, GameWiveRavudu& wire);
+    // Keeps the made-up values of a list made for the seat.
+    virtual void KeepMadeUpValues(int seat, std::span<const std::uint8_t> list);
+    // Keeps the names of the list's present entries.
+    virtual void KeepSeatNames(std::span<const std::uint8_t> list);
+
     // The solo kick time: "SoloAlone" "KickTime" of the server settings file, 120 when missing.
     virtual int GetSoloKickTime() const;
 
@@ -331,6 +445,13 @@ public:
     DWORD GetTurnLimit() const { return turnLimit_; }
     std::string GetGameId() const;
     const std::int32_t* GetStartSnapshot(int seat) const;
+    // The last settled result record (empty before one) and the seat it was built for.
+    const std::vector<std::uint8_t>& GetLastResult() const { return lastResult_; }
+    int GetLastResultSeat() const { return lastResultSeat_; }
+    std::int32_t GetRobotSaving(int seat) const { return IsSeat(seat) ? robotSaved_[seat] : 0; }
+    // The kept made-up values {gender, value at 24, character} for the seat's list; null before any.
+    const std::array<std::int32_t, 3>* GetMadeUpValues(int seat, int entrySeat) const;
+    std::string GetKeptName(int seat) const;
 
 protected:
     // A start snapshot per seat; its first ten ints keep the player's fields from the user id to the
@@ -401,4 +522,26 @@ protected:
 
     std::int64_t startTime_ = 0; // seconds since 1970
     int lockedValue_ = 0;
+
+    std::vector<std::uint8_t> lastResult_;
+    int lastResultSeat_ = -1;
+    OneSeatResult lastOneSeat_;
+    bool hasOneSeat_ = false;
+    std::int32_t robotSaved_[kMaxSeats] = {};
+    std::minstd_rand random_; // reseeded where the settlement and the made-up players say
+    // Made up on first use: seat count x seat count places of {gender, value at 24, character}, and
+    // 52 bytes of name per seat.
+    std::vector<std::array<std::int32_t, 3>> madeUp_;
+    std::vector<char> keptNames_;
+
+private:
+    static constexpr std::size_t kNameSlotBytes = 52;
+    // The draws of the table's generator, each below n.
+    int Draw(int n);
+    // A table list's entry count when the list holds it (count within the seats, the records there).
+    int TableListCount(std::span<const std::uint8_t> list) const;
+    TableResultLog LogHeader(std::int32_t count, std::int32_t value, std::int32_t flags) const;
+    TableFeeRules FeeRules() const;
+    bool IsSilverSettlement() const { return startAll4_ && baseSilver_ != 0; }
+    bool IsPlayingSeat(int seat) const;
 };
