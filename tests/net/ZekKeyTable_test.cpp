@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,12 +18,10 @@ class ZekKeyTableTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("zekkeys_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
+        // A folder of its own, so that two runs of the suite at once never share one.
+        temp_ = std::make_unique<testsupport::TempFolder>("zekkeys-");
+        folder_ = temp_->Path();
     }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
 
     std::filesystem::path Write(const std::string& text, std::filesystem::perms mode)
     {
@@ -30,6 +31,7 @@ protected:
         return file;
     }
 
+    std::unique_ptr<testsupport::TempFolder> temp_;
     std::filesystem::path folder_;
 };
 

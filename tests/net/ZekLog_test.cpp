@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -44,9 +47,9 @@ class ZekLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_ = std::filesystem::path(::testing::TempDir()) /
-                  ("zeklog_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        std::filesystem::remove_all(folder_);
+        // A folder not made yet inside one of its own, so that two runs of the suite never share it.
+        temp_ = std::make_unique<testsupport::TempFolder>("zeklog-");
+        folder_ = temp_->Path() / "log";
         ZekLogSetFolder(folder_);
         ZekLogSetClockForTesting(&FixedNow);
         SetNow(2026, 12, 19, 8, 5, 9);
@@ -56,9 +59,9 @@ protected:
         ZekLogInit("ZEKLog", 0x80008);
         ZekLogSetClockForTesting(nullptr);
         ZekLogSetFolder({});
-        std::filesystem::remove_all(folder_);
     }
 
+    std::unique_ptr<testsupport::TempFolder> temp_;
     std::filesystem::path folder_;
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -24,8 +26,9 @@ std::tm Noon()
 // Entries from several threads at once each land as one whole line.
 TEST(ZekLogThreads, EntriesFromManyThreadsStayWhole)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "zeklog_threads";
-    std::filesystem::remove_all(folder);
+    // A folder of its own: two runs of the suite at once must not write into one log.
+    const testsupport::TempFolder temp("zeklog-threads-");
+    const std::filesystem::path folder = temp.Path() / "log";
     ZekLogSetFolder(folder);
     ZekLogSetClockForTesting(&Noon);
     ZekLogInit("Threads", 0xA001D);
@@ -62,7 +65,6 @@ TEST(ZekLogThreads, EntriesFromManyThreadsStayWhole)
     ZekLogInit("ZEKLog", 0x80008);
     ZekLogSetClockForTesting(nullptr);
     ZekLogSetFolder({});
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

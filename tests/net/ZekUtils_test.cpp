@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,8 +89,8 @@ TEST(ZekUtils, PathParts)
 
 TEST(ZekUtils, PathExistsTellsFilesFromFolders)
 {
-    const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "zekutils_exists";
-    std::filesystem::create_directories(folder);
+    const testsupport::TempFolder temp("zekutils-");
+    const std::filesystem::path folder = temp.Path();
     const std::filesystem::path file = folder / "a.ini";
     std::ofstream(file) << "x";
     const std::string folderText = platform::SystemPath(folder);
@@ -101,7 +103,6 @@ TEST(ZekUtils, PathExistsTellsFilesFromFolders)
     EXPECT_FALSE(PathExists(missing.c_str(), 0));
     EXPECT_FALSE(PathExists(missing.c_str(), 1));
     EXPECT_FALSE(PathExists("", 0));
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ZekUtils, BytesToHexAppends)
