@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -73,9 +74,10 @@ public:
     {
         listener_ = platform::CreateTcpSocket();
         platform::Ipv4Endpoint at;
-        platform::BindSocket(listener_, {kLoopback, 0});
-        platform::ListenSocket(listener_, 4);
-        platform::LocalEndpoint(listener_, &at);
+        if (!platform::BindSocket(listener_, {kLoopback, 0}) || !platform::ListenSocket(listener_, 4) ||
+            !platform::LocalEndpoint(listener_, &at)) {
+            throw std::runtime_error("no loopback listener");
+        }
         port_ = at.port;
         thread_ = std::thread([this, serve] {
             platform::SocketPoller poller;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,9 @@ class TableFrame {
 public:
     TableFrame()
     {
-        window_.Create();
+        if (!window_.Create()) {
+            throw std::runtime_error("the host window could not be made");
+        }
         platform::SetWindowClientSize(window_.GetSafeHwnd(), kWidth, kHeight);
         platform::BindPresenter(window_.GetSafeHwnd(), &presenter_);
         core_.Init(window_.GetSafeHwnd());

@@ -113,7 +113,9 @@ platform::FontDescription RendererFontFile()
     const std::shared_ptr<platform::GlyphSource> source = platform::SharedFontGlyphSource();
     if (source != nullptr) {
         const int font = source->OpenFont(platform::FontRequest{kSong, kSize, 400, false}, nullptr);
-        source->DescribeFont(font, &description);
+        if (!source->DescribeFont(font, &description)) {
+            return platform::FontDescription{};
+        }
     }
     return description;
 }

@@ -21,23 +21,23 @@ public:
     AsyncSocket& operator=(const AsyncSocket&) = delete;
 
     // A new socket for all notifications. False when one is open already or the system refuses.
-    bool Create();
+    [[nodiscard]] bool Create();
     // Starts a connect: true when connected or under way (the last error is then WSAEWOULDBLOCK);
     // OnConnect reports the outcome.
-    virtual bool Connect(Ipv4Endpoint to);
+    [[nodiscard]] virtual bool Connect(Ipv4Endpoint to);
     // Bytes read, 0 at the end of the stream, -1 on error (SocketLastError).
     virtual int Receive(void* buffer, int length);
     // Bytes sent, -1 on error (SocketLastError); WSAEWOULDBLOCK asks for a later OnSend.
     virtual int Send(const void* buffer, int length);
     virtual void Close();
-    virtual bool Bind(Ipv4Endpoint at);
-    virtual bool Listen(int backlog = 5);
+    [[nodiscard]] virtual bool Bind(Ipv4Endpoint at);
+    [[nodiscard]] virtual bool Listen(int backlog = 5);
     // Takes a waiting connection into `into` (which must not be open). False with WSAEWOULDBLOCK
     // when none waits.
-    virtual bool Accept(AsyncSocket& into);
+    [[nodiscard]] virtual bool Accept(AsyncSocket& into);
 
-    bool GetPeerName(Ipv4Endpoint* at) const;
-    bool GetSockName(Ipv4Endpoint* at) const;
+    [[nodiscard]] bool GetPeerName(Ipv4Endpoint* at) const;
+    [[nodiscard]] bool GetSockName(Ipv4Endpoint* at) const;
     SocketHandle Handle() const { return socket_; }
     // Gives the descriptor away: this object no longer closes it.
     SocketHandle Detach();

@@ -62,7 +62,7 @@ struct CursorShape {
 };
 
 // False for a handle that names no cursor.
-bool GetCursorShape(HCURSOR cursor, CursorShape* out);
+[[nodiscard]] bool GetCursorShape(HCURSOR cursor, CursorShape* out);
 // The cursor that should be on screen now: the current one while the display count is >= 0, else 0.
 HCURSOR VisibleCursor();
 

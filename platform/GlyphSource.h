@@ -59,9 +59,9 @@ public:
     virtual int OpenFont(const FontRequest& request, FontMetrics* metrics) = 0;
     // Renders GBK character `code` (a byte below 0x81, or lead byte << 8 | trail byte) in an open
     // font. False, with *out empty, for an unknown handle or a character no installed face has.
-    virtual bool RenderGlyph(int font, std::uint16_t code, GlyphImage* out) = 0;
+    [[nodiscard]] virtual bool RenderGlyph(int font, std::uint16_t code, GlyphImage* out) = 0;
     // What an open font came from. False for an unknown handle.
-    virtual bool DescribeFont(int font, FontDescription* out) = 0;
+    [[nodiscard]] virtual bool DescribeFont(int font, FontDescription* out) = 0;
 };
 
 // The process's source of installed fonts, made at first use and shared by every user; null when

@@ -43,7 +43,7 @@ constexpr std::uint64_t kDefaultMaxDecodedBytes = 256ull * 1024 * 1024;
 // left empty, for a type the decoder cannot read, bytes that are not a sound file of that type, an
 // image of no pixels, a side longer than 65535, more than 65535 frames, or a pixel block (or, for
 // GIF, the frames' pixels together) of more than maxBytes.
-bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out, std::string* error,
-                 std::uint64_t maxBytes = kDefaultMaxDecodedBytes);
+[[nodiscard]] bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out,
+                               std::string* error, std::uint64_t maxBytes = kDefaultMaxDecodedBytes);
 
 } // namespace platform

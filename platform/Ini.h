@@ -22,12 +22,12 @@ public:
 
     // Reads the file; a missing file (or an empty path) gives an empty one and true, an unreadable
     // one false.
-    bool Load(const std::string& path);
+    [[nodiscard]] bool Load(const std::string& path);
     // Parses text as the file's content.
     void Parse(std::string_view text);
     // Writes the lines to path through a temporary file and a rename; a link is followed and its
     // target replaced, and an existing file keeps its permissions.
-    bool Save(const std::string& path) const;
+    [[nodiscard]] bool Save(const std::string& path) const;
     std::string Text() const;
 
     // The value of the first such key in the first such section, blanks around it trimmed (quotes
@@ -37,7 +37,7 @@ public:
     // False, with nothing changed, for names or values the file could not hold as given: a line break
     // anywhere, an empty section or key, ']' in a section, '=' in a key, a key that would read back
     // as a comment or a section, or a section or key that ends in the first byte of a GBK character.
-    bool Set(std::string_view section, std::string_view key, std::string_view value);
+    [[nodiscard]] bool Set(std::string_view section, std::string_view key, std::string_view value);
     // Erases every such key of the first such section; false when there was none.
     bool EraseKey(std::string_view section, std::string_view key);
     // Erases every such section with its lines; false when there was none.

@@ -252,7 +252,9 @@ BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lPara
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
-    SendMessageTimeout(hwnd, message, wParam, lParam, INFINITE, &result);
+    if (!SendMessageTimeout(hwnd, message, wParam, lParam, INFINITE, &result)) {
+        return 0;
+    }
     return result;
 }
 

@@ -40,7 +40,8 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // once its procedure runs the call, the caller waits for its end however long it takes (running
 // calls sent to its own thread meanwhile) and gets TRUE with the answer. FALSE on time-out or a
 // missing window; *result is set only on success.
-BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs, LRESULT* result);
+[[nodiscard]] BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, DWORD timeoutMs,
+                                      LRESULT* result);
 // Asks the calling thread's loop to end: GetMessage returns WM_QUIT with exitCode once the posted
 // messages already queued are out.
 void PostQuitMessage(int exitCode);

@@ -22,7 +22,7 @@ public:
     MessageThread& operator=(const MessageThread&) = delete;
 
     // Starts the thread and waits for InitInstance; returns its result (false: the thread has ended).
-    bool Start();
+    [[nodiscard]] bool Start();
     // Posts WM_QUIT to the thread and waits up to timeoutMs for it to end. Returns false when it
     // did not end in time; the thread is not killed, and a later Stop or the destructor waits again.
     bool Stop(DWORD timeoutMs = INFINITE);

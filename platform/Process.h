@@ -11,12 +11,12 @@ namespace platform {
 
 // Starts program with args (argv[1...]) and does not wait. False, with *error set, when it could
 // not be started.
-bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
-                  std::string* error = nullptr);
+[[nodiscard]] bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
+                                std::string* error = nullptr);
 // Hands an http, https or ftp URL to the user's browser (xdg-open). Other schemes, and text that is
 // not a URL, are refused: a URL from another player never opens a local file or program.
 // The URL is GBK and goes to the browser as UTF-8.
-bool OpenUrl(std::string_view url, std::string* error = nullptr);
+[[nodiscard]] bool OpenUrl(std::string_view url, std::string* error = nullptr);
 // Lets tests put a program of their own in the place of xdg-open; empty restores xdg-open.
 void SetUrlOpenerForTesting(const std::filesystem::path& opener);
 

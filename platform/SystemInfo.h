@@ -10,11 +10,11 @@
 namespace platform {
 
 // Fills out from the system's random source. False only when the source failed.
-bool RandomBytes(std::span<std::uint8_t> out);
+[[nodiscard]] bool RandomBytes(std::span<std::uint8_t> out);
 
 using HardwareAddress = std::array<std::uint8_t, 6>;
 // The hardware addresses of the machine's network adapters, loopback and all-zero ones left out,
 // in the order the system lists them.
 std::vector<HardwareAddress> AdapterHardwareAddresses();
 
-}  // namespace platform
+} // namespace platform

@@ -47,9 +47,9 @@ struct Ipv4Endpoint {
 
 // A dotted address, or the first IPv4 address a name lookup gives. False (WSAEINVAL) for an empty
 // or over-long host or a failed lookup.
-bool ResolveIpv4(const std::string& host, std::uint32_t* address);
+[[nodiscard]] bool ResolveIpv4(const std::string& host, std::uint32_t* address);
 // Only a dotted-quad address, no lookup.
-bool ParseDottedIpv4(const std::string& host, std::uint32_t* address);
+[[nodiscard]] bool ParseDottedIpv4(const std::string& host, std::uint32_t* address);
 std::string FormatIpv4(std::uint32_t address);
 
 // A new non-blocking TCP socket, or kInvalidSocket. Sockets made or accepted here send at once
@@ -78,12 +78,12 @@ long Receive(SocketHandle socket, void* buffer, std::size_t length);
 long Send(SocketHandle socket, const void* buffer, std::size_t length, bool more = false);
 
 // Binds to the address (0 = any) and port (0 = a free one) and listens. False on failure.
-bool BindSocket(SocketHandle socket, Ipv4Endpoint at);
-bool ListenSocket(SocketHandle socket, int backlog);
+[[nodiscard]] bool BindSocket(SocketHandle socket, Ipv4Endpoint at);
+[[nodiscard]] bool ListenSocket(SocketHandle socket, int backlog);
 // A new non-blocking socket for a waiting connection, or kInvalidSocket (WSAEWOULDBLOCK when none).
 SocketHandle AcceptSocket(SocketHandle socket, Ipv4Endpoint* from);
-bool LocalEndpoint(SocketHandle socket, Ipv4Endpoint* at);
-bool PeerEndpoint(SocketHandle socket, Ipv4Endpoint* at);
+[[nodiscard]] bool LocalEndpoint(SocketHandle socket, Ipv4Endpoint* at);
+[[nodiscard]] bool PeerEndpoint(SocketHandle socket, Ipv4Endpoint* at);
 // The pending error of the socket (SO_ERROR), 0 when none.
 int PendingError(SocketHandle socket);
 // True while the socket has a connected peer.

@@ -19,7 +19,7 @@ public:
 
     // Registers the window on the calling thread and sends it WM_CREATE. False if it exists already
     // or WM_CREATE answered -1 (the window is then destroyed again).
-    bool Create();
+    [[nodiscard]] bool Create();
     // Sends WM_DESTROY, kills the window's timers, drops its queued messages and unregisters the
     // handle; later posts to it are refused. Safe to call twice. Owner thread only.
     void Destroy();

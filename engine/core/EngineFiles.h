@@ -20,11 +20,11 @@ std::string MakeModulePath(std::string_view name);
 // The whole regular file; std::string keeps it NUL-terminated. Nothing for an empty path, a
 // missing or unreadable file, a folder or other non-regular file, or a short read; an open
 // failure is written to the daily log.
-std::optional<std::string> ReadWholeFile(std::string_view path);
+[[nodiscard]] std::optional<std::string> ReadWholeFile(std::string_view path);
 // Writes the bytes to a temporary file beside the target and renames it over the target, so a
 // failed write leaves the old file whole. 1 on success, 0 on failure; a zero-length write leaves
 // an empty file and reports 0, as nothing was written.
-int WriteWholeFile(std::string_view path, const void* data, std::size_t length);
+[[nodiscard]] int WriteWholeFile(std::string_view path, const void* data, std::size_t length);
 
 // ".png" for "D:\res\Button.PNG": the extension with its dot, lower-cased; empty when none.
 std::string GetFileExt(std::string_view path);

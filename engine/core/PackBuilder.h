@@ -16,8 +16,8 @@ class PackBuilder {
 public:
     // Adds a resource found under keyName (base name + category extension) whose own file type has
     // typeHash. False, adding nothing, when an earlier name gave the same key; *clash then holds it.
-    bool Add(std::string_view keyName, std::uint32_t typeHash, std::vector<std::uint8_t> bytes,
-             std::string* clash = nullptr);
+    [[nodiscard]] bool Add(std::string_view keyName, std::uint32_t typeHash, std::vector<std::uint8_t> bytes,
+                           std::string* clash = nullptr);
     // The whole pack; nothing when it would pass the 4 GiB that 32-bit offsets reach.
     std::optional<std::vector<std::uint8_t>> Build() const;
     std::size_t Count() const { return items_.size(); }

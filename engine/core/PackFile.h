@@ -45,7 +45,7 @@ public:
 
     // Copies entry index's bytes into buffer. False past the usable entries, when capacity is below
     // the length, or when the entry lies outside the pack or cannot be read.
-    virtual bool ReadInto(std::uint32_t index, std::uint8_t* buffer, std::size_t capacity) const;
+    [[nodiscard]] virtual bool ReadInto(std::uint32_t index, std::uint8_t* buffer, std::size_t capacity) const;
     // Entry index's bytes in a new block; nothing in the cases ReadInto refuses.
     virtual std::optional<std::vector<std::uint8_t>> ReadAlloc(std::uint32_t index) const;
     // A file pack whose header and table could be read; a memory pack with a block.

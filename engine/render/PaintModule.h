@@ -81,8 +81,9 @@ public:
     // Decodes a resource's bytes by the type hash of its file extension into *out (a zeroed
     // record). 1 (or the ".pps" decoder's size) on success, 0 for an unknown type or bytes that do
     // not decode; a failure leaves *out empty and writes one daily-log line.
-    virtual int DecodeImage(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t typeHash, ImageRecord* out);
-    virtual int DecodePps(const std::uint8_t* bytes, std::uint32_t length, ImageRecord* out);
+    [[nodiscard]] virtual int DecodeImage(const std::uint8_t* bytes, std::uint32_t length, std::uint32_t typeHash,
+                                          ImageRecord* out);
+    [[nodiscard]] virtual int DecodePps(const std::uint8_t* bytes, std::uint32_t length, ImageRecord* out);
     virtual void CopyImage(ImageRecord* destination, ImageRecord* source) = 0;
     // The serial of the last stored record (1 before any).
     virtual int GetLastSerial() { return serialCounter_; }

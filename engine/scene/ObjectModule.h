@@ -115,9 +115,9 @@ public:
     virtual bool IsDrawOrderValid();
     // A zeroed task record with the next id, or null before Init. The caller fills it and posts it
     // with PostTask (or message 1023 with release = FreePostedTask).
-    virtual std::unique_ptr<TaskRecord> NewTaskRecord();
+    [[nodiscard]] virtual std::unique_ptr<TaskRecord> NewTaskRecord();
     // Reserves the id of a stage; post it with 1024 (begin a group) or 1025 (next stage).
-    virtual std::uint64_t NewTaskGroup();
+    [[nodiscard]] virtual std::uint64_t NewTaskGroup();
     // The object changed: dirties its old and new areas and puts it back in draw order.
     virtual void UpdateObject(BaseObject* obj);
     // The target's OnEvent result; 0 when no object has the target id.

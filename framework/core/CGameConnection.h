@@ -47,6 +47,8 @@ public:
     // Connects directly or, when the settings ask for it, through the proxy; non-zero when connected.
     // *reason becomes 1 when the proxy step failed.
     virtual int Connect(const std::string& bindHost, const std::string& serverHost, unsigned port, int* reason);
+    // The network library's own Connect stays callable beside this one.
+    using CServerChannel::Connect;
     virtual std::string GetProxyHost();
     // The thread that receives the pushed messages.
     virtual void SetCommThreadId(DWORD threadId);

@@ -14,7 +14,7 @@ namespace platform::image {
 // frames' pixels together must stay within maxBytes, before giflib decodes anything. One frame
 // stays paletted at its own size with its transparent index; several become 32-bit frames of the
 // screen's size, each drawn over what the previous one left (GIF disposal), with their delays.
-bool DecodeGif(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
-               std::uint64_t maxBytes);
+[[nodiscard]] bool DecodeGif(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
+                             std::uint64_t maxBytes);
 
 } // namespace platform::image

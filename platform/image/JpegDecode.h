@@ -13,7 +13,7 @@ namespace platform::image {
 // checked before any pixel memory is taken; the library's own memory stays within twice maxBytes,
 // a progressive file may have at most a few hundred scans, and a file whose data ends inside a scan
 // is refused.
-bool DecodeJpeg(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
-                std::uint64_t maxBytes);
+[[nodiscard]] bool DecodeJpeg(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
+                              std::uint64_t maxBytes);
 
 } // namespace platform::image

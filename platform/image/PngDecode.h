@@ -13,7 +13,7 @@ namespace platform::image {
 // checked against the bytes before libpng reads any of them. A palette of opaque entries (or with
 // one transparent entry) and grey pixels stay paletted; everything else becomes 32-bit, a
 // transparent colour giving alpha 0 to its pixels.
-bool DecodePng(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
-               std::uint64_t maxBytes);
+[[nodiscard]] bool DecodePng(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
+                             std::uint64_t maxBytes);
 
 } // namespace platform::image

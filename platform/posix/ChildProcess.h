@@ -19,8 +19,8 @@ public:
 
     // Starts program with args (argv[1...]); output (stdout and stderr) goes to outputFile, or is
     // dropped when it is empty. False, with *error set, when it could not be started.
-    bool Start(const std::filesystem::path& program, const std::vector<std::string>& args,
-               const std::filesystem::path& outputFile, std::string* error = nullptr);
+    [[nodiscard]] bool Start(const std::filesystem::path& program, const std::vector<std::string>& args,
+                             const std::filesystem::path& outputFile, std::string* error = nullptr);
     bool Running();
     // Waits up to timeoutMs (real time) for the program to end: its exit status, 128 + the signal
     // that ended it, or -1 when it still runs.

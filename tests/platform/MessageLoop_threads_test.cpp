@@ -138,12 +138,13 @@ TEST(MessageThreads, SendTimeoutWaitsForACallAlreadyRunningAndAnswersItsSendsMea
     WorkerThread worker;
     ASSERT_TRUE(worker.Start());
     platform::Event secondMaySend{true};
+    BOOL firstAnswered = FALSE;
     // The call runs past the caller's 20 ms. It sends back once; then, once the caller has seen its
     // time run out, a third thread sends to it too, and the call ends when that send is answered.
     worker.window.onCall = [&](WPARAM wParam, LPARAM) -> LRESULT {
         clock.Advance(1000);
         LRESULT answer = 0;
-        SendMessageTimeout(caller, WM_USER, wParam, 0, 5000, &answer);
+        firstAnswered = SendMessageTimeout(caller, WM_USER, wParam, 0, 5000, &answer);
         secondMaySend.Set();
         worker.window.release.Wait(5000);
         return answer + 1;
@@ -163,6 +164,7 @@ TEST(MessageThreads, SendTimeoutWaitsForACallAlreadyRunningAndAnswersItsSendsMea
     EXPECT_FALSE(watchdog.Stop()) << "the caller stopped running the calls sent to it";
     EXPECT_TRUE(ok) << "a call that has begun is answered, however long it takes";
     EXPECT_EQ(result, 106);
+    EXPECT_TRUE(firstAnswered);
     EXPECT_TRUE(thirdAnswered);
     EXPECT_EQ(thirdAnswer, 107);
 }

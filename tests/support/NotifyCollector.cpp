@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include <gtest/gtest.h>
+
 namespace testsupport {
 
 namespace {
@@ -18,7 +20,9 @@ Notification Adopt(const MSG& msg)
 
 NotifyCollector::NotifyCollector() : platform::MessageThread("notify collector")
 {
-    Start();
+    if (!Start()) {
+        ADD_FAILURE() << "the notification thread did not start";
+    }
 }
 
 NotifyCollector::~NotifyCollector()

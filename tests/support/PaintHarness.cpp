@@ -2,11 +2,15 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "platform/WindowDisplay.h"
 
 PaintHarness::PaintHarness(platform::Presenter* presenter, int clientWidth, int clientHeight)
 {
-    window_.Create();
+    if (!window_.Create()) {
+        ADD_FAILURE() << "the host window could not be made";
+    }
     platform::SetWindowClientSize(Window(), clientWidth, clientHeight);
     if (presenter != nullptr) {
         platform::BindPresenter(Window(), presenter);

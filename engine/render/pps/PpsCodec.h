@@ -21,32 +21,33 @@
 // copied into the file when the image has kImagePaletteBlock (zeros when null). Empty when the codec
 // has no coding, the record is not sound (no frames, pixels short of one frame, a palette missing or
 // of more than 256 entries, beyond kMaxImageBytes) or zlib fails; *error then says why.
-std::vector<std::uint8_t> PpsEncode(const ImageRecord& image, const std::uint8_t* paletteBlock, unsigned codec,
-                                    std::string* error = nullptr);
+[[nodiscard]] std::vector<std::uint8_t> PpsEncode(const ImageRecord& image, const std::uint8_t* paletteBlock,
+                                                  unsigned codec, std::string* error = nullptr);
 
 // Decodes a file into `image`, which it replaces only on success (serial, framesPerRow, timeAdded and
 // reserved keep the caller's values). Returns the decoded size (= dataSize), or 0 when the bytes are
 // not a sound ".pps" file (bad magic, a size or count past the file or the cap, a part that does not
 // decode to exactly its plane, no pixels at all); *error then says why.
-std::uint32_t PpsDecode(const std::uint8_t* file, std::size_t size, ImageRecord& image, std::string* error = nullptr);
+[[nodiscard]] std::uint32_t PpsDecode(const std::uint8_t* file, std::size_t size, ImageRecord& image,
+                                      std::string* error = nullptr);
 
 // Decodes one frame's parts (colourSize + alphaSize bytes at `parts`, the caller has checked they
 // are there) into `frame` (header-given frame size), then undoes the delta against `previous` (null
 // for the first frame). False when a part does not decode to exactly its plane.
-bool PpsDecodeFrame(const std::uint8_t* parts, const std::uint8_t* previous, std::uint8_t* frame,
-                    const PpsHeader& header, const PpsFrameHeader& frameHeader, unsigned codec);
+[[nodiscard]] bool PpsDecodeFrame(const std::uint8_t* parts, const std::uint8_t* previous, std::uint8_t* frame,
+                                  const PpsHeader& header, const PpsFrameHeader& frameHeader, unsigned codec);
 
 // Frame coders: the colour part followed by the alpha part, for the frame of header.width x
 // header.height pixels. frameHeader.flags asks for a delta with kPpsFrameDelta (made only with a
 // previous frame); on return it holds the frame's flags and both part sizes. The frame is not
 // changed. Nothing when zlib fails.
-std::optional<std::vector<std::uint8_t>> PpsEncodeFrame32(const std::uint8_t* frame, const std::uint8_t* previous,
-                                                          const PpsHeader& header, PpsFrameHeader& frameHeader,
-                                                          std::uint32_t imageFlags, unsigned codec);
-std::optional<std::vector<std::uint8_t>> PpsEncodeFrame8(const std::uint8_t* frame, const std::uint8_t* previous,
-                                                         const PpsHeader& header, PpsFrameHeader& frameHeader,
-                                                         std::uint32_t imageFlags, unsigned codec);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>>
+PpsEncodeFrame32(const std::uint8_t* frame, const std::uint8_t* previous, const PpsHeader& header,
+                 PpsFrameHeader& frameHeader, std::uint32_t imageFlags, unsigned codec);
+[[nodiscard]] std::optional<std::vector<std::uint8_t>>
+PpsEncodeFrame8(const std::uint8_t* frame, const std::uint8_t* previous, const PpsHeader& header,
+                PpsFrameHeader& frameHeader, std::uint32_t imageFlags, unsigned codec);
 
 // Writes a ".pps" file held in memory to the path (a system path): exactly the header's file size,
 // only when the buffer begins with "pps" and holds at least that many bytes. 1 on success, else 0.
-int SavePpsFile(const std::uint8_t* file, std::size_t size, std::string_view path);
+[[nodiscard]] int SavePpsFile(const std::uint8_t* file, std::size_t size, std::string_view path);

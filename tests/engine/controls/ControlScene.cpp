@@ -7,7 +7,9 @@
 
 ControlScene::ControlScene(int width, int height) : width_(width), height_(height)
 {
-    window_.Create();
+    if (!window_.Create()) {
+        ADD_FAILURE() << "the host window could not be made";
+    }
     platform::SetWindowClientSize(window_.GetSafeHwnd(), width, height);
     Core().Init(window_.GetSafeHwnd());
     resources_ = engine_.Load(std::make_unique<ResourceModule>(), true, true);

@@ -64,7 +64,7 @@ protected:
     {
         app.SeatPlayers();
         EXPECT_EQ(app.StartCommThread(), 1);
-        window.Create();
+        EXPECT_TRUE(window.Create());
     }
     ~RelayTest() override { app.StopCommThread(); }
 
