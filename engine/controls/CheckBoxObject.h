@@ -26,6 +26,9 @@ public:
     // Any state but 0 shows frame 1 and sends the on-record, 0 shows frame 0 and sends the
     // off-record, whether or not the state changed. A state other than 0 and 1 stops Toggle.
     virtual void SetState(int state);
+    // The object's own state record stays reachable beside the box's state.
+    using CompositeObject::GetState;
+    using CompositeObject::SetState;
     virtual void SetOnNotify(const EventRecord* record);
     virtual void SetOffNotify(const EventRecord* record);
     // 1 becomes 0 and 0 becomes 1, with the record of the new state; any other state stays.
