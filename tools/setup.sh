@@ -22,7 +22,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 cd "$top"
-if [ ! -f "build/$preset/build.ninja" ]; then
-  cmake --preset "$preset" >/dev/null
+# MRVT_WERROR=ON in the environment (as CI sets it) makes warnings errors in this build.
+werror=()
+[ -z "${MRVT_WERROR:-}" ] || werror=("-DMRVT_WERROR=$MRVT_WERROR")
+if [ ! -f "build/$preset/build.ninja" ] || [ ${#werror[@]} -gt 0 ]; then
+  cmake --preset "$preset" "${werror[@]}" >/dev/null
 fi
 cmake --build --preset "$preset" -j "$(nproc)"
