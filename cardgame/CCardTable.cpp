@@ -3,14 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cardgame/CardRelayCode.h"
 #include "framework/core/TableHelpers.h"
 
 namespace {
-
-constexpr int kFirstRelayCode = 19840324;
-constexpr int kLastRelayCodeA = 19840332;
-constexpr int kFirstRelayCodeB = 19840335;
-constexpr int kLastRelayCode = 19840337;
 
 // A search repeated until it fails raises the key every round; this bounds the loop all the same.
 constexpr int kMaxRepeats = 1000;
@@ -79,7 +75,7 @@ DWORD CCardTable::OnGameEnd()
 
 bool CCardTable::IsGameMessageId(int code) const
 {
-    return (code >= kFirstRelayCode && code <= kLastRelayCodeA) || (code >= kFirstRelayCodeB && code <= kLastRelayCode);
+    return IsCardRelayCode(code);
 }
 
 int CCardTable::DealOneCard(int chair)

@@ -40,6 +40,7 @@
 class BaseObject;
 class CGameCommThread;
 class CGameConnection;
+class CGameData;
 class CGameNotify;
 class GameFrameLink;
 
@@ -70,6 +71,7 @@ public:
     // The game embeds these; the base has none.
     virtual CGameNotify* GetNotify() { return nullptr; }
     virtual CGameConnection* GetConnection() { return nullptr; }
+    virtual CGameData* GetGameData() { return nullptr; }
     // The value placed into the enter request.
     virtual int GetEnterExtra() { return 0; }
     // Where the connection copies enter-reply bodies: the game's buffers (empty in the base).

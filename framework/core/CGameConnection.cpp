@@ -906,7 +906,14 @@ int CGameConnection::Send201221()
 int CGameConnection::Send201162(std::int32_t id, const void* failedBody, std::int32_t length)
 {
     (void)failedBody;
-    std::uint8_t body[128] = {};
+    std::uint8_t body[kFailureReportBytes] = {};
+    BuildFailureReport(body, id, length);
+    return SendOnly(201162, body, sizeof body);
+}
+
+void CGameConnection::BuildFailureReport(std::uint8_t (&body)[kFailureReportBytes], std::int32_t id,
+                                         std::int32_t length)
+{
     recordfields::PutInt(body, 0, app_.GetUserId());
     recordfields::PutInt(body, 4, app_.GetRoomId());
     recordfields::PutInt(body, 8, app_.GetTableId());
@@ -917,10 +924,10 @@ int CGameConnection::Send201162(std::int32_t id, const void* failedBody, std::in
     recordfields::PutInt(body, 32, static_cast<std::int32_t>(GetTickCount()));
     if (const CGameNotify* notify = app_.GetNotify()) {
         recordfields::PutInt(body, 36, notify->GetLastId());
+        recordfields::PutInt(body, 40, notify->GetLastCode());
         recordfields::PutInt(body, 44, notify->GetLastLength());
         recordfields::PutInt(body, 48, static_cast<std::int32_t>(notify->GetLastTick()));
     }
-    return SendOnly(201162, body, sizeof body);
 }
 
 int CGameConnection::Send201230(std::int32_t userId)

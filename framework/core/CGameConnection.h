@@ -145,8 +145,12 @@ public:
     unsigned GetLastPort() const { return lastPort_; }
 
 protected:
+    static constexpr std::size_t kFailureReportBytes = 128;
     // Counts one waiting request's round trip.
     void RecordRoundTrip(std::int64_t ms);
+    // The 201162 body for a notification whose handling failed: the seat head, the failed id and
+    // length, the tick, and the dispatcher's last notification.
+    void BuildFailureReport(std::uint8_t (&body)[kFailureReportBytes], std::int32_t id, std::int32_t length);
     // Tells the table view that the idle kick is over (results of 201165 and 201302). The base has
     // no view to tell; the table view base takes this over.
     virtual void StopViewIdleKick() {}

@@ -113,6 +113,8 @@ public:
     void HandleNotify(std::int32_t id, const std::uint8_t* body, std::size_t length);
 
     std::int32_t GetLastId() const { return lastId_; }
+    // The last notification's second value: 0 here; the card layer keeps a relayed message's code.
+    std::int32_t GetLastCode() const { return lastZero_; }
     std::int32_t GetLastLength() const { return lastLength_; }
     DWORD GetLastTick() const { return lastTick_; }
 
@@ -122,6 +124,7 @@ protected:
     virtual void ResetQuitRequestTime() {}
 
     CGameApp& App() { return app_; }
+    void SetLastCode(std::int32_t code) { lastZero_ = code; }
 
 private:
     // A notice for seconds with style flags 1, "%s" filled with the body's first user's name.

@@ -6,19 +6,17 @@
 
 #include "net/ZekStageHeader.h"
 
-namespace {
-
-// Three test keys; the connection uses entry 2.
-constexpr const char* kKeyFile = "000102030405060708090a0b0c0d0e0f\n"
-                                 "101112131415161718191a1b1c1d1e1f\n"
-                                 "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf\n";
-
-} // namespace
+const char* TestKeyFile()
+{
+    return "000102030405060708090a0b0c0d0e0f\n"
+           "101112131415161718191a1b1c1d1e1f\n"
+           "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf\n";
+}
 
 TableTestApp::TableTestApp() : CGameApp("mrvt", 21651, 2, 1)
 {
     std::string error;
-    if (!keys.Parse(kKeyFile, error)) {
+    if (!keys.Parse(TestKeyFile(), error)) {
         ADD_FAILURE() << "the test keys: " << error;
     }
     connection.SetKeyTable(&keys);
@@ -32,10 +30,25 @@ TableTestApp::~TableTestApp()
 
 void TableTestApp::SeatPlayers()
 {
-    SetProcessCommandLine("7|127.0.0.1|3|0|0|1001|3|1|0");
-    ParseCommandLine();
-    RoomRecord().roomId = 31;
-    RoomRecord().enterRoomValue = 304;
+    SeatTestPlayers(*this);
+}
+
+bool TableTestApp::ConnectTo(std::uint16_t port, DWORD pushThread, int* reason)
+{
+    return ConnectTestApp(*this, connection, port, pushThread, reason);
+}
+
+testsupport::ZekCodecSettings TableTestApp::ServerCodec() const
+{
+    return TestServerCodec(keys);
+}
+
+void SeatTestPlayers(CGameApp& app)
+{
+    app.SetProcessCommandLine("7|127.0.0.1|3|0|0|1001|3|1|0");
+    app.ParseCommandLine();
+    app.RoomRecord().roomId = 31;
+    app.RoomRecord().enterRoomValue = 304;
     GamePlayerRecord own;
     own.userId = 1001;
     own.flags = 0x1;
@@ -43,19 +56,19 @@ void TableTestApp::SeatPlayers()
     own.table = 3;
     own.silver = 5000;
     std::strcpy(own.name, "own");
-    SeatRecord(1) = own;
+    app.SeatRecord(1) = own;
     GamePlayerRecord other;
     other.userId = 1002;
     other.seat = 2;
     other.table = 3;
     std::strcpy(other.name, "other");
-    SeatRecord(2) = other;
-    TableRecord().seatedCount = 2;
+    app.SeatRecord(2) = other;
+    app.TableRecord().seatedCount = 2;
 }
 
-bool TableTestApp::ConnectTo(std::uint16_t port, DWORD pushThread, int* reason)
+bool ConnectTestApp(CGameApp& app, CGameConnection& connection, std::uint16_t port, DWORD pushThread, int* reason)
 {
-    connection.LoadProxySettings(GetLobbyIniPath());
+    connection.LoadProxySettings(app.GetLobbyIniPath());
     if (!connection.SetDefaultCodec()) {
         return false;
     }
@@ -64,7 +77,7 @@ bool TableTestApp::ConnectTo(std::uint16_t port, DWORD pushThread, int* reason)
     return connection.Connect("", "127.0.0.1", port, reason != nullptr ? reason : &ignored) != 0;
 }
 
-testsupport::ZekCodecSettings TableTestApp::ServerCodec() const
+testsupport::ZekCodecSettings TestServerCodec(const ZekKeyTable& keys)
 {
     testsupport::ZekCodecSettings codec;
     codec.key = keys.Entry(2);

@@ -57,6 +57,17 @@ public:
     std::string closedWith;
 };
 
+// The pieces of the test app that other tests' apps share.
+// The three test keys; the connection uses entry 2.
+const char* TestKeyFile();
+// Seats the own player (user 1001 at table 3, seat 1, silver 5000, flag 0x1) and a second one (user
+// 1002, seat 2) in room 31.
+void SeatTestPlayers(CGameApp& app);
+// Proxy settings from the lobby's ini, the default codec, the thread for pushes, then the connect.
+bool ConnectTestApp(CGameApp& app, CGameConnection& connection, std::uint16_t port, DWORD pushThread, int* reason);
+// The server's codec for the test keys.
+testsupport::ZekCodecSettings TestServerCodec(const ZekKeyTable& keys);
+
 // Request waits of 20 ms per design second while it lives.
 class FastFrameworkTimes {
 public:
