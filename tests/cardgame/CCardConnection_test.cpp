@@ -4,51 +4,21 @@
 // 5-second wait above 220000, and the failure report of a relayed message.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
-#include "net/ZekLog.h"
 #include "platform/ByteOrder.h"
 #include "tests/cardgame/CardTestApp.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/core/TableTestApp.h"
 #include "tests/support/NotifyCollector.h"
-#include "tests/support/TempFolder.h"
 
 namespace {
 
 using testsupport::Bytes;
 using testsupport::TableAnswer;
 using testsupport::TableTestServer;
-
-// The daily log written into a folder of its own while it lives.
-class LogFolder {
-public:
-    LogFolder()
-    {
-        ZekLogInit("Game", 0xA001D);
-        ZekLogSetFolder(folder_.Path());
-    }
-    ~LogFolder() { ZekLogSetFolder({}); }
-    std::string Text() const
-    {
-        std::string all;
-        for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
-            std::ifstream in(entry.path());
-            std::stringstream content;
-            content << in.rdbuf();
-            all += content.str();
-        }
-        return all;
-    }
-
-private:
-    testsupport::TempFolder folder_{"mrvt-cardlog-"};
-};
 
 class CardConnectionTest : public ::testing::Test {
 protected:

@@ -151,12 +151,18 @@ TEST_F(CardNotifyTest, BadBodiesAreDropped)
         {"221165 without its chair", 221165, Ints({0})},
         {"221165 with a chair out of range", 221165, Ints({0, 5})},
     };
+    LogFolder log;
     for (const Case& c : cases) {
         Notify(c.id, c.body);
         EXPECT_TRUE(Lines().empty()) << c.name << ": " << (Lines().empty() ? "" : Lines()[0]);
         Lines().clear();
     }
     EXPECT_TRUE(app.data.started.empty());
+    const std::string text = log.Text();
+    for (const Case& c : cases) {
+        EXPECT_NE(text.find("notification " + std::to_string(c.id) + " dropped"), std::string::npos) << c.name;
+    }
+    EXPECT_NE(text.find("throw card count out of range"), std::string::npos) << "the line says why";
 }
 
 TEST_F(CardNotifyTest, EveryTruncationAndBitFlipIsReadSafely)

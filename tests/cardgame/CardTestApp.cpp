@@ -1,9 +1,13 @@
 #include "tests/cardgame/CardTestApp.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "net/ZekLog.h"
 #include "platform/ByteOrder.h"
 #include "tests/framework/core/TableTestApp.h"
 
@@ -32,6 +36,29 @@ testsupport::Bytes Ints(std::initializer_list<std::int32_t> values)
 std::int32_t IntAt(const testsupport::Bytes& body, std::size_t offset)
 {
     return offset + 4 <= body.size() ? platform::LoadLe32Signed(body.data() + offset) : -999999;
+}
+
+LogFolder::LogFolder()
+{
+    ZekLogInit("Game", 0xA001D);
+    ZekLogSetFolder(folder_.Path());
+}
+
+LogFolder::~LogFolder()
+{
+    ZekLogSetFolder({});
+}
+
+std::string LogFolder::Text() const
+{
+    std::string all;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.Path())) {
+        std::ifstream in(entry.path());
+        std::stringstream content;
+        content << in.rdbuf();
+        all += content.str();
+    }
+    return all;
 }
 
 int JournalGameData::IsSeatStarted(int seat)

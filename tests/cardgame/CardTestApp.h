@@ -17,10 +17,23 @@
 #include "net/ZekKeyTable.h"
 #include "tests/framework/core/FakeGameFrame.h"
 #include "tests/support/TableTestServer.h"
+#include "tests/support/TempFolder.h"
 
 // Bodies of little-endian ints, and the int at an offset (-999999 past the end).
 testsupport::Bytes Ints(std::initializer_list<std::int32_t> values);
 std::int32_t IntAt(const testsupport::Bytes& body, std::size_t offset);
+
+// The daily log written into a folder of its own while it lives.
+class LogFolder {
+public:
+    LogFolder();
+    ~LogFolder();
+    // Everything written so far.
+    std::string Text() const;
+
+private:
+    testsupport::TempFolder folder_{"mrvt-cardlog-"};
+};
 
 class JournalGameData : public CGameData {
 public:
