@@ -2,18 +2,26 @@
 // root object loads it: every resource the code names is there with the frames and the size its
 // user expects.
 #include "cardgame/CardResourceNames.h"
+#include "engine/controls/ControlResourceNames.h"
+#include "engine/core/EngineResourceNames.h"
 #include "engine/render/pps/ImageRecord.h"
+#include "framework/core/FrameworkResourceNames.h"
+#include "framework/core/FrameworkUtils.h"
+#include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
 #include "platform/Gbk.h"
+#include "platform/Ini.h"
 #include "platform/Paths.h"
 #include "tests/support/PaintHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 
 namespace {
@@ -97,6 +105,47 @@ TEST_F(SkinPacksTest, CardsComeInEverySizeClassWithADistinctFaceForEachCard)
             EXPECT_EQ(AlphaAt(*faces, frame, 0, 0), 0u) << "frame " << frame;
             EXPECT_EQ(AlphaAt(*faces, frame, c.width / 2, c.height / 2), 255u) << "frame " << frame;
         }
+    }
+}
+
+TEST_F(SkinPacksTest, TheSkinIniGivesEveryColourAndTheWaitDialogsBitmap)
+{
+    const std::string ini = bin_ + "skins/skin.ini";
+    constexpr COLORREF kUnset = 0x12345678; // no colour a text can give
+    for (const char* key : {"AdvHeader", "AdvText", "AdvBk", "AdvGrid", "PlayerViewHeader", "PlayerViewText",
+                            "TitleText", "WaitBarfg", "WaitBarbg"}) {
+        const std::string value = GetPrivateProfileString("CommColors", key, "", ini);
+        EXPECT_NE(ParseRgb(value, kUnset), kUnset) << key << " is missing";
+        EXPECT_EQ(std::count(value.begin(), value.end(), ' '), 2) << key << ": " << value;
+    }
+    const std::string bitmap = GetPrivateProfileString("BitmapResource", "CommDlgBK", "", ini);
+    ASSERT_FALSE(bitmap.empty());
+    ASSERT_EQ(harness_.Resources().RegisterFile(bin_ + "skins/" + bitmap), MakeNameKey("commdlgbk.imge"));
+    const ImageRecord* background = Find("commdlgbk");
+    ASSERT_NE(background, nullptr) << bitmap << " does not decode";
+    EXPECT_GT(background->width, background->height);
+}
+
+TEST_F(SkinPacksTest, TheAdvertBackgroundAndTheDefaultCharactersPicturesDecodeAtTheirSizes)
+{
+    harness_.Resources().RegisterFile(bin_ + kSkinAdvertBack);
+    EXPECT_NE(Find("advertback"), nullptr) << "the advert background does not decode";
+    struct Size {
+        int type;
+        const char* file;
+        int width;
+        int height;
+    };
+    const Size sizes[] = {
+        {1, kCharacterFile32, 32, 32}, {2, kCharacterFile48, 48, 48}, {3, kCharacterFile135, 135, 270}};
+    for (const Size& size : sizes) {
+        char name[32];
+        std::snprintf(name, sizeof name, kCharacterImageFormat, 0, size.type);
+        harness_.Resources().RegisterFile(bin_ + kCharacterFolder + "0\\" + size.file, name);
+        const ImageRecord* picture = Find(name);
+        ASSERT_NE(picture, nullptr) << name;
+        EXPECT_EQ(picture->width, size.width) << name;
+        EXPECT_EQ(picture->height, size.height) << name;
     }
 }
 

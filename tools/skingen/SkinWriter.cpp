@@ -120,6 +120,32 @@ void SkinWriter::AddFile(SkinPack pack, std::string_view fileName, std::vector<s
     files_.push_back({pack, std::string(fileName), std::move(bytes)});
 }
 
+void SkinWriter::AddLooseFile(std::filesystem::path relative, std::vector<std::uint8_t> bytes, Picture picture)
+{
+    if (picture.FrameCount() > 0) {
+        loosePictures_.push_back(
+            {SkinPack::Common, platform::Utf8ToGbk(relative.generic_string()), std::move(picture)});
+    }
+    looseFiles_.push_back({std::move(relative), std::move(bytes)});
+}
+
+bool SkinWriter::Write(const std::filesystem::path& programFolder, std::string* error) const
+{
+    if (!WritePacks(programFolder / "skins", error)) {
+        return false;
+    }
+    for (const LooseFile& file : looseFiles_) {
+        const std::filesystem::path path = programFolder / file.relative;
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        if (!WriteBytes(path, file.bytes)) {
+            *error = "cannot write " + path.string();
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SkinWriter::WritePacks(const std::filesystem::path& folder, std::string* error) const
 {
     std::error_code ec;

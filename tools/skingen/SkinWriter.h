@@ -29,12 +29,19 @@ public:
     void AddImage(SkinPack pack, std::string_view name, Picture picture);
     // A file of the pack under its own name (GBK, with its extension: "snd_msg.wav").
     void AddFile(SkinPack pack, std::string_view fileName, std::vector<std::uint8_t> bytes);
-    // Writes every pack and its manifest into the folder (made when missing). False, with *error
-    // saying why, when an image does not code or a file cannot be written.
-    bool WritePacks(const std::filesystem::path& folder, std::string* error) const;
+    // A file outside the packs, at the path relative to the program folder; a picture it holds is
+    // shown on the contact sheet under the path.
+    void AddLooseFile(std::filesystem::path relative, std::vector<std::uint8_t> bytes, Picture picture = {});
+    // Writes every pack and its manifest into the program folder's skins folder, and the loose
+    // files, making the folders when missing. False, with *error saying why, when an image does not
+    // code or a file cannot be written.
+    bool Write(const std::filesystem::path& programFolder, std::string* error) const;
 
     const std::vector<Image>& Images() const { return images_; }
+    // The pictures of the loose files, each named by its path (GBK).
+    const std::vector<Image>& LoosePictures() const { return loosePictures_; }
     std::size_t FileCount() const { return files_.size(); }
+    std::size_t LooseFileCount() const { return looseFiles_.size(); }
     // The pack's file name on disk (UTF-8), as the root object loads it from the skins folder.
     static std::string PackFileName(SkinPack pack);
 
@@ -44,10 +51,17 @@ private:
         std::string name; // GBK, with its extension
         std::vector<std::uint8_t> bytes;
     };
+    struct LooseFile {
+        std::filesystem::path relative;
+        std::vector<std::uint8_t> bytes;
+    };
     void Claim(std::string_view keyName);
+    bool WritePacks(const std::filesystem::path& folder, std::string* error) const;
 
     std::vector<Image> images_;
     std::vector<File> files_;
+    std::vector<LooseFile> looseFiles_;
+    std::vector<Image> loosePictures_;
     std::set<std::string> keys_; // key names claimed so far
 };
 

@@ -2,13 +2,20 @@
 // writes it where the client loads it from.
 //
 //   skingen --out FOLDER [--sheet FILE.png]   the skin into FOLDER (the program folder): the packs,
-//                                             the skin ini and bitmaps in FOLDER/skins
+//                                             the skin ini and bitmaps in FOLDER/skins, the default
+//                                             character's pictures in FOLDER/Share/Image/Character/0
 //   skingen --sheet FILE.png                  only the contact sheet: every image, labelled
 //
 // The build runs it whenever it changes; it prints how long the skin took.
+#include "AnimationArt.h"
+#include "BoardArt.h"
+#include "ButtonArt.h"
 #include "CardArt.h"
 #include "ContactSheet.h"
+#include "PanelArt.h"
+#include "SkinFiles.h"
 #include "SkinWriter.h"
+#include "WordArt.h"
 
 #include "engine/render/TextRenderer.h"
 
@@ -65,10 +72,16 @@ int main(int argc, char** argv)
     TextRenderer text;
     SkinWriter skin;
     DrawCardArt(skin, text);
+    DrawPanelArt(skin, text);
+    DrawBoardArt(skin, text);
+    DrawButtonArt(skin, text);
+    DrawWordArt(skin, text);
+    DrawAnimationArt(skin, text);
+    DrawSkinFiles(skin, text);
 
     if (!out.empty()) {
         std::string error;
-        if (!skin.WritePacks(std::filesystem::path(out) / "skins", &error)) {
+        if (!skin.Write(std::filesystem::path(out), &error)) {
             return Fail(error);
         }
     }
@@ -76,7 +89,7 @@ int main(int argc, char** argv)
         return Fail("cannot write the contact sheet " + sheet);
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("skingen: %zu images and %zu other resources in %.2f s\n", skin.Images().size(), skin.FileCount(),
-                seconds);
+    std::printf("skingen: %zu images, %zu other resources and %zu files in %.2f s\n", skin.Images().size(),
+                skin.FileCount(), skin.LooseFileCount(), seconds);
     return 0;
 }

@@ -1,0 +1,28 @@
+// ButtonArt: every image button of the skin, in the four frames an image button shows (normal,
+// hover, pressed, disabled): the table's action and sort buttons, the frame's window buttons, the
+// panels' tool buttons, tabs and arrows, the dialogs' and boxes' buttons.
+#pragma once
+
+#include "Icons.h"
+#include "Picture.h"
+
+#include <optional>
+#include <string_view>
+
+class SkinWriter;
+class TextRenderer;
+
+void DrawButtonArt(SkinWriter& skin, TextRenderer& text);
+
+struct ButtonLook {
+    int width = 72;
+    int height = 30;
+    Argb colour = 0;       // the face; alpha 0: a bare button that shows a face only under the pointer
+    Argb ink = 0xFFFFFFFF; // label and icon
+    int labelSize = 14;
+    std::optional<Icon> icon;
+    bool round = false; // a circle instead of a rounded rectangle
+};
+
+// The four frames of a button with the label (GBK, may be empty) and the look's icon.
+Picture DrawButton(const ButtonLook& look, std::string_view label, TextRenderer& text);

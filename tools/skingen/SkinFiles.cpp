@@ -1,0 +1,192 @@
+#include "SkinFiles.h"
+
+#include "ArtKit.h"
+#include "Painter.h"
+#include "SkinWriter.h"
+#include "Theme.h"
+
+#include "framework/shell/ShellResourceNames.h"
+#include "game/GameResourceNames.h"
+#include "platform/ByteOrder.h"
+#include "platform/Gbk.h"
+#include "platform/ImageEncode.h"
+
+#include <string>
+
+namespace {
+
+using namespace theme;
+
+constexpr char kSkinIni[] = "skins/skin.ini";
+constexpr char kWaitDialogBitmap[] = "commdlgbk.bmp";
+
+// A system path relative to the program folder ("skins\\advertback.bmp") as a relative file path.
+std::filesystem::path Relative(std::string_view systemPath)
+{
+    std::string path = platform::GbkToUtf8(systemPath);
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return std::filesystem::path(path);
+}
+
+// The colours as the framework reads them: three decimal numbers, red green blue.
+std::string SkinIni()
+{
+    struct Colour {
+        const char* key;
+        Argb colour;
+    };
+    const Colour colours[] = {
+        {"AdvHeader", kFelt},         {"AdvText", kInk},        {"AdvBk", kPanel},    {"AdvGrid", kPanelDark},
+        {"PlayerViewHeader", kSlate}, {"PlayerViewText", kInk}, {"TitleText", kGold}, {"WaitBarfg", kFelt},
+        {"WaitBarbg", Rgb(0xE2ECE6)},
+    };
+    std::string ini = "[CommColors]\r\n";
+    for (const Colour& c : colours) {
+        ini += std::string(c.key) + "=" + std::to_string((c.colour >> 16) & 0xFF) + " " +
+               std::to_string((c.colour >> 8) & 0xFF) + " " + std::to_string(c.colour & 0xFF) + "\r\n";
+    }
+    ini += "\r\n[BitmapResource]\r\nCommDlgBK=" + std::string(kWaitDialogBitmap) + "\r\n";
+    return ini;
+}
+
+// Behind the wait dialog's text (drawn in black on it) and its moving bar.
+Frame WaitDialogBackground(TextRenderer& text)
+{
+    Frame frame(312, 74);
+    Painter p(frame, text);
+    p.Fill(RectShape(0, 0, 312, 74), Paint::Vertical(kPaper, kPaperDark, 0, 74));
+    p.Fill(Outline(RectShape(1, 1, 311, 73), 2), kGoldDark);
+    p.Fill(RectShape(0, 0, 312, 5), kFelt);
+    return frame;
+}
+
+Frame AdvertBackground(TextRenderer& text)
+{
+    Frame frame(282, 160, kPanel);
+    Painter p(frame, text);
+    p.Grain(11, 0.015f);
+    for (int i = 0; i < 6; ++i) {
+        const float y = 12 + 26.0f * float(i);
+        p.Fill(RectShape(0, y, 282, y + 1), WithAlpha(kPanelDark, 0xA0));
+    }
+    p.TextCentred(141, 80, "\xC5\xD7\xD0\xC7",
+                  TextLook{kLabelFace, 48, 700, Paint::Solid(WithAlpha(kFelt, 0x30))}); // 抛星
+    return frame;
+}
+
+} // namespace
+
+Frame DrawCharacter(int width, int height, TextRenderer& text)
+{
+    Frame frame(width, height);
+    Painter p(frame, text);
+    const float w = float(width);
+    const float h = float(height);
+    const Argb skin = Rgb(0xF2C9A0);
+    const Argb robe = Rgb(0x2F6F8C);
+    const Argb hair = Rgb(0x2B2118);
+    if (width == height) {
+        // A portrait: head and shoulders in a rounded square.
+        p.Fill(RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, w * 0.18f),
+               Paint::Vertical(Rgb(0xDCEBE3), Rgb(0xA9C9B9), 0, h));
+        const Shape clip = RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, w * 0.18f);
+        p.Fill(Intersect(Ellipse(w / 2, h * 1.02f, w * 0.42f, h * 0.3f), clip), robe);
+        p.Fill(Circle(w / 2, h * 0.42f, w * 0.22f), skin);
+        p.Fill(Intersect(Circle(w / 2, h * 0.38f, w * 0.24f), RectShape(0, 0, w, h * 0.34f)), hair);
+        p.Fill(Outline(clip, 1), Rgb(0x6E8F7E));
+        return frame;
+    }
+    // Standing: robe, sleeves, head with a cap; the background stays see-through.
+    const float cx = w / 2;
+    p.Fill(Ellipse(cx, h * 0.97f, w * 0.4f, h * 0.025f), WithAlpha(0xFF000000, 0x40));
+    p.Fill(Polygon({{cx - w * 0.3f, h * 0.96f},
+                    {cx - w * 0.2f, h * 0.36f},
+                    {cx + w * 0.2f, h * 0.36f},
+                    {cx + w * 0.3f, h * 0.96f}}),
+           Paint::Vertical(Shade(robe, 0.15f), Shade(robe, -0.25f), h * 0.36f, h * 0.96f));
+    p.Fill(RectShape(cx - w * 0.2f, h * 0.56f, cx + w * 0.2f, h * 0.6f), kGold);
+    p.Fill(Capsule({cx - w * 0.2f, h * 0.4f}, {cx - w * 0.33f, h * 0.66f}, w * 0.13f), Shade(robe, -0.1f));
+    p.Fill(Capsule({cx + w * 0.2f, h * 0.4f}, {cx + w * 0.33f, h * 0.66f}, w * 0.13f), Shade(robe, -0.1f));
+    p.Fill(Circle(cx - w * 0.33f, h * 0.69f, w * 0.055f), skin);
+    p.Fill(Circle(cx + w * 0.33f, h * 0.69f, w * 0.055f), skin);
+    p.Fill(RectShape(cx - w * 0.06f, h * 0.3f, cx + w * 0.06f, h * 0.37f), skin);
+    p.Fill(Ellipse(cx, h * 0.22f, w * 0.16f, h * 0.095f), skin);
+    p.Fill(Intersect(Ellipse(cx, h * 0.19f, w * 0.18f, h * 0.09f), RectShape(0, 0, w, h * 0.18f)), hair);
+    p.Fill(RoundRect(cx - w * 0.2f, h * 0.1f, cx + w * 0.2f, h * 0.14f, 2), hair);
+    p.Fill(Circle(cx - w * 0.055f, h * 0.225f, w * 0.016f), hair);
+    p.Fill(Circle(cx + w * 0.055f, h * 0.225f, w * 0.016f), hair);
+    return frame;
+}
+
+std::vector<std::uint8_t> EncodeBmp(const Frame& frame)
+{
+    constexpr std::uint32_t kFileHeader = 14;
+    constexpr std::uint32_t kInfoHeader = 40;
+    const std::uint32_t stride = (std::uint32_t(frame.width) * 3 + 3) & ~3u;
+    const std::uint32_t imageBytes = stride * std::uint32_t(frame.height);
+    std::vector<std::uint8_t> out(kFileHeader + kInfoHeader + imageBytes, 0);
+    std::uint8_t* p = out.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    platform::StoreLe32(p + 2, std::uint32_t(out.size()));
+    platform::StoreLe32(p + 10, kFileHeader + kInfoHeader);
+    platform::StoreLe32(p + 14, kInfoHeader);
+    platform::StoreLe32(p + 18, std::int32_t(frame.width));
+    platform::StoreLe32(p + 22, std::int32_t(frame.height)); // positive: rows bottom-up
+    platform::StoreLe16(p + 26, 1);                          // planes
+    platform::StoreLe16(p + 28, 24);                         // bits per pixel
+    platform::StoreLe32(p + 34, imageBytes);
+    platform::StoreLe32(p + 38, std::int32_t(2835)); // 72 dots per inch
+    platform::StoreLe32(p + 42, std::int32_t(2835));
+    for (int y = 0; y < frame.height; ++y) {
+        std::uint8_t* row = p + kFileHeader + kInfoHeader + std::size_t(frame.height - 1 - y) * stride;
+        for (int x = 0; x < frame.width; ++x) {
+            const Argb c = frame.At(x, y);
+            row[x * 3] = std::uint8_t(c);
+            row[x * 3 + 1] = std::uint8_t(c >> 8);
+            row[x * 3 + 2] = std::uint8_t(c >> 16);
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> EncodeFramePng(const Frame& frame)
+{
+    platform::PngPicture png;
+    png.width = std::uint32_t(frame.width);
+    png.height = std::uint32_t(frame.height);
+    png.colour = platform::PngColour::Rgba;
+    png.rows.reserve(frame.pixels.size() * 4);
+    for (Argb c : frame.pixels) {
+        png.rows.push_back(std::uint8_t(c >> 16));
+        png.rows.push_back(std::uint8_t(c >> 8));
+        png.rows.push_back(std::uint8_t(c));
+        png.rows.push_back(std::uint8_t(c >> 24));
+    }
+    return platform::EncodePng(png);
+}
+
+void DrawSkinFiles(SkinWriter& skin, TextRenderer& text)
+{
+    const std::string ini = SkinIni();
+    skin.AddLooseFile(kSkinIni, std::vector<std::uint8_t>(ini.begin(), ini.end()));
+    Frame wait = WaitDialogBackground(text);
+    skin.AddLooseFile(std::filesystem::path("skins") / kWaitDialogBitmap, EncodeBmp(wait), Picture(wait));
+    Frame advert = AdvertBackground(text);
+    skin.AddLooseFile(Relative(kSkinAdvertBack), EncodeBmp(advert), Picture(advert));
+    struct Size {
+        const char* file;
+        int width;
+        int height;
+    };
+    const Size sizes[] = {{kCharacterFile32, 32, 32}, {kCharacterFile48, 48, 48}, {kCharacterFile135, 135, 270}};
+    const std::filesystem::path folder = Relative(kCharacterFolder) / "0";
+    for (const Size& size : sizes) {
+        Frame character = DrawCharacter(size.width, size.height, text);
+        skin.AddLooseFile(folder / size.file, EncodeFramePng(character), Picture(character));
+    }
+}
