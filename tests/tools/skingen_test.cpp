@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -73,6 +75,45 @@ std::uint32_t AlphaAt(const ImageRecord& image, int frame, int x, int y)
 {
     const std::uint8_t* pixels = ImageFramePixels(image, std::uint32_t(frame));
     return pixels[(std::size_t(y) * image.width + std::size_t(x)) * 4 + 3];
+}
+
+TEST_F(SkinPacksTest, EveryImageTheCodeNamesIsThereWithTheFramesAndSizeItsUserExpects)
+{
+    const std::span<const SkinImage> layers[] = {kEngineSkinImages, kFrameworkSkinImages, kShellSkinImages,
+                                                 kCardSkinImages, kGameSkinImages};
+    for (const std::span<const SkinImage> images : layers) {
+        for (const SkinImage& image : images) {
+            ExpectImage(image);
+        }
+    }
+}
+
+TEST_F(SkinPacksTest, EveryEmoticonHasItsAnimationItsSmallPictureAndItsPlaceInTheIndex)
+{
+    const ResourceEntry* index = harness_.Resources().GetEntry(MakeNameKey(kFaceIndexText));
+    ASSERT_NE(index, nullptr) << "no emoticon index";
+    // Entries "name=value" between '|', as the chat box reads them.
+    const std::string text(reinterpret_cast<const char*>(index->data.get()), index->length);
+    std::set<std::string> listed;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('|', start), text.size());
+        const std::string entry = text.substr(start, end - start);
+        const std::size_t equals = entry.find('=');
+        ASSERT_NE(equals, std::string::npos) << platform::GbkToUtf8(entry);
+        EXPECT_GT(std::atoi(entry.c_str() + equals + 1), 0) << platform::GbkToUtf8(entry);
+        EXPECT_TRUE(listed.insert(entry.substr(0, equals)).second) << platform::GbkToUtf8(entry) << " twice";
+        start = end + 1;
+    }
+    EXPECT_EQ(listed.size(), std::size(kEmoticonNames));
+    for (const char* code : kEmoticonNames) {
+        const std::string name = std::string(code).substr(1);
+        EXPECT_EQ(listed.count(name), 1u) << platform::GbkToUtf8(code) << " is not in the index";
+        const std::string animated = kEmoticonPrefix + name;
+        const std::string small = kEmoticonSmallPrefix + name;
+        ExpectImage({animated.c_str(), SkinImageKind::Animation, 2});
+        ExpectImage({small.c_str()});
+    }
 }
 
 TEST_F(SkinPacksTest, CardsComeInEverySizeClassWithADistinctFaceForEachCard)

@@ -12,6 +12,7 @@
 #include "ButtonArt.h"
 #include "CardArt.h"
 #include "ContactSheet.h"
+#include "EmoticonArt.h"
 #include "PanelArt.h"
 #include "SkinFiles.h"
 #include "SkinWriter.h"
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     DrawButtonArt(skin, text);
     DrawWordArt(skin, text);
     DrawAnimationArt(skin, text);
+    DrawEmoticonArt(skin, text);
     DrawSkinFiles(skin, text);
 
     if (!out.empty()) {
