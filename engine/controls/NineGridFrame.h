@@ -55,6 +55,8 @@ public:
     RECT* GetClientRect(RECT* out);
     // The content, made on first use as a transparent canvas of the client's size.
     BaseObject* GetClientCanvas();
+    // The canvas the title is drawn on (for a DrawTitle of its own); null before Create.
+    CanvasObject* GetTitleCanvas() { return TitleCanvas(); }
 
     // Cell i (0: the whole) of the skin, in the image's coordinates, and of the frame.
     RECT GetSourceCell(int i) const { return source_.at(i); }

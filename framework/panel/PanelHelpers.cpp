@@ -1,0 +1,70 @@
+#include "framework/panel/PanelHelpers.h"
+
+#include <cctype>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "engine/controls/ButtonObject.h"
+#include "engine/controls/ControlResourceNames.h"
+#include "engine/render/ImageView.h"
+#include "engine/scene/SceneObject.h"
+
+ButtonObject* MakeSkinButton(SceneObject& owner, const char* image, const EventRecord& notify)
+{
+    auto owned = std::make_unique<ButtonObject>();
+    ButtonObject* button = owned.get();
+    owner.AddObject(std::move(owned));
+    if (!button->IsRegistered()) {
+        return nullptr;
+    }
+    ImageView view;
+    owner.GetImage(&view, image, 0);
+    button->Create(&view, &notify, 0, 4);
+    button->SetSound(ButtonObject::kSoundEnter, kSndTouchButton);
+    button->SetSound(ButtonObject::kSoundPress, kSndHitButton);
+    return button;
+}
+
+void PlaceAt(BaseObject* object, double z)
+{
+    if (object != nullptr) {
+        object->MoveZ(z - object->GetZ());
+    }
+}
+
+int SendToNamed(SceneObject& from, const char* name, std::int32_t code)
+{
+    BaseObject* target = from.FindObject(name);
+    if (target == nullptr) {
+        return 0;
+    }
+    EventRecord record{0, code, 0, 0};
+    return target->OnEvent(&record);
+}
+
+std::int32_t ReadAmount(const char* text)
+{
+    if (text == nullptr) {
+        return 0;
+    }
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p == ' ' || *p == '\t') {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    constexpr std::int64_t kMost = std::numeric_limits<std::int32_t>::max();
+    std::int64_t value = 0;
+    for (; std::isdigit(*p) != 0; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > kMost) {
+            value = kMost + (negative ? 1 : 0);
+            break;
+        }
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
