@@ -76,4 +76,14 @@ void ShowMessageBox(HWND owner, const std::string& textGbk, const std::string& c
     std::fprintf(stderr, "%s: %s\n", GbkToUtf8(captionGbk).c_str(), GbkToUtf8(textGbk).c_str());
 }
 
+bool FlashWindow(HWND window)
+{
+    HostWindow* host = FindHostWindow(window);
+    if (host == nullptr) {
+        return false;
+    }
+    host->Flash();
+    return true;
+}
+
 } // namespace platform

@@ -60,6 +60,8 @@ public:
     virtual RECT GetTextInputRect() const = 0;
     // A message for the user, shown over this window until it was seen (text and caption GBK).
     virtual void ShowMessage(const std::string& textGbk, const std::string& captionGbk) = 0;
+    // Flashes the window's caption and task-bar entry once to draw the user's attention.
+    virtual void Flash() = 0;
 
 protected:
     explicit HostWindow(HWND window);
@@ -74,5 +76,7 @@ HostWindow* FindHostWindow(HWND window);
 // Tells the user a message and waits until it was seen: through the owner's host window when it
 // has one, else as a line on the standard error stream. text and caption are GBK.
 void ShowMessageBox(HWND owner, const std::string& textGbk, const std::string& captionGbk);
+// FlashWindow with invert set: the window's host window flashes once. False when it has none.
+bool FlashWindow(HWND window);
 
 } // namespace platform

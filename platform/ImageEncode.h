@@ -1,8 +1,10 @@
-// Writing of PNG files from rows of samples, for the tools and the tests. Carried by libpng.
+// Writing of PNG files from rows of samples, for the tools and the tests, carried by libpng; and
+// of baseline JPEG files from RGB pixels, for screenshots, carried by libjpeg-turbo.
 // Any thread (no state is shared between calls).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -29,5 +31,20 @@ struct PngPicture {
 // The bytes of the PNG file of the picture; empty when the picture does not describe a PNG (no
 // pixels, a bit depth the colour type does not have, rows or palette of the wrong size).
 std::vector<std::uint8_t> EncodePng(const PngPicture& picture);
+
+struct JpegPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    // width x height pixels of three bytes red, green, blue, rows without gaps; not owned.
+    std::span<const std::uint8_t> rgb;
+    // The rows are stored bottom row first (a bottom-up bitmap); the file is always top row first.
+    bool bottomUp = false;
+    int quality = 75; // 1 (smallest) to 100 (best); values outside are taken as the nearer end
+};
+
+// The bytes of the baseline JPEG file (three components, the standard tables scaled to the quality
+// and forced to baseline values); empty when the picture does not describe one (no pixels, a side
+// longer than the format allows, pixels of the wrong size) or the compressor failed.
+std::vector<std::uint8_t> EncodeJpeg(const JpegPicture& picture);
 
 } // namespace platform

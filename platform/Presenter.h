@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
@@ -32,6 +33,13 @@ public:
     virtual bool Update(const void* frame, const RECT* rects, std::size_t count) = 0;
     // Shows the held picture in the window. False when nothing can be shown.
     virtual bool Present() = 0;
+    // What the window shows, as Width x Height words 0xAARRGGBB, rows top to bottom (the screen
+    // capture reads it). False when the backend cannot read its picture back.
+    virtual bool ReadBack(std::vector<std::uint32_t>* out) const
+    {
+        (void)out;
+        return false;
+    }
 };
 
 // Clamps r to a width x height picture, as the paint module's rectangle copy does: left and top

@@ -11,6 +11,7 @@ namespace {
 struct InputState {
     std::mutex mutex;
     HWND focus = 0;
+    HWND foreground = 0;
     HWND capture = 0;
     std::array<std::uint8_t, 256> keys{}; // bit 0x80 down, bit 1 toggled
 };
@@ -63,6 +64,11 @@ HWND GetFocus()
     return Read(&InputState::focus);
 }
 
+HWND GetForegroundWindow()
+{
+    return Read(&InputState::foreground);
+}
+
 HWND SetCapture(HWND hwnd)
 {
     InputState& s = State();
@@ -108,6 +114,11 @@ void NoteFocusChange(HWND hwnd, bool gained)
     {
         std::lock_guard lock(s.mutex);
         if (gained) {
+            s.foreground = hwnd;
+        } else if (s.foreground == hwnd) {
+            s.foreground = 0;
+        }
+        if (gained) {
             if (s.focus == hwnd) {
                 return;
             }
@@ -145,6 +156,7 @@ void ResetWindowInput()
     InputState& s = State();
     std::lock_guard lock(s.mutex);
     s.focus = 0;
+    s.foreground = 0;
     s.capture = 0;
     s.keys.fill(0);
 }

@@ -11,6 +11,9 @@
 // WM_SETFOCUS (wParam: the old one).
 HWND SetFocus(HWND hwnd);
 HWND GetFocus();
+// The window the window system made the active one, while it is: the program's window in front of
+// the user, or 0 when a window of another program is (the program's own SetFocus does not change it).
+HWND GetForegroundWindow();
 // Sends the pointer's events to hwnd while a button is held outside it; returns the previous window.
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
@@ -27,7 +30,7 @@ namespace platform {
 void NoteFocusChange(HWND hwnd, bool gained);
 // A key went down or up.
 void NoteKey(UINT virtualKey, bool down);
-// Forgets every key state, the focus and the capture (tests).
+// Forgets every key state, the focus, the foreground window and the capture (tests).
 void ResetWindowInput();
 
 } // namespace platform

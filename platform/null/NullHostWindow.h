@@ -1,7 +1,7 @@
 // NullHostWindow: a host window without a display. Its picture stays in a NullPresenter; nothing
 // reads input: tests send the window its messages themselves and set where the pointer is.
 // Checklist: presenter bound to the handle, client size reported, title, pointer-inside flag,
-// text-input rectangle and messages kept for tests; no cursor, capture or confinement is shown.
+// text-input rectangle, messages and flashes kept for tests; no cursor, capture or confinement is shown.
 // User-interface thread only.
 #pragma once
 
@@ -26,12 +26,15 @@ public:
     RECT GetTextInputRect() const override { return textInputRect_; }
     // Writes the message to the standard error stream and keeps it.
     void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
+    // Counts the flashes.
+    void Flash() override { ++flashes_; }
 
     NullPresenter& Picture() { return presenter_; }
     const std::string& Title() const { return title_; }
     void SetPointerInside(bool inside) { pointerInside_ = inside; }
     // The texts of the messages shown, in order.
     const std::vector<std::string>& Messages() const { return messages_; }
+    int FlashCount() const { return flashes_; }
 
 private:
     NullHostWindow(HWND window, const HostWindowSpec& spec);
@@ -41,6 +44,7 @@ private:
     bool pointerInside_ = false;
     RECT textInputRect_{};
     std::vector<std::string> messages_;
+    int flashes_ = 0;
 };
 
 } // namespace platform

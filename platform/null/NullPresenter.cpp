@@ -54,6 +54,29 @@ bool NullPresenter::Present()
     return width_ > 0 && height_ > 0;
 }
 
+bool NullPresenter::ReadBack(std::vector<std::uint32_t>* out) const
+{
+    if (out == nullptr || width_ <= 0 || height_ <= 0) {
+        return false;
+    }
+    out->resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    std::size_t i = 0;
+    for (int y = 0; y < height_; ++y) {
+        for (int x = 0; x < width_; ++x, ++i) {
+            const std::uint32_t v = PixelAt(x, y);
+            if (depth_ != 16) {
+                (*out)[i] = 0xFF000000u | (v & 0xFFFFFFu);
+                continue;
+            }
+            const std::uint32_t r = (v >> 11) & 31;
+            const std::uint32_t g = (v >> 5) & 63;
+            const std::uint32_t b = v & 31;
+            (*out)[i] = 0xFF000000u | ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+        }
+    }
+    return true;
+}
+
 std::uint32_t NullPresenter::PixelAt(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_) {

@@ -22,6 +22,8 @@ public:
     int Height() const override { return height_; }
     bool Update(const void* frame, const RECT* rects, std::size_t count) override;
     bool Present() override;
+    // The held picture as 0xFFRRGGBB words (16-bit pixels widened by repeating their high bits).
+    bool ReadBack(std::vector<std::uint32_t>* out) const override;
 
     // The held picture: Width x Height pixels of Depth / 8 bytes, rows without gaps.
     const std::vector<std::uint8_t>& Picture() const { return picture_; }

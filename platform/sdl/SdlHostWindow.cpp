@@ -267,6 +267,13 @@ void SdlHostWindow::SetTitle(const std::string& gbk)
     }
 }
 
+void SdlHostWindow::Flash()
+{
+    if (SDL_Window* window = SDL_GetWindowFromID(WindowId())) {
+        SDL_FlashWindow(window, SDL_FLASH_BRIEFLY);
+    }
+}
+
 void SdlHostWindow::SetTextInputRect(const RECT& client)
 {
     textInputRect_ = client;

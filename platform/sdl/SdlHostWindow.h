@@ -6,7 +6,7 @@
 // window records (client size, origin, minimised) kept from the window events; the pointer-inside
 // state from enter, leave and motion; system and colour cursors, the display count, mouse capture
 // and pointer confinement (ClipCursor) shown through SDL; the text-input rectangle for the input
-// method; message boxes. Not implemented: resizing by the user, non-client messages, touch and
+// method; message boxes; the attention flash. Not implemented: resizing by the user, non-client messages, touch and
 // pen input, the side buttons of the mouse, composition text (the input method shows its own).
 //
 // Main thread only: SDL's video calls belong to it.
@@ -36,6 +36,8 @@ public:
     RECT GetTextInputRect() const override { return textInputRect_; }
     // A modal SDL message box over the window; an empty caption shows the window's title.
     void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
+    // SDL's brief flash (the window manager decides what it looks like).
+    void Flash() override;
 
     SdlPresenter& Picture() { return *presenter_; }
     // SDL's id of the window, which its events carry.

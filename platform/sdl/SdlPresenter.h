@@ -38,7 +38,7 @@ public:
     bool Present() override;
 
     // What the window shows after the last Present, as 32-bit words 0xAARRGGBB, Width x Height.
-    bool ReadBack(std::vector<std::uint32_t>* out) const;
+    bool ReadBack(std::vector<std::uint32_t>* out) const override;
     // SDL's id of the window, to match its events.
     std::uint32_t WindowId() const;
     // Tells the window records of `window` (WindowDisplay.h) the SDL window's client size,

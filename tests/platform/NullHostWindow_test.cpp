@@ -46,6 +46,9 @@ TEST(NullHostWindow, OpensBoundToItsHandleAndClosesUnbound)
     platform::ShowMessageBox(hwnd, "text", "caption");
     ASSERT_EQ(null->Messages().size(), 1u);
     EXPECT_EQ(null->Messages()[0], "text");
+    EXPECT_TRUE(platform::FlashWindow(hwnd));
+    EXPECT_EQ(null->FlashCount(), 1);
+    EXPECT_FALSE(platform::FlashWindow(other.GetSafeHwnd())); // no host window
 
     host.reset();
     EXPECT_EQ(platform::FindHostWindow(hwnd), nullptr);

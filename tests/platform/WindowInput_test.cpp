@@ -62,11 +62,19 @@ TEST_F(WindowInputTest, TheWindowSystemsFocusChangesArePostedInOrderWithInput)
     platform::NoteFocusChange(hwnd, true);
     platform::NoteFocusChange(hwnd, true); // no change, no message
     EXPECT_EQ(GetFocus(), hwnd);
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
     EXPECT_TRUE(log.empty()); // posted, not sent
+    // The program moving its own focus leaves the window in front where it is.
+    SetFocus(b.GetSafeHwnd());
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
+    SetFocus(hwnd);
+    log.clear();
     platform::NoteKey(VK_SHIFT, true);
     platform::NoteFocusChange(b.GetSafeHwnd(), false); // b never had it
+    EXPECT_EQ(GetForegroundWindow(), hwnd);
     platform::NoteFocusChange(hwnd, false);
     EXPECT_EQ(GetFocus(), 0u);
+    EXPECT_EQ(GetForegroundWindow(), 0u); // another program's window is in front
     // Keys held when the focus went are up for this program from then on.
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     platform::PumpUntilIdle();
