@@ -3,16 +3,21 @@
 // user expects.
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ControlResourceNames.h"
+#include "engine/core/EngineFiles.h"
 #include "engine/core/EngineResourceNames.h"
+#include "engine/core/MidiStreamPlayer.h"
+#include "engine/core/ResourceCategories.h"
 #include "engine/render/pps/ImageRecord.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
+#include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 #include "tests/support/PaintHarness.h"
+#include "tests/support/RecordingMidiOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -66,10 +73,46 @@ protected:
         }
     }
 
+    // The sound resource the music module plays for the name (its base + ".sound"); null when none.
+    const ResourceEntry* FindSound(std::string_view name)
+    {
+        return harness_.Resources().GetEntry(MakeNameKey(GetFileBaseName(name) + ".sound"));
+    }
+
     // Taken before the harness points the program folder at a folder of its own.
     const std::string bin_ = platform::ProgramFolder();
     PaintHarness harness_;
 };
+
+// The length in seconds of a mono or stereo 16-bit PCM WAV file; nothing when the bytes are no such file.
+std::optional<double> WavSeconds(const std::uint8_t* bytes, std::size_t size)
+{
+    if (size < 12 || std::memcmp(bytes, "RIFF", 4) != 0 || std::memcmp(bytes + 8, "WAVE", 4) != 0) {
+        return std::nullopt;
+    }
+    std::uint32_t rate = 0;
+    std::uint32_t frameBytes = 0;
+    for (std::size_t at = 12; at + 8 <= size;) {
+        const std::uint32_t length = platform::LoadLe32(bytes + at + 4);
+        if (std::uint64_t(at) + 8 + length > size) {
+            return std::nullopt;
+        }
+        if (std::memcmp(bytes + at, "fmt ", 4) == 0 && length >= 16) {
+            const std::uint16_t format = platform::LoadLe16(bytes + at + 8);
+            const std::uint16_t channels = platform::LoadLe16(bytes + at + 10);
+            const std::uint16_t bits = platform::LoadLe16(bytes + at + 22);
+            if (format != 1 || bits != 16 || channels == 0 || channels > 2) {
+                return std::nullopt;
+            }
+            rate = platform::LoadLe32(bytes + at + 12);
+            frameBytes = 2u * channels;
+        } else if (std::memcmp(bytes + at, "data", 4) == 0 && rate != 0) {
+            return double(length / frameBytes) / rate;
+        }
+        at += 8 + length + (length & 1);
+    }
+    return std::nullopt;
+}
 
 std::uint32_t AlphaAt(const ImageRecord& image, int frame, int x, int y)
 {
@@ -187,6 +230,58 @@ TEST_F(SkinPacksTest, TheAdvertBackgroundAndTheDefaultCharactersPicturesDecodeAt
         ASSERT_NE(picture, nullptr) << name;
         EXPECT_EQ(picture->width, size.width) << name;
         EXPECT_EQ(picture->height, size.height) << name;
+    }
+}
+
+TEST_F(SkinPacksTest, EverySoundTheCodeNamesPlaysAsAShortEffectOrTheSong)
+{
+    const std::span<const SkinSound> layers[] = {kControlSkinSounds, kFrameworkSkinSounds, kShellSkinSounds,
+                                                 kCardSkinSounds, kGameSkinSounds};
+    for (const std::span<const SkinSound> sounds : layers) {
+        for (const SkinSound& sound : sounds) {
+            const std::string name = platform::GbkToUtf8(sound.name);
+            const ResourceEntry* entry = FindSound(sound.name);
+            ASSERT_NE(entry, nullptr) << name << " is not in the packs";
+            if (sound.kind == SkinSoundKind::Song) {
+                // The music module hands a ".mid" resource to its MIDI player, which must take it.
+                EXPECT_EQ(entry->typeHash, TypeHash(".mid")) << name;
+                MidiStreamPlayer player(std::make_shared<testsupport::RecordingMidiOutput>());
+                auto song = std::make_unique<std::uint8_t[]>(entry->length);
+                std::memcpy(song.get(), entry->data.get(), entry->length);
+                EXPECT_NE(player.Load(std::move(song), entry->length, HWND{}), 0) << name << " does not load";
+                continue;
+            }
+            EXPECT_EQ(entry->typeHash, TypeHash(".wav")) << name;
+            const std::optional<double> seconds = WavSeconds(entry->data.get(), entry->length);
+            ASSERT_TRUE(seconds.has_value()) << name << " is no 16-bit PCM WAV file";
+            EXPECT_GT(*seconds, 0.01) << name;
+            EXPECT_LT(*seconds, 2.0) << name << " is no short effect";
+        }
+    }
+}
+
+TEST_F(SkinPacksTest, EveryVoicePhraseIsSpokenInBothVoices)
+{
+    struct Set {
+        std::span<const char* const> texts;
+        const char* male;
+        const char* female;
+    };
+    const Set sets[] = {{kVoicePhrases, kVoiceMale, kVoiceFemale},
+                        {kSpokenPhrases, kVoiceMale, kVoiceFemale},
+                        {kEventVoices, kVoiceMaleEvent, kVoiceFemaleEvent}};
+    for (const Set& set : sets) {
+        for (const char* text : set.texts) {
+            for (const char* prefix : {set.male, set.female}) {
+                const std::string file = VoiceFileName(prefix, text);
+                const ResourceEntry* entry = FindSound(file);
+                ASSERT_NE(entry, nullptr) << platform::GbkToUtf8(file) << " is not in the packs";
+                const std::optional<double> seconds = WavSeconds(entry->data.get(), entry->length);
+                ASSERT_TRUE(seconds.has_value()) << platform::GbkToUtf8(file);
+                // Spoken words, not silence: at least a syllable's length.
+                EXPECT_GT(*seconds, 0.3) << platform::GbkToUtf8(file);
+            }
+        }
     }
 }
 

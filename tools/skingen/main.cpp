@@ -6,6 +6,8 @@
 //                                             character's pictures in FOLDER/Share/Image/Character/0
 //   skingen --sheet FILE.png                  only the contact sheet: every image, labelled
 //
+// The sounds are synthesised and the voices spoken by espeak-ng, which must be installed.
+//
 // The build runs it whenever it changes; it prints how long the skin took.
 #include "AnimationArt.h"
 #include "BoardArt.h"
@@ -16,6 +18,8 @@
 #include "PanelArt.h"
 #include "SkinFiles.h"
 #include "SkinWriter.h"
+#include "SoundArt.h"
+#include "VoiceArt.h"
 #include "WordArt.h"
 
 #include "engine/render/TextRenderer.h"
@@ -82,8 +86,9 @@ int main(int argc, char** argv)
     DrawSkinFiles(skin, text);
 
     if (!out.empty()) {
+        DrawSoundArt(skin);
         std::string error;
-        if (!skin.Write(std::filesystem::path(out), &error)) {
+        if (!SpeakVoices(skin, &error) || !skin.Write(std::filesystem::path(out), &error)) {
             return Fail(error);
         }
     }
