@@ -139,4 +139,10 @@ template <std::size_t N> void SetFieldText(char (&field)[N], std::string_view te
     SetFieldText(field, text.substr(0, GbkCutLength(text, limit < N ? limit : N - 1)));
 }
 
+// Copies a text field into another: cut to fit with a terminator, the rest of it zero.
+template <std::size_t To, std::size_t From> void CopyFieldText(char (&to)[To], const char (&from)[From])
+{
+    SetFieldText(to, FieldText(from));
+}
+
 } // namespace recordfields
