@@ -59,9 +59,14 @@ std::vector<LinkButtonObject*> PopupMenuObject::Items()
     return items;
 }
 
+std::unique_ptr<LinkButtonObject> PopupMenuObject::NewItem()
+{
+    return std::make_unique<LinkButtonObject>();
+}
+
 LinkButtonObject* PopupMenuObject::AddItem(const char* text, const EventRecord* notify, COLORREF textColour)
 {
-    auto owned = std::make_unique<LinkButtonObject>();
+    std::unique_ptr<LinkButtonObject> owned = NewItem();
     LinkButtonObject* item = owned.get();
     AddObject(std::move(owned));
     if (!item->IsRegistered()) {

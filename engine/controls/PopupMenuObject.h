@@ -6,6 +6,7 @@
 // User-interface thread.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/scene/CompositeObject.h"
@@ -40,6 +41,11 @@ public:
     CanvasObject* GetBackground();
     // The items still there, in order.
     std::vector<LinkButtonObject*> Items();
+
+protected:
+    // A new item, not yet registered, for AddItem to register, make and link; a menu whose rows
+    // draw themselves otherwise gives its own kind.
+    virtual std::unique_ptr<LinkButtonObject> NewItem();
 
 private:
     int itemWidth_ = 0;
