@@ -10,6 +10,7 @@
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
@@ -54,8 +55,6 @@ constexpr const char* kTextStartFromLobby =
     "frame2.0)"; // 该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)
 constexpr const char* kTextCommThreadFailed =
     "\xCD\xA8\xD1\xB6\xCF\xDF\xB3\xCC\xB4\xB4\xBD\xA8\xCA\xA7\xB0\xDC\xA1\xA3"; // 通讯线程创建失败。
-constexpr const char* kIconNoMoney = "qvf\xC3\xBB\xC7\xAE";                     // qvf没钱
-constexpr const char* kIconWealth = "qvf\xB2\xC6\xC9\xF1";                      // qvf财神
 
 // The title level of a wire record is at most 15 characters in the player record.
 constexpr std::size_t kTitleChars = 15;
@@ -295,7 +294,7 @@ void CGameApp::ShowSilverOffer(const std::string& text, std::int32_t amount)
     }
     EventRecord ok;
     InitEventRecord(&ok, inputBar->GetId(), kEventSafeBoxOffer, amount, 0);
-    ShowSystemBoard(text, &ok, nullptr, 10, 53, kIconWealth);
+    ShowSystemBoard(text, &ok, nullptr, 10, 53, kIconGodOfWealth);
 }
 
 void CGameApp::OnSilverTooLow(const std::uint8_t* body, std::size_t length)
@@ -319,7 +318,7 @@ void CGameApp::OnSilverTooLow(const std::uint8_t* body, std::size_t length)
 void CGameApp::OnSilverTooHigh(const std::uint8_t* body, std::size_t length)
 {
     if (!IsFlag13Bit24Allowed()) {
-        ShowNotice(kTextSilverTooHigh, 10, 48, kIconWealth);
+        ShowNotice(kTextSilverTooHigh, 10, 48, kIconGodOfWealth);
         return;
     }
     BodyView view(body, length);

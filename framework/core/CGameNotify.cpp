@@ -9,6 +9,7 @@
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/core/GameWiveRavudu.h"
@@ -60,13 +61,9 @@ constexpr const char* kTextIdleRounds = "\xC4\xFA\xD2\xD1\xBE\xAD\xC1\xAC\xD0\xF
 // %s 已经离开，旁观结束。
 constexpr const char* kTextWatchedLeft =
     "%s \xD2\xD1\xBE\xAD\xC0\xEB\xBF\xAA\xA3\xAC\xC5\xD4\xB9\xDB\xBD\xE1\xCA\xF8\xA1\xA3";
-// qvf抱歉
-constexpr const char* kIconSorry = "qvf\xB1\xA7\xC7\xB8";
 // 其他玩家同意您退出游戏！
 constexpr const char* kTextQuitAgreed =
     "\xC6\xE4\xCB\xFB\xCD\xE6\xBC\xD2\xCD\xAC\xD2\xE2\xC4\xFA\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\xA3\xA1";
-// qvf胜利
-constexpr const char* kIconWin = "qvf\xCA\xA4\xC0\xFB";
 // 查看成绩
 constexpr const char* kTextShowResults = "\xB2\xE9\xBF\xB4\xB3\xC9\xBC\xA8";
 // 退出
@@ -262,7 +259,7 @@ int CGameNotify::OnPlayerCall(const std::uint8_t* body, std::size_t length)
                                  app_.GetPlayerDisplayName(called).c_str()));
     if (called == app_.GetUserId()) {
         if (GameFrameLink* frame = app_.GetGameFrame()) {
-            frame->PlaySound("SndAhoo", 1);
+            frame->PlaySound(kSndAhoo, 1);
         }
     }
     return 1;
@@ -556,7 +553,7 @@ int CGameNotify::OnLookOnEnd(const std::uint8_t* body, std::size_t length)
         if (app_.IsLookOn()) {
             app_.ShowNotice(FormatText(kTextWatchedLeft, app_.GetSeatDisplayName(seat).c_str()), 10, 48, kIconSorry);
         } else if (view.Int(32) != 0) {
-            app_.ShowNotice(kTextQuitAgreed, 10, 48, kIconWin);
+            app_.ShowNotice(kTextQuitAgreed, 10, 48, kIconVictory);
         }
     }
     GamePlayerRecord& seatRecord = app_.SeatRecord(seat);

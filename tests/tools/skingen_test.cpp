@@ -18,6 +18,7 @@
 #include "platform/Paths.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/RecordingMidiOutput.h"
+#include "tests/tools/ToolRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,25 @@ TEST_F(SkinPacksTest, EveryVoicePhraseIsSpokenInBothVoices)
             }
         }
     }
+}
+
+TEST(SkingenToolTest, TheContactSheetIsOnePngOfTheWholeSkinAndBadArgumentsAreRefused)
+{
+    ToolRunner tool;
+    EXPECT_EQ(tool.Run("skingen", {}), 2);
+    EXPECT_NE(tool.Errors().find("usage"), std::string::npos) << tool.Errors();
+    EXPECT_EQ(tool.Run("skingen", {"--sheet"}), 2);
+    EXPECT_EQ(tool.Run("skingen", {"--sheet", tool.PathOf("missing/sheet.png")}), 1);
+    EXPECT_NE(tool.Errors().find("cannot write"), std::string::npos) << tool.Errors();
+
+    ASSERT_EQ(tool.Run("skingen", {"--sheet", tool.PathOf("sheet.png")}), 0) << tool.Errors();
+    EXPECT_NE(tool.Output().find(" s\n"), std::string::npos) << "the time is not printed: " << tool.Output();
+    const std::vector<std::uint8_t> png = tool.ReadFile("sheet.png");
+    ASSERT_GT(png.size(), 24u);
+    EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1A\n", 8), 0);
+    // One picture for every image: as wide as the sheet's rows and many of them high.
+    EXPECT_EQ(platform::LoadBe32(png.data() + 16), 1800u);
+    EXPECT_GT(platform::LoadBe32(png.data() + 20), 4000u);
 }
 
 } // namespace
