@@ -1,10 +1,9 @@
 #include "ContactSheet.h"
 
 #include "Painter.h"
+#include "SkinFiles.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
-#include "platform/ImageEncode.h"
 
 #include <algorithm>
 #include <string>
@@ -128,15 +127,5 @@ std::vector<std::uint8_t> MakeContactSheet(const SkinWriter& skin, TextRenderer&
             p.Draw(picture.FrameAt(f), bx + fx, by + fy);
         }
     }
-    platform::PngPicture png;
-    png.width = std::uint32_t(sheet.width);
-    png.height = std::uint32_t(sheet.height);
-    png.colour = platform::PngColour::Rgb;
-    png.rows.reserve(sheet.pixels.size() * 3);
-    for (Argb pixel : sheet.pixels) {
-        png.rows.push_back(std::uint8_t(pixel >> 16));
-        png.rows.push_back(std::uint8_t(pixel >> 8));
-        png.rows.push_back(std::uint8_t(pixel));
-    }
-    return platform::EncodePng(png);
+    return EncodeFramePng(sheet);
 }
