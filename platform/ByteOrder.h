@@ -23,6 +23,11 @@ constexpr std::int32_t LoadLe32Signed(const std::uint8_t* p)
     return static_cast<std::int32_t>(LoadLe32(p));
 }
 
+constexpr std::uint64_t LoadLe64(const std::uint8_t* p)
+{
+    return static_cast<std::uint64_t>(LoadLe32(p)) | (static_cast<std::uint64_t>(LoadLe32(p + 4)) << 32);
+}
+
 constexpr std::uint16_t LoadBe16(const std::uint8_t* p)
 {
     return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
@@ -50,6 +55,12 @@ constexpr void StoreLe32(std::uint8_t* p, std::uint32_t v)
 constexpr void StoreLe32(std::uint8_t* p, std::int32_t v)
 {
     StoreLe32(p, static_cast<std::uint32_t>(v));
+}
+
+constexpr void StoreLe64(std::uint8_t* p, std::uint64_t v)
+{
+    StoreLe32(p, static_cast<std::uint32_t>(v));
+    StoreLe32(p + 4, static_cast<std::uint32_t>(v >> 32));
 }
 
 constexpr void StoreBe16(std::uint8_t* p, std::uint16_t v)

@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "platform/MessageSystem.h"
+#include "platform/PublishedWindows.h"
 #include "platform/Window.h"
 
 using platform::MessageSystem;
@@ -17,18 +23,137 @@ namespace {
 
 constexpr Millis kNoHorizon = -1;
 
+// Calls the handlers of the ready watched descriptors, each only while it is still watched and not
+// already running further up this thread's stack. The caller holds no lock.
+void RunWatches(ThreadQueue& q, const std::vector<int>& ready)
+{
+    for (int fd : ready) {
+        auto it = std::find_if(q.watches.begin(), q.watches.end(), [fd](const auto& w) { return w.fd == fd; });
+        if (it == q.watches.end() || it->busy) {
+            continue;
+        }
+        it->busy = true;
+        // A copy: the handler may unwatch or replace itself, which changes the vector.
+        const std::shared_ptr<std::function<void()>> handler = it->onReady;
+        (*handler)();
+        auto again = std::find_if(q.watches.begin(), q.watches.end(), [fd](const auto& w) { return w.fd == fd; });
+        if (again != q.watches.end() && again->onReady == handler) {
+            again->busy = false;
+        }
+    }
+}
+
+// The watched descriptors that have something to read now (without waiting). No lock held.
+void RunReadyWatches(ThreadQueue& q)
+{
+    if (q.watches.empty()) {
+        return;
+    }
+    std::vector<pollfd> fds;
+    for (const auto& w : q.watches) {
+        if (!w.busy) {
+            fds.push_back({w.fd, POLLIN, 0});
+        }
+    }
+    if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) {
+        return;
+    }
+    std::vector<int> ready;
+    for (const pollfd& p : fds) {
+        if (p.revents != 0) {
+            ready.push_back(p.fd);
+        }
+    }
+    RunWatches(q, ready);
+}
+
+// Waits in poll for a wake-up, extraFd (when not -1) and the idle watched descriptors, at most ms
+// (< 0: for ever), then runs the watches that became ready. Called and returns with lock held.
+// True when extraFd is ready.
+bool PollOn(ThreadQueue& q, std::unique_lock<std::mutex>& lock, Millis ms, int extraFd, short extraEvents)
+{
+    if (q.wakeFd < 0) {
+        q.wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
+    std::vector<pollfd> fds;
+    if (q.wakeFd >= 0) {
+        fds.push_back({q.wakeFd, POLLIN, 0});
+    }
+    const std::size_t extraAt = fds.size();
+    if (extraFd >= 0) {
+        fds.push_back({extraFd, extraEvents, 0});
+    }
+    const std::size_t firstWatch = fds.size();
+    for (const auto& w : q.watches) {
+        if (!w.busy) {
+            fds.push_back({w.fd, POLLIN, 0});
+        }
+    }
+    if (q.wakeFd < 0) {
+        // No eventfd: nothing could wake a poll, so it only looks in slices.
+        ms = ms < 0 ? platform::kEventPumpSliceMs : std::min(ms, platform::kEventPumpSliceMs);
+    }
+    q.polling = true;
+    lock.unlock();
+    const int timeout = ms < 0 ? -1 : static_cast<int>(std::min<Millis>(ms, INT_MAX));
+    const int n = ::poll(fds.data(), fds.size(), timeout);
+    lock.lock();
+    q.polling = false;
+    bool extraReady = false;
+    std::vector<int> ready;
+    if (n > 0) {
+        if (q.wakeFd >= 0 && (fds[0].revents & POLLIN) != 0) {
+            std::uint64_t drained = 0;
+            [[maybe_unused]] const ssize_t ignored = ::read(q.wakeFd, &drained, sizeof drained);
+        }
+        extraReady = extraFd >= 0 && fds[extraAt].revents != 0;
+        for (std::size_t i = firstWatch; i < fds.size(); ++i) {
+            if (fds[i].revents != 0) {
+                ready.push_back(fds[i].fd);
+            }
+        }
+    }
+    if (!ready.empty()) {
+        lock.unlock();
+        RunWatches(q, ready);
+        lock.lock();
+    }
+    return extraReady;
+}
+
 // Waits on a queue's condition for at most ms (or for ever when ms < 0). Under a manual clock the
 // wait is cut into short slices, since the test thread moves time without touching this queue.
+// A thread that watches descriptors waits for them too.
 void WaitOn(ThreadQueue& q, std::unique_lock<std::mutex>& lock, Millis ms)
 {
     if (platform::IsManualClockInstalled()) {
         ms = ms < 0 ? platform::kManualClockPollMs : std::min(ms, platform::kManualClockPollMs);
+    }
+    if (!q.watches.empty()) {
+        PollOn(q, lock, ms, -1, 0);
+        return;
     }
     if (ms < 0) {
         q.cv.wait(lock);
     } else {
         q.cv.wait_for(lock, std::chrono::milliseconds(ms));
     }
+}
+
+// Takes the first call sent to this thread and runs it; false when none waits. Called and returns
+// with lock held.
+bool RunOneSentCall(ThreadQueue& q, std::unique_lock<std::mutex>& lock)
+{
+    if (q.sent.empty()) {
+        return false;
+    }
+    std::shared_ptr<SentCall> call = q.sent.front();
+    q.sent.pop_front();
+    call->started = true;
+    lock.unlock();
+    MessageSystem::Instance().RunSentCall(call);
+    lock.lock();
+    return true;
 }
 
 TimerEntry* DueTimer(ThreadQueue& q, Millis now, Millis horizon)
@@ -77,15 +202,10 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
     std::shared_ptr<ThreadQueue> queue = MessageSystem::Instance().CurrentQueue();
     ThreadQueue& q = *queue;
     RunPump(q);
+    RunReadyWatches(q);
     std::unique_lock lock(q.mutex);
     for (;;) {
-        if (!q.sent.empty()) {
-            std::shared_ptr<SentCall> call = q.sent.front();
-            q.sent.pop_front();
-            call->started = true;
-            lock.unlock();
-            MessageSystem::Instance().RunSentCall(call);
-            lock.lock();
+        if (RunOneSentCall(q, lock)) {
             continue;
         }
         if (!q.posted.empty()) {
@@ -145,7 +265,7 @@ bool Enqueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg)
         return false;
     }
     queue->posted.push_back(msg);
-    queue->cv.notify_all();
+    platform::WakeQueue(*queue);
     return true;
 }
 
@@ -164,19 +284,13 @@ bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT mess
             return false;
         }
         target->sent.push_back(call);
-        target->cv.notify_all();
+        platform::WakeQueue(*target);
     }
     const Millis deadline = platform::NowMs() + timeoutMs;
     bool waitsToTheEnd = timeoutMs < 0;
     std::unique_lock lock(self->mutex);
     while (!call->done) {
-        if (!self->sent.empty()) {
-            std::shared_ptr<SentCall> incoming = self->sent.front();
-            self->sent.pop_front();
-            incoming->started = true;
-            lock.unlock();
-            MessageSystem::Instance().RunSentCall(incoming);
-            lock.lock();
+        if (RunOneSentCall(*self, lock)) {
             continue;
         }
         if (waitsToTheEnd) {
@@ -234,12 +348,26 @@ LRESULT DispatchMessage(const MSG& msg)
     return window->WindowProc(msg.message, msg.wParam, msg.lParam);
 }
 
+namespace {
+
+// A published handle of no window of this process names one of another process.
+bool GoesToAnotherProcess(HWND hwnd, bool local)
+{
+    namespace published = platform::published;
+    return published::IsPublishedHandle(hwnd) && (!local || published::AlwaysRemote());
+}
+
+} // namespace
+
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (hwnd == 0) {
         return PostThreadMessage(GetCurrentThreadId(), message, wParam, lParam);
     }
     auto queue = MessageSystem::Instance().QueueOfWindow(hwnd);
+    if (GoesToAnotherProcess(hwnd, queue != nullptr)) {
+        return platform::published::Post(hwnd, message, wParam, lParam);
+    }
     return Enqueue(queue, MSG{hwnd, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
 }
 
@@ -262,6 +390,10 @@ BOOL SendMessageTimeout(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, D
 {
     DWORD owner = 0;
     platform::Window* window = MessageSystem::Instance().Lookup(hwnd, &owner);
+    if (GoesToAnotherProcess(hwnd, window != nullptr)) {
+        return platform::published::Send(hwnd, message, wParam, lParam,
+                                         timeoutMs == INFINITE ? -1 : static_cast<Millis>(timeoutMs), result);
+    }
     if (window == nullptr) {
         return FALSE;
     }
@@ -290,7 +422,7 @@ void PostQuitMessage(int exitCode)
     std::lock_guard lock(queue->mutex);
     queue->quit = true;
     queue->quitCode = exitCode;
-    queue->cv.notify_all();
+    platform::WakeQueue(*queue);
 }
 
 UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs)
@@ -319,7 +451,7 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs)
     } else {
         queue->timers.push_back(TimerEntry{hwnd, id, elapse, due, system.NextTimerOrder()});
     }
-    queue->cv.notify_all();
+    platform::WakeQueue(*queue);
     return id == 0 ? 1 : id;
 }
 
@@ -338,7 +470,16 @@ BOOL KillTimer(HWND hwnd, UINT id)
 
 BOOL IsWindow(HWND hwnd)
 {
-    return MessageSystem::Instance().Lookup(hwnd) != nullptr ? TRUE : FALSE;
+    if (MessageSystem::Instance().Lookup(hwnd) != nullptr) {
+        return TRUE;
+    }
+    return platform::published::IsPublishedHandle(hwnd) && platform::published::IsAlive(hwnd) ? TRUE : FALSE;
+}
+
+HWND FindWindow(const char* className, const char* windowName)
+{
+    (void)windowName;
+    return className == nullptr ? 0 : platform::published::Find(className);
 }
 
 BOOL DestroyWindow(HWND hwnd)
@@ -408,6 +549,67 @@ std::size_t AdvanceAndPump(ManualClock& clock, Millis ms)
 void SetThreadEventPump(std::function<void()> pump)
 {
     MessageSystem::Instance().CurrentQueue()->pump = std::move(pump);
+}
+
+BOOL PostLocalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto queue = MessageSystem::Instance().QueueOfWindow(hwnd);
+    return Enqueue(queue, MSG{hwnd, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
+}
+
+void WakeQueue(ThreadQueue& q)
+{
+    q.cv.notify_all();
+    if (q.polling && q.wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(q.wakeFd, &one, sizeof one);
+    }
+}
+
+void WatchDescriptor(int fd, std::function<void()> onReady)
+{
+    ThreadQueue& q = *MessageSystem::Instance().CurrentQueue();
+    auto handler = std::make_shared<std::function<void()>>(std::move(onReady));
+    auto it = std::find_if(q.watches.begin(), q.watches.end(), [fd](const auto& w) { return w.fd == fd; });
+    if (it != q.watches.end()) {
+        it->onReady = std::move(handler);
+        it->busy = false;
+        return;
+    }
+    q.watches.push_back(DescriptorWatch{fd, std::move(handler), false});
+}
+
+void UnwatchDescriptor(int fd)
+{
+    ThreadQueue& q = *MessageSystem::Instance().CurrentQueue();
+    std::erase_if(q.watches, [fd](const auto& w) { return w.fd == fd; });
+}
+
+bool WaitForDescriptor(int fd, short events, Millis deadline)
+{
+    std::shared_ptr<ThreadQueue> queue = MessageSystem::Instance().CurrentQueue();
+    ThreadQueue& q = *queue;
+    std::unique_lock lock(q.mutex);
+    for (;;) {
+        if (RunOneSentCall(q, lock)) {
+            continue;
+        }
+        Millis wait = -1;
+        if (deadline >= 0) {
+            wait = deadline - NowMs();
+            if (wait <= 0) {
+                lock.unlock();
+                pollfd last{fd, events, 0};
+                return ::poll(&last, 1, 0) > 0;
+            }
+        }
+        if (IsManualClockInstalled()) {
+            wait = wait < 0 ? kManualClockPollMs : std::min(wait, kManualClockPollMs);
+        }
+        if (PollOn(q, lock, wait, fd, events)) {
+            return true;
+        }
+    }
 }
 
 std::vector<MSG> CloseThreadQueue()

@@ -27,6 +27,12 @@ BOOL GetMessage(MSG* msg);
 // Like GetMessage without blocking: FALSE when nothing is there. PM_REMOVE takes the message out.
 BOOL PeekMessage(MSG* msg, UINT removeFlags);
 // Calls the window procedure of msg.hwnd; a message for no live window answers 0.
+//
+// A published window (Window::CreatePublished) may belong to another process of the user: its handle
+// then reaches it through its socket. PostMessage, SendMessage, SendMessageTimeout and IsWindow work
+// on such a handle as on a local one, with two differences: WM_COPYDATA is only sent, never posted,
+// its bytes copied across; and a send gives up at its time-out whether or not the other side has
+// begun the call. Other messages carry their parameters as plain numbers.
 LRESULT DispatchMessage(const MSG& msg);
 
 // Queues a message for the window's thread. FALSE when the window does not exist or was destroyed.
@@ -53,6 +59,9 @@ UINT SetTimer(HWND hwnd, UINT id, UINT elapseMs);
 BOOL KillTimer(HWND hwnd, UINT id);
 
 BOOL IsWindow(HWND hwnd);
+// A published window of that class (any process of the user, this one's first), or 0. The window
+// name is not used.
+HWND FindWindow(const char* className, const char* windowName = nullptr);
 BOOL DestroyWindow(HWND hwnd);
 // The thread that owns the window, or 0.
 DWORD GetWindowThreadId(HWND hwnd);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 #include "platform/MessageLoop.h"
+#include "platform/PublishedWindows.h"
 #include "platform/Window.h"
 
 namespace platform {
@@ -26,7 +29,7 @@ void CompleteCall(const std::shared_ptr<SentCall>& call, LRESULT result)
     std::lock_guard lock(call->sender->mutex);
     call->result = result;
     call->done = true;
-    call->sender->cv.notify_all();
+    WakeQueue(*call->sender);
 }
 
 } // namespace
@@ -60,12 +63,14 @@ std::shared_ptr<ThreadQueue> MessageSystem::QueueOf(DWORD threadId)
     return it == queues_.end() ? nullptr : it->second;
 }
 
-HWND MessageSystem::Register(Window* window)
+HWND MessageSystem::Register(Window* window, HWND hwnd)
 {
     const DWORD owner = CurrentQueue()->threadId;
     std::lock_guard lock(mutex_);
-    const HWND hwnd = nextHwnd_;
-    nextHwnd_ += 4;
+    if (hwnd == 0) {
+        hwnd = nextHwnd_;
+        nextHwnd_ += 4;
+    }
     windows_[hwnd] = WindowEntry{window, owner, {}};
     return hwnd;
 }
@@ -134,7 +139,7 @@ void MessageSystem::SetPaintPending(HWND hwnd, bool pending)
         std::find(queue->paintPending.begin(), queue->paintPending.end(), hwnd) != queue->paintPending.end();
     if (pending && !queued) {
         queue->paintPending.push_back(hwnd);
-        queue->cv.notify_all();
+        WakeQueue(*queue);
     } else if (!pending && queued) {
         std::erase(queue->paintPending, hwnd);
     }
@@ -158,6 +163,7 @@ std::vector<MSG> MessageSystem::CloseCurrent()
         return {};
     }
     const DWORD self = queue->threadId;
+    published::UnpublishThread(self);
     std::vector<std::pair<Window*, HWND>> ownWindows;
     {
         std::lock_guard lock(mutex_);
@@ -176,6 +182,10 @@ std::vector<MSG> MessageSystem::CloseCurrent()
     {
         std::lock_guard lock(queue->mutex);
         queue->closed = true;
+        if (queue->wakeFd >= 0) {
+            close(queue->wakeFd);
+            queue->wakeFd = -1;
+        }
         sent.swap(queue->sent);
         posted.swap(queue->posted);
         queue->timers.clear();

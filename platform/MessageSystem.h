@@ -45,6 +45,14 @@ struct TimerEntry {
     std::uint64_t order = 0; // ties at one due time fire in the order the timers were set
 };
 
+// A descriptor the thread's loop waits on beside its queue (see WatchDescriptor). busy while its
+// handler runs, so that a loop nested inside the handler leaves it alone.
+struct DescriptorWatch {
+    int fd = -1;
+    std::shared_ptr<std::function<void()>> onReady;
+    bool busy = false;
+};
+
 struct ThreadQueue {
     DWORD threadId = 0;
     std::mutex mutex;
@@ -60,7 +68,30 @@ struct ThreadQueue {
     // Set and called by the owner thread only (SetThreadEventPump), without the mutex.
     std::function<void()> pump;
     bool pumping = false;
+    // Descriptors the owner thread waits on too; owner thread only, without the mutex.
+    std::vector<DescriptorWatch> watches;
+    // While the owner waits in poll (polling, under the mutex) a wake-up is a write to wakeFd, an
+    // eventfd made when the thread first waits on a descriptor.
+    int wakeFd = -1;
+    bool polling = false;
 };
+
+// PostMessage to a window of this process, whatever its handle.
+BOOL PostLocalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Wakes the queue's owner from its wait; the caller holds the queue's mutex.
+void WakeQueue(ThreadQueue& q);
+
+// Descriptor watches of the calling thread: while its loop waits (GetMessage, PeekMessage, the
+// pumps, a cross-thread send, WaitForDescriptor) it also waits for the descriptor to become
+// readable (or to hang up) and then calls onReady on this thread with no lock held. A second watch
+// of the same descriptor replaces the first.
+void WatchDescriptor(int fd, std::function<void()> onReady);
+void UnwatchDescriptor(int fd);
+// Waits until fd shows one of events (POLLIN, POLLOUT) or deadline (the platform clock; -1 for
+// ever) has passed, running the calls sent to this thread and the ready watches meanwhile. True
+// when fd is ready.
+bool WaitForDescriptor(int fd, short events, Millis deadline);
 
 // What the display knows of a window; guarded by the registry.
 struct WindowDisplayState {
@@ -78,7 +109,8 @@ public:
     std::shared_ptr<ThreadQueue> CurrentQueue();
     std::shared_ptr<ThreadQueue> QueueOf(DWORD threadId);
 
-    HWND Register(Window* window);
+    // Registers the window on the calling thread under a new local handle, or under hwnd when given.
+    HWND Register(Window* window, HWND hwnd = 0);
     // Forgets the handle; returns the posted messages for it that were still queued.
     std::vector<MSG> Unregister(HWND hwnd);
     Window* Lookup(HWND hwnd, DWORD* ownerThread = nullptr);

@@ -4,6 +4,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/MessageSystem.h"
+#include "platform/PublishedWindows.h"
 
 namespace platform {
 
@@ -25,6 +26,22 @@ bool Window::Create()
     return true;
 }
 
+bool Window::CreatePublished(const std::string& className, std::string* error)
+{
+    if (hwnd_ != 0) {
+        return false;
+    }
+    hwnd_ = published::Publish(this, className, error);
+    if (hwnd_ == 0) {
+        return false;
+    }
+    if (WindowProc(WM_CREATE, 0, 0) == -1) {
+        Destroy();
+        return false;
+    }
+    return true;
+}
+
 void Window::Destroy()
 {
     if (hwnd_ == 0) {
@@ -35,6 +52,7 @@ void Window::Destroy()
     if (MessageSystem::Instance().Lookup(hwnd, &owner) == this) {
         assert(owner == GetCurrentThreadId() && "a window is destroyed on its own thread");
         WindowProc(WM_DESTROY, 0, 0);
+        published::Unpublish(hwnd);
         for (const MSG& msg : MessageSystem::Instance().Unregister(hwnd)) {
             OnDroppedMessage(msg);
         }

@@ -4,6 +4,8 @@
 // post or send to the handle (see MessageLoop.h).
 #pragma once
 
+#include <string>
+
 #include "platform/WinMessages.h"
 
 namespace platform {
@@ -20,6 +22,11 @@ public:
     // Registers the window on the calling thread and sends it WM_CREATE. False if it exists already
     // or WM_CREATE answered -1 (the window is then destroyed again).
     [[nodiscard]] bool Create();
+    // Create under a published handle: other processes of the user find the window by its class
+    // name (FindWindow) and post and send to it (MessageLoop.h). The class name is 1-48 letters,
+    // digits, '_' or '-'. False, with *error set, when the window cannot be published (no private
+    // runtime folder, see UserRuntimeFolder) or WM_CREATE answered -1.
+    [[nodiscard]] bool CreatePublished(const std::string& className, std::string* error = nullptr);
     // Sends WM_DESTROY, kills the window's timers, drops its queued messages and unregisters the
     // handle; later posts to it are refused. Safe to call twice. Owner thread only.
     void Destroy();
