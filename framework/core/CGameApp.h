@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
@@ -34,8 +35,11 @@
 #include "framework/core/GameRoomRecord.h"
 #include "framework/core/GameTableRecord.h"
 #include "framework/core/GameWiveRavudu.h"
+#include "framework/core/LobbyCipher.h"
 #include "framework/core/LobbyCommandLine.h"
-#include "platform/WinTypes.h"
+#include "framework/core/LobbySignRequests.h"
+#include "net/ZekKeyTable.h"
+#include "platform/WinMessages.h"
 
 class BaseObject;
 class CGameCommThread;
@@ -159,6 +163,8 @@ public:
     // A yes/no question before any window exists; 1 for yes. The base writes the text to standard
     // error and gives the box's default answer, yes.
     virtual int AskYesNo(const std::string& text);
+    // The URL, with "uid=<own user>&sign=<the lobby's signature>" appended when sign is non-zero.
+    virtual std::string MakeSignUrl(const std::string& url, int sign);
 
     // --- The lobby's command line ---
     // The process's command line (the arguments after the program's name, joined by spaces).
@@ -202,6 +208,47 @@ public:
     void ShowStatusTextFor(const std::string& text, int seconds);
     // The connection's Disconnect, when there is a connection.
     void Disconnect();
+
+    // --- Keys ---
+    // Loads the key file (GetKeyFilePath): the connection's codec keys and the lobby key (entry
+    // kLobbyKeyEntry). 0, with the reason in the log (never a key), when the file cannot be used or
+    // has no lobby key; the server's keys that were read are kept.
+    int LoadKeys();
+    const ZekKeyTable& GetKeyTable() const { return keys_; }
+    bool HasLobbyKey() const;
+
+    // --- The lobby link ---
+    // The lobby's start-up record (copy-data type 1, deciphered) in a game room: the room, the table,
+    // the seated players at their seats and the lookers-on, the title list and the room list. 1 when
+    // the record holds and names the own player as the command line does; 0 for a record that does
+    // not hold (nothing of it is taken) or that leaves the own player out.
+    int InitGameFromLobby(const std::uint8_t* record, std::size_t length);
+    // The same in a match room: the room, the table, the own player in seat 0 and the match. 0 for a
+    // record that is cut short.
+    int InitMatchFromLobby(const std::uint8_t* record, std::size_t length);
+    // The main window exists: the communication thread is told its handle, and the lobby (when there
+    // is one) that the client is ready.
+    void PostWindowReady(HWND window);
+    // Tells the lobby the client leaves (type 2, or 5 after a break during a game), with reason.
+    void SendLeaveToLobby(int reason);
+    // Asks the lobby to open an http or https page (type 11); 0 when there is no lobby window or the
+    // URL is not such a page.
+    int OpenUrlInLobby(const std::string& url, std::int32_t value);
+    // Asks the lobby to sign the own user's links and waits for its answer (FrameworkTimes
+    // signWaitMs); the signature, or empty when there is no lobby or no answer came.
+    std::string RequestLobbySign();
+    void FreeSignRequests();
+    std::size_t PendingSignRequests() const { return signRequests_.Count(); }
+    // Posts to the lobby's main frame, found by its class; the post's result, or 0 without one.
+    int PostToLobbyFrame(UINT message, WPARAM wParam, LPARAM lParam);
+    // A copy-data record from the lobby, deciphered and checked (see ReadLobbyCopyData); false, with
+    // the reason logged, for one the client does not take.
+    bool ReadLobbyRecord(const COPYDATASTRUCT& data, std::vector<std::uint8_t>* record);
+    // The lobby's answer to a signature request (type 14). Communication thread.
+    void OnLobbySignReply(const COPYDATASTRUCT& data);
+    // A game was going on when the connection broke: the leave record says so and goes as type 5.
+    void SetPlayingAtBreak(bool on) { playingAtBreak_ = on; }
+    bool IsPlayingAtBreak() const { return playingAtBreak_; }
 
     // --- Boxes and chat, forwarded to the root object ---
     void ShowSystemBoard(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
@@ -352,6 +399,12 @@ private:
     bool ApplyRecharge(const std::uint8_t* body, std::size_t length, std::size_t seatOffset);
     void EnterReplied(bool playing, void (GameFrameLink::*hook)());
     void ShowSilverOffer(const std::string& text, std::int32_t amount);
+    // A copy of the lobby key; false when there is none.
+    bool CopyLobbyKey(std::array<std::uint8_t, kLobbyKeyBytes>* key) const;
+    // The lobby's window when the client has a lobby and its window is there, else 0.
+    HWND LiveLobbyWindow() const;
+    // Sends a copy-data record to the lobby's window; false when it did not take it in time.
+    bool SendToLobby(std::uintptr_t type, const std::uint8_t* record, std::size_t length, WPARAM wParam);
 
     bool replayMode_ = false;
     bool standalone_ = false;
@@ -378,6 +431,13 @@ private:
     std::vector<RoomEntry> roomList_;
     int roomListMode_ = 0;
     std::string noticeText_;
+
+    ZekKeyTable keys_;
+    mutable std::mutex lobbyKeyLock_; // the communication thread reads the key too
+    std::array<std::uint8_t, kLobbyKeyBytes> lobbyKey_{};
+    bool hasLobbyKey_ = false;
+    LobbySignRequests signRequests_;
+    bool playingAtBreak_ = false;
 
     std::unique_ptr<CGameCommThread> commThread_;
     GameFrameLink* gameFrame_ = nullptr;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 
+#include "framework/core/CommWaitDlg.h"
 #include "net/ZekEnvelope.h"
 #include "net/ZekMessage.h"
 #include "platform/MessageLoop.h"
@@ -12,6 +13,24 @@ CGameCommThread::CGameCommThread() : platform::MessageThread("CGameCommThread") 
 CGameCommThread::~CGameCommThread()
 {
     Stop();
+}
+
+bool CGameCommThread::InitInstance()
+{
+    waitDialog_ = std::make_unique<CommWaitDlg>();
+    if (!waitDialog_->CreateDialog()) {
+        waitDialog_.reset();
+        return false;
+    }
+    waitDialogWindow_ = waitDialog_->GetSafeHwnd();
+    return true;
+}
+
+int CGameCommThread::ExitInstance()
+{
+    waitDialogWindow_ = 0;
+    waitDialog_.reset();
+    return 0;
 }
 
 bool CGameCommThread::PostStatusText(const std::string& text, bool show, int seconds)

@@ -7,10 +7,14 @@
 // Own thread: the handlers below run on it; Start and Stop run on the user-interface thread.
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 #include "platform/MessageThread.h"
 #include "platform/WinMessages.h"
+
+class CommWaitDlg;
 
 constexpr UINT kCommFrameWindow = WM_APP + 1357; // wParam: the frame window's handle
 constexpr UINT kCommStop = WM_APP + 1358;
@@ -26,8 +30,12 @@ public:
     // Asks the thread to end and waits up to timeoutMs; true when it ended. It is never killed: a
     // later Stop or the destructor waits again.
     bool StopWithin(DWORD timeoutMs);
+    // The wait dialog's window (the lobby sends its signature answers there), or 0.
+    HWND GetWaitDialogWindow() const { return waitDialogWindow_.load(); }
 
 protected:
+    bool InitInstance() override;
+    int ExitInstance() override;
     void OnThreadMessage(const MSG& msg) override;
     void OnDroppedThreadMessage(const MSG& msg) override;
     // A status text to show for seconds (0: until hidden), or show false to hide. The wait dialog
@@ -38,4 +46,6 @@ private:
     static void FreeRelayed(const MSG& msg);
 
     HWND frameWindow_ = 0;
+    std::unique_ptr<CommWaitDlg> waitDialog_;
+    std::atomic<HWND> waitDialogWindow_{0};
 };

@@ -22,6 +22,8 @@ struct FrameworkTimes {
     // The wait for the lobby's signature, the communication thread's stop, the status text of an
     // opened page.
     int signWaitMs = 6000;
+    // How long a record sent to the lobby waits for the lobby to take it.
+    int lobbySendMs = 5000;
     int commThreadStopMs = 1000;
     int webStatusMs = 15000;
 

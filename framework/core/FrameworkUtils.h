@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/WinTypes.h"
 
@@ -33,3 +34,11 @@ std::string IntToString(std::int32_t value);
 
 // The title of the first line the silver reaches: 100 × 2^k for k = 18 down to 0, then 0 and below.
 std::string GetWealthTitle(std::int32_t silver);
+
+// URLs. Only http and https pages are opened or handed to the lobby.
+bool IsWebUrl(std::string_view url);
+// Every byte but letters, digits, '-', '.', '_' and '~' as %XX, so that a value cannot end its
+// query field or start another.
+std::string PercentEncode(std::string_view text);
+// The URL with the query appended after '?', or after '&' when the URL has a query already.
+std::string AppendUrlQuery(const std::string& url, const std::string& query);

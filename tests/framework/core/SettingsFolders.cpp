@@ -50,3 +50,15 @@ void SettingsFolders::SetPlatformProgram() const
     std::filesystem::create_directories(root_.Path() / "config" / "mrvt");
     WritePrivateProfileString("SYSTEM", "ExePath", (Platform() + "lobby").c_str(), SharedIni());
 }
+
+std::filesystem::path SettingsFolders::KeyFile() const
+{
+    return root_.Path() / "config" / "mrvt" / "keys";
+}
+
+void SettingsFolders::WriteKeyFile(const std::string& text) const
+{
+    WriteFile(KeyFile(), text);
+    std::filesystem::permissions(KeyFile(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::replace);
+}

@@ -25,6 +25,9 @@ public:
     static void WriteFile(const std::filesystem::path& path, const std::string& text);
     // Names the platform's program in the shared ini.
     void SetPlatformProgram() const;
+    // Writes the key file where the game ini's default names it, readable by its user only.
+    void WriteKeyFile(const std::string& text) const;
+    std::filesystem::path KeyFile() const;
 
 private:
     testsupport::TempFolder root_{"mrvt-framework-"};

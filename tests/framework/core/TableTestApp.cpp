@@ -10,7 +10,8 @@ const char* TestKeyFile()
 {
     return "000102030405060708090a0b0c0d0e0f\n"
            "101112131415161718191a1b1c1d1e1f\n"
-           "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf\n";
+           "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf\n"
+           "4c4f4242594b45592d746573742d3031\n";
 }
 
 TableTestApp::TableTestApp() : CGameApp("mrvt", 21651, 2, 1)

@@ -58,7 +58,8 @@ public:
 };
 
 // The pieces of the test app that other tests' apps share.
-// The three test keys; the connection uses entry 2.
+// The test keys as a key file holds them: entries 0-2 the server's (the connection uses entry 2),
+// entry 3 the lobby key.
 const char* TestKeyFile();
 // Seats the own player (user 1001 at table 3, seat 1, silver 5000, flag 0x1) and a second one (user
 // 1002, seat 2) in room 31.
