@@ -86,4 +86,15 @@ bool FlashWindow(HWND window)
     return true;
 }
 
+bool AskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes)
+{
+    bool yes = defaultYes;
+    if (g_backend == DisplayBackend::Sdl && SdlAskYesNo(textGbk, captionGbk, defaultYes, &yes)) {
+        return yes;
+    }
+    std::fprintf(stderr, "%s: %s [%s]\n", GbkToUtf8(captionGbk).c_str(), GbkToUtf8(textGbk).c_str(),
+                 defaultYes ? "yes" : "no");
+    return defaultYes;
+}
+
 } // namespace platform

@@ -78,5 +78,9 @@ HostWindow* FindHostWindow(HWND window);
 void ShowMessageBox(HWND owner, const std::string& textGbk, const std::string& captionGbk);
 // FlashWindow with invert set: the window's host window flashes once. False when it has none.
 bool FlashWindow(HWND window);
+// A yes/no question before the program has a window: SDL's message box when the SDL display is
+// selected and there is a display; otherwise (headless) the text on the standard error stream and
+// the default answer. True for yes. text and caption are GBK.
+bool AskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes);
 
 } // namespace platform

@@ -63,12 +63,27 @@ constexpr const char* kTextStartFromLobby =
     "frame2.0)"; // 该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)
 constexpr const char* kTextCommThreadFailed =
     "\xCD\xA8\xD1\xB6\xCF\xDF\xB3\xCC\xB4\xB4\xBD\xA8\xCA\xA7\xB0\xDC\xA1\xA3"; // 通讯线程创建失败。
+constexpr const char* kTextConnecting =
+    "\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3\xD3\xCE\xCF\xB7\xB7\xFE\xCE\xF1\xC6\xF7......"; // 正在连接游戏服务器......
+constexpr const char* kTextProxyUnreachable = "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xB4\xFA\xC0\xED\xB7\xFE\xCE\xF1\xC6\xF7"
+                                              "\xA1\xBE%s\xA1\xBF\xA3\xAC\xC7\xEB"
+                                              "\xBC\xEC\xB2\xE9\xC9\xE8\xD6\xC3\xCA\xC7\xB7\xF1\xD5\xFD\xC8\xB7\xA1"
+                                              "\xA3"; // 无法连接代理服务器【%s】，请检查设置是否正确。
+constexpr const char* kTextServerUnreachable =
+    "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xD3\xCE\xCF\xB7\xB7\xFE\xCE\xF1"
+    "\xC6\xF7\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3\xD4\xD9\xCA\xD4\xA1\xA3"; // 无法连接游戏服务器，请稍后再试。
+constexpr const char* kTextOpening = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA%s..."; // 正在打开%s...
+constexpr const char* kTextDisconnected =
+    "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xB6\xCF\xBF\xAA\xA1\xA3"; // 与服务器连接断开。
 
 // At most this many items of the title list are kept.
 constexpr int kMaxTitles = 60;
 // A seated player in this state is left out of the start-up data in rooms that seat players
 // without showing them (flag word 13: 0x40 without 0x2).
 constexpr std::int32_t kHiddenWaitingState = 12;
+
+// The status text of an opened page names its first characters.
+constexpr std::size_t kOpeningUrlChars = 32;
 
 // The title level of a wire record is at most 15 characters in the player record.
 constexpr std::size_t kTitleChars = 15;
@@ -109,6 +124,7 @@ CGameApp::CGameApp(std::string appName, int defaultPort, int versionMajor, int v
 CGameApp::~CGameApp()
 {
     StopCommThread();
+    JoinPageOpeners();
     FreeSignRequests();
     if (g_currentApp == this) {
         g_currentApp = nullptr;
@@ -291,11 +307,6 @@ void CGameApp::OnMatchSystemRejected(const std::uint8_t* body, std::size_t lengt
 {
     (void)body, (void)length;
     TellFrame(&GameFrameLink::OnMatchRejected);
-}
-
-void CGameApp::ShowTextAndClose(const std::string& text)
-{
-    (void)text;
 }
 
 void CGameApp::ShowSilverOffer(const std::string& text, std::int32_t amount)
@@ -1126,8 +1137,7 @@ std::string CGameApp::GetCharacterDir(int characterId)
 
 int CGameApp::AskYesNo(const std::string& text)
 {
-    std::fprintf(stderr, "%s\n", platform::GbkToUtf8(text).c_str());
-    return 1;
+    return platform::AskYesNo(text, appName_, true) ? 1 : 0;
 }
 
 int CGameApp::ParseCommandLine()
@@ -1518,4 +1528,164 @@ void CGameApp::OnLobbySignReply(const COPYDATASTRUCT& data)
     if (!signRequests_.Answer(LobbySignReply::Read(record.data()))) {
         ZekLog("a signature answer for no waiting request; dropped");
     }
+}
+
+int CGameApp::InitInstance()
+{
+    ZekLogInit("Game", 0xA001D);
+    ZekLogSetFolder(platform::NativePath(GetLogFolder()));
+    if (!ParseCommandLine()) {
+        return 0;
+    }
+    // The socket window class and the socket library need no start here: the network library's
+    // connections carry their own threads.
+    if (!StartCommThread()) {
+        return 0;
+    }
+    return ConnectServer();
+}
+
+int CGameApp::ExitInstance()
+{
+    ZekLogTerm();
+    StopCommThread();
+    JoinPageOpeners();
+    return 0;
+}
+
+int CGameApp::ConnectServer()
+{
+    if (standalone_) {
+        return 1;
+    }
+    ShowStatusText(kTextConnecting, 1);
+    const FrameworkTimes times = FrameworkTimes::Current();
+    std::string text = kTextServerUnreachable;
+    int pauseMs = times.connectFailPauseMs;
+    CGameConnection* connection = GetConnection();
+    LoadKeys();
+    if (connection != nullptr) {
+        connection->SetKeyTable(&keys_);
+        connection->LoadProxySettings(GetLobbyIniPath());
+        if (!connection->SetDefaultCodec()) {
+            ZekLog("the key file gives no codec key: the game server cannot be reached");
+        } else {
+            connection->SetCommThreadId(commThread_ ? commThread_->ThreadId() : 0);
+            int reason = 0;
+            if (connection->Connect("", line_.serverHost, static_cast<unsigned>(line_.port), &reason)) {
+                int major = 0;
+                int minor = 0;
+                std::string refused;
+                if (connection->CheckVersion(&refused, &major, &minor)) {
+                    ShowStatusText({}, 0);
+                    return 1;
+                }
+                SetRequiredVersion(major, minor);
+                text = refused;
+                pauseMs = times.versionFailPauseMs;
+            } else if (reason == 1) {
+                text = FormatText(kTextProxyUnreachable, connection->GetProxyHost().c_str());
+            }
+        }
+    }
+    ShowStatusText(text, 1);
+    platform::SleepMs(pauseMs);
+    SendLeaveToLobby(0);
+    return 0;
+}
+
+int CGameApp::EnterTable()
+{
+    return IsMatch() ? EnterMatch() : EnterGame();
+}
+
+void CGameApp::FailAndClose(const std::string& text, int pauseMs)
+{
+    ShowStatusText(text, 1);
+    platform::SleepMs(pauseMs);
+    PostMessage(mainWindow_, WM_CLOSE, 0, 0);
+}
+
+int CGameApp::EnterMatch()
+{
+    if (standalone_) {
+        return 1;
+    }
+    std::string text = kTextDisconnected;
+    CGameConnection* connection = GetConnection();
+    if (connection == nullptr || !connection->RequestEnterMatch(&text)) {
+        FailAndClose(text, FrameworkTimes::Current().enterFailPauseMs);
+        return 0;
+    }
+    ShowStatusText({}, 0);
+    return 1;
+}
+
+int CGameApp::EnterGame()
+{
+    if (standalone_) {
+        return 1;
+    }
+    std::string text = kTextDisconnected;
+    CGameConnection* connection = GetConnection();
+    if (connection == nullptr || !connection->RequestEnterGame(&text)) {
+        FailAndClose(text, FrameworkTimes::Current().enterFailPauseMs);
+        return 0;
+    }
+    ShowStatusText({}, 0);
+    TellFrame(&GameFrameLink::StartNetStatsTimer);
+    return 1;
+}
+
+int CGameApp::CreateMainWindow()
+{
+    const HWND window = OpenMainWindow();
+    if (window == 0) {
+        return 0;
+    }
+    SetMainWindow(window);
+    PostWindowReady(window);
+    return 1;
+}
+
+void CGameApp::ShowTextAndClose(const std::string& text)
+{
+    ShowStatusText(text, 1);
+    platform::SleepMs(FrameworkTimes::Current().closeTextPauseMs);
+    ShowStatusText({}, 0);
+    PostMessage(mainWindow_, WM_CLOSE, 0, 0);
+}
+
+void CGameApp::OpenWebPage(const std::string& url, int sign)
+{
+    if (!IsWebUrl(url)) {
+        ZekLog("only http and https pages are opened");
+        return;
+    }
+    const std::string head = url.substr(0, recordfields::GbkCutLength(url, kOpeningUrlChars));
+    ShowStatusTextFor(FormatText(kTextOpening, head.c_str()), (FrameworkTimes::Current().webStatusMs + 999) / 1000);
+    auto request = std::make_unique<WebPageRequest>();
+    request->mainWindow = mainWindow_;
+    request->url = MakeSignUrl(url, sign);
+    pageOpeners_.emplace_back([request = std::move(request)]() mutable {
+        std::string error;
+        if (!platform::OpenUrl(request->url, &error)) {
+            ZekLog("the page could not be opened: %s", error.c_str());
+        }
+        const HWND window = request->mainWindow;
+        WebPageRequest* handed = request.release();
+        if (!PostMessage(window, kWebPageDone, reinterpret_cast<WPARAM>(handed), 0)) {
+            delete handed;
+        }
+    });
+}
+
+void CGameApp::JoinPageOpeners()
+{
+    for (std::thread& opener : pageOpeners_) {
+        if (opener.joinable()) {
+            opener.join();
+        }
+    }
+    pageOpeners_.clear();
 }

@@ -21,6 +21,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,14 @@
 #include "framework/core/LobbySignRequests.h"
 #include "net/ZekKeyTable.h"
 #include "platform/WinMessages.h"
+
+// Posted to the main window when a page opener thread has done its work; wParam is a heap
+// WebPageRequest that the window frees (and then hides the status text).
+constexpr UINT kWebPageDone = WM_APP + 1560;
+struct WebPageRequest {
+    HWND mainWindow = 0;
+    std::string url;
+};
 
 class BaseObject;
 class CGameCommThread;
@@ -65,11 +74,32 @@ public:
     CGameApp(const CGameApp&) = delete;
     CGameApp& operator=(const CGameApp&) = delete;
 
+    // --- Start and end ---
+    // The framework's start: the log, the lobby's command line, the communication thread and the
+    // connect. 1 when the client goes on (connected with its version accepted, or running without a
+    // lobby); 0 when it must end. The game's start-up runs first and then creates the main window.
+    virtual int InitInstance();
+    // The framework's end: the log, the communication thread, the page openers.
+    virtual int ExitInstance();
+    // The connect sequence: the status text, the key file, the lobby's proxy settings, the codec,
+    // the connect and the version check. On any failure its text is shown for a pause, the lobby is
+    // told the client leaves (reason 0), and 0 is returned: there is no retry.
+    int ConnectServer();
+
     // --- Virtual operations, in the framework's slot order ---
     virtual int IsGamePlaying();
     virtual int IsMatch();
     virtual void SetGamePlaying();
     virtual void ClearGamePlaying();
+    // EnterMatch in match mode, else EnterGame.
+    virtual int EnterTable();
+    // The enter requests (run when the root object starts): 1 when entered (or without a lobby). On
+    // a failure its text is shown for a pause and the main window is asked to close.
+    virtual int EnterMatch();
+    virtual int EnterGame();
+    // Opens the main window (OpenMainWindow), keeps it and tells the communication thread and the
+    // lobby that it is there. 0 when there is none.
+    virtual int CreateMainWindow();
     // Seats per table (the game's; at most kMaxSeats).
     virtual int GetSeatCount() = 0;
     // The game embeds these; the base has none.
@@ -160,9 +190,12 @@ public:
     virtual int StartLobby();
     // "<platform folder>Share/Image/Character/<id>/".
     virtual std::string GetCharacterDir(int characterId);
-    // A yes/no question before any window exists; 1 for yes. The base writes the text to standard
-    // error and gives the box's default answer, yes.
+    // A yes/no question before any window exists; 1 for yes: a message box on a display, else the
+    // text on standard error and the box's default answer, yes.
     virtual int AskYesNo(const std::string& text);
+    // The main window, made by the shell (its frame window with the root object); the core has no
+    // window of its own, so the base makes none and answers 0.
+    virtual HWND OpenMainWindow() { return 0; }
     // The URL, with "uid=<own user>&sign=<the lobby's signature>" appended when sign is non-zero.
     virtual std::string MakeSignUrl(const std::string& url, int sign);
 
@@ -258,6 +291,10 @@ public:
                          const std::string& icon, const std::string& okImage, const std::string& cancelImage);
     // Event 80000057 with the text (chat markup) to "SubSystem".
     void PostChatText(const std::string& text);
+    // Opens an http or https page (signed: with the lobby's signature) in the user's browser on a
+    // thread of its own, which then posts kWebPageDone to the main window with a heap WebPageRequest
+    // that the window frees. The status text names the page meanwhile. Other URLs are refused.
+    void OpenWebPage(const std::string& url, int sign);
 
     // --- Player lookups (seats searched before lookers-on; user id 0 finds nothing) ---
     GamePlayerRecord* FindPlayer(std::int32_t userId);
@@ -399,6 +436,9 @@ private:
     bool ApplyRecharge(const std::uint8_t* body, std::size_t length, std::size_t seatOffset);
     void EnterReplied(bool playing, void (GameFrameLink::*hook)());
     void ShowSilverOffer(const std::string& text, std::int32_t amount);
+    // The status text for the pause, then the main window is asked to close.
+    void FailAndClose(const std::string& text, int pauseMs);
+    void JoinPageOpeners();
     // A copy of the lobby key; false when there is none.
     bool CopyLobbyKey(std::array<std::uint8_t, kLobbyKeyBytes>* key) const;
     // The lobby's window when the client has a lobby and its window is there, else 0.
@@ -440,6 +480,7 @@ private:
     bool playingAtBreak_ = false;
 
     std::unique_ptr<CGameCommThread> commThread_;
+    std::vector<std::thread> pageOpeners_;
     GameFrameLink* gameFrame_ = nullptr;
     HWND mainWindow_ = 0;
 

@@ -58,6 +58,8 @@ public:
 
     // The frame window no longer closes by itself after the server ended the table's game.
     virtual void ClearAutoClose() {}
+    // The frame window starts its 60-second report of the round trips (the table was entered).
+    virtual void StartNetStatsTimer() {}
 
     // Players and the table.
     // Refreshes the player detail box for whichever user it shows.

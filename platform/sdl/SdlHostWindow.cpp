@@ -281,6 +281,30 @@ void SdlHostWindow::SetTextInputRect(const RECT& client)
     SDL_SetTextInputRect(&area);
 }
 
+bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes, bool* yes)
+{
+    const std::string text = GbkToUtf8(textGbk);
+    const std::string caption = GbkToUtf8(captionGbk);
+    const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+    const Uint32 escape = SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+    const SDL_MessageBoxButtonData buttons[] = {
+        {defaultYes ? enter : 0u, 1, "Yes"},
+        {defaultYes ? escape : enter | escape, 0, "No"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.title = caption.c_str();
+    box.message = text.c_str();
+    box.numbuttons = 2;
+    box.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        return false;
+    }
+    *yes = pressed == 1;
+    return true;
+}
+
 void SdlHostWindow::ShowMessage(const std::string& textGbk, const std::string& captionGbk)
 {
     const std::string caption = GbkToUtf8(captionGbk.empty() ? title_ : captionGbk);

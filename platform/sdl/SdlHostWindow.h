@@ -24,6 +24,10 @@ union SDL_Event;
 
 namespace platform {
 
+// A yes/no question in an SDL message box of its own (no window of the program is needed). False
+// when no box could be shown (no display); *yes is the answer otherwise.
+bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes, bool* yes);
+
 class SdlHostWindow final : public HostWindow {
 public:
     static std::unique_ptr<SdlHostWindow> Open(HWND window, const HostWindowSpec& spec, std::string* error);

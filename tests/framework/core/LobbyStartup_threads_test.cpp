@@ -1,0 +1,283 @@
+// The client's start with the stand-in lobby (a process of its own): the lobby's command line, the
+// connect to the loopback table server, the main window (a stand-in until the frame window exists)
+// announced to the lobby, the lobby's start-up record and the enter request, up to an entered table.
+// Then the start-up records the client must refuse, the signature requests with their wrong
+// answers, the leave record, and the start without a command line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "framework/core/CGameCommThread.h"
+#include "framework/core/LobbyMessages.h"
+#include "platform/MessageLoop.h"
+#include "platform/Window.h"
+#include "tests/framework/core/LobbyStubProcess.h"
+#include "tests/framework/core/SettingsFolders.h"
+#include "tests/framework/core/TableTestApp.h"
+#include "tests/support/PrivateRuntimeFolder.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+using testsupport::TableTestServer;
+using testsupport::WaitUntil;
+
+constexpr UINT kGameFrameStart = WM_APP + 1457;
+
+class StartupTestApp;
+
+// The frame window's place until the shell has one: it takes the lobby's start-up record as the frame
+// window does, and starts the table when the record holds.
+class StandInMainWindow : public platform::Window {
+public:
+    explicit StandInMainWindow(CGameApp& app) : app_(app) {}
+    ~StandInMainWindow() override { Destroy(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COPYDATA) {
+            const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            std::vector<std::uint8_t> record;
+            if (data->dwData == kLobbyStartup) {
+                // A record that cannot even be read fails the start as one that does not hold.
+                const bool read = app_.ReadLobbyRecord(*data, &record);
+                const int taken = read && (app_.IsMatch() ? app_.InitMatchFromLobby(record.data(), record.size())
+                                                          : app_.InitGameFromLobby(record.data(), record.size()));
+                events.push_back(taken ? "startup-taken" : "startup-refused");
+                PostMessage(GetSafeHwnd(), taken ? kGameFrameStart : WM_CLOSE, 0, 0);
+            }
+            return 1;
+        }
+        if (message == kGameFrameStart) {
+            events.push_back(app_.EnterTable() ? "entered" : "not-entered");
+        } else if (message == WM_CLOSE) {
+            events.push_back("closed");
+        }
+        return Window::WindowProc(message, wParam, lParam);
+    }
+
+    std::vector<std::string> events;
+
+private:
+    CGameApp& app_;
+};
+
+class StartupTestApp : public TableTestApp {
+public:
+    HWND OpenMainWindow() override
+    {
+        std::string error;
+        if (!window.CreatePublished("MrvtStandInFrame", &error)) {
+            ADD_FAILURE() << error;
+            return 0;
+        }
+        return window.GetSafeHwnd();
+    }
+    StandInMainWindow window{*this};
+};
+
+class LobbyStartupTest : public ::testing::Test {
+protected:
+    LobbyStartupTest() { folders.WriteKeyFile(TableTestApp::kKeyFileText); }
+    ~LobbyStartupTest() override { app.ExitInstance(); }
+
+    TableTestServer::Settings ServerSettings()
+    {
+        TableTestServer::Settings settings;
+        settings.codec = app.ServerCodec();
+        return settings;
+    }
+
+    // The lobby's arguments for the own user 1001 at table 3, seat 1, beside user 1002 at seat 2.
+    std::vector<std::string> LobbyArgs(std::uint16_t port, std::vector<std::string> more = {})
+    {
+        std::vector<std::string> args = {"--server",   "127.0.0.1:" + std::to_string(port),
+                                         "--key-file", folders.KeyFile().string(),
+                                         "--user",     "1001",
+                                         "--table",    "3",
+                                         "--seat",     "1",
+                                         "--player",   "1002:2",
+                                         "--room",     "31"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    // The command line, the connect, the main window; then the lobby's start-up record is awaited.
+    void StartWith(LobbyStubProcess& lobby)
+    {
+        const std::string line = lobby.CommandLine();
+        ASSERT_FALSE(line.empty()) << lobby.Output();
+        app.SetProcessCommandLine(line);
+        ASSERT_EQ(app.InitInstance(), 1);
+        ASSERT_EQ(app.CreateMainWindow(), 1);
+        ASSERT_FALSE(lobby.WaitForLine("startup-sent ").empty()) << lobby.Output();
+        ASSERT_TRUE(WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return !app.window.events.empty() && app.window.events.back() != "startup-taken";
+        }));
+    }
+
+    SettingsFolders folders;
+    testsupport::PrivateRuntimeFolder runtime;
+    FastFrameworkTimes times;
+    StartupTestApp app;
+};
+
+TEST_F(LobbyStartupTest, TheLobbysCommandLineLeadsToAnEnteredTable)
+{
+    TableTestServer server(ServerSettings());
+    LobbyStubProcess lobby(LobbyArgs(server.Port(), {"--titles", "a|b||d"}));
+    StartWith(lobby);
+    EXPECT_EQ(app.window.events, (std::vector<std::string>{"startup-taken", "entered"}));
+    EXPECT_EQ(lobby.WaitForLine("ready "), std::to_string(app.GetMainWindow()) + " 3");
+    EXPECT_EQ(server.RequestsOf(201001).size(), 1u) << "the version was checked";
+    EXPECT_EQ(server.RequestsOf(200110).size(), 1u) << "the enter request went out";
+    EXPECT_EQ(app.frame.Lines("OnEnterReply1").size(), 1u);
+    EXPECT_EQ(app.GetServerPort(), server.Port());
+    EXPECT_EQ(app.RoomRecord().roomId, 31);
+    EXPECT_EQ(app.SeatRecord(1).userId, 1001);
+    EXPECT_EQ(app.SeatRecord(2).userId, 1002);
+    EXPECT_EQ(app.GetSeatNo(), 1);
+    EXPECT_EQ(app.OptionMap().size(), 2u) << "the empty third title ends the list";
+}
+
+TEST(LobbyMatchStartupTest, AMatchRoomsStartSignsUpForTheMatch)
+{
+    SettingsFolders folders;
+    folders.WriteKeyFile(TableTestApp::kKeyFileText);
+    folders.WriteProgramFile("mrvt.ini", "[Test]\nIsMatch=1\n");
+    testsupport::PrivateRuntimeFolder runtime;
+    FastFrameworkTimes times;
+    StartupTestApp app;
+    ASSERT_EQ(app.IsMatch(), 1);
+    TableTestServer::Settings settings;
+    settings.codec = app.ServerCodec();
+    TableTestServer server(settings);
+    LobbyStubProcess lobby({"--server", "127.0.0.1:" + std::to_string(server.Port()), "--key-file",
+                            folders.KeyFile().string(), "--user", "1001", "--table", "4", "--seat", "2", "--match"});
+    app.SetProcessCommandLine(lobby.CommandLine());
+    ASSERT_EQ(app.InitInstance(), 1);
+    ASSERT_EQ(app.CreateMainWindow(), 1);
+    EXPECT_EQ(lobby.WaitForLine("match-ready "), std::to_string(app.GetMainWindow()) + " 1001");
+    ASSERT_TRUE(WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return app.window.events.size() == 2;
+    }));
+    EXPECT_EQ(app.window.events, (std::vector<std::string>{"startup-taken", "entered"}));
+    EXPECT_EQ(server.RequestsOf(201220).size(), 1u);
+    EXPECT_EQ(app.frame.Lines("OnMatchSignedUp").size(), 1u);
+    EXPECT_EQ(app.GetSeatNo(), 0) << "the own player sits first in a match";
+    EXPECT_EQ(app.GetMatchName(), "stub match");
+    app.ExitInstance();
+}
+
+// A start-up record that leaves the own player out, or is cut short, ends the start before the
+// enter request.
+class RefusedStartupTest : public LobbyStartupTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(RefusedStartupTest, EndsTheStartWithoutEntering)
+{
+    TableTestServer server(ServerSettings());
+    LobbyStubProcess lobby(LobbyArgs(server.Port(), GetParam()));
+    StartWith(lobby);
+    EXPECT_EQ(app.window.events, (std::vector<std::string>{"startup-refused", "closed"}));
+    EXPECT_TRUE(server.RequestsOf(200110).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, RefusedStartupTest,
+                         ::testing::Values(std::vector<std::string>{"--omit-own"},
+                                           std::vector<std::string>{"--truncate", "900"},
+                                           std::vector<std::string>{"--truncate", "0"}));
+
+TEST_F(LobbyStartupTest, AFailedConnectTellsTheLobbyTheClientLeaves)
+{
+    // No server on that port: the connect fails, and the lobby gets the leave record with reason 0.
+    std::uint16_t port = 0;
+    {
+        TableTestServer gone(ServerSettings());
+        port = gone.Port();
+    }
+    LobbyStubProcess lobby(LobbyArgs(port));
+    app.SetProcessCommandLine(lobby.CommandLine());
+    EXPECT_EQ(app.InitInstance(), 0);
+    EXPECT_EQ(lobby.WaitForLine("leave "),
+              "type=2 wparam=0 reason=0 user=1001 table=3 seat=1 major=0 minor=0 look-on=0 break=0 game=7 room=31");
+}
+
+class SignRequestTest : public LobbyStartupTest {
+protected:
+    // The client knows the lobby from its command line and has its wait dialog; no server is needed.
+    void Prepare(LobbyStubProcess& lobby, int signWaitMs)
+    {
+        FrameworkTimes slow = FrameworkTimes::Current();
+        slow.signWaitMs = signWaitMs;
+        FrameworkTimes::Set(slow);
+        app.SetProcessCommandLine(lobby.CommandLine());
+        ASSERT_EQ(app.ParseCommandLine(), 1);
+        ASSERT_EQ(app.LoadKeys(), 1);
+        ASSERT_EQ(app.StartCommThread(), 1);
+    }
+};
+
+TEST_F(SignRequestTest, TheLobbysSignatureSignsTheUrl)
+{
+    LobbyStubProcess lobby(LobbyArgs(1, {"--sign-text", "a+b/c="}));
+    Prepare(lobby, 10000);
+    EXPECT_EQ(app.MakeSignUrl("http://shop.example/pay?x=1", 1),
+              "http://shop.example/pay?x=1&uid=1001&sign=a%2Bb%2Fc%3D");
+    EXPECT_EQ(app.PendingSignRequests(), 0u);
+    EXPECT_EQ(lobby.LinesWith("sign-request ").size(), 1u);
+    EXPECT_EQ(app.MakeSignUrl("http://shop.example/pay", 0), "http://shop.example/pay") << "unsigned: no request";
+    EXPECT_EQ(lobby.LinesWith("sign-request ").size(), 1u);
+}
+
+TEST_F(SignRequestTest, AnAnswerForAnotherUserSignsNothing)
+{
+    LobbyStubProcess lobby(LobbyArgs(1, {"--sign-user", "999"}));
+    Prepare(lobby, 10000);
+    EXPECT_EQ(app.RequestLobbySign(), "");
+    const std::string answered = lobby.WaitForLine("sign-answered ");
+    EXPECT_NE(answered.find(" 999 1"), std::string::npos) << "the answer was taken, and ended the wait: " << answered;
+    EXPECT_EQ(app.PendingSignRequests(), 0u);
+}
+
+// An answer with a token of no waiting request, and no answer at all: the wait ends at its time-out
+// with no signature, and the request is gone.
+class SignTimeOutTest : public SignRequestTest, public ::testing::WithParamInterface<std::vector<std::string>> {};
+
+TEST_P(SignTimeOutTest, EndsWithNoSignature)
+{
+    LobbyStubProcess lobby(LobbyArgs(1, GetParam()));
+    Prepare(lobby, 300);
+    EXPECT_EQ(app.MakeSignUrl("https://a.example/", 1), "https://a.example/?uid=1001&sign=");
+    EXPECT_EQ(app.PendingSignRequests(), 0u);
+    EXPECT_FALSE(lobby.WaitForLine("sign-request ").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, SignTimeOutTest,
+                         ::testing::Values(std::vector<std::string>{"--sign-silent"},
+                                           std::vector<std::string>{"--sign-token-offset", "1000"}));
+
+TEST(LobbyStartWithoutCommandLineTest, AsksWhetherToStartTheLobbyAndStartsIt)
+{
+    SettingsFolders folders;
+    folders.SetPlatformProgram();
+    const std::filesystem::path marker = std::filesystem::path(folders.Platform()) / "started";
+    const std::filesystem::path lobby = std::filesystem::path(folders.Platform()) / "lobby";
+    SettingsFolders::WriteFile(lobby, "#!/bin/sh\necho > '" + marker.string() + "'\n");
+    std::filesystem::permissions(lobby, std::filesystem::perms::owner_all);
+    TableTestApp app;
+    app.SetProcessCommandLine("");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(app.InitInstance(), 0);
+    const std::string asked = testing::internal::GetCapturedStderr();
+    EXPECT_NE(asked.find("该程序必须从游戏大厅中启动,是否启动游戏大厅？"), std::string::npos) << asked;
+    EXPECT_NE(asked.find("[yes]"), std::string::npos) << "without a display the default answer is given";
+    EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(marker); })) << "the lobby was started";
+    EXPECT_EQ(app.GetCommThread(), nullptr) << "nothing else started";
+}
+
+} // namespace

@@ -1,0 +1,224 @@
+#include "tools/lobbystub/LobbyStub.h"
+
+#include <cstring>
+
+#include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameMatchRecord.h"
+#include "framework/core/LobbyLeaveRecord.h"
+#include "framework/core/LobbyMatchStartupRecord.h"
+#include "framework/core/LobbyMessages.h"
+#include "framework/core/LobbySignReply.h"
+#include "framework/core/LobbyStartupRecord.h"
+#include "framework/core/LobbyUrlRecord.h"
+#include "framework/core/RecordFields.h"
+#include "platform/MessageLoop.h"
+
+namespace {
+
+// How long the lobby waits for the client to take a record.
+constexpr DWORD kSendWaitMs = 5000;
+
+GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn)
+{
+    GamePlayerRecord p;
+    p.userId = userId;
+    p.table = table;
+    p.seat = seat;
+    p.lookOn = lookOn;
+    p.silver = 10000;
+    recordfields::SetFieldText(p.name, "player" + std::to_string(userId));
+    return p;
+}
+
+} // namespace
+
+LobbyStub::LobbyStub(LobbyStubOptions options, const std::uint8_t* lobbyKey, std::FILE* journal)
+    : options_(std::move(options)), journal_(journal)
+{
+    std::memcpy(key_.data(), lobbyKey, key_.size());
+}
+
+LobbyStub::~LobbyStub()
+{
+    Destroy();
+    key_.fill(0);
+}
+
+bool LobbyStub::Open(std::string* error)
+{
+    return CreatePublished(kClassName, error);
+}
+
+std::string LobbyStub::CommandLine() const
+{
+    const LobbyStubOptions& o = options_;
+    return FormatText("%d|%s|%d|%u|0|%d|%d|%d|%d|%d|%s|%d|%d|%d|%d", o.gameId, o.serverHost.c_str(), o.roomId,
+                      static_cast<unsigned>(GetSafeHwnd()), o.userId, o.table, o.seat, o.lookOn, o.startButton,
+                      o.title.c_str(), o.serverPort, o.flags12, o.flags13, o.flags14);
+}
+
+void LobbyStub::Note(const std::string& line)
+{
+    std::fprintf(journal_, "%s\n", line.c_str());
+    std::fflush(journal_);
+}
+
+bool LobbyStub::Encipher(std::vector<std::uint8_t>* record) const
+{
+    const std::size_t length = record->size();
+    record->resize(LobbyCipherLength(length), 0);
+    return EncryptLobbyData(key_.data(), length, record->data(), record->data());
+}
+
+bool LobbyStub::Decipher(const COPYDATASTRUCT& data, std::vector<std::uint8_t>* record) const
+{
+    record->assign(LobbyCipherLength(data.cbData), 0);
+    if (!DecryptLobbyData(key_.data(), data.cbData, record->data(), static_cast<const std::uint8_t*>(data.lpData))) {
+        return false;
+    }
+    record->resize(data.cbData);
+    return true;
+}
+
+std::vector<std::uint8_t> LobbyStub::StartupRecord() const
+{
+    const LobbyStubOptions& o = options_;
+    LobbyStartupRecord r;
+    r.room.roomId = o.roomId;
+    r.room.flags12 = o.flags12;
+    r.room.flags13 = o.flags13;
+    r.room.flags14 = o.flags14;
+    recordfields::SetFieldText(r.room.roomName, "stub room");
+    r.room.hasTitleList = o.hasTitles ? 1 : 0;
+    r.titleList = o.titles;
+    r.table.tableNumber = o.table;
+    if (!o.omitOwn) {
+        (o.lookOn != 0 ? r.lookers : r.seated).push_back(MakePlayer(o.userId, o.table, o.seat, o.lookOn));
+    }
+    for (const LobbyStubPlayer& p : o.others) {
+        r.seated.push_back(MakePlayer(p.userId, o.table, p.seat, 0));
+    }
+    for (const LobbyStubPlayer& p : o.lookers) {
+        r.lookers.push_back(MakePlayer(p.userId, o.table, p.seat, 1));
+    }
+    r.table.seatedCount = static_cast<std::int32_t>(r.seated.size());
+    r.table.lookOnCount = static_cast<std::int32_t>(r.lookers.size());
+    return r.Write();
+}
+
+std::vector<std::uint8_t> LobbyStub::MatchStartupRecord() const
+{
+    const LobbyStubOptions& o = options_;
+    std::vector<std::uint8_t> record(LobbyMatchStartupRecord::kBytes, 0);
+    GameRoomRecord room;
+    room.roomId = o.roomId;
+    room.flags12 = o.flags12;
+    room.flags13 = o.flags13;
+    room.flags14 = o.flags14;
+    room.Write(record.data());
+    GameTableRecord table;
+    table.tableNumber = o.table;
+    table.seatedCount = 1;
+    table.Write(record.data() + LobbyMatchStartupRecord::kTableAt);
+    MakePlayer(o.userId, o.table, o.seat, o.lookOn).Write(record.data() + LobbyMatchStartupRecord::kPlayerAt);
+    GameMatchRecord match;
+    recordfields::SetFieldText(match.matchName, "stub match");
+    match.Write(record.data() + LobbyMatchStartupRecord::kMatchAt);
+    return record;
+}
+
+void LobbyStub::SendStartup(HWND clientWindow)
+{
+    std::vector<std::uint8_t> record = options_.match ? MatchStartupRecord() : StartupRecord();
+    if (options_.truncateTo >= 0 && static_cast<std::size_t>(options_.truncateTo) < record.size()) {
+        record.resize(static_cast<std::size_t>(options_.truncateTo));
+    }
+    if (!Encipher(&record)) {
+        Note("startup-not-sent no key");
+        return;
+    }
+    COPYDATASTRUCT data{kLobbyStartup, static_cast<DWORD>(record.size()), record.data()};
+    LRESULT answer = 0;
+    const BOOL taken = SendMessageTimeout(clientWindow, WM_COPYDATA, GetSafeHwnd(), reinterpret_cast<LPARAM>(&data),
+                                          kSendWaitMs, &answer);
+    Note(FormatText("startup-sent %zu %d", record.size(), taken));
+}
+
+void LobbyStub::AnswerSignRequest(HWND dialog, std::int32_t token)
+{
+    Note(FormatText("sign-request %u %d", static_cast<unsigned>(dialog), token));
+    if (options_.signSilent) {
+        Note(FormatText("sign-silent %d", token));
+        return;
+    }
+    LobbySignReply reply;
+    reply.userId = options_.signUser != 0 ? options_.signUser : options_.userId;
+    reply.token = token + options_.signTokenOffset;
+    recordfields::SetFieldText(reply.signature, options_.signText, LobbySignReply::kSignatureChars);
+    std::vector<std::uint8_t> record(LobbySignReply::kBytes);
+    reply.Write(record.data());
+    if (!Encipher(&record)) {
+        return;
+    }
+    COPYDATASTRUCT data{kLobbySignReply, static_cast<DWORD>(record.size()), record.data()};
+    LRESULT answer = 0;
+    const BOOL taken =
+        SendMessageTimeout(dialog, WM_COPYDATA, GetSafeHwnd(), reinterpret_cast<LPARAM>(&data), kSendWaitMs, &answer);
+    Note(FormatText("sign-answered %d %d %d", reply.token, reply.userId, taken));
+}
+
+void LobbyStub::OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data.lpData);
+    if ((data.dwData == kLobbyLeave || data.dwData == kLobbyLeaveAfterBreak) &&
+        data.cbData == LobbyLeaveRecord::kBytes && bytes != nullptr) {
+        const LobbyLeaveRecord r = LobbyLeaveRecord::Read(bytes);
+        Note(FormatText("leave type=%u wparam=%u reason=%d user=%d table=%d seat=%d major=%d minor=%d look-on=%d "
+                        "break=%d game=%d room=%d",
+                        static_cast<unsigned>(data.dwData), static_cast<unsigned>(wParam), r.reason, r.userId, r.table,
+                        r.seat, r.requiredMajor, r.requiredMinor, r.lookOn, r.playingAtBreak, r.gameId, r.roomId));
+        return;
+    }
+    std::vector<std::uint8_t> plain;
+    if (data.dwData == kLobbyOpenUrl && data.cbData == LobbyUrlRecord::kBytes && bytes != nullptr &&
+        Decipher(data, &plain)) {
+        const LobbyUrlRecord r = LobbyUrlRecord::Read(plain.data());
+        Note(FormatText("url window=%u user=%d game=%d room=%d value=%d url=%s", static_cast<unsigned>(r.mainWindow),
+                        r.userId, r.gameId, r.roomId, r.value, r.Url().c_str()));
+        return;
+    }
+    Note(FormatText("copydata type=%u bytes=%u", static_cast<unsigned>(data.dwData), data.cbData));
+}
+
+LRESULT LobbyStub::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_COPYDATA:
+        if (const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam)) {
+            OnCopyData(wParam, *data);
+        }
+        return 1;
+    case kLobbyWindowReady:
+    case kLobbyMatchWindowReady:
+        Note(FormatText("%s %u %ld", message == kLobbyWindowReady ? "ready" : "match-ready",
+                        static_cast<unsigned>(wParam), static_cast<long>(lParam)));
+        SendStartup(static_cast<HWND>(wParam));
+        return 0;
+    case kLobbySignRequest:
+        AnswerSignRequest(static_cast<HWND>(wParam), static_cast<std::int32_t>(lParam));
+        return 0;
+    case kLobbyPlayerLeaving:
+        Note(FormatText("player-leaving %u %ld", static_cast<unsigned>(wParam), static_cast<long>(lParam)));
+        return 0;
+    case WM_CLOSE:
+        Note("closed");
+        PostQuitMessage(0);
+        return 0;
+    default:
+        if (message >= WM_APP) {
+            Note(FormatText("posted WM_APP+%u %u %ld", message - WM_APP, static_cast<unsigned>(wParam),
+                            static_cast<long>(lParam)));
+        }
+        return Window::WindowProc(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,89 @@
+// LobbyStub: a stand-in for the platform's lobby, for tests and the run command. It publishes a
+// window of the lobby's class ("DireZaduFrame"), builds the lobby command line that starts the
+// client, and speaks the lobby's side of the link:
+//
+//   WM_APP+4357 / +4376 (the client's window is ready)  -> the start-up record (copy-data type 1)
+//   WM_APP+4364 (a signature request)                    -> the answer (type 14) to the wait dialog
+//   WM_COPYDATA types 2 and 5 (leave), 11 (a page)       -> recorded
+//   WM_APP+4359, anything else                           -> recorded
+//
+// Every event is one line of its journal, written at once. What it sends can be made wrong on
+// purpose (the own player left out, a record cut short, another user's or an unknown token's
+// answer, no answer), so that tests see how the client takes it.
+//
+// User-interface thread (the program's one thread).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "framework/core/LobbyCipher.h"
+#include "platform/Window.h"
+
+struct LobbyStubPlayer {
+    std::int32_t userId = 0;
+    int seat = 0;
+};
+
+struct LobbyStubOptions {
+    std::string serverHost = "127.0.0.1";
+    int serverPort = 0;
+    std::int32_t gameId = 7;
+    std::int32_t roomId = 1;
+    std::int32_t userId = 1001;
+    int table = 0;
+    int seat = 0;
+    int lookOn = 0;
+    int startButton = 0;
+    std::string title = "lobbystub"; // GBK
+    std::int32_t flags12 = 0;
+    std::int32_t flags13 = 0;
+    std::int32_t flags14 = 0;
+    bool match = false;
+    std::vector<LobbyStubPlayer> others;  // seated beside the own player
+    std::vector<LobbyStubPlayer> lookers; // lookers-on (the seat they watch)
+    bool hasTitles = false;
+    std::string titles; // GBK, '|' between items
+    // The start-up record: the own player left out, or the record cut to this many bytes (-1: whole).
+    bool omitOwn = false;
+    long truncateTo = -1;
+    // The signature answer: its text, its user (0: the own user), an offset added to the token, or none.
+    std::string signText = "stub-signature";
+    std::int32_t signUser = 0;
+    std::int32_t signTokenOffset = 0;
+    bool signSilent = false;
+};
+
+class LobbyStub : public platform::Window {
+public:
+    static constexpr const char* kClassName = "DireZaduFrame";
+
+    // journal: where the lines go (not owned; kept open by the caller).
+    LobbyStub(LobbyStubOptions options, const std::uint8_t* lobbyKey, std::FILE* journal);
+    ~LobbyStub() override;
+
+    // Publishes the window; false with *error set when it cannot be published.
+    bool Open(std::string* error);
+    // The lobby command line that starts the client for this window.
+    std::string CommandLine() const;
+    // Writes one journal line.
+    void Note(const std::string& line);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void SendStartup(HWND clientWindow);
+    std::vector<std::uint8_t> StartupRecord() const;
+    std::vector<std::uint8_t> MatchStartupRecord() const;
+    void AnswerSignRequest(HWND dialog, std::int32_t token);
+    void OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data);
+    bool Encipher(std::vector<std::uint8_t>* record) const;
+    bool Decipher(const COPYDATASTRUCT& data, std::vector<std::uint8_t>* record) const;
+
+    LobbyStubOptions options_;
+    std::array<std::uint8_t, kLobbyKeyBytes> key_{};
+    std::FILE* journal_;
+};
