@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "framework/core/CGameCommThread.h"
+#include "framework/core/CGameConnection.h"
+#include "framework/core/CGameNotify.h"
 #include "framework/core/LobbyMessages.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
@@ -51,6 +53,14 @@ public:
             }
             return 1;
         }
+        if (message == kZekNotifyMessage) {
+            // The relayed records are the window's, as the frame window's are.
+            const Relayed relayed = Take(wParam, lParam);
+            if (CGameNotify* notify = app_.GetNotify(); notify != nullptr && app_.GetConnection() != nullptr) {
+                notify->HandlePushed(*relayed.first, *relayed.second, app_.GetConnection()->GetSerial());
+            }
+            return 0;
+        }
         if (message == kGameFrameStart) {
             events.push_back(app_.EnterTable() ? "entered" : "not-entered");
         } else if (message == WM_CLOSE) {
@@ -59,9 +69,30 @@ public:
         return Window::WindowProc(message, wParam, lParam);
     }
 
+    void OnDroppedMessage(const MSG& msg) override
+    {
+        if (msg.message == kZekNotifyMessage) {
+            Take(msg.wParam, msg.lParam);
+        }
+    }
+
     std::vector<std::string> events;
 
 private:
+    struct MessageFree {
+        void operator()(ZekMessage* message) const
+        {
+            ZekMessage::FreeBody(message);
+            delete message;
+        }
+    };
+    using Relayed = std::pair<std::unique_ptr<ZekEnvelope>, std::unique_ptr<ZekMessage, MessageFree>>;
+    static Relayed Take(WPARAM wParam, LPARAM lParam)
+    {
+        return {std::unique_ptr<ZekEnvelope>(reinterpret_cast<ZekEnvelope*>(wParam)),
+                std::unique_ptr<ZekMessage, MessageFree>(reinterpret_cast<ZekMessage*>(lParam))};
+    }
+
     CGameApp& app_;
 };
 
