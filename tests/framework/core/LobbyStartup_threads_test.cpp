@@ -112,7 +112,7 @@ public:
 
 class LobbyStartupTest : public ::testing::Test {
 protected:
-    LobbyStartupTest() { folders.WriteKeyFile(TableTestApp::kKeyFileText); }
+    LobbyStartupTest() { folders.WriteKeyFile(TestKeyFile()); }
     ~LobbyStartupTest() override { app.ExitInstance(); }
 
     TableTestServer::Settings ServerSettings()
@@ -178,7 +178,7 @@ TEST_F(LobbyStartupTest, TheLobbysCommandLineLeadsToAnEnteredTable)
 TEST(LobbyMatchStartupTest, AMatchRoomsStartSignsUpForTheMatch)
 {
     SettingsFolders folders;
-    folders.WriteKeyFile(TableTestApp::kKeyFileText);
+    folders.WriteKeyFile(TestKeyFile());
     folders.WriteProgramFile("mrvt.ini", "[Test]\nIsMatch=1\n");
     testsupport::PrivateRuntimeFolder runtime;
     FastFrameworkTimes times;
