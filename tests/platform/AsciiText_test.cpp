@@ -40,3 +40,15 @@ TEST(AsciiText, TrimTakesOnlyAsciiBlanksAtTheEnds)
 }
 
 } // namespace
+
+TEST(AsciiText, CaseIsIgnoredForAsciiLettersOnly)
+{
+    EXPECT_EQ(platform::AsciiLowered("LqFNew:ABC-z\xC4\xE3"), "lqfnew:abc-z\xC4\xE3");
+    EXPECT_TRUE(platform::EqualsIgnoringAsciiCase("About:Blank", "about:blank"));
+    EXPECT_FALSE(platform::EqualsIgnoringAsciiCase("about:blank ", "about:blank"));
+    // A GBK byte is not a letter of either case.
+    EXPECT_FALSE(platform::EqualsIgnoringAsciiCase("\xC4", "\xE4"));
+    EXPECT_TRUE(platform::StartsWithIgnoringAsciiCase("HTTP://x", "http://"));
+    EXPECT_FALSE(platform::StartsWithIgnoringAsciiCase("http:", "http://"));
+    EXPECT_TRUE(platform::StartsWithIgnoringAsciiCase("", ""));
+}
