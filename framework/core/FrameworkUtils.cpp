@@ -176,5 +176,8 @@ std::string PercentEncode(std::string_view text)
 
 std::string AppendUrlQuery(const std::string& url, const std::string& query)
 {
+    if (query.empty()) {
+        return url;
+    }
     return url + (url.find('?') == std::string::npos ? "?" : "&") + query;
 }

@@ -40,5 +40,6 @@ bool IsWebUrl(std::string_view url);
 // Every byte but letters, digits, '-', '.', '_' and '~' as %XX, so that a value cannot end its
 // query field or start another.
 std::string PercentEncode(std::string_view text);
-// The URL with the query appended after '?', or after '&' when the URL has a query already.
+// The URL with the query appended after '?', or after '&' when the URL has a query already; the
+// URL as it is for an empty query.
 std::string AppendUrlQuery(const std::string& url, const std::string& query);

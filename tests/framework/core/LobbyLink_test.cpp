@@ -439,6 +439,7 @@ TEST(LobbyUrlTest, OnlyWebPagesAndSignaturesAreEncoded)
     EXPECT_EQ(PercentEncode("a+b/c=d&e f~-_.\xD6\xD0"), "a%2Bb%2Fc%3Dd%26e%20f~-_.%D6%D0");
     EXPECT_EQ(AppendUrlQuery("http://a/b", "uid=1"), "http://a/b?uid=1");
     EXPECT_EQ(AppendUrlQuery("http://a/b?x=2", "uid=1"), "http://a/b?x=2&uid=1");
+    EXPECT_EQ(AppendUrlQuery("http://a/b", ""), "http://a/b");
 }
 
 } // namespace
