@@ -2,9 +2,80 @@
 
 #include <utility>
 
+#include "framework/core/FrameworkSettings.h"
+#include "net/ZekLog.h"
+#include "net/ZekUtils.h"
+#include "platform/FileTypes.h"
+#include "platform/Paths.h"
+
+namespace {
+
+constexpr const char* kReplayExtension = ".lqrep";
+constexpr const char* kReplayClass = "LqReplay";
+constexpr const char* kReplayDescription = "\xC0\xBD\xC6\xDC\xB7\xBB\xB4\xE6\xC5\xCC\xCE\xC4\xBC\xFE"; // 澜栖坊存盘文件
+constexpr const char* kReplayIcon = "share\\Image\\common\\replayico.ico";
+constexpr const char* kReplayPlayer = "Veravudu.exe";
+constexpr const char* kReplaySuffix = "lqrep";
+
+std::string TrimBlanks(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+} // namespace
+
 CCardApp::CCardApp(std::string appName, int defaultPort, int versionMajor, int versionMinor)
     : CGameApp(std::move(appName), defaultPort, versionMajor, versionMinor)
 {
 }
 
 CCardApp::~CCardApp() = default;
+
+void CCardApp::TakeReplayFromCommandLine()
+{
+    std::string text = commandLine_;
+    for (char& c : text) {
+        if (c == '"') {
+            c = ' ';
+        }
+    }
+    text = TrimBlanks(text);
+    std::string rest = text;
+    const std::string program = platform::ProgramFolder() + platform::ProgramFileName();
+    if (text.compare(0, program.size(), program) == 0) {
+        rest = TrimBlanks(text.substr(program.size()));
+    }
+    if (rest.empty() || !PathExists(rest.c_str(), 0)) {
+        return;
+    }
+    if (EndsWith(text, kReplaySuffix)) {
+        SetReplayMode(1);
+    }
+    replayPath_ = rest;
+}
+
+void CCardApp::RegisterReplayFileType()
+{
+    RegisterFileType(kReplayExtension, kReplayClass, kReplayDescription, GetPlatformDir() + kReplayIcon);
+}
+
+void CCardApp::RegisterFileType(const std::string& extension, const std::string& className,
+                                const std::string& description, const std::string& iconPath)
+{
+    // The opener is named by its full path only: a bare name would be looked up in the desktop's
+    // search path, so without the platform folder nothing is registered.
+    const platform::FileType type{extension, className, description, iconPath, GetPlatformDir() + kReplayPlayer};
+    std::string error;
+    if (!platform::RegisterFileType(type, &error)) {
+        ZekLog("the file type %s is not registered: %s", extension.c_str(), error.c_str());
+    }
+}

@@ -1,7 +1,9 @@
-// CCardApp: the application base of every card game. It answers the card layer's questions with
-// the defaults a game overrides: whether requests to see the own cards are refused, the seconds a
-// player has for a throw, the level and the most cards a hand holds. Card games do not hand every
-// notification to the table view's recorder.
+// CCardApp: the application base of every card game. It makes the platform's replay player the
+// opener of replay files (written again at every start), recognises a replay file named on the
+// command line and then runs the client as a replay, without the lobby and the server, and answers
+// the card layer's questions with the defaults a game overrides: whether requests to see the own
+// cards are refused, the seconds a player has for a throw, the level and the most cards a hand
+// holds. Card games do not hand every notification to the table view's recorder.
 //
 // User-interface thread.
 #pragma once
@@ -18,8 +20,26 @@ public:
     int ForwardsNotifyToView() override { return 0; }
 
     // --- Operations added after the framework's ---
+    // Looks for a replay file in the process's command line (GBK): the text without its double
+    // quotes and outer blanks, past the program's own path when it starts with it, names an existing
+    // file. Then that text is the replay file path, and when it ends in "lqrep" (exact case) the
+    // application switches into replay mode.
+    virtual void TakeReplayFromCommandLine();
     virtual int GetRejectCardView() { return 0; }
     virtual int GetThrowWait() { return 20; }
     virtual int GetLevel() { return 0; }
     virtual int GetMaxHandCards() { return 64; }
+
+    // --- Non-virtual ---
+    // The replay player (the platform folder's "Veravudu.exe") becomes the opener of ".lqrep" files.
+    void RegisterReplayFileType();
+    // The file type with its description and icon, opened by the replay player. A failure is logged
+    // and the start goes on.
+    void RegisterFileType(const std::string& extension, const std::string& className, const std::string& description,
+                          const std::string& iconPath);
+    // The replay file path taken from the command line; empty when there is none.
+    const std::string& GetReplayFilePath() const { return replayPath_; }
+
+private:
+    std::string replayPath_;
 };

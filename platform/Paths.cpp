@@ -68,13 +68,18 @@ std::filesystem::path HomeFolder()
 
 // The folder named by an XDG variable when it holds an absolute path (relative ones are ignored, as
 // the XDG rules say), else the default below the home folder.
-std::filesystem::path XdgFolder(const char* variable, const char* homeDefault)
+std::filesystem::path XdgBase(const char* variable, const char* homeDefault)
 {
     const char* value = std::getenv(variable);
     if (value != nullptr && value[0] == '/') {
-        return std::filesystem::path(value) / kProgramName;
+        return std::filesystem::path(value);
     }
-    return HomeFolder() / homeDefault / kProgramName;
+    return HomeFolder() / homeDefault;
+}
+
+std::filesystem::path XdgFolder(const char* variable, const char* homeDefault)
+{
+    return XdgBase(variable, homeDefault) / kProgramName;
 }
 
 // True when path is a folder of this user that nobody else may enter. With followLink false a link
@@ -142,6 +147,11 @@ std::filesystem::path UserConfigFolder()
 std::filesystem::path UserDataFolder()
 {
     return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::filesystem::path UserDataHome()
+{
+    return XdgBase("XDG_DATA_HOME", ".local/share");
 }
 
 std::filesystem::path UserCacheFolder()

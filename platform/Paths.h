@@ -24,6 +24,9 @@ std::string ProgramFileName();
 // The user's folders for this program ($XDG_*_HOME or its default, then "mrvt"). Not created.
 std::filesystem::path UserConfigFolder();
 std::filesystem::path UserDataFolder();
+// The user's data home itself ($XDG_DATA_HOME or ~/.local/share), which the desktop shares between
+// programs (MIME types, desktop entries). Not created.
+std::filesystem::path UserDataHome();
 std::filesystem::path UserCacheFolder();
 std::filesystem::path UserStateFolder();
 // $XDG_RUNTIME_DIR/mrvt, made with mode 0700 when missing. Nothing when XDG_RUNTIME_DIR is unset,

@@ -71,6 +71,18 @@ TEST(PathsTest, ProgramFolderIsTheExecutablesFolder)
     EXPECT_EQ(platform::ProgramFolder(), folder);
 }
 
+TEST(PathsTest, TheDataHomeIsTheSharedFolderAboveTheProgramsOwn)
+{
+    ScopedEnv home("HOME", "/home/player");
+    {
+        ScopedEnv set("XDG_DATA_HOME", "/custom/place");
+        EXPECT_EQ(platform::UserDataHome(), fs::path("/custom/place"));
+    }
+    ScopedEnv relative("XDG_DATA_HOME", "relative/place");
+    EXPECT_EQ(platform::UserDataHome(), fs::path("/home/player/.local/share"));
+    EXPECT_EQ(platform::UserDataFolder(), platform::UserDataHome() / "mrvt");
+}
+
 TEST(PathsTest, UserFoldersFollowTheXdgRules)
 {
     ScopedEnv home("HOME", "/home/player");

@@ -1,0 +1,38 @@
+// File types and their opener, in the shape of the registry's file-type class (an extension, a class
+// name, a description, an icon and the open command "program %1"): on the desktop a file type is a
+// freedesktop MIME type of its own, and its opener a desktop entry that names the MIME type. Both are
+// written under the user's XDG data home, replacing what an earlier start wrote.
+//
+// The opener is started by the desktop with an argument vector: the program, then the file. The
+// desktop entry's Exec line quotes the program's path as the desktop entry rules say and passes the
+// file as the field code %f, so no character of either path can change what runs.
+// Any thread.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+struct FileType {
+    std::string extension;   // a dot and 1-16 ASCII letters or digits (".lqrep")
+    std::string className;   // 1-64 ASCII letters, digits, '-' or '_' ("LqReplay")
+    std::string description; // GBK, shown by the desktop
+    std::string iconPath;    // the system's path (GBK) of the type's icon; empty for none
+    std::string program;     // the system's path (GBK) of the opener; absolute
+};
+
+// "application/x-" and the class name in lower case.
+std::string FileTypeMimeType(const FileType& type);
+// Where RegisterFileType writes: <data home>/mime/packages/mrvt-<class>.xml and
+// <data home>/applications/mrvt-<class>.desktop, the class name in lower case.
+std::filesystem::path FileTypeMimePackage(const FileType& type);
+std::filesystem::path FileTypeDesktopEntry(const FileType& type);
+// Writes both files, each whole or not at all. False, with *error set, when a field breaks its rule
+// (a relative program, a control character, an '=' in the program's path) or a file cannot be
+// written; nothing is written for a field that breaks its rule.
+[[nodiscard]] bool RegisterFileType(const FileType& type, std::string* error = nullptr);
+// The Exec value that starts the program (a UTF-8 path) with one file: the path quoted, then %f.
+std::string DesktopExecValue(const std::string& programUtf8);
+
+} // namespace platform

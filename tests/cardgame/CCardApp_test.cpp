@@ -1,0 +1,106 @@
+#include "cardgame/CCardApp.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/FileTypes.h"
+#include "platform/Paths.h"
+#include "tests/cardgame/CardTestApp.h"
+#include "tests/framework/core/SettingsFolders.h"
+#include "tests/platform/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplayApp : public CCardApp {
+public:
+    ReplayApp() : CCardApp("mrvt", 21651, 2, 1) {}
+    int GetSeatCount() override { return 5; }
+    using CGameApp::SetProcessCommandLine;
+};
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CCardAppTest : public ::testing::Test {
+protected:
+    SettingsFolders settings;
+    testsupport::TempFolder dataHome{"mrvt-data-"};
+    platform::testing::ScopedEnv data{"XDG_DATA_HOME", dataHome.Path().c_str()};
+    ReplayApp app;
+};
+
+TEST_F(CCardAppTest, TheReplayPlayerOfThePlatformFolderOpensReplayFiles)
+{
+    settings.SetPlatformProgram();
+    app.RegisterReplayFileType();
+    const std::string entry = ReadFile(dataHome / "applications/mrvt-lqreplay.desktop");
+    const fs::path platformFolder = platform::NativePath(settings.Platform());
+    EXPECT_NE(entry.find("Exec=" + platform::DesktopExecValue((platformFolder / "Veravudu.exe").string()) + "\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("Icon=" + (platformFolder / "share/Image/common/replayico.ico").string() + "\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("Name=澜栖坊存盘文件\n"), std::string::npos) << entry;
+    const std::string package = ReadFile(dataHome / "mime/packages/mrvt-lqreplay.xml");
+    EXPECT_NE(package.find("<glob pattern=\"*.lqrep\"/>"), std::string::npos) << package;
+}
+
+TEST_F(CCardAppTest, WithoutAPlatformFolderNothingIsRegisteredAndTheStartGoesOn)
+{
+    LogFolder log;
+    app.RegisterReplayFileType();
+    EXPECT_TRUE(fs::is_empty(dataHome.Path()));
+    EXPECT_NE(log.Text().find("the file type .lqrep is not registered"), std::string::npos) << log.Text();
+}
+
+TEST_F(CCardAppTest, AReplayFileOnTheCommandLineSwitchesReplayModeOn)
+{
+    testsupport::TempFolder files{"mrvt-replays-"};
+    files.Write("game.lqrep", "x");
+    files.Write("my game.lqrep", "x");
+    files.Write("game.LQREP", "x");
+    fs::create_directories(files / "folder.lqrep");
+    const std::string folder = platform::SystemPath(files.Path()) + "/";
+    const std::string program = settings.Program() + platform::ProgramFileName();
+    struct Case {
+        const char* what;
+        std::string line;
+        std::string path; // stored; empty: none
+        int replay;
+    };
+    const Case cases[] = {
+        {"the lobby's fields", "30|127.0.0.1|31|0|1001|3|1|0|title|21651", "", 0},
+        {"quoted program and quoted replay", "\"" + program + "\" \"" + folder + "game.lqrep\"", folder + "game.lqrep",
+         1},
+        {"the replay alone, as the desktop passes it", folder + "my game.lqrep", folder + "my game.lqrep", 1},
+        {"blanks around it", "   " + folder + "game.lqrep  ", folder + "game.lqrep", 1},
+        {"the same letters in capitals", folder + "game.LQREP", folder + "game.LQREP", 0},
+        {"a folder of that name", folder + "folder.lqrep", "", 0},
+        {"a file that is not there", folder + "gone.lqrep", "", 0},
+        {"the program alone", "\"" + program + "\"", "", 0},
+        {"nothing", "", "", 0},
+    };
+    for (const Case& c : cases) {
+        ReplayApp one;
+        one.SetProcessCommandLine(c.line);
+        one.TakeReplayFromCommandLine();
+        EXPECT_EQ(one.GetReplayFilePath(), c.path) << c.what;
+        EXPECT_EQ(one.IsReplayMode(), c.replay) << c.what;
+        EXPECT_EQ(one.IsStandalone(), c.replay) << c.what << ": a replay runs without the lobby";
+    }
+}
+
+} // namespace
