@@ -1,0 +1,105 @@
+// The card layer's objects on the headless engine (ControlScene) with a card application whose root
+// object link hands out the table view "MainGame": the skins of the card sprites and the player
+// boards are registered (each a plain colour per frame, so a test can tell which image and frame is
+// shown), and the seats can be filled with players. Test thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cardgame/CCardApp.h"
+#include "engine/render/ImageView.h"
+#include "engine/scene/RectObject.h"
+#include "framework/core/GameFrameLink.h"
+#include "tests/engine/controls/ControlScene.h"
+
+class SpriteObject;
+
+// The root object link: "MainGame" is whatever the test made the table view, and the objects it
+// would send events to are found by name in the scene.
+class CardSceneFrame : public GameFrameLink {
+public:
+    BaseObject* GetMainGame() override { return mainGame; }
+
+    BaseObject* mainGame = nullptr;
+};
+
+class CardSceneApp : public CCardApp {
+public:
+    CardSceneApp();
+    ~CardSceneApp() override;
+
+    int GetSeatCount() override { return seats; }
+
+    int seats = 3;
+    CardSceneFrame frame;
+};
+
+// A table view that writes down the events it gets.
+class RecordingTableView : public RectObject {
+public:
+    int OnEvent(EventRecord* record) override;
+
+    std::vector<EventRecord> events;
+    // The events of that code.
+    std::vector<EventRecord> Of(std::int32_t code) const;
+};
+
+class CardScene {
+public:
+    // The view's rectangle: kLeft and kTop from the window's corner, w x h.
+    static constexpr int kLeft = 10;
+    static constexpr int kTop = 20;
+
+    explicit CardScene(int width = 1280, int height = 800);
+    ~CardScene();
+
+    ControlScene& Scene() { return scene_; }
+    CardSceneApp& App() { return app_; }
+
+    // A recording table view named "MainGame" over the rectangle (kLeft, kTop, w, h), made the
+    // application's view.
+    RecordingTableView* AddRecordingView(int w, int h);
+    // A view of class T named "MainGame", registered (its OnCreate has run) and given the rectangle.
+    template <class T> T* AddView(int w, int h)
+    {
+        auto view = std::make_unique<T>();
+        T* raw = view.get();
+        Name(*raw);
+        app_.frame.mainGame = raw;
+        scene_.Root().AddObject(std::move(view));
+        raw->SetRect(RECT{kLeft, kTop, kLeft + w, kTop + h});
+        return raw;
+    }
+    // A new registered object of class T (its OnCreate has run).
+    template <class T> T* Add() { return scene_.Add<T>(); }
+
+    // What the sprite shows: which image (by name, among the card skins) and which frame.
+    std::string ImageName(SpriteObject* sprite);
+    int Frame(SpriteObject* sprite);
+
+    // A seated player with a name and a character.
+    void Seat(int seat, std::int32_t userId, const std::string& name, int characterId);
+
+    // The colour (0x00RRGGBB) of a frame of a registered skin image; 0 for a name not registered.
+    std::uint32_t SkinColour(const std::string& name, int frame) const;
+    // The size the scene gave a skin image.
+    SIZE SkinSize(const std::string& name) const;
+
+private:
+    struct Skin {
+        std::string name;
+        int frames = 1;
+        int width = 0;
+        int height = 0;
+    };
+
+    static void Name(BaseObject& view);
+    void AddSkins();
+
+    ControlScene scene_;
+    CardSceneApp app_;
+    std::vector<Skin> skins_;
+};
