@@ -55,6 +55,13 @@ public:
     virtual void ShowMessageBox(const std::string& text) { (void)text; }
     // Plays a sound resource by name, loops times.
     virtual void PlaySound(const char* name, int loops) { (void)name, (void)loops; }
+    // The resource name of a character's picture: size type 1 the 32 x 32 one, 2 the 48 x 48 one,
+    // any other the 135 x 270 one; empty when there is none.
+    virtual std::string GetCharacterImage(int characterId, int sizeType)
+    {
+        (void)characterId, (void)sizeType;
+        return {};
+    }
 
     // The frame window no longer closes by itself after the server ended the table's game.
     virtual void ClearAutoClose() {}

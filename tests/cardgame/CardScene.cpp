@@ -35,6 +35,12 @@ SIZE DefaultSize(const SkinImage& image)
 
 } // namespace
 
+std::string CardSceneFrame::GetCharacterImage(int characterId, int sizeType)
+{
+    const auto found = characterImages.find({characterId, sizeType});
+    return found != characterImages.end() ? found->second : std::string();
+}
+
 CardSceneApp::CardSceneApp() : CCardApp("mrvt", 21651, 2, 1)
 {
     SetGameFrame(&frame);

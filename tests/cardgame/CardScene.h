@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardgame/CCardApp.h"
@@ -22,8 +24,11 @@ class SpriteObject;
 class CardSceneFrame : public GameFrameLink {
 public:
     BaseObject* GetMainGame() override { return mainGame; }
+    // The picture the test registered for the character and size type, else none.
+    std::string GetCharacterImage(int characterId, int sizeType) override;
 
     BaseObject* mainGame = nullptr;
+    std::map<std::pair<int, int>, std::string> characterImages;
 };
 
 class CardSceneApp : public CCardApp {
