@@ -1,0 +1,58 @@
+// CGameView: the framework's table view, the engine object that the root object makes its child
+// "MainGame" and that every game specialises. It draws nothing itself: it runs the idle-kick timer
+// of the rooms that remove idle players, sends the table check for its subclasses, and turns the
+// framework's notification events into hooks the subclasses override.
+//
+// User-interface thread.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/RectObject.h"
+
+class CGameView : public RectObject {
+public:
+    // The idle-kick task fired: the player is told to leave.
+    static constexpr std::int32_t kEventIdleKick = 80000103;
+
+    CGameView();
+    ~CGameView() override;
+
+    // --- Virtual operations, in slot order after those of RectObject ---
+    virtual void ArrangeTable() {}
+    // The replay panel of the table; none here (0).
+    virtual int CreateTableChild() { return 0; }
+    virtual void RearrangeTable() {}
+    virtual void ClearTable() {}
+    virtual void RestoreTable() {}
+    // The idle-kick time: the int at +56 of the enter reply.
+    virtual void LoadIdleKickSeconds();
+    // Stops a pending kick; then, in a room that removes idle players (flag word 13 bits 0x40 and
+    // 0x80), starts one of the idle-kick time when that is above 0.
+    virtual void StartIdleKick();
+    virtual void StopIdleKick();
+    // Request 201302 when flag word 13 has bit 0x2; its text is dropped.
+    virtual void RequestTableCheck();
+    // The notification hooks, each with the event's first parameter (the received body).
+    virtual void OnNotify211920(EventParam body) { (void)body; }
+    virtual void OnSeatStateChanged(EventParam body) { (void)body; }
+    virtual void OnNotify214100(EventParam body) { (void)body; }
+    virtual void OnNotify214101(EventParam body) { (void)body; }
+    virtual void OnNotify214102(EventParam body) { (void)body; }
+    virtual void OnNotify214103(EventParam body) { (void)body; }
+    virtual void OnServerErrorText(EventParam body) { (void)body; }
+    virtual void OnNotify214110(EventParam body) { (void)body; }
+
+    // 80000063-80000071 reach their hooks (80000063 only with a text at +32), 80000103 shows the
+    // idle-kick notice; every event answers 1.
+    int OnEvent(EventRecord* record) override;
+
+    int GetIdleKickSeconds() const { return idleKickSeconds_; }
+    bool IsIdleKickPending() const { return idleKickTask_ != 0; }
+
+private:
+    bool KicksIdlePlayers() const;
+
+    std::uint64_t idleKickTask_ = 0;
+    int idleKickSeconds_ = -1;
+};
