@@ -40,6 +40,13 @@ CCardApp::CCardApp(std::string appName, int defaultPort, int versionMajor, int v
 
 CCardApp::~CCardApp() = default;
 
+int CCardApp::InitInstance()
+{
+    RegisterReplayFileType();
+    TakeReplayFromCommandLine();
+    return CGameApp::InitInstance();
+}
+
 void CCardApp::TakeReplayFromCommandLine()
 {
     std::string text = commandLine_;

@@ -17,6 +17,9 @@ public:
     CCardApp(std::string appName, int defaultPort, int versionMajor, int versionMinor);
     ~CCardApp() override;
 
+    // The replay file type is registered (at every start, also for a replay), a replay file on the
+    // command line is taken, then the framework's start runs (without the lobby for a replay).
+    int InitInstance() override;
     int ForwardsNotifyToView() override { return 0; }
 
     // --- Operations added after the framework's ---

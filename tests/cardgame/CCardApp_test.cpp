@@ -103,4 +103,19 @@ TEST_F(CCardAppTest, AReplayFileOnTheCommandLineSwitchesReplayModeOn)
     }
 }
 
+TEST_F(CCardAppTest, AStartWithAReplayRegistersTheFileTypeAndRunsWithoutTheLobby)
+{
+    settings.SetPlatformProgram();
+    LogFolder log;
+    testsupport::TempFolder files{"mrvt-replays-"};
+    files.Write("game.lqrep", "x");
+    const std::string replay = platform::SystemPath(files.Path()) + "/game.lqrep";
+    app.SetProcessCommandLine("\"" + replay + "\"");
+    EXPECT_EQ(app.InitInstance(), 1);
+    EXPECT_EQ(app.IsReplayMode(), 1);
+    EXPECT_EQ(app.GetReplayFilePath(), replay);
+    EXPECT_TRUE(fs::exists(dataHome / "applications/mrvt-lqreplay.desktop")) << "registered in replay mode too";
+    app.ExitInstance();
+}
+
 } // namespace
