@@ -1,0 +1,106 @@
+// The side panel in the controls' headless scene: an application with five seats whose identity,
+// flag words and match mode the tests set, a connection that writes down the requests the panel
+// sends (and answers them as the test says), a dispatcher that writes down the calls it is shown,
+// a root object "GameFrame" that writes down what the panel asks of it, and the chat lines the
+// application posts. The bars' skins are registered at sizes the tests count with. Test thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/CGameApp.h"
+#include "framework/core/CGameConnection.h"
+#include "framework/core/CGameNotify.h"
+#include "framework/core/GameFrameLink.h"
+#include "framework/panel/SidePanelHost.h"
+#include "tests/framework/panel/PanelScene.h"
+
+class RecordingConnection : public CGameConnection {
+public:
+    struct Sent {
+        std::int32_t id = 0;
+        std::int32_t userId = 0;
+        int answer = 0;
+    };
+    using CGameConnection::CGameConnection;
+
+    int SendCallSeat(std::int32_t userId) override;
+    int Send201230(std::int32_t userId) override;
+    int Send229560(std::int32_t userId, int answer) override;
+
+    std::vector<Sent> sent;
+    int result = kResultDone;
+};
+
+class RecordingNotify : public CGameNotify {
+public:
+    using CGameNotify::CGameNotify;
+    int OnPlayerCall(const std::uint8_t* body, std::size_t length) override;
+    std::vector<std::vector<std::uint8_t>> calls;
+};
+
+// What the application's chat posts reach, and the root object's link for the application.
+class ChatJournal : public GameFrameLink {
+public:
+    BaseObject* GetSubSystem() override { return subSystem; }
+    BaseObject* subSystem = nullptr;
+};
+
+class SidePanelApp : public CGameApp {
+public:
+    SidePanelApp();
+    ~SidePanelApp() override;
+
+    int GetSeatCount() override { return 5; }
+    CGameConnection* GetConnection() override { return &connection; }
+    CGameNotify* GetNotify() override { return &notify; }
+
+    // A player record with a name, silver, score and level text.
+    static GamePlayerRecord Player(std::int32_t userId, const char* name, int seat, bool lookOn = false);
+    void Seat(const GamePlayerRecord& player) { SeatRecord(player.seat) = player; }
+    void AddLooker(int index, const GamePlayerRecord& player)
+    {
+        LookOnRecords()[static_cast<std::size_t>(index)] = player;
+    }
+
+    RecordingConnection connection{*this};
+    RecordingNotify notify{*this};
+    ChatJournal link;
+};
+
+class FakeGameFrame : public RectObject, public SidePanelHost {
+public:
+    int GetSidePanelWidth() override { return 250; }
+    void SetSidePanelShownWidth(int width) override { (void)width; }
+    void RequestPlayerDetail(std::int32_t userId, bool hideFirst) override;
+    std::string GetCharacterImage(int characterId, int sizeType) override;
+    void StartNoticeDownload() override { ++noticeDownloads; }
+
+    std::vector<std::int32_t> details;
+    std::vector<std::pair<int, int>> pictures;
+    int noticeDownloads = 0;
+};
+
+class SidePanelScene : public PanelScene {
+public:
+    // Skin sizes.
+    static constexpr int kHeaderHeight = 20;
+    static constexpr int kRowHeight = 32;
+    static constexpr int kBarThickness = 10;
+    static constexpr int kInputBarHeight = 40;
+    static constexpr int kMatchBarHeight = 400;
+
+    SidePanelScene();
+
+    // The texts the application posted to the chat, in order.
+    std::vector<std::string> ChatLines() const;
+
+    SidePanelApp app;
+    FakeGameFrame* root = nullptr;
+    ProbeObject* chat = nullptr;
+
+private:
+    std::shared_ptr<std::vector<std::string>> chatLines_ = std::make_shared<std::vector<std::string>>();
+};

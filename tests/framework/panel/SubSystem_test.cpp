@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "engine/core/EventRecord.h"
+#include "engine/scene/CanvasObject.h"
+#include "framework/core/RecordFields.h"
+#include "framework/panel/SubSystem.h"
+#include "framework/panel/UserListBar.h"
+#include "tests/framework/panel/SidePanelScene.h"
+
+namespace {
+
+// The score table's metrics as the root object sets them.
+constexpr int kTabHeight = 24;
+constexpr int kHeaderRow = 22;
+constexpr int kRow = 20;
+constexpr int kBelow = 12;
+constexpr RECT kPanel{540, 30, 790, 590};
+
+class TestPanel : public SubSystem {
+public:
+    std::tm when{};
+
+protected:
+    std::tm LocalTimeNow() override { return when; }
+};
+
+class SubSystemTest : public ::testing::Test {
+protected:
+    SubSystemTest()
+    {
+        scene.Root().SetIntSetting(50007, kTabHeight);
+        scene.Root().SetIntSetting(50008, kHeaderRow);
+        scene.Root().SetIntSetting(50009, kRow);
+        scene.Root().SetIntSetting(50011, kBelow);
+    }
+
+    TestPanel* MakePanel()
+    {
+        TestPanel* panel = scene.Add<TestPanel>();
+        panel->SetName("SubSystem");
+        panel->SetRect(kPanel);
+        return panel;
+    }
+
+    std::vector<std::string> Titles(UserListBar* bar)
+    {
+        std::vector<std::string> titles;
+        for (const UserListColumn& column : bar->GetColumns()) {
+            titles.push_back(std::to_string(column.kind) + ":" + std::to_string(column.width));
+        }
+        return titles;
+    }
+
+    SidePanelScene scene;
+};
+
+TEST_F(SubSystemTest, OutsideAMatchTheAdvertHeightIsFollowedByTheUserListUnderItsFrame)
+{
+    TestPanel* panel = MakePanel();
+    UserListBar* list = panel->GetUserListBar();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(panel->GetBarsFrame(), nullptr);
+    const int advert = kBelow + kRow * 5 + kHeaderRow + kTabHeight + 1;
+    EXPECT_EQ(panel->GetAdvertBarHeight(), advert);
+    const int listHeight = SidePanelScene::kHeaderHeight + kBelow + 6 * SidePanelScene::kRowHeight;
+    EXPECT_EQ(panel->GetUserListBarHeight(), listHeight);
+    EXPECT_EQ(list->GetTop(), kPanel.top + advert);
+    EXPECT_EQ(list->GetWidth(), 248);
+    EXPECT_EQ(list->GetHeight(), listHeight);
+    CanvasObject* frame = panel->GetBarsFrame();
+    EXPECT_EQ(frame->GetWidth(), 250);
+    EXPECT_EQ(frame->GetHeight(), listHeight + advert + 2);
+    EXPECT_EQ(frame->GetY(), kPanel.top + (listHeight + advert + 2) / 2);
+    EXPECT_LT(frame->GetZ(), list->GetZ()) << "the frame lies behind the bars";
+    EXPECT_EQ(panel->GetChatBoxHeight(), 560 - (advert + listHeight + SidePanelScene::kInputBarHeight) - 1);
+}
+
+TEST_F(SubSystemTest, InARandomSeatingRoomTheUserListHasRoomForTwoRowsUnlessWatching)
+{
+    scene.app.SetFlags13(0x8);
+    TestPanel* panel = MakePanel();
+    EXPECT_EQ(panel->GetUserListBarHeight(), SidePanelScene::kHeaderHeight + kBelow + 2 * SidePanelScene::kRowHeight);
+    scene.app.SetIdentity(1010, 3, 1, 1);
+    EXPECT_EQ(panel->GetUserListBarHeight(), SidePanelScene::kHeaderHeight + kBelow + 6 * SidePanelScene::kRowHeight);
+}
+
+TEST_F(SubSystemTest, InAMatchThereIsNoUserListNorFrameAndTheChatTakesWhatTheMatchBarLeaves)
+{
+    scene.app.SetMatchMode(true);
+    TestPanel* panel = MakePanel();
+    EXPECT_EQ(panel->GetUserListBar(), nullptr);
+    EXPECT_EQ(panel->GetBarsFrame(), nullptr);
+    EXPECT_EQ(scene.Root().FindObject("AdvertBar"), nullptr);
+    EXPECT_EQ(panel->GetChatBoxHeight(), 560 - (SidePanelScene::kMatchBarHeight + SidePanelScene::kInputBarHeight));
+}
+
+TEST_F(SubSystemTest, TheUserListsColumnsFollowTheKindOfRoom)
+{
+    struct Case {
+        std::int32_t flags12;
+        std::vector<std::string> columns;
+    };
+    const Case cases[] = {
+        {0x4, {"0:138", "2:60", "1:60", "4:80", "3:80", "5:80"}},
+        {0, {"0:138", "1:60", "3:80", "2:60", "5:80"}},
+    };
+    for (const Case& c : cases) {
+        scene.app.SetFlags12(c.flags12);
+        TestPanel* panel = MakePanel();
+        EXPECT_EQ(Titles(panel->GetUserListBar()), c.columns) << "flags " << c.flags12;
+        scene.Root().DeleteObject(panel, FALSE);
+    }
+}
+
+TEST_F(SubSystemTest, TheWelcomeLineNamesTheTableExceptToASeatedPlayerOfARandomSeatingRoom)
+{
+    struct Case {
+        std::int32_t flags13;
+        int lookOn;
+        bool table;
+    };
+    const Case cases[] = {{0, 0, true}, {0x8, 0, false}, {0x8, 1, true}};
+    TestPanel* panel = MakePanel();
+    BaseObject* chatBox = scene.AddProbe();
+    chatBox->SetName("ChatBox");
+    for (const Case& c : cases) {
+        scene.app.SetFlags13(c.flags13);
+        scene.app.SetIdentity(1001, 3, 1, c.lookOn);
+        panel->Start();
+        const std::string line = scene.ChatLines().back();
+        EXPECT_EQ(line.find(" \xBB\xB6\xD3\xAD\xC0\xB4\xB5\xBD <s=180,c=10715996,e=b>"), 0U) << line;
+        EXPECT_EQ(line.find("\xB5\xDA"
+                            "4\xD7\xC0") != std::string::npos,
+                  c.table)
+            << "第4桌 in " << line;
+    }
+    EXPECT_EQ(scene.root->noticeDownloads, 3);
+}
+
+TEST_F(SubSystemTest, WithoutAChatBoxStartWritesNoWelcome)
+{
+    TestPanel* panel = MakePanel();
+    panel->Start();
+    EXPECT_TRUE(scene.ChatLines().empty());
+    EXPECT_EQ(scene.root->noticeDownloads, 0);
+}
+
+TEST_F(SubSystemTest, AScreenshotIsNamedByTheTimeWithoutLeadingZerosAndAnnouncedWithTheFolder)
+{
+    TestPanel* panel = MakePanel();
+    panel->when.tm_year = 2026 - 1900;
+    panel->when.tm_mon = 2; // March
+    panel->when.tm_mday = 7;
+    panel->when.tm_hour = 9;
+    panel->when.tm_min = 3;
+    panel->when.tm_sec = 5;
+    EXPECT_EQ(panel->ScreenshotStem(panel->when), "mrvt_1001_2026307_90305");
+    EventRecord shot{panel->GetId(), SubSystem::kScreenshot, 0, 0};
+    EXPECT_EQ(panel->OnEvent(&shot), 1);
+    ASSERT_EQ(scene.ChatLines().size(), 1U);
+    const std::string folder = scene.app.GetTempDir();
+    EXPECT_NE(scene.ChatLines()[0].find("<url_text=" + folder + ","), std::string::npos) << scene.ChatLines()[0];
+}
+
+TEST_F(SubSystemTest, TheMatchPictureAsksForThePlayersMatchDetailAndHeapTextsAreFreed)
+{
+    TestPanel* panel = MakePanel();
+    EventRecord detail{panel->GetId(), SubSystem::kMatchDetail, 1001, 0};
+    panel->OnEvent(&detail);
+    ASSERT_EQ(scene.app.connection.sent.size(), 1U);
+    EXPECT_EQ(scene.app.connection.sent[0].id, 201230);
+    EXPECT_EQ(scene.app.connection.sent[0].userId, 1001);
+    // The advert address and the input's submit come on the heap; the sanitizer sees a leak.
+    for (const int code : {80000060, 80000076}) {
+        EventRecord record{panel->GetId(), code, NewEventText("text"), 0};
+        EXPECT_EQ(panel->OnEvent(&record), 1);
+    }
+    EventRecord unknown{panel->GetId(), 80000999, 0, 0};
+    EXPECT_EQ(panel->OnEvent(&unknown), 1) << "every event counts as handled";
+}
+
+TEST_F(SubSystemTest, TheRoomsRefreshReachesTheUserList)
+{
+    TestPanel* panel = MakePanel();
+    UserListBlock* block = panel->GetUserListBar()->GetBlock();
+    EXPECT_EQ(block->GetRowUserId(0), 0);
+    scene.app.Seat(SidePanelApp::Player(1001, "own", 1));
+    EventRecord refresh{panel->GetId(), 80000019, 0, 0};
+    panel->OnEvent(&refresh);
+    EXPECT_EQ(block->GetRowUserId(0), 1001);
+}
+
+TEST_F(SubSystemTest, TheAdvicePageIsOnTheConfiguredHostOrTheRoomsWebHost)
+{
+    TestPanel* panel = MakePanel();
+    EXPECT_EQ(panel->AdvicePageUrl(), "");
+    recordfields::SetFieldText(scene.app.RoomRecord().advertHost, "web.example");
+    EXPECT_EQ(panel->AdvicePageUrl(), "http://web.example/advice.aspx?gameid=7");
+}
+
+} // namespace
