@@ -14,6 +14,7 @@
 #include "framework/core/CGameConnection.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/RecordFields.h"
+#include "framework/panel/AdvertBar.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/SidePanelHost.h"
 #include "framework/panel/UserListBar.h"
@@ -110,7 +111,7 @@ UserListBar* SubSystem::GetUserListBar()
 
 AdvertBar* SubSystem::GetAdvertBar()
 {
-    return nullptr;
+    return dynamic_cast<AdvertBar*>(FindObject(kAdvertBarName));
 }
 
 MatchListBar* SubSystem::GetMatchListBar()
@@ -118,7 +119,10 @@ MatchListBar* SubSystem::GetMatchListBar()
     return nullptr;
 }
 
-void SubSystem::CreateAdvertBar() {}
+void SubSystem::CreateAdvertBar()
+{
+    AddBar<AdvertBar>();
+}
 
 void SubSystem::CreateOperateBar() {}
 
@@ -239,9 +243,10 @@ void SubSystem::Layout()
         PlaceTop(bar, centreX, top, width, operateHeight);
         bar->Invalidate();
     }
-    if (BaseObject* bar = FindObject(kAdvertBarName)) {
+    if (AdvertBar* bar = GetAdvertBar()) {
         PlaceTop(bar, centreX, top, width - 2, GetAdvertBarHeight());
         bar->Invalidate();
+        bar->Arrange();
     }
     if (BaseObject* bar = FindObject(kMatchListBarName)) {
         PlaceTop(bar, centreX, top + operateHeight, width, GetMatchListBarHeight());
@@ -295,6 +300,9 @@ void SubSystem::Start()
 {
     if (UserListBar* bar = GetUserListBar()) {
         bar->Refresh();
+    }
+    if (AdvertBar* bar = GetAdvertBar()) {
+        bar->DrawHistory();
     }
     CGameApp* app = GetApp();
     if (app == nullptr || FindObject(kChatBoxName) == nullptr) {
@@ -541,6 +549,9 @@ int SubSystem::OnEvent(EventRecord* record)
         break;
     case 80000060:
         // The address is a heap text handed over with the event; it is ours to free.
+        if (AdvertBar* bar = GetAdvertBar(); bar != nullptr && text != nullptr) {
+            bar->NavigateTo(std::string(text).c_str());
+        }
         FreeEventBlock(p1);
         break;
     case 80000061:
