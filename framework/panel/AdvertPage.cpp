@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "framework/panel/AdvertHtmlPage.h"
+
 namespace {
 
 AdvertPage::Factory& InstalledFactory()
@@ -20,5 +22,8 @@ void AdvertPage::InstallFactory(Factory factory)
 std::unique_ptr<AdvertPage> AdvertPage::Make()
 {
     const Factory& factory = InstalledFactory();
-    return factory ? factory() : nullptr;
+    if (factory) {
+        return factory();
+    }
+    return std::make_unique<AdvertHtmlPage>();
 }

@@ -1,8 +1,8 @@
 // AdvertPage: the web page window the advert bar lays over its advert tab: a real child window of
-// the main window showing the advert page (the shell's advert HTML control behind it). The bar
-// makes its page through the factory installed here once, before the side panel is created;
-// without one (or when the window cannot be made) the bar has no page, and navigating, refreshing,
-// clicking page elements and showing or moving the page do nothing.
+// the main window showing the advert page. The bar makes its page through the factory installed
+// here (tests install their own), by default the shell's advert web view (AdvertHtmlPage); when
+// the window cannot be made the bar has no page, and navigating, refreshing, clicking page
+// elements and showing or moving the page do nothing.
 // User-interface thread.
 #pragma once
 
@@ -33,7 +33,7 @@ public:
     virtual void Move(const RECT& rect) = 0;
 
     using Factory = std::function<std::unique_ptr<AdvertPage>()>;
-    // The factory the advert bars make their pages with; an empty one leaves them without.
+    // The factory the advert bars make their pages with; an empty one gives the shell's view.
     static void InstallFactory(Factory factory);
     static std::unique_ptr<AdvertPage> Make();
 };

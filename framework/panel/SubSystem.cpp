@@ -15,6 +15,7 @@
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/RecordFields.h"
 #include "framework/panel/AdvertBar.h"
+#include "framework/panel/ChatText.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/SidePanelHost.h"
 #include "framework/panel/UserListBar.h"
@@ -60,6 +61,25 @@ constexpr char kScreenshotSaved[] =
     " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA><c=255> \xD3\xCE\xCF\xB7\xBD\xD8\xCD\xBC\xD2\xD1\xB1\xA3\xB4\xE6\xB5\xBD"
     "<url_text=%s,\xC1\xD9\xCA\xB1\xC4\xBF\xC2\xBC><c=255>\r\n";
 constexpr char kAdvicePath[] = "/advice.aspx?gameid=%d";
+
+// Room notices.
+constexpr int kNoticeColour = 255;
+constexpr int kLookerColour = 2906200;
+constexpr std::int32_t kPrivileged = 0x1000;
+constexpr char kUserEnteredRandom[] = " <c=%d>%s\xBD\xF8\xC8\xEB \r\n";             //  <c=%d>%s进入 \r\n
+constexpr char kUserEntered[] = " <c=%d>%s\xBD\xF8\xC8\xEB\xB5\xDA%d\xD7\xC0 \r\n"; //  <c=%d>%s进入第%d桌 \r\n
+constexpr char kUserLeftRandom[] = " <c=%d>%s\xC0\xEB\xBF\xAA \r\n";                //  <c=%d>%s离开 \r\n
+constexpr char kUserLeft[] = " <c=%d>%s\xC0\xEB\xBF\xAA\xB5\xDA%d\xD7\xC0 \r\n";    //  <c=%d>%s离开第%d桌 \r\n
+constexpr char kLookerEntered[] = " <c=%d>%s\xBD\xF8\xC8\xEB\xC5\xD4\xB9\xDB \r\n"; //  <c=%d>%s进入旁观 \r\n
+constexpr char kLookerLeft[] = " <c=%d>%s\xCD\xCB\xB3\xF6\xC5\xD4\xB9\xDB \r\n";    //  <c=%d>%s退出旁观 \r\n
+constexpr char kRandomTableStarted[] = " <c=255>"
+                                       "\xCB\xE6\xBB\xFA\xB7\xD6\xD7\xC0\xB3\xC9\xB9\xA6\xA3\xAC\xD3\xCE\xCF\xB7\xBF"
+                                       "\xAA\xCA\xBC\r\n"; //  <c=255>随机分桌成功，游戏开始\r\n
+constexpr char
+    kRandomTable[] = " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xCB\xE6\xBB\xFA\xB7\xD6\xC5\xE4\xB5\xBD\xB5\xDA%"
+                     "d\xD7\xC0\r\n"; //  <c=255>您已经被随机分配到第%d桌\r\n
+constexpr char kTableChanged[] =
+    " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xBB\xBB\xB5\xBD\xB5\xDA%d\xD7\xC0\r\n"; //  <c=255>您已经被换到第%d桌\r\n
 
 int Whole(double v)
 {
@@ -378,7 +398,14 @@ std::string SubSystem::AdvicePageUrl()
     return "http://" + host + path;
 }
 
-void SubSystem::OpenAdvicePage() {}
+void SubSystem::OpenAdvicePage()
+{
+    CGameApp* app = GetApp();
+    const std::string url = AdvicePageUrl();
+    if (app != nullptr && !url.empty()) {
+        (void)app->OpenUrlInLobby(url, 1);
+    }
+}
 
 void SubSystem::PutInputText(const char* text, EventParam ignored, int toInput)
 {
@@ -410,25 +437,65 @@ void SubSystem::OnMemberAmulet(const std::uint8_t* record)
     (void)record;
 }
 
+bool SubSystem::SeatedInRandomRoom()
+{
+    CGameApp* app = GetApp();
+    return app != nullptr && app->IsFlag13Bit3() != 0 && app->IsLookOn() == 0;
+}
+
+void SubSystem::ClearHistory()
+{
+    CGameApp* app = GetApp();
+    if (AdvertBar* bar = GetAdvertBar(); bar != nullptr && app != nullptr) {
+        app->ClearExtra();
+        bar->RedrawHistory();
+    }
+}
+
 void SubSystem::OnUserEntered(GamePlayerRecord* player)
 {
-    (void)player;
+    CGameApp* app = GetApp();
+    if (app == nullptr || player == nullptr) {
+        return;
+    }
+    const std::string name = ChatLiteral(player->DisplayName());
+    app->PostChatText(SeatedInRandomRoom() ? FormatText(kUserEnteredRandom, kNoticeColour, name.c_str())
+                                           : FormatText(kUserEntered, kNoticeColour, name.c_str(), player->table + 1));
+    if (AdvertBar* bar = GetAdvertBar()) {
+        bar->RedrawHistory();
+    }
 }
 
 void SubSystem::OnUserLeft(GamePlayerRecord* player)
 {
-    (void)player;
+    CGameApp* app = GetApp();
+    if (app == nullptr || player == nullptr) {
+        return;
+    }
+    const std::string name = ChatLiteral(player->DisplayName());
+    app->PostChatText(SeatedInRandomRoom() ? FormatText(kUserLeftRandom, kNoticeColour, name.c_str())
+                                           : FormatText(kUserLeft, kNoticeColour, name.c_str(), player->table + 1));
+    *player = GamePlayerRecord{};
+    ClearHistory();
 }
 
 void SubSystem::OnLookerOnEntered(GamePlayerRecord* player)
 {
-    (void)player;
+    CGameApp* app = GetApp();
+    if (app == nullptr || player == nullptr || (player->flags & kPrivileged) != 0) {
+        return;
+    }
+    app->PostChatText(FormatText(kLookerEntered, kLookerColour, ChatLiteral(player->DisplayName()).c_str()));
 }
 
 void SubSystem::OnLookerOnLeft(GamePlayerRecord* player)
 {
-    if (player == nullptr) {
+    CGameApp* app = GetApp();
+    if (app == nullptr || player == nullptr) {
         return;
+    }
+    if ((player->flags & kPrivileged) == 0) {
+        app->PostChatText(FormatText(kLookerLeft, kLookerColour, ChatLiteral(player->DisplayName()).c_str()));
     }
     if (UserListBar* bar = GetUserListBar()) {
         if (UserListBlock* block = bar->GetBlock()) {
@@ -437,9 +504,26 @@ void SubSystem::OnLookerOnLeft(GamePlayerRecord* player)
     }
 }
 
-void SubSystem::OnRandomTableAssigned() {}
+void SubSystem::OnRandomTableAssigned()
+{
+    CGameApp* app = GetApp();
+    if (app == nullptr) {
+        return;
+    }
+    app->PostChatText(SeatedInRandomRoom() ? std::string(kRandomTableStarted)
+                                           : FormatText(kRandomTable, app->GetTableId() + 1));
+    ClearHistory();
+}
 
-void SubSystem::OnTableChanged() {}
+void SubSystem::OnTableChanged()
+{
+    CGameApp* app = GetApp();
+    if (app == nullptr) {
+        return;
+    }
+    app->PostChatText(FormatText(kTableChanged, app->GetTableId() + 1));
+    ClearHistory();
+}
 
 void SubSystem::OnSilverNotice(const std::uint8_t* record)
 {

@@ -112,6 +112,10 @@ private:
     // The height of frame 0 of the skin image; 0 without it.
     int ImageHeight(const char* name);
     int Setting(int key);
+    // A seated player in a room that seats players at random: no table numbers for him.
+    bool SeatedInRandomRoom();
+    // The score history cleared and drawn again, when there is an advert bar.
+    void ClearHistory();
     // Places the bar with its top edge at top and its centre x at x.
     static void PlaceTop(BaseObject* bar, double x, double top, double w, double h);
     // A new bar of class T registered under the panel and linked to it; null when refused.

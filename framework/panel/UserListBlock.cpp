@@ -11,6 +11,7 @@
 #include "framework/core/CGameConnection.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/RecordFields.h"
+#include "framework/panel/ChatText.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/PlayerCall.h"
 #include "framework/panel/PopMenu.h"
@@ -59,19 +60,6 @@ std::string Format(const char* format, int value)
     char text[64];
     std::snprintf(text, sizeof text, format, value);
     return text;
-}
-
-// The text as the chat's markup shows it literally: '#' before every '#', '<' and '>'.
-std::string EscapeMarkup(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        if (c == '#' || c == '<' || c == '>') {
-            out.push_back('#');
-        }
-        out.push_back(c);
-    }
-    return out;
 }
 
 SidePanelHost* Host(SceneObject& from)
@@ -505,8 +493,8 @@ void UserListBlock::ToggleLookOnPermission()
         lookOnAllowed_.erase(target);
     }
     // Names are the players' own words: they go into the chat's markup as plain text.
-    const std::string own = EscapeMarkup(app->GetPlayerName(app->GetUserId()));
-    const std::string other = EscapeMarkup(app->GetPlayerName(target));
+    const std::string own = ChatLiteral(app->GetPlayerName(app->GetUserId()));
+    const std::string other = ChatLiteral(app->GetPlayerName(target));
     char line[256];
     std::snprintf(line, sizeof line, kFormatPermission, static_cast<int>(kPermissionChatColour), own.c_str(),
                   allow ? kWordAllow : kWordForbid, other.c_str());

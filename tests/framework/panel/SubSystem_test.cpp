@@ -203,3 +203,83 @@ TEST_F(SubSystemTest, TheAdvicePageIsOnTheConfiguredHostOrTheRoomsWebHost)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SubSystemTest, RoomNoticesNameTheTableExceptToASeatedPlayerOfARandomSeatingRoom)
+{
+    struct Case {
+        int code;
+        std::int32_t flags13;
+        int lookOn;
+        std::string line;
+    };
+    const std::string entered = "\xBD\xF8\xC8\xEB"; // 进入
+    const std::string left = "\xC0\xEB\xBF\xAA";    // 离开
+    const std::string table = "\xB5\xDA"
+                              "4\xD7\xC0"; // 第4桌
+    const Case cases[] = {
+        {80000014, 0, 0, " <c=255>a#<b#>[c]" + entered + table + " \r\n"},
+        {80000014, 0x8, 0, " <c=255>a#<b#>[c]" + entered + " \r\n"},
+        {80000014, 0x8, 1, " <c=255>a#<b#>[c]" + entered + table + " \r\n"},
+        {80000016, 0, 0, " <c=255>a#<b#>[c]" + left + table + " \r\n"},
+        {80000016, 0x8, 0, " <c=255>a#<b#>[c]" + left + " \r\n"},
+        {80000015, 0, 0, " <c=2906200>a#<b#>[c]" + entered + "\xC5\xD4\xB9\xDB \r\n"},
+        {80000017, 0, 0, " <c=2906200>a#<b#>[c]\xCD\xCB\xB3\xF6\xC5\xD4\xB9\xDB \r\n"},
+    };
+    TestPanel* panel = MakePanel();
+    for (const Case& c : cases) {
+        scene.app.SetFlags13(c.flags13);
+        scene.app.SetIdentity(1001, 3, 1, c.lookOn);
+        GamePlayerRecord player = SidePanelApp::Player(1002, "a<b>", 2);
+        recordfields::SetFieldText(player.secondName, "c");
+        EventRecord record{panel->GetId(), c.code, ToEventParam(&player), 0};
+        panel->OnEvent(&record);
+        ASSERT_FALSE(scene.ChatLines().empty());
+        EXPECT_EQ(scene.ChatLines().back(), c.line) << c.code;
+        EXPECT_EQ(player.userId == 0, c.code == 80000016) << "a player who left is wiped";
+    }
+}
+
+TEST_F(SubSystemTest, APrivilegedLookerOnComesAndGoesUnannouncedButLosesHisPermission)
+{
+    TestPanel* panel = MakePanel();
+    GamePlayerRecord player = SidePanelApp::Player(1002, "quiet", 1, true);
+    player.flags = 0x1000;
+    for (const int code : {80000015, 80000017}) {
+        EventRecord record{panel->GetId(), code, ToEventParam(&player), 0};
+        panel->OnEvent(&record);
+    }
+    EXPECT_TRUE(scene.ChatLines().empty());
+}
+
+TEST_F(SubSystemTest, ANewTableIsAnnouncedAndItsScoreHistoryCleared)
+{
+    struct Case {
+        int code;
+        std::int32_t flags13;
+        std::string line;
+    };
+    const Case cases[] = {
+        {80000020, 0,
+         " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xBB\xBB\xB5\xBD\xB5\xDA"
+         "4\xD7\xC0\r\n"},
+        {80000018, 0,
+         " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xCB\xE6\xBB\xFA\xB7\xD6\xC5\xE4\xB5\xBD\xB5\xDA"
+         "4\xD7\xC0\r\n"},
+        {80000018, 0x8,
+         " <c=255>\xCB\xE6\xBB\xFA\xB7\xD6\xD7\xC0\xB3\xC9\xB9\xA6\xA3\xAC\xD3\xCE\xCF\xB7\xBF\xAA\xCA\xBC\r\n"},
+    };
+    TestPanel* panel = MakePanel();
+    for (const Case& c : cases) {
+        scene.app.SetFlags13(c.flags13);
+        CGameApp::SeatValues values{};
+        scene.app.AddScoreHistory(values);
+        EventRecord record{panel->GetId(), c.code, 0, 0};
+        panel->OnEvent(&record);
+        EXPECT_EQ(scene.ChatLines().back(), c.line);
+        EXPECT_EQ(scene.app.GetHistoryRounds(), 0) << c.code;
+    }
+}
+
+} // namespace
