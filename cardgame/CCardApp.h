@@ -32,6 +32,9 @@ public:
     virtual int GetThrowWait() { return 20; }
     virtual int GetLevel() { return 0; }
     virtual int GetMaxHandCards() { return 64; }
+    // The sound-effect value the table view follows: non-zero lets effects play (the game answers
+    // with its setting); the card layer plays them.
+    virtual int IsSoundMuted() { return 1; }
 
     // --- Non-virtual ---
     // The replay player (the platform folder's "Veravudu.exe") becomes the opener of ".lqrep" files.

@@ -37,9 +37,15 @@ public:
     ~CardSceneApp() override;
 
     int GetSeatCount() override { return seats; }
+    CGameConnection* GetConnection() override { return connection; }
+    CGameData* GetGameData() override { return gameData; }
+    using CGameApp::SetProcessCommandLine;
 
     int seats = 3;
     CardSceneFrame frame;
+    // What a test gives the application; none by default.
+    CGameConnection* connection = nullptr;
+    CGameData* gameData = nullptr;
 };
 
 // A table view that writes down the events it gets.

@@ -1,0 +1,325 @@
+// CCardMainView: the table view of every card game, the root object's child "MainGame". It owns the
+// card sprites, one player board per chair (stored by screen seat: seat 0 is the own chair at the
+// bottom), the play and sort buttons, the turn clock and the table's decorations; it lays them out
+// for the window's size, routes the engine's and the framework's events to its operations, lets the
+// player pick, sort and throw cards (every legality check runs a scratch card table), and follows
+// the card notifications that the card dispatcher hands it.
+//
+// Every operation is virtual so that a game's view can replace it. The game provides the play state
+// (GetLastThrow) and the seat clocks; the card layer's own bodies return none, and the operations
+// that read the last throw treat a missing play state as a free lead.
+//
+// User-interface thread, inside the engine's tick or the frame window's dispatch, both under the
+// engine lock.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "cardgame/CardPlayState.h"
+#include "cardgame/CardViewHandlers.h"
+#include "cardgame/UniteRecord.h"
+#include "framework/core/CGameView.h"
+#include "platform/WinTypes.h"
+
+class ButtonObject;
+class CCardApp;
+class CCardConnection;
+class CCardPlayerBoard;
+class CCardSprite;
+class CGameData;
+class ImageNumberObject;
+class SpriteObject;
+
+class CCardMainView : public CGameView, public CardViewHandlers {
+public:
+    // The card layer's sprite count: four decks.
+    static constexpr int kCardSprites = 216;
+    static constexpr int kMaxBoards = 8;
+    // An id list: 64 entries, filled to the end with -1.
+    static constexpr int kIdList = 64;
+    using IdList = std::array<std::int32_t, kIdList>;
+    // A value count: entries 1-15 count the cards of a value.
+    using ValueCount = std::array<int, 16>;
+    // Every combination type but the straight flush and the big bomb.
+    static constexpr int kThrowMask = 0x81767;
+
+    // Button commands.
+    static constexpr std::int32_t kCmdStart = 80000004;
+    static constexpr std::int32_t kCmdThrow = 80000126;
+    static constexpr std::int32_t kCmdPass = 80000127;
+    static constexpr std::int32_t kCmdHint = 80000128;
+    static constexpr std::int32_t kCmdAskCardView = 80000129;
+    static constexpr std::int32_t kCmdCheckResult = 80000131;
+    static constexpr std::int32_t kCmdSingles = 80000134;
+    static constexpr std::int32_t kCmdPairs = 80000135;
+    static constexpr std::int32_t kCmdTriples = 80000136;
+    static constexpr std::int32_t kCmdSortBig = 80000137;
+    static constexpr std::int32_t kCmdBombs = 80000138;
+    static constexpr std::int32_t kCmdSortType = 80000139;
+    static constexpr std::int32_t kCmdAutoPlay = 80000141;
+    // The click layer's events: a right click on the table, any press (may end auto-play).
+    static constexpr std::int32_t kEventTableClick = 80000120;
+    static constexpr std::int32_t kEventAnyPress = 80000111;
+    // The pass a turn gives itself when nothing can beat the last throw.
+    static constexpr std::int32_t kEventAutoPass = 80000150;
+    static constexpr std::int32_t kEventClockTick = 80000108;
+
+    CCardMainView();
+    ~CCardMainView() override;
+
+    // --- Engine and framework hooks ---
+    // Makes the parts: clock, decorations, click layer, boards, card sprites, buttons; resets the
+    // table when no game runs.
+    int OnCreate() override;
+    // Board 0 is bound to the own chair.
+    void Start() override;
+    // Places everything for the view's rectangle: the cards choose their size class first.
+    void Layout() override;
+    int OnEvent(EventRecord* record) override;
+    void ArrangeTable() override;
+    void RearrangeTable() override { ArrangeTable(); }
+    void ClearTable() override;
+    void RestoreTable() override {}
+    void OnSeatStateChanged(EventParam body) override;
+
+    // --- Virtual operations ---
+    // The game's play state; none in the card layer.
+    virtual CardPlayState* GetLastThrow() { return nullptr; }
+    // The chair's seat clock (9 ints, the first the seconds shown); none in the card layer.
+    virtual std::int32_t* GetSeatClock(int chair)
+    {
+        (void)chair;
+        return nullptr;
+    }
+    virtual int GetCardSpriteCount() { return kCardSprites; }
+    virtual CCardApp* GetApp();
+
+    // Boards and seats.
+    virtual void BindOwnBoard();
+    virtual void RefreshPlayerBoards();
+    virtual void RefreshBoards();
+    virtual void OnPlayerSeated(EventParam record);
+    virtual void OnPlayerUnseated(EventParam record);
+    virtual void OnLookerOnEntered(EventParam record) { (void)record; }
+    virtual void OnLookerOnLeft(EventParam record) { (void)record; }
+    virtual void ArrangeBoards();
+    virtual void ArrangeOccupiedBoards();
+    virtual void RedrawOwnBoard();
+    virtual void ShowMatchScores();
+
+    // Pointer events of the cards (80000116-80000122); 1 when handled.
+    virtual int OnCardEvent(EventRecord* record);
+    // The button commands 80000126-80000147; 1.
+    virtual int OnCommand(EventRecord* record);
+    virtual int OnPassEvent(EventRecord* record);
+
+    // Creation.
+    virtual void CreatePlayerBoards(int count);
+    virtual void CreateCardSprites();
+    // The object whose presses reach the view wherever they land; its id.
+    virtual int CreateClickLayer();
+    virtual void CreateButtons();
+    virtual void CreateClock();
+    virtual void CreateDecorations();
+    virtual ButtonObject* CreateButton(const char* image, const EventRecord& notify, const char* tooltip, int userValue,
+                                       std::uint32_t flags, std::uint32_t bodyFlags);
+    virtual void AttachTooltip(BaseObject* object, const char* text);
+    virtual void OnStartButton();
+
+    // Moves (hints, throw, pass).
+    virtual void OnThrowButton();
+    virtual void OnPassButton();
+    virtual void OnHintButton();
+    virtual void AutoSelectBeating();
+    virtual int NextHint();
+    virtual void ShowPlayButtons();
+    virtual void HidePlayButtons();
+    virtual int ThrowCards(const std::int32_t* ids, int count);
+    virtual void SendChoice(std::int32_t a, std::int32_t b);
+    virtual void AutoPlayStep();
+    virtual void AutoSelect();
+    virtual void ShowPassHint();
+
+    // Sorting and selecting.
+    virtual void SelectSingles(std::int32_t command);
+    virtual void SelectPairs(std::int32_t command);
+    virtual void SelectTriples(std::int32_t command);
+    virtual void SelectBombs(std::int32_t command);
+    virtual void ToggleSortByCount();
+    virtual void ToggleSortMode3();
+    virtual void ToggleSortBigSmall();
+    virtual void SortHand(int mode);
+    virtual void OnCardClicked();
+    virtual void UnselectAll();
+    virtual int SelectLowestOfCount(int n);
+    virtual int SelectValue(int value);
+    virtual void SelectIds(const std::int32_t* ids, int count);
+    virtual int SelectByCount(int n);
+    virtual int SelectCombination(const std::int32_t* ids, int count, int mask, int select);
+    virtual int SelectCombinationInHand(int mask, int select);
+    virtual int CompleteSelection();
+    virtual void UpdateThrowButton();
+    virtual int SearchHintA(const std::int32_t* ids, int count, std::int32_t* out, int outLen, UniteRecord previous,
+                            UniteRecord& result, int mask, int wild);
+    virtual int SearchHintB(const std::int32_t* ids, int count, std::int32_t* out, int outLen, UniteRecord previous,
+                            UniteRecord& result, int mask, int wild);
+
+    // The game's flow.
+    virtual void ResetTable();
+    virtual void ShowStartButton();
+    virtual void PlaceStartButton();
+    virtual void ShowWaitSolo() {}
+    virtual void HideWaitSolo() {}
+    virtual void PlaceWaitSolo() {}
+    virtual void OnTableArranged() override {}
+    virtual void PlayThrowSound(int type, int count);
+    virtual void ShowPassLabel(int chair, int kind, int unused);
+    virtual void ArrangeChairCards(int chair);
+    virtual void ShowCardsLeft(int chair, int count);
+    virtual void SortChairCards(int chair);
+    virtual void SetChairCards(int chair, const std::int32_t* ids, int count);
+    virtual void ClearThrownSprites(int chair);
+    virtual void MoveClock(int chair, int seconds);
+    virtual void StartClockTimer();
+    virtual void StopClockTimer();
+    virtual void OnClockTick();
+    virtual void AutoPlayTick();
+    virtual void OnAutoPlayButton();
+    virtual void SetAutoPlayButton(int on);
+    virtual void OnAutoPlayOn(int chair);
+    virtual void OnAutoPlayOff(int chair);
+    virtual void ApplySoundSetting();
+    virtual void ShowExtraControls(int show);
+
+    // The card notifications.
+    void OnPlayerStarted(int chair) override;
+    void OnGameData(const GameDataHeader& header, std::span<const std::uint8_t> payload) override;
+    void OnPlayerOffline(std::int32_t userId) override;
+    void OnCardViewAsked(const CardViewAsk& ask) override { (void)ask; }
+    void OnCardViewReply(const CardViewReply& reply) override { (void)reply; }
+    void OnCardsShown(const CardsShown& cards) override;
+    void OnPass(const PassRecord& pass) override;
+    void OnThrow(const ThrowRecord& record) override;
+    void OnClockMove(int chair) override;
+    void OnTurnStart() override;
+    void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
+
+    // Lookups over the sprites. The own hand: the sprites of the own chair in a hand.
+    virtual CCardSprite* FindSpriteById(int id);
+    // The chair's in-hand sprite with the id, else any in-hand sprite of the chair, else none.
+    virtual CCardSprite* FindSpriteByChairId(int chair, int id);
+    virtual CCardSprite* FindSpriteByChairIndex(int chair, int index);
+    virtual int CountSprites(int chair, int state);
+    virtual int IsPartner(int chair);
+    // The own hand's ids, or its selected part, by position index from the highest down; the count.
+    virtual int GetSelectedIds(IdList& out);
+    virtual int GetIdsOfCount(IdList& out, int n);
+    virtual int GetHandIds(IdList& out);
+    // The own hand's value count; the number of cards counted.
+    virtual int CountHandValues(ValueCount& counts);
+    virtual int CountDistinctValues(const std::int32_t* ids, int count);
+    // Reorders by card order x 1000 + id, highest first; -1 entries are not counted. The count.
+    virtual int SortIdsByOrder(std::int32_t* ids, int count);
+    virtual int CountSelected();
+    virtual void SetLayoutValues(int width, int height);
+    virtual int SeatToChair(int seat);
+    virtual int ChairToSeat(int chair);
+    virtual int PrevSeat(int seat);
+    virtual int NextSeat(int seat);
+    virtual int PrevChair(int chair);
+    virtual int NextChair(int chair);
+    // The seat is below the seat count and its board shows its avatar.
+    virtual int HasBoard(int seat);
+
+    // --- Parts and state, for the game's view and the tests ---
+    CCardSprite* GetSprite(int index);
+    CCardPlayerBoard* GetBoard(int seat);
+    int GetBoardCount() const { return boardCount_; }
+    ButtonObject* GetStartButton();
+    ButtonObject* GetThrowButton();
+    ButtonObject* GetPassButton();
+    ButtonObject* GetHintButton();
+    ButtonObject* GetSortButton(std::int32_t command);
+    ButtonObject* GetAutoPlayButton();
+    ButtonObject* GetCheckResultButton();
+    ButtonObject* GetAskCardViewButton();
+    ImageNumberObject* GetClock();
+    SpriteObject* GetTablePattern();
+    SpriteObject* GetPassPrompt();
+    int GetClickLayerId() const { return clickLayerId_; }
+    int GetSortMode() const { return sortMode_; }
+    int GetLastSelectCommand() const { return lastSelectCommand_; }
+    int GetSelectedCount() const { return selectedCount_; }
+    const UniteRecord& GetLastHint() const { return lastHint_; }
+    const UniteRecord& GetLastWholeHint() const { return lastWholeHint_; }
+    int IsAutoPlay() const { return autoPlay_; }
+
+protected:
+    // The chair of the throw to beat: -1 while leading (also without a play state).
+    int LastThrowChair();
+    UniteRecord LastThrowUnite();
+    CGameData* GameData();
+    CCardConnection* Connection();
+    int OwnChair();
+    int IsLookingOn();
+    // The own hand's sprites in sprite order.
+    bool IsOwnHand(CCardSprite* sprite);
+    CCardSprite* SpriteOfEvent(const EventRecord* record);
+    // A button is there, shown and enabled.
+    static bool IsLive(ButtonObject* button);
+    void PlaySoundNamed(const char* name);
+    // The select buttons' common part.
+    void RunSelectButton(std::int32_t command, int (CCardMainView::*select)());
+    int SelectSinglesNow() { return SelectByCount(1); }
+    int SelectPairsNow() { return SelectByCount(2); }
+    int SelectTriplesNow() { return SelectByCount(3); }
+    int SelectBombsNow();
+    // Marks the own-hand run of position indexes between a and b, unmarks the rest.
+    void MarkRun(int a, int b);
+    void OnCardDrag(CCardSprite* card, const EventRecord* record);
+    void OnCardEnter(CCardSprite* card);
+    void OnCardLeave(CCardSprite* card);
+    // The drag start's card index; -1 for none.
+    int GetDragStart() const { return dragStart_; }
+
+    int sortMode_ = 1;
+    int previousSortMode_ = 1;
+    int lastSelectCommand_ = 0;
+    int dragStart_ = -1;
+    int selectedCount_ = 0;
+    UniteRecord lastHint_;
+    UniteRecord lastWholeHint_;
+    int autoPlay_ = 0;
+    unsigned autoPlayOffTime_ = 0;
+    std::uint64_t clockTask_ = 0;
+    int clockTimeouts_ = 0;
+    int autoPlayTicks_ = 0;
+    int autoPlayThreshold_ = 2;
+
+private:
+    ButtonObject* ButtonById(int id);
+
+    std::vector<int> spriteIds_;
+    std::array<int, kMaxBoards> boardIds_{};
+    int boardCount_ = 0;
+    int startId_ = 0;
+    int throwId_ = 0;
+    int passId_ = 0;
+    int hintId_ = 0;
+    int autoPlayId_ = 0;
+    int checkResultId_ = 0;
+    int askCardViewId_ = 0;
+    int sortSinglesId_ = 0;
+    int sortPairsId_ = 0;
+    int sortTriplesId_ = 0;
+    int sortBombsId_ = 0;
+    int sortBigId_ = 0;
+    int sortTypeId_ = 0;
+    int clockId_ = 0;
+    int patternId_ = 0;
+    int passPromptId_ = 0;
+    int clickLayerId_ = 0;
+};
