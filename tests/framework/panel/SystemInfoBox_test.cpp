@@ -197,6 +197,10 @@ TEST_F(SystemInfoBoxTest, TheTextAreaAndTheButtonsStandWhereTheMetricsPutThem)
     const int top = static_cast<int>(plain->GetTop());
     EXPECT_EQ(scene.PixelAt(left + 1, top + 20), 0x306090u) << "the skin's border";
     EXPECT_EQ(scene.PixelAt(left + client.left + 2, top + client.bottom - 2), 0xE0F0E8u) << "the client's picture";
+    const int textTop = static_cast<int>(text->GetTop()) + (4 * kFont - kFont) / 2;
+    EXPECT_EQ(scene.PixelAt(static_cast<int>(text->GetLeft()) + 1, textTop + 1), 0u) << "the text over the frame";
+    EXPECT_EQ(scene.PixelAt(static_cast<int>(okButton->GetX()), static_cast<int>(okButton->GetY())), 0x202020u)
+        << "the OK button over the frame";
 
     SystemInfoBox* alone = Make(0, 0);
     EXPECT_EQ(alone->GetOkButton()->GetX(), alone->GetX()) << "OK alone stands in the middle";
