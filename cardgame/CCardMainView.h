@@ -253,6 +253,8 @@ public:
     int GetSortMode() const { return sortMode_; }
     int GetLastSelectCommand() const { return lastSelectCommand_; }
     int GetSelectedCount() const { return selectedCount_; }
+    // The position index where a drag began; -1 for none.
+    int GetDragStart() const { return dragStart_; }
     const UniteRecord& GetLastHint() const { return lastHint_; }
     const UniteRecord& GetLastWholeHint() const { return lastWholeHint_; }
     int IsAutoPlay() const { return autoPlay_; }
@@ -282,9 +284,6 @@ protected:
     void OnCardDrag(CCardSprite* card, const EventRecord* record);
     void OnCardEnter(CCardSprite* card);
     void OnCardLeave(CCardSprite* card);
-    // The drag start's card index; -1 for none.
-    int GetDragStart() const { return dragStart_; }
-
     int sortMode_ = 1;
     int previousSortMode_ = 1;
     int lastSelectCommand_ = 0;

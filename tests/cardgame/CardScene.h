@@ -24,10 +24,12 @@ class SpriteObject;
 class CardSceneFrame : public GameFrameLink {
 public:
     BaseObject* GetMainGame() override { return mainGame; }
+    BaseObject* GetSubSystem() override { return subSystem; }
     // The picture the test registered for the character and size type, else none.
     std::string GetCharacterImage(int characterId, int sizeType) override;
 
     BaseObject* mainGame = nullptr;
+    BaseObject* subSystem = nullptr;
     std::map<std::pair<int, int>, std::string> characterImages;
 };
 

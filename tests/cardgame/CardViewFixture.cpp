@@ -5,6 +5,7 @@
 #include "cardgame/CCardTable.h"
 #include "cardgame/CardFunctions.h"
 #include "cardgame/CardHintSearch.h"
+#include "engine/core/InputState.h"
 #include "platform/ByteOrder.h"
 
 std::int32_t RecordingCardConnection::SendThrow(const ThrowRecord& record)
@@ -32,8 +33,17 @@ std::int32_t RecordingCardConnection::SendGameData(std::int32_t code, std::span<
     return 10;
 }
 
+int ChatRecorder::OnEvent(EventRecord* record)
+{
+    if (record != nullptr && record->code == 80000057 && record->param1 != 0) {
+        texts.emplace_back(reinterpret_cast<const char*>(record->param1));
+    }
+    return 1;
+}
+
 CardViewFixture::CardViewFixture(int seats, int ownChair)
 {
+    scene.App().frame.subSystem = &chat;
     scene.App().seats = seats;
     scene.App().SetIdentity(1000 + ownChair, 3, ownChair, 0);
     scene.App().gameData = &data;
@@ -49,6 +59,36 @@ CardViewFixture::~CardViewFixture()
 {
     scene.App().gameData = nullptr;
     scene.App().connection = nullptr;
+    scene.App().frame.subSystem = nullptr;
+}
+
+void CardViewFixture::CardEvent(std::int32_t code, CCardSprite* sprite, int x)
+{
+    InputState input;
+    input.x = x;
+    input.y = 0;
+    EventRecord record{view->GetId(), code, sprite->GetId(), reinterpret_cast<EventParam>(&input)};
+    view->OnEvent(&record);
+}
+
+ThrowRecord CardViewFixture::ThrowBy(int chair, const std::vector<int>& ids, int type, int next, int seconds)
+{
+    CCardTable table(-1, -1, 1, 8, 0, 0, 3, CardLayerScratchConfig(), kCardLayerFunctions);
+    UniteDetails details;
+    details.Clear();
+    ThrowRecord record;
+    record.nChairNO = chair;
+    record.nNextChair = next;
+    record.nSeconds = seconds;
+    EXPECT_TRUE(table.GetUniteDetails(chair, ids.data(), static_cast<int>(ids.size()), details, type));
+    EXPECT_TRUE(table.SelectBestUnite(details));
+    record.unite = details.records[0];
+    // The broadcast carries the ids as the thrower sent them.
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        record.unite.nCardIDs[i] = ids[i];
+    }
+    view->OnThrow(record);
+    return record;
 }
 
 void CardViewFixture::Seat(int chair, std::int32_t userId)

@@ -65,6 +65,14 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> relays;
 };
 
+// The side panel's stand-in: it keeps the chat texts it is given.
+class ChatRecorder : public BaseObject {
+public:
+    int OnEvent(EventRecord* record) override;
+
+    std::vector<std::string> texts;
+};
+
 class CardViewFixture {
 public:
     static constexpr int kW = 1280;
@@ -84,10 +92,15 @@ public:
     void SetLastThrow(int chair, const std::vector<int>& ids, int type);
     void Send(std::int32_t code, EventParam p1 = 0, EventParam p2 = 0);
     void Seat(int chair, std::int32_t userId);
+    // A card event of the sprite, with an input state whose pointer lies at x (and on nothing).
+    void CardEvent(std::int32_t code, CCardSprite* sprite, int x = 0);
+    // Throws the cards in another chair's name as the server's broadcast would.
+    ThrowRecord ThrowBy(int chair, const std::vector<int>& ids, int type, int next, int seconds = 20);
 
     CardScene scene{kW + 2 * CardScene::kLeft, kH + 2 * CardScene::kTop};
     SettableGameData data;
     RecordingCardConnection connection{scene.App()};
+    ChatRecorder chat;
     TestMainView* view = nullptr;
 
 private:
