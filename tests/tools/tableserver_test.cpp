@@ -1,0 +1,104 @@
+// The tableserver program: a robots' table with --rounds ends by itself with status 0 after its
+// rounds, printing its port first and one log line per message; options it cannot use and key files
+// it must not use end it with status 2 before it listens; SIGTERM ends it cleanly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "ToolRunner.h"
+#include "platform/Paths.h"
+#include "platform/posix/ChildProcess.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+constexpr const char* kKeys = "000102030405060708090a0b0c0d0e0f\n"
+                              "101112131415161718191a1b1c1d1e1f\n"
+                              "a0a1a2a3a4a5a6a7a8a9aaabacadaeaf\n";
+
+std::string WriteKeys(ToolRunner& tool, const std::string& name, const std::string& text,
+                      std::filesystem::perms perms = std::filesystem::perms::owner_read |
+                                                     std::filesystem::perms::owner_write)
+{
+    tool.WriteFile(name, std::vector<std::uint8_t>(text.begin(), text.end()));
+    std::filesystem::permissions(tool.PathOf(name), perms);
+    return tool.PathOf(name);
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
+TEST(TableServerProgram, PlaysItsRoundsAndEnds)
+{
+    ToolRunner tool;
+    const std::string keys = WriteKeys(tool, "keys", kKeys);
+    ASSERT_EQ(tool.Run("tableserver",
+                       {"--key-file", keys, "--humans", "0", "--robot-delay", "0", "--rounds", "3", "--seed", "4"}),
+              0)
+        << tool.Errors();
+    EXPECT_EQ(tool.Output().rfind("listening port=", 0), 0u) << tool.Output();
+    EXPECT_EQ(Count(tool.Errors(), "round 3 ends"), 1u) << tool.Errors();
+    EXPECT_EQ(Count(tool.Errors(), "send id=211080"), 3u) << "one result per round";
+    EXPECT_EQ(Count(tool.Errors(), "round 4 starts"), 0u);
+    EXPECT_NE(tool.Errors().find("stopped"), std::string::npos);
+}
+
+TEST(TableServerProgram, RefusesWhatItCannotUse)
+{
+    ToolRunner tool;
+    const std::string keys = WriteKeys(tool, "keys", kKeys);
+    const std::string open = WriteKeys(tool, "open", kKeys,
+                                       std::filesystem::perms::owner_read | std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read | std::filesystem::perms::others_read);
+    const std::string two =
+        WriteKeys(tool, "two", "000102030405060708090a0b0c0d0e0f\n101112131415161718191a1b1c1d1e1f\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--key-file", keys, "--port", "70000"},
+        {"--key-file", keys, "--humans", "6"},
+        {"--key-file", keys, "--robot-delay", "-1"},
+        {"--key-file", keys, "--rounds"},
+        {"--key-file", keys, "--seed", "12x"},
+        {"--key-file", keys, "--frobnicate", "1"},
+        {"--key-file", tool.PathOf("missing")},
+        {"--key-file", open},
+        {"--key-file", two},
+    };
+    for (const auto& args : cases) {
+        EXPECT_EQ(tool.Run("tableserver", args), 2) << args.back() << ": " << tool.Errors();
+        EXPECT_EQ(tool.Output(), "") << "nothing listened";
+        EXPECT_NE(tool.Errors().find("tableserver: "), std::string::npos);
+        EXPECT_EQ(tool.Errors().find("a0a1a2"), std::string::npos) << "no key in a message";
+    }
+}
+
+TEST(TableServerProgram, EndsCleanlyOnSigterm)
+{
+    ToolRunner tool;
+    const std::string keys = WriteKeys(tool, "keys", kKeys);
+    platform::ChildProcess server;
+    const std::filesystem::path program = platform::NativePath(platform::ProgramFolder()) / "tableserver";
+    ASSERT_TRUE(server.Start(program, {"--key-file", keys}, tool.PathOf("output")));
+    const auto output = [&] {
+        std::ifstream in(tool.PathOf("output"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return output().find("listening port=") != std::string::npos; }))
+        << output();
+    server.Stop(5000);
+    EXPECT_EQ(server.Wait(0), 0) << output();
+    EXPECT_NE(output().find("stopped"), std::string::npos) << output();
+}
+
+} // namespace

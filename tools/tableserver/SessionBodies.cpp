@@ -1,0 +1,157 @@
+#include "tools/tableserver/SessionBodies.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/GameCodes.h"
+#include "platform/ByteOrder.h"
+
+namespace {
+
+constexpr int kChairs = kMrVtChairs;
+constexpr std::size_t kVersionReplyBytes = 28;
+constexpr std::size_t kLeftBytes = 64;
+constexpr std::size_t kChatLineBytes = 128;
+constexpr std::size_t kChatTextOffset = 36;
+constexpr std::int32_t kChatKindPlayer = 8;
+
+bool Refuse(std::string* why, const char* reason)
+{
+    if (why != nullptr) {
+        *why = reason;
+    }
+    return false;
+}
+
+std::int32_t IntAt(std::span<const std::uint8_t> body, std::size_t offset)
+{
+    return platform::LoadLe32Signed(body.data() + offset);
+}
+
+void PutInt(Body& body, std::size_t offset, std::int32_t value)
+{
+    platform::StoreLe32(body.data() + offset, value);
+}
+
+} // namespace
+
+bool ReadSeatHead(std::span<const std::uint8_t> body, std::size_t minLength, SeatHead& out, std::string* why)
+{
+    if (body.size() < std::max<std::size_t>(minLength, 16)) {
+        return Refuse(why, "a body shorter than its record");
+    }
+    const SeatHead head{IntAt(body, 0), IntAt(body, 4), IntAt(body, 8), IntAt(body, 12)};
+    if (head.chair < 0 || head.chair >= kChairs) {
+        return Refuse(why, "a chair out of range");
+    }
+    out = head;
+    return true;
+}
+
+bool ReadGameCodeRequest(int code, std::span<const std::uint8_t> body, SeatHead& out, std::string* why)
+{
+    if (body.size() < 16) {
+        return Refuse(why, "a body shorter than its record");
+    }
+    SeatHead head;
+    switch (code) {
+    case GM_RESULT_SHOWN:
+    case GM_SIGN_IN:
+        head = {IntAt(body, 8), IntAt(body, 0), IntAt(body, 4), IntAt(body, 12)};
+        break;
+    case GM_DEAL_SHOWN:
+    case GM_HAND_CHECK:
+        head = {IntAt(body, 0), IntAt(body, 4), IntAt(body, 8), IntAt(body, 12)};
+        break;
+    default:
+        return Refuse(why, "not a game request");
+    }
+    if (head.chair < 0 || head.chair >= kChairs) {
+        return Refuse(why, "a chair out of range");
+    }
+    out = head;
+    return true;
+}
+
+bool HeadMatches(const SeatHead& head, std::int32_t userId, std::int32_t roomId, std::int32_t table, int chair)
+{
+    return head.userId == userId && head.roomId == roomId && head.table == table && head.chair == chair;
+}
+
+Body VersionReplyBody(std::int32_t major, std::int32_t minor)
+{
+    Body body(kVersionReplyBytes, 0);
+    PutInt(body, 0, major);
+    PutInt(body, 4, minor);
+    return body;
+}
+
+Body SeatHeadBody(const SeatHead& head)
+{
+    Body body(32, 0);
+    PutInt(body, 0, head.userId);
+    PutInt(body, 4, head.roomId);
+    PutInt(body, 8, head.table);
+    PutInt(body, 12, head.chair);
+    return body;
+}
+
+Body WireBody(const GameWiveRavudu& player)
+{
+    Body body(GameWiveRavudu::kBytes, 0);
+    player.Write(body.data());
+    return body;
+}
+
+Body LeftBody(std::int32_t userId, int chair, std::int32_t table)
+{
+    Body body(kLeftBytes, 0);
+    PutInt(body, 0, userId);
+    PutInt(body, 4, chair);
+    PutInt(body, 28, table);
+    return body;
+}
+
+Body OfflineBody(std::int32_t userId, std::int32_t roomId, std::int32_t table, int chair)
+{
+    return SeatHeadBody({userId, roomId, table, chair});
+}
+
+Body ChatLineBody(std::int32_t userId, const std::string& text)
+{
+    Body body(kChatLineBytes, 0);
+    PutInt(body, 0, userId);
+    PutInt(body, 8, kChatKindPlayer);
+    // The line ends in CR LF, which the table's chat bubble takes off again.
+    const std::string line = text.substr(0, kChatLineBytes - kChatTextOffset - 3) + "\r\n";
+    std::memcpy(body.data() + kChatTextOffset, line.data(), line.size());
+    return body;
+}
+
+Body IntBody(std::int32_t value)
+{
+    Body body(4, 0);
+    PutInt(body, 0, value);
+    return body;
+}
+
+Body TwoIntBody(std::int32_t a, std::int32_t b)
+{
+    Body body(8, 0);
+    PutInt(body, 0, a);
+    PutInt(body, 4, b);
+    return body;
+}
+
+Body HolderListBody(const PlayState& play, int chair)
+{
+    Body body(HandCheckBody::kBytes, 0);
+    for (int i = 0; i < HandCheckBody::kEntries; ++i) {
+        const CardEntry& e = play.entries[i];
+        const bool hidden = e.nState == CS_IN_HAND && e.nHolder != chair;
+        PutInt(body, 12 * static_cast<std::size_t>(i), hidden ? -1 : e.nCardID);
+        PutInt(body, 12 * static_cast<std::size_t>(i) + 4, e.nState);
+        PutInt(body, 12 * static_cast<std::size_t>(i) + 8, e.nHolder);
+    }
+    return body;
+}

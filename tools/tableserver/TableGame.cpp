@@ -1,0 +1,673 @@
+#include "tools/tableserver/TableGame.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "cardgame/CardRelayCode.h"
+#include "cardgame/GameDataHeader.h"
+#include "game/GameCodes.h"
+#include "platform/Gbk.h"
+#include "tools/tableserver/RobotPlayer.h"
+
+namespace {
+
+constexpr std::int32_t kStartRecordId = 211040;
+constexpr std::int32_t kResultId = 211080;
+constexpr std::int32_t kReadyId = 201160;
+constexpr std::int32_t kJoinId = 211011;
+constexpr std::int32_t kLeftId = 211010;
+constexpr std::int32_t kOfflineId = 211240;
+constexpr std::int32_t kThrowId = 221170;
+constexpr std::int32_t kPassId = 223100;
+constexpr std::int32_t kRelayId = 229500;
+constexpr platform::Millis kNever = LLONG_MAX;
+// The client waits this long after the mode before its clock starts (longer for 明独).
+constexpr platform::Millis kPlayStartMs = 500;
+constexpr platform::Millis kOpenSoloStartMs = 1500;
+constexpr int kMostStepsPerTick = 2000;
+
+} // namespace
+
+TableGame::TableGame(const TableSettings& settings, TableOutput& output, ServerLog& log)
+    : settings_(settings), output_(output), log_(log), rules_(settings.roomId, settings.tableNumber, settings.seed)
+{
+    rules_.ResetTable(true);
+    startSettings_.baseScoreValue = 1;
+    startSettings_.minScore = INT_MIN;
+    startSettings_.maxScore = INT_MAX;
+    startSettings_.playerBoutLimit = INT_MAX;
+    startSettings_.tableBoutLimit = INT_MAX;
+    startSettings_.minReadyPlayers = kChairs;
+    const platform::Millis now = platform::NowMs();
+    for (int c = 0; c < kChairs; ++c) {
+        CTablePlayer& p = players_[static_cast<std::size_t>(c)];
+        p.userId = kRobotUserBase + c;
+        p.seat = c;
+        p.connected = true;
+        rules_.AddPlayer(&p);
+        TableSeat& seat = SeatAt(c);
+        seat.player = RobotPlayerRecord(c);
+        seat.readyDue = now + settings_.robotDelayMs;
+    }
+    if (settings_.rounds < 0) {
+        settings_.rounds = 0;
+    }
+}
+
+bool TableGame::IsRobotUserId(std::int32_t userId)
+{
+    return userId >= kRobotUserBase && userId < kRobotUserBase + kChairs;
+}
+
+GameWiveRavudu TableGame::RobotPlayerRecord(int chair) const
+{
+    GameWiveRavudu p;
+    p.userId = kRobotUserBase + chair;
+    p.table = settings_.tableNumber;
+    p.seat = chair;
+    p.character = chair;
+    const std::string name = platform::Utf8ToGbk("机器人" + std::to_string(chair + 1));
+    std::strncpy(p.name, name.c_str(), sizeof p.name - 1);
+    return p;
+}
+
+SeatHead TableGame::HeadOf(int chair) const
+{
+    return {Seat(chair).player.userId, settings_.roomId, settings_.tableNumber, chair};
+}
+
+unsigned TableGame::HumanMask() const
+{
+    unsigned mask = 0;
+    for (int c = 0; c < kChairs; ++c) {
+        mask |= Seat(c).kind == SeatKind::kHuman ? 1u << c : 0u;
+    }
+    return mask;
+}
+
+int TableGame::HumanCount() const
+{
+    int n = 0;
+    for (int c = 0; c < kChairs; ++c) {
+        n += Seat(c).kind == SeatKind::kHuman ? 1 : 0;
+    }
+    return n;
+}
+
+void TableGame::Send(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body)
+{
+    output_.Notify(chairs & kAllChairs, id, body);
+}
+
+Body TableGame::RelayFrom(int chair, std::int32_t code, std::span<const std::uint8_t> payload) const
+{
+    GameDataHeader head;
+    head.nRoomID = settings_.roomId;
+    head.nUserID = Seat(chair).player.userId;
+    head.nCode = code;
+    return head.ToBody(payload);
+}
+
+platform::Millis TableGame::ReadyDelay(int chair) const
+{
+    return IsHuman(chair) ? kReadyWaitMs : settings_.robotDelayMs;
+}
+
+// --- Seats -----------------------------------------------------------------------------------
+
+TableGame::EnterResult TableGame::Enter(int chair, const GameWiveRavudu& player)
+{
+    EnterResult result;
+    if (!IsChair(chair)) {
+        return result;
+    }
+    TableSeat& seat = SeatAt(chair);
+    if (seat.kind == SeatKind::kHuman) {
+        result.code = kResultExists;
+        return result;
+    }
+    if (seat.kind == SeatKind::kAway && seat.player.userId != player.userId) {
+        return result;
+    }
+    const bool back = seat.kind == SeatKind::kAway;
+    seat.kind = SeatKind::kHuman;
+    seat.player = player;
+    seat.player.table = settings_.tableNumber;
+    seat.player.seat = chair;
+    rules_.SetSeatBits(chair, CGameTable::kSeatAway, false);
+    backMidRound_ = -1;
+    if (RoundRunning()) {
+        // A chair that comes into the round is not waited for in the steps it missed.
+        shown_[static_cast<std::size_t>(chair)] = true;
+        backMidRound_ = back ? chair : -1;
+        AfterSeatChange(chair);
+        result.code = kEnterPlaying;
+        result.body.assign(TableRecord::kBytes, 0);
+        rules_.BuildTableRecord(chair, false).Write(result.body.data());
+        return result;
+    }
+    seat.ready = false;
+    seat.readyDue = platform::NowMs() + kReadyWaitMs;
+    rules_.SetSeatBits(chair, CGameTable::kSeatReady, false);
+    result.code = kEnterWaiting;
+    result.body.assign(rules_.GetTableInfoSize(), 0);
+    rules_.FillTableInfo(result.body);
+    // No idle kick: the table readies a silent seat itself.
+    std::fill(result.body.begin() + 56, result.body.begin() + 60, 0);
+    return result;
+}
+
+void TableGame::Welcome(int chair)
+{
+    if (!IsChair(chair) || !IsHuman(chair)) {
+        return;
+    }
+    const unsigned self = 1u << chair;
+    const unsigned others = HumanMask() & ~self;
+    for (int c = 0; c < kChairs; ++c) {
+        if (c != chair) {
+            Send(self, kJoinId, WireBody(Seat(c).player));
+        }
+    }
+    for (int c = 0; c < kChairs; ++c) {
+        if (!RoundRunning() && Seat(c).ready) {
+            Send(self, kReadyId, SeatHeadBody(HeadOf(c)));
+        }
+    }
+    Send(others, kJoinId, WireBody(Seat(chair).player));
+    if (backMidRound_ == chair) {
+        Send(others, kRelayId, RelayFrom(chair, CR_CHAIR_BACK, IntBody(chair)));
+    }
+    backMidRound_ = -1;
+}
+
+void TableGame::Leave(int chair)
+{
+    if (!IsChair(chair) || Seat(chair).kind == SeatKind::kRobot) {
+        return;
+    }
+    TableSeat& seat = SeatAt(chair);
+    const std::int32_t userId = seat.player.userId;
+    seat.kind = SeatKind::kRobot;
+    seat.player = RobotPlayerRecord(chair);
+    rules_.SetSeatBits(chair, CGameTable::kSeatAway, false);
+    const unsigned others = HumanMask();
+    Send(others, kLeftId, LeftBody(userId, chair, settings_.tableNumber));
+    Send(others, kJoinId, WireBody(seat.player));
+    AfterSeatChange(chair);
+}
+
+void TableGame::Lost(int chair)
+{
+    if (!IsChair(chair) || !IsHuman(chair)) {
+        return;
+    }
+    TableSeat& seat = SeatAt(chair);
+    seat.kind = SeatKind::kAway;
+    rules_.SetSeatBits(chair, CGameTable::kSeatAway, true);
+    Send(HumanMask(), kOfflineId, OfflineBody(seat.player.userId, settings_.roomId, settings_.tableNumber, chair));
+    AfterSeatChange(chair);
+}
+
+void TableGame::AfterSeatChange(int chair)
+{
+    TableSeat& seat = SeatAt(chair);
+    if (!seat.ready) {
+        seat.readyDue = platform::NowMs() + ReadyDelay(chair);
+    }
+    if (phase_ == Phase::kPlaying && turnChair_ == chair) {
+        RefreshTurnDue();
+    }
+    if (phase_ == Phase::kChoice && decider_ == chair) {
+        deciderDue_ = platform::NowMs() + settings_.robotDelayMs;
+    }
+}
+
+// --- Requests --------------------------------------------------------------------------------
+
+std::int32_t TableGame::Ready(int chair)
+{
+    if (phase_ != Phase::kWaiting || !IsChair(chair)) {
+        log_.Line("refused chair=%d ready: no round to get ready for", chair);
+        return kResultRefused;
+    }
+    if (!Seat(chair).ready) {
+        MakeReady(chair);
+    }
+    return kResultDone;
+}
+
+void TableGame::MakeReady(int chair)
+{
+    SeatAt(chair).ready = true;
+    rules_.SetSeatBits(chair, CGameTable::kSeatReady, true);
+    Send(HumanMask(), kReadyId, SeatHeadBody(HeadOf(chair)));
+}
+
+void TableGame::DealShown(int chair)
+{
+    if (phase_ == Phase::kDealing && IsChair(chair)) {
+        shown_[static_cast<std::size_t>(chair)] = true;
+    }
+}
+
+void TableGame::BonusShown(int chair)
+{
+    if (phase_ == Phase::kBonus && IsChair(chair)) {
+        shown_[static_cast<std::size_t>(chair)] = true;
+    }
+}
+
+std::int32_t TableGame::Choose(int chair, int mode)
+{
+    if (phase_ != Phase::kChoice || chair != decider_) {
+        log_.Line("refused chair=%d choice %d: not this chair's choice", chair, mode);
+        return kResultRefused;
+    }
+    const bool solo = rules_.GetEmperorChair() == rules_.GetGuardChair();
+    const bool allowed =
+        solo ? mode == kModeOpenSolo || mode == kModeHiddenSolo : mode == kModeOpenGuard || mode == kModeHiddenGuard;
+    if (!allowed) {
+        log_.Line("refused chair=%d choice %d: not a mode this chair may choose", chair, mode);
+        return kResultRefused;
+    }
+    ApplyChoice(mode);
+    return kResultDone;
+}
+
+std::int32_t TableGame::AskCard(int chair, int cardId)
+{
+    const bool solo = rules_.GetEmperorChair() == rules_.GetGuardChair();
+    if (phase_ != Phase::kChoice || chair != decider_ || !solo) {
+        log_.Line("refused chair=%d card request %d: not this chair's choice", chair, cardId);
+        return kResultRefused;
+    }
+    if (!RobotPlayer::MayAskFor(rules_, chair, cardId)) {
+        log_.Line("refused chair=%d card request %d: not a card that may be asked for", chair, cardId);
+        return kResultRefused;
+    }
+    ApplyCardRequest(cardId);
+    return kResultDone;
+}
+
+std::int32_t TableGame::Throw(int chair, const ThrowRecord& record)
+{
+    if (phase_ != Phase::kPlaying) {
+        log_.Line("refused chair=%d throw: no cards are being played", chair);
+        return kResultRefused;
+    }
+    if (record.nChairNO != chair) {
+        log_.Line("refused chair=%d throw for chair %d", chair, record.nChairNO);
+        return kResultRefused;
+    }
+    return PlayThrow(chair, record, false);
+}
+
+std::int32_t TableGame::Pass(int chair, const PassRecord& record)
+{
+    if (phase_ != Phase::kPlaying) {
+        log_.Line("refused chair=%d pass: no cards are being played", chair);
+        return kResultRefused;
+    }
+    if (record.nChairNO != chair) {
+        log_.Line("refused chair=%d pass for chair %d", chair, record.nChairNO);
+        return kResultRefused;
+    }
+    return PlayPass(chair, false);
+}
+
+void TableGame::SendHolderList(int chair)
+{
+    if (!RoundRunning() || !IsChair(chair)) {
+        return;
+    }
+    Send(1u << chair, GM_HAND_CHECK, HolderListBody(rules_.GetTableRecord().play, chair));
+}
+
+void TableGame::Voice(int chair, int phrase)
+{
+    Send(HumanMask(), GM_VOICE, TwoIntBody(chair, phrase));
+}
+
+void TableGame::RelayToOthers(int chair, std::int32_t code, std::span<const std::uint8_t> payload)
+{
+    Send(HumanMask() & ~(1u << chair), kRelayId, RelayFrom(chair, code, payload));
+}
+
+// --- The round -------------------------------------------------------------------------------
+
+void TableGame::Tick()
+{
+    for (int steps = 0; steps < kMostStepsPerTick && Step(); ++steps) {
+    }
+}
+
+platform::Millis TableGame::NextDue() const
+{
+    switch (phase_) {
+    case Phase::kWaiting: {
+        platform::Millis due = kNever;
+        for (int c = 0; c < kChairs; ++c) {
+            if (!Seat(c).ready) {
+                due = std::min(due, Seat(c).readyDue);
+            }
+        }
+        return due;
+    }
+    case Phase::kDealing:
+    case Phase::kBonus:
+        return phaseDue_;
+    case Phase::kChoice:
+        return IsHuman(decider_) ? phaseDue_ : deciderDue_;
+    case Phase::kPlaying:
+        return turnDue_;
+    case Phase::kOver:
+        return kNever;
+    }
+    return kNever;
+}
+
+bool TableGame::Step()
+{
+    const platform::Millis now = platform::NowMs();
+    const auto allShown = [&] {
+        for (int c = 0; c < kChairs; ++c) {
+            if (IsHuman(c) && !shown_[static_cast<std::size_t>(c)]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    switch (phase_) {
+    case Phase::kWaiting: {
+        bool did = false;
+        bool allReady = true;
+        for (int c = 0; c < kChairs; ++c) {
+            if (!Seat(c).ready && Seat(c).readyDue <= now) {
+                MakeReady(c);
+                did = true;
+            }
+            allReady = allReady && Seat(c).ready;
+        }
+        if (allReady && HumanCount() >= settings_.humansToStart) {
+            StartRound();
+            return true;
+        }
+        return did;
+    }
+    case Phase::kDealing:
+        if (allShown() || now >= phaseDue_) {
+            Enthrone();
+            return true;
+        }
+        return false;
+    case Phase::kBonus:
+        if (allShown() || now >= phaseDue_) {
+            OpenChoice(true);
+            return true;
+        }
+        return false;
+    case Phase::kChoice:
+        if (IsHuman(decider_)) {
+            if (now < phaseDue_) {
+                return false;
+            }
+            // The client's own default when its countdown runs out.
+            const bool solo = rules_.GetEmperorChair() == rules_.GetGuardChair();
+            log_.Line("timeout chair=%d choice", decider_);
+            ApplyChoice(solo ? kModeHiddenSolo : kModeHiddenGuard);
+            return true;
+        }
+        if (now < deciderDue_) {
+            return false;
+        }
+        RobotChoice();
+        return true;
+    case Phase::kPlaying:
+        if (now < turnDue_) {
+            return false;
+        }
+        if (IsHuman(turnChair_)) {
+            log_.Line("timeout chair=%d turn", turnChair_);
+        }
+        AutoMove();
+        return true;
+    case Phase::kOver:
+        return false;
+    }
+    return false;
+}
+
+void TableGame::StartRound()
+{
+    rules_.RememberFirstPlace();
+    rules_.ResetTable(false);
+    rules_.SetMode(kModeNone);
+    for (int c = 0; c < kChairs; ++c) {
+        rules_.SetSeatBits(c, CGameTable::kSeatAway, Seat(c).kind == SeatKind::kAway);
+    }
+    int failing = -1;
+    const int code = rules_.CheckStart(failing, startSettings_);
+    if (code != kStartOk) {
+        log_.Line("round refused code=%d seat=%d", code, failing);
+        for (int c = 0; c < kChairs; ++c) {
+            SeatAt(c).ready = false;
+            SeatAt(c).readyDue = platform::NowMs() + ReadyDelay(c);
+        }
+        return;
+    }
+    log_.Line("round %d starts banker=%d emperor=%d guard=%d", rules_.GetBout(), rules_.GetBanker(),
+              rules_.GetEmperorChair(), rules_.GetGuardChair());
+    for (int c = 0; c < kChairs; ++c) {
+        SeatAt(c).ready = false;
+        rules_.SetSeatBits(c, CGameTable::kSeatReady, false);
+        shown_[static_cast<std::size_t>(c)] = !IsHuman(c);
+        if (IsHuman(c)) {
+            Body record(StartRecord::kBytes, 0);
+            rules_.BuildStartRecord(c, false).Write(record.data());
+            Send(1u << c, kStartRecordId, record);
+        }
+    }
+    phase_ = Phase::kDealing;
+    phaseDue_ = platform::NowMs() + kDealWaitMs;
+}
+
+void TableGame::Enthrone()
+{
+    rules_.SetStatus(TS_PLAYING | TS_CHOICE_OPEN);
+    Send(HumanMask(), GM_ENTHRONE, {});
+    int named = 0;
+    for (int c = 0; c < kChairs; ++c) {
+        bool inGroup = false;
+        for (int g = 0; g < kBonusGroups; ++g) {
+            inGroup = inGroup || rules_.GetBonusGroup(g).nChairNO == c;
+        }
+        named += inGroup ? 1 : 0;
+    }
+    if (named == 0) {
+        OpenChoice(false);
+        return;
+    }
+    for (int c = 0; c < kChairs; ++c) {
+        shown_[static_cast<std::size_t>(c)] = !IsHuman(c);
+    }
+    phase_ = Phase::kBonus;
+    phaseDue_ = platform::NowMs() + 1000 * (named + 1) + kBonusGraceMs;
+}
+
+void TableGame::OpenChoice(bool announce)
+{
+    if (announce) {
+        Send(HumanMask(), GM_CHOICE_OPEN, {});
+    }
+    // The choice's clock: a record built for a reconnect tells how much of it is gone.
+    rules_.StampTurnTick();
+    phase_ = Phase::kChoice;
+    decider_ = rules_.GetGuardChair();
+    const platform::Millis now = platform::NowMs();
+    phaseDue_ = now + 1000LL * rules_.GetMingAnWait() + kChoiceGraceMs;
+    deciderDue_ = now + settings_.robotDelayMs;
+}
+
+void TableGame::RobotChoice()
+{
+    if (decider_ == rules_.GetEmperorChair()) {
+        const int card = RobotPlayer::ChooseAskedCard(rules_, decider_);
+        if (card >= 0) {
+            ApplyCardRequest(card);
+            return;
+        }
+    }
+    ApplyChoice(RobotPlayer::ChooseMode(rules_, decider_));
+}
+
+void TableGame::ApplyChoice(int mode)
+{
+    log_.Line("mode %d chosen by chair=%d", mode, decider_);
+    rules_.SetMode(mode);
+    rules_.EnterThrowState();
+    const int emperor = rules_.GetEmperorChair();
+    rules_.SetTurn(emperor, rules_.GetThrowWait());
+    Send(HumanMask(), GM_MODE, IntBody(mode));
+    phase_ = Phase::kPlaying;
+    // The clients start the emperor's clock a little after the mode's announcement.
+    BeginTurn(emperor, mode == kModeOpenSolo ? kOpenSoloStartMs : kPlayStartMs);
+}
+
+void TableGame::ApplyCardRequest(int cardId)
+{
+    const int twin = ServerRules::TwinCard(cardId);
+    const int holder = rules_.HolderInHand(twin);
+    log_.Line("card %d asked for by chair=%d: the guard is chair=%d", cardId, decider_, holder);
+    rules_.GiveGuard(holder, twin);
+    Send(HumanMask(), GM_NEW_GUARD, TwoIntBody(holder, twin));
+    // The clients start the choice's countdown again themselves.
+    OpenChoice(false);
+}
+
+void TableGame::BeginTurn(int chair, platform::Millis extraMs)
+{
+    turnChair_ = chair;
+    turnStart_ = platform::NowMs();
+    turnExtra_ = extraMs;
+    RefreshTurnDue();
+}
+
+void TableGame::RefreshTurnDue()
+{
+    turnDue_ = IsHuman(turnChair_) ? turnStart_ + turnExtra_ + 1000LL * rules_.GetThrowWait() + kTurnGraceMs
+                                   : turnStart_ + settings_.robotDelayMs;
+}
+
+void TableGame::AutoMove()
+{
+    const int chair = turnChair_;
+    const RobotPlayer::Move move = RobotPlayer::ChooseMove(rules_, chair);
+    std::int32_t code = kResultRefused;
+    if (!move.pass) {
+        ThrowRecord record;
+        record.nChairNO = chair;
+        record.unite = move.unite;
+        code = PlayThrow(chair, record, true);
+    }
+    if (code != kResultDone) {
+        code = PlayPass(chair, true);
+    }
+    if (code != kResultDone) {
+        // Nothing the rules take: the turn stays, and the table does not spin on it.
+        log_.Line("stuck chair=%d: no move the rules take", chair);
+        turnDue_ = platform::NowMs() + 1000LL * rules_.GetThrowWait();
+    }
+}
+
+std::int32_t TableGame::PlayThrow(int chair, ThrowRecord record, bool automatic)
+{
+    // The combination is rebuilt from the ids with the rules' grouping, so that a type, mask or key
+    // sent with them cannot make a throw beat what its cards do not.
+    std::int32_t ids[kIdListSize];
+    const int n = CCardTable::BoundIds(record.unite.nCardCount);
+    std::copy(record.unite.nCardIDs, record.unite.nCardIDs + n, ids);
+    UniteDetails details;
+    details.Clear();
+    if (!rules_.GetUniteDetails(chair, ids, n, details, UT_PAIR)) {
+        log_.Line("refused chair=%d throw: the cards are no group of one order", chair);
+        return kResultRefused;
+    }
+    record.unite = details.records[0];
+    record.nUserID = Seat(chair).player.userId;
+    record.nRoomID = settings_.roomId;
+    record.nTableNO = settings_.tableNumber;
+    record.nChairNO = chair;
+    const int check = rules_.CheckThrow(record);
+    if (check != 0) {
+        log_.Line("refused chair=%d throw: rules check %d failed", chair, check);
+        return kResultRefused;
+    }
+    const bool marked = automatic && IsHuman(chair);
+    if (marked) {
+        rules_.SetSeatBits(chair, CGameTable::kSeatAuto, true);
+    }
+    rules_.ApplyThrow(record);
+    if (marked) {
+        rules_.SetSeatBits(chair, CGameTable::kSeatAuto, false);
+    }
+    const bool ended = rules_.AfterThrow(record) == 1;
+    record.nSeconds = rules_.GetThrowWait();
+    Send(HumanMask(), kThrowId, record.ToBody());
+    if (ended) {
+        EndRound();
+        return kResultDone;
+    }
+    rules_.SetTurn(record.nNextChair, rules_.GetThrowWait());
+    BeginTurn(record.nNextChair, 0);
+    return kResultDone;
+}
+
+std::int32_t TableGame::PlayPass(int chair, bool automatic)
+{
+    (void)automatic;
+    // The leader of a trick throws: a pass there would only move the turn round the table.
+    if (rules_.GetLastThrowChair() == -1) {
+        log_.Line("refused chair=%d pass: the chair leads", chair);
+        return kResultRefused;
+    }
+    PassRecord record;
+    record.nUserID = Seat(chair).player.userId;
+    record.nRoomID = settings_.roomId;
+    record.nTableNO = settings_.tableNumber;
+    record.nChairNO = chair;
+    if (!rules_.ValidatePass(record)) {
+        log_.Line("refused chair=%d pass: not this chair's turn", chair);
+        return kResultRefused;
+    }
+    rules_.ApplyPass(record);
+    record.nSeconds = rules_.GetThrowWait();
+    Body body(PassRecord::kBytes, 0);
+    record.Write(body.data());
+    Send(HumanMask(), kPassId, body);
+    BeginTurn(record.nNextChair, 0);
+    return kResultDone;
+}
+
+void TableGame::EndRound()
+{
+    Body result(ResultRecord::kBytes, 0);
+    rules_.Settle(result, 0, false, {});
+    rules_.SetStatus(0);
+    Send(HumanMask(), kResultId, result);
+    ++rounds_;
+    const ResultRecord r = ResultRecord::Read(result.data());
+    log_.Line("round %d ends mode=%d places=%d,%d,%d,%d,%d scores=%d,%d,%d,%d,%d", rules_.GetBout(), rules_.GetMode(),
+              r.nPlaces[0], r.nPlaces[1], r.nPlaces[2], r.nPlaces[3], r.nPlaces[4], r.result.points[0],
+              r.result.points[1], r.result.points[2], r.result.points[3], r.result.points[4]);
+    const platform::Millis now = platform::NowMs();
+    for (int c = 0; c < kChairs; ++c) {
+        TableSeat& seat = SeatAt(c);
+        seat.ready = false;
+        seat.readyDue = now + ReadyDelay(c);
+    }
+    turnChair_ = -1;
+    phase_ = settings_.rounds > 0 && rounds_ >= settings_.rounds ? Phase::kOver : Phase::kWaiting;
+}

@@ -1,0 +1,189 @@
+// TableGame: the server's one table: five seats, each played by a human client, by a robot, or,
+// while its human is away, by the robot in the human's stead; and the rounds of 抛星 played at it
+// with the rules class. A round goes through these phases, each waiting for the humans' answers
+// only until its deadline, so that a silent client cannot hold the table:
+//
+//   waiting  every seat ready: robots after their delay, a human by its ready request or, at the
+//            latest, kReadyWaitMs after it could be; then the deal and a start record per human
+//   dealing  each human's deal-done (19840341), then 登基 (19840342) to all
+//   bonus    only when the deal made bonus groups: each human's bonus-shown (19840349), then the
+//            choice opens (19840350); without groups the clients open it themselves after 登基
+//   choice   the guard holder chooses (19840351) within "MingAnWait" seconds, or, holding both
+//            role cards, asks for a card (19840353), which hands the guard on (19840354) and opens
+//            the choice again; the mode goes to all (19840352) and the emperor leads
+//   playing  throws and passes checked by the rules go to all with the next chair, the place and
+//            the clock; a turn whose time runs out is moved for its chair; the last throw ends the
+//            round with the result record (211080) and the table waits again
+//
+// Robot moves come after the robot delay. The table tells the humans through TableOutput; it never
+// sees a connection. Server thread.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "cardgame/PassRecord.h"
+#include "cardgame/ThrowRecord.h"
+#include "framework/core/CGameTable.h"
+#include "framework/core/GameWiveRavudu.h"
+#include "platform/Clock.h"
+#include "tools/tableserver/ServerLog.h"
+#include "tools/tableserver/ServerRules.h"
+#include "tools/tableserver/SessionBodies.h"
+
+// Where the table's notifications go.
+class TableOutput {
+public:
+    virtual ~TableOutput() = default;
+    // One notification to the humans at the chairs of the mask (bit c for chair c); logged once,
+    // also when no human is there to get it.
+    virtual void Notify(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body) = 0;
+};
+
+struct TableSettings {
+    std::int32_t roomId = 1;
+    std::int32_t tableNumber = 0;
+    int robotDelayMs = 1000;
+    std::uint32_t seed = 0;
+    int rounds = 0;        // the table ends after this many rounds; 0: never
+    int humansToStart = 1; // a round begins only while this many humans are seated
+};
+
+enum class SeatKind {
+    kRobot,
+    kHuman,
+    kAway, // its human lost the connection; the robot plays until it comes back
+};
+
+struct TableSeat {
+    SeatKind kind = SeatKind::kRobot;
+    GameWiveRavudu player; // who sits there, as the others are told
+    bool ready = false;
+    platform::Millis readyDue = 0; // when the table readies the seat itself
+};
+
+class TableGame {
+public:
+    enum class Phase { kWaiting, kDealing, kBonus, kChoice, kPlaying, kOver };
+
+    static constexpr std::int32_t kResultDone = 10;
+    static constexpr std::int32_t kResultRefused = 1010;
+    static constexpr std::int32_t kResultExists = 1001;
+    static constexpr std::int32_t kEnterWaiting = 210200;
+    static constexpr std::int32_t kEnterPlaying = 210210;
+    static constexpr std::int32_t kEnterFailed = 210060;
+    static constexpr std::int32_t kRobotUserBase = 9001; // robot user ids: this plus the chair
+    static constexpr platform::Millis kReadyWaitMs = 60000;
+    static constexpr platform::Millis kDealWaitMs = 10000;
+    static constexpr platform::Millis kBonusGraceMs = 5000;
+    static constexpr platform::Millis kChoiceGraceMs = 3000;
+    static constexpr platform::Millis kTurnGraceMs = 3000;
+
+    TableGame(const TableSettings& settings, TableOutput& output, ServerLog& log);
+    TableGame(const TableGame&) = delete;
+    TableGame& operator=(const TableGame&) = delete;
+
+    static bool IsRobotUserId(std::int32_t userId);
+
+    // --- Seats ---
+    struct EnterResult {
+        std::int32_t code = kEnterFailed;
+        Body body;
+    };
+    // A human takes the chair: a robot's seat, or the seat its own user left away. 210200 with the
+    // table information, or during a round 210210 with the chair's table record; 1001 when a human
+    // sits there, 210060 when another user's away seat is kept for it.
+    EnterResult Enter(int chair, const GameWiveRavudu& player);
+    // After the enter reply: the newcomer learns who sits where and who is ready, the others learn
+    // of the newcomer, or that the chair is back in the round.
+    void Welcome(int chair);
+    // The human left: the seat is a robot's again.
+    void Leave(int chair);
+    // The human's connection ended: the robot plays the seat until the human comes back.
+    void Lost(int chair);
+
+    // --- Requests of a seated human; each returns a result code for a reply ---
+    std::int32_t Ready(int chair);
+    void DealShown(int chair);
+    void BonusShown(int chair);
+    std::int32_t Choose(int chair, int mode);
+    std::int32_t AskCard(int chair, int cardId);
+    std::int32_t Throw(int chair, const ThrowRecord& record);
+    std::int32_t Pass(int chair, const PassRecord& record);
+    void SendHolderList(int chair);
+    void Voice(int chair, int phrase);
+    // A relayed card-layer message of the chair to the other humans.
+    void RelayToOthers(int chair, std::int32_t code, std::span<const std::uint8_t> payload);
+
+    // --- Time ---
+    // Does what is due by the platform clock (robot moves, deadlines, the next round).
+    void Tick();
+    // When Tick has something to do next.
+    platform::Millis NextDue() const;
+
+    // --- State ---
+    Phase GetPhase() const { return phase_; }
+    bool RoundRunning() const { return phase_ != Phase::kWaiting && phase_ != Phase::kOver; }
+    int RoundsPlayed() const { return rounds_; }
+    bool Finished() const { return phase_ == Phase::kOver; }
+    const TableSeat& Seat(int chair) const { return seats_[static_cast<std::size_t>(chair)]; }
+    // The chairs whose humans are connected.
+    unsigned HumanMask() const;
+    int HumanCount() const;
+    const ServerRules& Rules() const { return rules_; }
+    const TableSettings& Settings() const { return settings_; }
+
+private:
+    static constexpr int kChairs = kMrVtChairs;
+    static constexpr unsigned kAllChairs = (1u << kChairs) - 1;
+
+    bool IsChair(int chair) const { return chair >= 0 && chair < kChairs; }
+    bool IsHuman(int chair) const { return seats_[static_cast<std::size_t>(chair)].kind == SeatKind::kHuman; }
+    TableSeat& SeatAt(int chair) { return seats_[static_cast<std::size_t>(chair)]; }
+    GameWiveRavudu RobotPlayerRecord(int chair) const;
+    SeatHead HeadOf(int chair) const;
+    void Send(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body);
+    // The game-data relay of a message in the chair's name.
+    Body RelayFrom(int chair, std::int32_t code, std::span<const std::uint8_t> payload) const;
+    platform::Millis ReadyDelay(int chair) const;
+
+    // One due step; false when nothing was due.
+    bool Step();
+    void MakeReady(int chair);
+    void StartRound();
+    void Enthrone();
+    void OpenChoice(bool announce);
+    void RobotChoice();
+    void ApplyChoice(int mode);
+    void ApplyCardRequest(int cardId);
+    void BeginTurn(int chair, platform::Millis extraMs);
+    // The chair's turn due: a robot's delay, or a human's clock and its grace.
+    void RefreshTurnDue();
+    void AutoMove();
+    // Checks the throw with the rules and plays it; the refusal code when the rules refuse it.
+    std::int32_t PlayThrow(int chair, ThrowRecord record, bool automatic);
+    std::int32_t PlayPass(int chair, bool automatic);
+    void EndRound();
+    void AfterSeatChange(int chair);
+
+    TableSettings settings_;
+    TableOutput& output_;
+    ServerLog& log_;
+    ServerRules rules_;
+    std::array<CTablePlayer, kChairs> players_{};
+    std::array<TableSeat, kChairs> seats_{};
+    TableStartSettings startSettings_;
+    Phase phase_ = Phase::kWaiting;
+    int rounds_ = 0;
+    platform::Millis phaseDue_ = 0;
+    std::array<bool, kChairs> shown_{}; // deal-done or bonus-shown per chair in those phases
+    int decider_ = -1;                  // the chair that chooses the mode
+    platform::Millis deciderDue_ = 0;
+    int turnChair_ = -1;
+    platform::Millis turnStart_ = 0;
+    platform::Millis turnExtra_ = 0;
+    platform::Millis turnDue_ = 0;
+    int backMidRound_ = -1; // the chair that came back into the running round, for Welcome
+};

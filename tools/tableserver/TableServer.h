@@ -1,0 +1,116 @@
+// TableServer: the table server's connections and its session: it listens (on loopback unless told
+// otherwise), greets and reads each client through its ClientLink, answers the session's requests
+// (the version, the enter request with the table's records, ready, the keepalive report, chat lines
+// to the table, leave), reads the card and game requests and hands them to the table, and sends
+// what the table tells its humans. Every body is read as the client reads the server's: a body that
+// is short, names a chair or an id out of range, or speaks for another user or table ends that
+// client's connection with a log line, and the table plays its seat; a request the rules refuse is
+// answered with a refusal. A client that does not enter in time, sends without pause or stops
+// reading its messages is ended too.
+//
+// Everything runs on the thread that calls Run; Stop may be called from any thread and from a
+// signal handler.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/SocketSet.h"
+#include "tools/tableserver/ClientLink.h"
+#include "tools/tableserver/ServerLog.h"
+#include "tools/tableserver/TableGame.h"
+
+struct TableServerSettings {
+    std::string bindAddress = "127.0.0.1";
+    std::uint16_t port = 0; // 0: a free one
+    TableSettings table;
+};
+
+class TableServer : private TableOutput {
+public:
+    static constexpr std::int32_t kVersionMajor = 2;
+    static constexpr std::int32_t kVersionMinor = 1;
+    static constexpr std::size_t kMostClients = 32;
+    static constexpr platform::Millis kEnterWaitMs = 30000;
+    static constexpr platform::Millis kCloseWaitMs = 1000;
+    static constexpr platform::Millis kChatGapMs = 500;
+    // The request budget of a client: a burst, refilled per second.
+    static constexpr double kRequestBurst = 100;
+    static constexpr double kRequestsPerSecond = 50;
+
+    // key: the 16 bytes of the server key, copied.
+    TableServer(const TableServerSettings& settings, std::span<const std::uint8_t, 16> key, ServerLog& log);
+    ~TableServer() override;
+    TableServer(const TableServer&) = delete;
+    TableServer& operator=(const TableServer&) = delete;
+
+    // Binds and listens; false with *error set when that fails.
+    bool Listen(std::string* error);
+    std::uint16_t Port() const { return port_; }
+    // Serves until Stop or until the table has played its rounds: 0; 1 when waiting failed.
+    int Run();
+    // Ends Run at its next pass. Signal-safe.
+    void Stop();
+
+    const TableGame& Game() const { return game_; }
+
+private:
+    struct Peer {
+        std::unique_ptr<ClientLink> link;
+        platform::Millis acceptedAt = 0;
+        bool entered = false;
+        int chair = -1;
+        std::int32_t userId = 0;
+        // A closing peer gets what is queued, then the end of the stream, and goes once the client
+        // has closed too (so that the last bytes are not lost to a reset), or at closeBy.
+        bool closing = false;
+        bool shutDown = false;
+        platform::Millis closeBy = 0;
+        double budget = kRequestBurst;
+        platform::Millis budgetAt = 0;
+        platform::Millis lastChatAt = -kChatGapMs;
+        std::string endReason; // set when the peer must go
+    };
+
+    void Notify(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body) override;
+
+    // One wait and what it brought; false when waiting failed.
+    bool PassOnce();
+    void AcceptAll();
+    void ReadPeer(Peer& peer);
+    void Handle(Peer& peer, LinkRequest& request);
+    void HandleEntered(Peer& peer, LinkRequest& request);
+    void HandleEnter(Peer& peer, const LinkRequest& request);
+    void HandleLeave(Peer& peer, const LinkRequest& request);
+    void HandleChat(Peer& peer, const LinkRequest& request);
+    void HandleRelay(Peer& peer, const LinkRequest& request);
+    void HandleGameCode(Peer& peer, const LinkRequest& request);
+    // Ends the peer for a body it should not have sent.
+    void Refuse(Peer& peer, const LinkRequest& request, const std::string& why);
+    // A seat head that names the peer's own seat; ends the peer otherwise.
+    bool CheckHead(Peer& peer, const LinkRequest& request, std::size_t minLength);
+    void Reply(Peer& peer, const LinkRequest& request, std::int32_t result, std::span<const std::uint8_t> body = {});
+    void CloseAfterFlush(Peer& peer);
+    bool TakeBudget(Peer& peer);
+    // Closes the peers that are done, telling the table of a seat that lost its human.
+    void Sweep();
+    int WaitMs() const;
+
+    TableServerSettings settings_;
+    std::array<std::uint8_t, 16> key_{};
+    ServerLog& log_;
+    TableGame game_;
+    platform::SocketHandle listener_ = platform::kInvalidSocket;
+    std::uint16_t port_ = 0;
+    platform::SocketSetPoller poller_;
+    std::vector<platform::SocketWatch> watches_;
+    std::vector<std::unique_ptr<Peer>> peers_;
+    int nextLinkId_ = 1;
+    std::atomic<bool> stop_{false};
+    CZekBuffer payload_; // the encoded payload of the message being sent, reused
+};

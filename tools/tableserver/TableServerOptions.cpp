@@ -1,0 +1,107 @@
+#include "tools/tableserver/TableServerOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+const char kTableServerUsage[] =
+    "usage: tableserver [--port N] [--key-file F] [--robot-delay MS] [--seed S] [--rounds K]\n"
+    "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N]\n"
+    "  --port N         the port to listen on; 0 (the default) picks a free one\n"
+    "  --key-file F     the codec key file (default $XDG_CONFIG_HOME/mrvt/keys); entry 2 is the key\n"
+    "  --robot-delay MS how long a robot takes for a move (default 1000)\n"
+    "  --seed S         the seed of the deals and the robots' choices (default: a random one)\n"
+    "  --rounds K       end with status 0 after K rounds (default 0: run until stopped)\n"
+    "  --humans N       begin a round only while N human clients are seated (default 1)\n"
+    "  --bind ADDRESS   the IPv4 address to listen on (default 127.0.0.1, this machine only)\n"
+    "  --room ID        the room id the clients enter with (default 1)\n"
+    "  --table N        the table number the clients enter with (default 0)\n";
+
+namespace {
+
+bool ParseNumber(const char* text, long long low, long long high, long long* out)
+{
+    if (text == nullptr || *text == '\0') {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || value < low || value > high) {
+        return false;
+    }
+    *out = value;
+    return true;
+}
+
+} // namespace
+
+bool ParseTableServerOptions(int argc, const char* const* argv, TableServerOptions* out, std::string* error)
+{
+    TableServerSettings& s = out->server;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            out->help = true;
+            continue;
+        }
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (value == nullptr) {
+            *error = arg + " needs a value";
+            return false;
+        }
+        ++i;
+        long long n = 0;
+        const auto number = [&](long long low, long long high) {
+            if (!ParseNumber(value, low, high, &n)) {
+                *error = arg + " wants a number from " + std::to_string(low) + " to " + std::to_string(high);
+                return false;
+            }
+            return true;
+        };
+        if (arg == "--port") {
+            if (!number(0, 65535)) {
+                return false;
+            }
+            s.port = static_cast<std::uint16_t>(n);
+        } else if (arg == "--key-file") {
+            out->keyFile = value;
+        } else if (arg == "--robot-delay") {
+            if (!number(0, 600000)) {
+                return false;
+            }
+            s.table.robotDelayMs = static_cast<int>(n);
+        } else if (arg == "--seed") {
+            if (!number(0, 4294967295LL)) {
+                return false;
+            }
+            s.table.seed = static_cast<std::uint32_t>(n);
+            out->seedGiven = true;
+        } else if (arg == "--rounds") {
+            if (!number(0, 1000000000)) {
+                return false;
+            }
+            s.table.rounds = static_cast<int>(n);
+        } else if (arg == "--humans") {
+            if (!number(0, 5)) {
+                return false;
+            }
+            s.table.humansToStart = static_cast<int>(n);
+        } else if (arg == "--bind") {
+            s.bindAddress = value;
+        } else if (arg == "--room") {
+            if (!number(-2147483648LL, 2147483647LL)) {
+                return false;
+            }
+            s.table.roomId = static_cast<std::int32_t>(n);
+        } else if (arg == "--table") {
+            if (!number(0, 2147483647LL)) {
+                return false;
+            }
+            s.table.tableNumber = static_cast<std::int32_t>(n);
+        } else {
+            *error = "unknown option " + arg;
+            return false;
+        }
+    }
+    return true;
+}

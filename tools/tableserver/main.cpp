@@ -1,0 +1,76 @@
+// tableserver: hosts one table of 抛星 for the client to play at on this machine. Robots play every
+// seat no human client takes. It prints "listening port=N" as its first line, logs one line per
+// message to standard error, and ends on SIGINT or SIGTERM, or after --rounds rounds. Exit status 0,
+// 1 when it cannot listen or wait, 2 for a usage or key-file problem.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "net/ZekKeyTable.h"
+#include "net/ZekLog.h"
+#include "platform/Paths.h"
+#include "tools/tableserver/ServerLog.h"
+#include "tools/tableserver/TableServer.h"
+#include "tools/tableserver/TableServerOptions.h"
+
+namespace {
+
+TableServer* g_server = nullptr;
+
+extern "C" void OnStopSignal(int)
+{
+    if (g_server != nullptr) {
+        g_server->Stop();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    TableServerOptions options;
+    std::string error;
+    if (!ParseTableServerOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "tableserver: %s\n%s", error.c_str(), kTableServerUsage);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(kTableServerUsage, stdout);
+        return 0;
+    }
+    const std::string keyFile =
+        options.keyFile.empty() ? (platform::UserConfigFolder() / "keys").string() : options.keyFile;
+    ZekKeyTable keys;
+    if (!keys.Load(keyFile, error)) {
+        std::fprintf(stderr, "tableserver: %s\n", error.c_str());
+        return 2;
+    }
+    const std::uint8_t* key = keys.Entry(kServerKeyEntry);
+    if (key == nullptr) {
+        std::fprintf(stderr, "tableserver: the key file %s has no entry %zu\n", keyFile.c_str(), kServerKeyEntry);
+        return 2;
+    }
+    if (!options.seedGiven) {
+        options.server.table.seed = std::random_device{}();
+    }
+    // The rules' own diagnostics stay out of the program folder; the server logs its refusals itself.
+    ZekLogInit("tableserver", kZekLogCrLf);
+    ServerLog log;
+    log.Line("seed %u", options.server.table.seed);
+    TableServer server(options.server, std::span<const std::uint8_t, 16>(key, 16), log);
+    if (!server.Listen(&error)) {
+        std::fprintf(stderr, "tableserver: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("listening port=%u\n", server.Port());
+    std::fflush(stdout);
+    g_server = &server;
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
+    const int status = server.Run();
+    g_server = nullptr;
+    return status;
+}
