@@ -1,0 +1,139 @@
+// tools/run.sh with the built programs and a stand-in client: it makes the key file once (the
+// user's only, four random keys) in the user's config folder, starts the table server on a free
+// port, then the lobby, which starts the client with its own arguments and a lobby command line
+// that names the running server; when the client ends, the server is stopped cleanly.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/Paths.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Quote(const std::string& text)
+{
+    if (text.find('\'') != std::string::npos) {
+        throw std::invalid_argument("quote in a test path");
+    }
+    return "'" + text + "'";
+}
+
+// The client's stand-in: it keeps its arguments, and connects to the port of the lobby command line
+// (its last argument, field 11) to show that the server listens there while the client runs.
+constexpr const char* kFakeClient = R"(#!/usr/bin/env bash
+out=$(dirname "$0")/../client
+printf '%s\n' "$@" >"$out.args"
+echo "the client speaks"
+IFS='|' read -ra field <<<"${@: -1}"
+if exec 3<>"/dev/tcp/${field[1]}/${field[11]}"; then echo connected >"$out.connect"; fi
+exit 0
+)";
+
+class RunScript : public ::testing::Test {
+protected:
+    RunScript()
+    {
+        const fs::path built = platform::NativePath(platform::ProgramFolder());
+        fs::create_directories(bin());
+        for (const char* tool : {"tableserver", "lobbystub"}) {
+            fs::create_symlink(built / tool, bin() / tool);
+        }
+        std::ofstream(bin() / "mrvt") << kFakeClient;
+        fs::permissions(bin() / "mrvt", fs::perms::owner_all);
+        fs::create_directories(runtime());
+        fs::permissions(runtime(), fs::perms::owner_all);
+    }
+
+    fs::path bin() const { return top.Path() / "bin"; }
+    fs::path runtime() const { return top.Path() / "runtime"; }
+    fs::path keys() const { return top.Path() / "config/mrvt/keys"; }
+    fs::path serverLog() const { return top.Path() / "state/mrvt/tableserver.log"; }
+
+    // run.sh with the arguments; its exit status. Its output goes to top/run.out.
+    int Run(const std::string& args)
+    {
+        const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
+        const std::string command = "env MRVT_RUN_BIN=" + Quote(bin().string()) +
+                                    " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
+                                    " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) +
+                                    " XDG_RUNTIME_DIR=" + Quote(runtime().string()) + " timeout 60 bash " +
+                                    Quote(script.string()) + " " + args + " >" +
+                                    Quote((top.Path() / "run.out").string()) + " 2>&1";
+        const int status = std::system(command.c_str());
+        return status < 0 ? -1 : (status >> 8) & 0xFF;
+    }
+    std::string Output() const { return Slurp(top.Path() / "run.out"); }
+
+    testsupport::TempFolder top{"mrvt-run-"};
+};
+
+TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
+{
+    ASSERT_EQ(Run("--one 'two words'"), 0) << Output();
+
+    // The key file: the user's only, in a folder of the user's only, four 16-byte keys.
+    ASSERT_TRUE(fs::exists(keys())) << Output();
+    EXPECT_EQ(fs::status(keys()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(keys().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+    const std::string keyText = Slurp(keys());
+    std::istringstream lines(keyText);
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] != '#') {
+            entries.push_back(line);
+        }
+    }
+    ASSERT_EQ(entries.size(), 4u) << keyText;
+    for (const std::string& entry : entries) {
+        EXPECT_TRUE(std::regex_match(entry, std::regex("[0-9a-f]{32}"))) << entry;
+    }
+    EXPECT_NE(entries[2], entries[3]) << "the server's and the lobby's keys differ";
+    EXPECT_EQ(Output().find(entries[2]), std::string::npos) << "no key is shown";
+
+    // The client got its own arguments and a lobby command line naming the server, which listened.
+    const std::string args = Slurp(top.Path() / "client.args");
+    const std::string log = Slurp(serverLog());
+    std::smatch port;
+    ASSERT_TRUE(std::regex_search(log, port, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)"))) << log;
+    EXPECT_EQ(args.rfind("--one\ntwo words\n", 0), 0u) << args;
+    EXPECT_TRUE(std::regex_search(
+        args,
+        std::regex("\\|127\\.0\\.0\\.1\\|1\\|[0-9]+\\|0\\|1001\\|0\\|0\\|0\\|0\\|[^|]*\\|" + port[1].str() + "\\|")))
+        << args;
+    EXPECT_EQ(Slurp(top.Path() / "client.connect"), "connected\n") << Output() << log;
+    EXPECT_NE(log.find("accepted link=1"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped"), std::string::npos) << "the server was stopped cleanly\n" << log;
+    EXPECT_EQ(Slurp(top.Path() / "state/mrvt/mrvt.out"), "the client speaks\n");
+
+    // A second run keeps the keys and starts a server again.
+    ASSERT_EQ(Run(""), 0) << Output();
+    EXPECT_EQ(Slurp(keys()), keyText);
+    EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos);
+}
+
+TEST_F(RunScript, AServerThatCannotStartEndsTheRunWithItsReason)
+{
+    // A key file others may read: the server refuses it, and no client is started.
+    fs::create_directories(keys().parent_path());
+    std::ofstream(keys()) << "00112233445566778899aabbccddeeff\n";
+    fs::permissions(keys(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    EXPECT_EQ(Run(""), 1) << Output();
+    EXPECT_NE(Output().find("the table server did not start"), std::string::npos) << Output();
+    EXPECT_FALSE(fs::exists(top.Path() / "client.args"));
+}
+
+} // namespace
