@@ -188,6 +188,12 @@ public:
     // Starts the platform's program ("SYSTEM" "ExePath" of the shared ini) with no arguments; 0 when
     // there is none or it cannot start.
     virtual int StartLobby();
+    // A line typed into the chat input: 1 when it was a command of the game and is not sent.
+    virtual int OnChatCommand(const char* text)
+    {
+        (void)text;
+        return 0;
+    }
     // "<platform folder>Share/Image/Character/<id>/".
     virtual std::string GetCharacterDir(int characterId);
     // A yes/no question before any window exists; 1 for yes: a message box on a display, else the

@@ -8,3 +8,7 @@
 
 // The text as the chat markup shows it literally: '#' goes before every '#', '<' and '>'.
 std::string ChatLiteral(std::string_view text);
+
+// A player's chat text for the markup: its tags are shown as text, while its emoticon codes ('#'
+// and two double-byte characters) still show their pictures. Every other '#' is shown as it stands.
+std::string ChatPlayerText(std::string_view text);

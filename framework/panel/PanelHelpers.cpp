@@ -8,6 +8,7 @@
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlResourceNames.h"
 #include "engine/render/ImageView.h"
+#include "engine/scene/CanvasObject.h"
 #include "engine/scene/SceneObject.h"
 
 ButtonObject* MakeSkinButton(SceneObject& owner, const char* image, const EventRecord& notify)
@@ -67,4 +68,24 @@ std::int32_t ReadAmount(const char* text)
         }
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+void DrawStretched(CanvasObject& canvas, const ImageView& image, int x, int y, int w, int h)
+{
+    if (image.width >= w) {
+        canvas.DrawImage(&image, x, y, w, h, 0, 0, 1.0);
+        return;
+    }
+    const int half = image.width / 2;
+    ImageView left = image;
+    left.width = half;
+    ImageView middle = image;
+    middle.sourceX += half;
+    middle.width = 2;
+    ImageView right = image;
+    right.sourceX += image.width - half;
+    right.width = half;
+    canvas.DrawImage(&left, x, y, half, h, 0, 0, 1.0);
+    canvas.DrawImage(&middle, x + half, y, w - 2 * half, h, 0, 0, 1.0);
+    canvas.DrawImage(&right, x + w - half, y, half, h, 0, 0, 1.0);
 }

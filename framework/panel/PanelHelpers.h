@@ -9,6 +9,8 @@
 
 class BaseObject;
 class ButtonObject;
+class CanvasObject;
+struct ImageView;
 class SceneObject;
 
 inline constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5"; // 宋体
@@ -30,3 +32,8 @@ int SendToNamed(SceneObject& from, const char* name, std::int32_t code);
 // then digits; 0 for an empty text or one that does not begin with a number. A number beyond the
 // range of an int stops at its end.
 std::int32_t ReadAmount(const char* text);
+
+// Draws the image into (x, y, w, h) of the canvas: when it is narrower than w, its left half, two
+// columns from its middle stretched over what is left, and its right half, so that the ends keep
+// their shape; otherwise once, scaled.
+void DrawStretched(CanvasObject& canvas, const ImageView& image, int x, int y, int w, int h);

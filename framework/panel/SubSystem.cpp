@@ -10,8 +10,11 @@
 #include "engine/core/EventCodes.h"
 #include "engine/render/ImageView.h"
 #include "engine/scene/CanvasObject.h"
+#include "framework/core/BodyView.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/CGameData.h"
+#include "framework/core/CGameNotify.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/RecordFields.h"
 #include "framework/panel/AdvertBar.h"
@@ -62,6 +65,62 @@ constexpr char kScreenshotSaved[] =
     "<url_text=%s,\xC1\xD9\xCA\xB1\xC4\xBF\xC2\xBC><c=255>\r\n";
 constexpr char kAdvicePath[] = "/advice.aspx?gameid=%d";
 
+constexpr char kSilverTaken[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
+                                "<c=255>%s<>\xB4\xD3\xB1\xA3\xCF\xD5\xCF\xE4\xD6\xD0\xC8\xA1\xB3\xF6<c=255>%d<>"
+                                "\xC1\xBD\xD2\xF8\xD7\xD3, \xCF\xD6\xD3\xD0<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n";
+constexpr char kSilverStored[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
+    "<c=255>%s<>\xB4\xE6\xC8\xEB<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3\xB5\xBD\xB1\xA3\xCF\xD5\xCF\xE4, "
+    "\xCF\xD6\xD3\xD0<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n";
+constexpr char kSilverAllowance[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> <c=255>%s<>\xC1\xEC\xC8\xA1\xC1\xCB\xB5\xCD\xB1\xA3\xB5\xBD%s, "
+    "\xB9\xB2<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n";
+constexpr char kWordGame[] = "\xD3\xCE\xCF\xB7";
+constexpr char kSilverRewardOwn[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
+    "\xC4\xFA\xC1\xEC\xC8\xA1\xC1\xCB<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3\xBD\xB1\xC0\xF8\xB5\xBD\xD3\xCE\xCF\xB7, "
+    "\xCF\xD6\xD3\xD0<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n";
+constexpr char kSilverReward[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
+    "<c=255>%s<>\xC1\xEC\xC8\xA1\xC1\xCB<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3\xBD\xB1\xC0\xF8\xB5\xBD\xD3\xCE\xCF\xB7, "
+    "\xCF\xD6\xD3\xD0<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n";
+constexpr char kBaseSilver[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xB5\xB1\xC7\xB0\xBB\xF9\xB4\xA1\xD2\xF8\xCE\xAA<c=255>%d<>\xC1\xBD \r\n";
+constexpr char kSourceRecharge[] = "\xB3\xE4\xD6\xB5\xB3\xC9\xB9\xA6 ";
+constexpr char kSourceEvent[] = "\xB3\xE4\xD6\xB5\xBB\xEE\xB6\xAF\xBD\xB1\xC0\xF8\xB3\xC9\xB9\xA6 ";
+constexpr char kItemSilver[] = "\xD2\xF8\xD7\xD3<c=255>%d<>\xC1\xBD";
+constexpr char kLineSilver[] = "%s\xB5\xC3\xB5\xBD\xC1\xCB<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3, "
+                               "\xCF\xD6\xD3\xD0<c=255>%d<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n";
+constexpr char kItemPoints[] = "\xBB\xFD\xB7\xD6<c=255>%d<>";
+constexpr char kLinePoints[] =
+    "%s\xB5\xC3\xB5\xBD\xC1\xCB<c=255>%d<>\xBB\xFD\xB7\xD6, \xCF\xD6\xD3\xD0<c=255>%d<>\xBB\xFD\xB7\xD6 \r\n";
+constexpr char kItemCurrency[] = "\xCD\xA8\xB1\xA6<c=255>%d<>";
+constexpr char kLineCurrency[] =
+    "%s\xB5\xC3\xB5\xBD\xC1\xCB<c=255>%d<>\xCD\xA8\xB1\xA6, \xCF\xD6\xD3\xD0<c=255>%d<>\xCD\xA8\xB1\xA6 \r\n";
+constexpr char kRechargeOwn[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xC4\xFA%s";
+constexpr char kRechargeOther[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xCD\xE6\xBC\xD2\xA1\xBE%s\xA1\xBF%s";
+constexpr char kRechargeElsewhere[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xC4\xFA\xD4\xDA\xC6\xE4\xCB\xFB\xD3\xCE\xCF\xB7%s";
+constexpr char kRechargeSafeBox[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xC4\xFA%s\xB5\xC3\xB5\xBD\xC1\xCB%s, "
+                                    "\xC7\xEB\xB5\xBD\xB1\xA3\xCF\xD5\xCF\xE4\xC1\xEC\xC8\xA1 \r\n";
+constexpr char kRechargeReserve[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xC4\xFA%s\xB5\xC3\xB5\xBD\xC1\xCB%s, "
+                                    "\xC7\xEB\xB5\xBD\xBA\xF3\xB1\xB8\xCF\xE4\xC1\xEC\xC8\xA1 \r\n";
+constexpr char kLotteryStatus[] =
+    "myID=%d, ntfID=%d, \r\n\xCA\xA3\xD3\xE0\xA3\xBA%d, \xD2\xD1\xCD\xE6\xA3\xBA%d, %d\xBE\xD6\xD2\xBB\xB3\xE9, "
+    "\xD7\xEE\xB4\xF3\xA3\xBA%d, \xD2\xD1\xD3\xC3\xA3\xBA%d\r\n";
+constexpr char kLotteryPlain[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> %s\r\n";
+constexpr char kLotteryWon[] = "\xB3\xE9\xD6\xD0%s%d\r\n\xCA\xA3\xD3\xE0\xA3\xBA%d, \xD2\xD1\xCD\xE6\xA3\xBA%d, "
+                               "%d\xBE\xD6\xD2\xBB\xB3\xE9, \xD7\xEE\xB4\xF3\xA3\xBA%d, \xD2\xD1\xD3\xC3\xA3\xBA%d\r\n";
+constexpr char kLotteryCode[] =
+    "\xB3\xE9\xD6\xD0%s, \xB4\xFA\xBA\xC5%s\r\n\xCA\xA3\xD3\xE0\xA3\xBA%d, \xD2\xD1\xCD\xE6\xA3\xBA%d, "
+    "%d\xBE\xD6\xD2\xBB\xB3\xE9, \xD7\xEE\xB4\xF3\xA3\xBA%d, \xD2\xD1\xD3\xC3\xA3\xBA%d\r\n";
+constexpr char kLotteryBroadcast[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
+    "\xCA\xD5\xB5\xBD\xB9\xE3\xB2\xA5[\xB3\xE9\xBD\xB1]\r\n\xC0\xB4\xD7\xD4:%s, \xD0\xC5\xCF\xA2:%s\r\n";
+constexpr char kErrorText[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> %s\r\n";
+constexpr char kTaskFailed[] =
+    " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xC8\xCE\xCE\xF1\xC1\xEC\xBD\xB1\xCA\xA7\xB0\xDC\xA3\xBA<c=255>%s<>\r\n";
+
 // Room notices.
 constexpr int kNoticeColour = 255;
 constexpr int kLookerColour = 2906200;
@@ -75,11 +134,19 @@ constexpr char kLookerLeft[] = " <c=%d>%s\xCD\xCB\xB3\xF6\xC5\xD4\xB9\xDB \r\n";
 constexpr char kRandomTableStarted[] = " <c=255>"
                                        "\xCB\xE6\xBB\xFA\xB7\xD6\xD7\xC0\xB3\xC9\xB9\xA6\xA3\xAC\xD3\xCE\xCF\xB7\xBF"
                                        "\xAA\xCA\xBC\r\n"; //  <c=255>随机分桌成功，游戏开始\r\n
-constexpr char
-    kRandomTable[] = " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xCB\xE6\xBB\xFA\xB7\xD6\xC5\xE4\xB5\xBD\xB5\xDA%"
-                     "d\xD7\xC0\r\n"; //  <c=255>您已经被随机分配到第%d桌\r\n
+constexpr char kRandomTable[] =
+    " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xCB\xE6\xBB\xFA\xB7\xD6\xC5\xE4\xB5\xBD\xB5\xDA%"
+    "d\xD7\xC0\r\n"; //  <c=255>您已经被随机分配到第%d桌\r\n
 constexpr char kTableChanged[] =
     " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xBB\xBB\xB5\xBD\xB5\xDA%d\xD7\xC0\r\n"; //  <c=255>您已经被换到第%d桌\r\n
+
+// Every body the dispatcher hands on is a copy of at least this size ending in zeros.
+constexpr std::size_t kRecordBytes = CGameNotify::kPaddedBytes;
+
+BodyView Padded(const std::uint8_t* record)
+{
+    return BodyView(record, record != nullptr ? kRecordBytes : 0);
+}
 
 int Whole(double v)
 {
@@ -527,42 +594,166 @@ void SubSystem::OnTableChanged()
 
 void SubSystem::OnSilverNotice(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 24)) {
+        return;
+    }
+    const std::int32_t user = view.Int(0);
+    const std::int32_t amount = view.Int(12);
+    const std::int32_t now = view.Int(16);
+    const std::string name = ChatLiteral(app->GetPlayerName(user));
+    std::string line;
+    switch (view.Int(8)) {
+    case 1:
+        line = FormatText(kSilverTaken, name.c_str(), amount, now);
+        break;
+    case 2:
+        line = FormatText(kSilverStored, name.c_str(), amount, now);
+        break;
+    case 3:
+        line = FormatText(kSilverAllowance, name.c_str(), kWordGame, amount);
+        break;
+    case 4:
+        line = user == app->GetUserId() ? FormatText(kSilverRewardOwn, amount, now)
+                                        : FormatText(kSilverReward, name.c_str(), amount, now);
+        break;
+    default:
+        break;
+    }
+    app->PostChatText(line);
+    const std::int32_t base = view.Int(20);
+    CGameData* data = app->GetGameData();
+    if (base > 0 && (data == nullptr || base != data->GetBaseSilver())) {
+        app->PostChatText(FormatText(kBaseSilver, base));
+    }
 }
 
 void SubSystem::OnRechargeNotice(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 44)) {
+        return;
+    }
+    const std::int32_t user = view.Int(0);
+    const std::int32_t target = view.Int(4);
+    const std::int32_t flags = view.Int(40);
+    const std::int32_t held = view.Int(24);
+    const std::int32_t amount = view.Int(32);
+    const char* source = (flags & 0x1) != 0 ? kSourceRecharge : ((flags & 0x2) != 0 ? kSourceEvent : "");
+    std::string item;
+    std::string line;
+    switch (view.Int(8)) {
+    case 0:
+        item = FormatText(kItemSilver, amount);
+        line = FormatText(kLineSilver, source, amount, held);
+        break;
+    case 1:
+        item = FormatText(kItemPoints, amount);
+        line = FormatText(kLinePoints, source, amount, held);
+        break;
+    case 2:
+        item = FormatText(kItemCurrency, amount);
+        line = FormatText(kLineCurrency, source, amount, held);
+        break;
+    default:
+        return;
+    }
+    std::string text;
+    if (target == 2 && view.Int(12) == app->GetGameId()) {
+        text = user == app->GetUserId()
+                   ? FormatText(kRechargeOwn, line.c_str())
+                   : FormatText(kRechargeOther, ChatLiteral(app->GetPlayerName(user)).c_str(), line.c_str());
+    } else if (target == 2) {
+        text = FormatText(kRechargeElsewhere, line.c_str());
+    } else if (target == 0) {
+        text = FormatText(kRechargeSafeBox, source, item.c_str());
+    } else if (target == 1) {
+        text = FormatText(kRechargeReserve, source, item.c_str());
+    }
+    app->PostChatText(text);
 }
 
 void SubSystem::OnLotteryStatus(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 24)) {
+        return;
+    }
+    const std::string text = view.Text(40, kRecordBytes);
+    app->PostChatText(!text.empty() ? text
+                                    : FormatText(kLotteryStatus, static_cast<int>(app->GetUserId()), view.Int(0),
+                                                 view.Int(4), view.Int(8), view.Int(12), view.Int(16), view.Int(20)));
 }
 
 void SubSystem::OnLotteryStatus2(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 24)) {
+        return;
+    }
+    const std::string text = view.Text(24, kRecordBytes);
+    app->PostChatText(!text.empty() ? text
+                                    : FormatText(kLotteryStatus, static_cast<int>(app->GetUserId()), view.Int(0),
+                                                 view.Int(12), view.Int(16), view.Int(8), view.Int(4), view.Int(20)));
 }
 
 void SubSystem::OnLotteryDrawn(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 32)) {
+        return;
+    }
+    const std::string prize = view.Text(32, 16);
+    const std::string code = view.Text(48, kRecordBytes);
+    const std::int32_t result = view.Int(4);
+    std::string line;
+    if (result < 0 || (result == 0 && view.Int(8) == 0)) {
+        line = FormatText(kLotteryPlain, prize.c_str());
+    } else if (code.empty()) {
+        line = FormatText(kLotteryWon, prize.c_str(), view.Int(8), view.Int(12), view.Int(20), view.Int(24),
+                          view.Int(28), view.Int(16));
+    } else {
+        line = FormatText(kLotteryCode, prize.c_str(), code.c_str(), view.Int(12), view.Int(20), view.Int(24),
+                          view.Int(28), view.Int(16));
+    }
+    app->PostChatText(line);
 }
 
 void SubSystem::OnLotteryBroadcast(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 20) || view.Int(16) != 1) {
+        return;
+    }
+    // Who sent it and what he wrote are a player's words.
+    app->PostChatText(FormatText(kLotteryBroadcast, ChatLiteral(view.Text(20, 32)).c_str(),
+                                 ChatLiteral(view.Text(52, kRecordBytes)).c_str()));
 }
 
 void SubSystem::OnErrorText(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 16)) {
+        return;
+    }
+    app->PostChatText(FormatText(kErrorText, view.Text(16, kRecordBytes).c_str()));
 }
 
 void SubSystem::OnTaskRewardFailed(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    const BodyView view = Padded(record);
+    if (app == nullptr || !view.Has(0, 36) || view.Int(32) != 0) {
+        return;
+    }
+    app->PostChatText(FormatText(kTaskFailed, view.Text(8, 24).c_str()));
 }
 
 int SubSystem::OnEvent(EventRecord* record)

@@ -11,6 +11,7 @@
 // User-interface thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -85,6 +86,8 @@ public:
     virtual void OnLookerOnLeft(GamePlayerRecord* player);
     virtual void OnRandomTableAssigned();
     virtual void OnTableChanged();
+    // The records are the dispatcher's copies of the server's bodies (CGameNotify::kPaddedBytes,
+    // zeros after the body): fields past the body read as 0 and texts as empty.
     virtual void OnSilverNotice(const std::uint8_t* record);
     virtual void OnRechargeNotice(const std::uint8_t* record);
     virtual void OnLotteryStatus(const std::uint8_t* record);

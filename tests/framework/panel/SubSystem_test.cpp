@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
 
 #include "engine/core/EventRecord.h"
 #include "engine/scene/CanvasObject.h"
+#include "framework/core/CGameNotify.h"
 #include "framework/core/RecordFields.h"
 #include "framework/panel/SubSystem.h"
 #include "framework/panel/UserListBar.h"
+#include "platform/ByteOrder.h"
 #include "tests/framework/panel/SidePanelScene.h"
 
 namespace {
@@ -279,6 +282,89 @@ TEST_F(SubSystemTest, ANewTableIsAnnouncedAndItsScoreHistoryCleared)
         panel->OnEvent(&record);
         EXPECT_EQ(scene.ChatLines().back(), c.line);
         EXPECT_EQ(scene.app.GetHistoryRounds(), 0) << c.code;
+    }
+}
+
+} // namespace
+
+#include "framework/panel/ChatText.h"
+
+namespace {
+
+TEST(ChatTextTest, APlayersTagsBecomeTextWhileHisEmoticonCodesStay)
+{
+    struct Case {
+        std::string text;
+        std::string markup;
+    };
+    const Case cases[] = {
+        {"a<c=255>b", "a#<c=255#>b"},
+        {"#\xE0\xC5\xB9\xFE", "#\xE0\xC5\xB9\xFE"}, // #嗯哈
+        {"#r", "##r"},
+        {"##", "####"},
+        {"#<x", "###<x"},
+        {"#\xE0\xC5", "##\xE0\xC5"}, // one character is no code
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChatPlayerText(c.text), c.markup) << c.text;
+    }
+    EXPECT_EQ(ChatLiteral("#<>x"), "###<#>x");
+}
+
+// A body as the dispatcher hands it on: its fields, then zeros to the padded size.
+std::vector<std::uint8_t> Record(std::initializer_list<std::pair<std::size_t, std::int32_t>> ints,
+                                 std::initializer_list<std::pair<std::size_t, const char*>> texts = {})
+{
+    std::vector<std::uint8_t> body(CGameNotify::kPaddedBytes + 1);
+    for (const auto& [at, value] : ints) {
+        platform::StoreLe32(body.data() + at, value);
+    }
+    for (const auto& [at, text] : texts) {
+        std::memcpy(body.data() + at, text, std::strlen(text));
+    }
+    return body;
+}
+
+TEST_F(SubSystemTest, SilverLotteryTaskAndRechargeNoticesGoToTheChat)
+{
+    TestPanel* panel = MakePanel();
+    scene.app.Seat(SidePanelApp::Player(1002, "two<", 2));
+    struct Case {
+        int code;
+        std::vector<std::uint8_t> body;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        // Silver taken from the safe box, then the base silver, which differs from the game's none.
+        {80000021,
+         Record({{0, 1002}, {8, 1}, {12, 300}, {16, 800}, {20, 50}}),
+         {" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
+          "<c=255>two#<<>\xB4\xD3\xB1\xA3\xCF\xD5\xCF\xE4\xD6\xD0\xC8\xA1\xB3\xF6"
+          "<c=255>300<>\xC1\xBD\xD2\xF8\xD7\xD3, \xCF\xD6\xD3\xD0<c=255>800<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n",
+          " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xB5\xB1\xC7\xB0\xBB\xF9\xB4\xA1\xD2\xF8\xCE\xAA<c=255>50<>\xC1\xBD "
+          "\r\n"}},
+        // A broadcast from another player shows his words as text.
+        {80000069,
+         Record({{16, 1}}, {{20, "<b>"}, {52, "hi"}}),
+         {" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xCA\xD5\xB5\xBD\xB9\xE3\xB2\xA5[\xB3\xE9\xBD\xB1]\r\n"
+          "\xC0\xB4\xD7\xD4:#<b#>, \xD0\xC5\xCF\xA2:hi\r\n"}},
+        {80000069, Record({{16, 2}}, {{20, "x"}}), {}},
+        // A task reward that failed, and one whose result says it did not.
+        {80000071,
+         Record({{32, 0}}, {{8, "t"}}),
+         {" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
+          "\xC8\xCE\xCE\xF1\xC1\xEC\xBD\xB1\xCA\xA7\xB0\xDC\xA3\xBA<c=255>t<>\r\n"}},
+        {80000071, Record({{32, 1}}, {{8, "t"}}), {}},
+        // A recharge of a kind the panel does not know shows nothing.
+        {80000104, Record({{8, 3}}), {}},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = scene.ChatLines().size();
+        EventRecord record{panel->GetId(), c.code, ToEventParam(c.body.data()), 0};
+        panel->OnEvent(&record);
+        const std::vector<std::string> all = scene.ChatLines();
+        const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+        EXPECT_EQ(lines, c.lines) << c.code;
     }
 }
 
