@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 
+#include "cardgame/CardRelayCode.h"
 #include "cardgame/PassRecord.h"
 #include "cardgame/ThrowRecord.h"
 #include "framework/core/GameWiveRavudu.h"
@@ -375,6 +376,78 @@ TEST(TableServerInput, HostileBodiesEndTheConnectionAndTheSeatWaitsForItsUser)
     EXPECT_EQ(server.Count("malformed link="), std::size(cases)) << server.Dump();
     RawTableClient other(server.Port());
     EXPECT_EQ(other.Enter(1002, kChair), 210060) << "the away seat is kept for its own user";
+}
+
+// Every shorter form of each body a seated client sends, and each with a byte changed (the top bit of
+// every byte; the low bit of every word, which moves a count, chair or id by one): the server either
+// answers or ends that connection, reads nothing outside the body (the sanitizers watch), and the
+// table goes on.
+struct SweptBody {
+    const char* what;
+    std::int32_t id;
+    Bytes body;
+};
+
+std::vector<Bytes> Mutations(const Bytes& body)
+{
+    std::vector<Bytes> out;
+    for (std::size_t n = 0; n < body.size(); ++n) {
+        out.emplace_back(body.begin(), body.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        out.push_back(body);
+        out.back()[i] ^= 0x80;
+        if (i % 4 == 0) {
+            out.push_back(body);
+            out.back()[i] ^= 0x01;
+        }
+    }
+    return out;
+}
+
+TEST(TableServerInput, TruncatedAndBitFlippedBodiesAreAnsweredOrEndTheConnection)
+{
+    TableServerHarness server(Settings(0, 2));
+    const SweptBody bodies[] = {
+        {"ready", 201160, rawbodies::SeatHead(kUser, kChair)},
+        {"user flags", 201130, rawbodies::SeatHead(kUser, kChair)},
+        {"keepalive", 201020, Ints({kUser, 12, 30, 0})},
+        {"chat", 201211, rawbodies::Chat(kUser, kChair, "hi")},
+        {"throw", 221080, rawbodies::Throw(kUser, kChair, {1, 55})},
+        {"pass", 223000, rawbodies::Pass(kUser, kChair)},
+        {"voice", 229510, rawbodies::Relay(kUser, GM_VOICE, Ints({kChair, 1}))},
+        {"choice", 229510, rawbodies::Relay(kUser, GM_CHOICE, Ints({2}))},
+        {"card request", 229510, rawbodies::Relay(kUser, GM_ASK_CARD, Ints({5}))},
+        {"auto-play", 229510, rawbodies::Relay(kUser, CR_AUTO_ON, Ints({kChair}))},
+        {"deal-done", GM_DEAL_SHOWN, rawbodies::GameCode(kUser, kChair)},
+        {"leave", 201125, rawbodies::Leave(kUser, kChair)},
+    };
+    std::unique_ptr<RawTableClient> client;
+    std::size_t cases = 0;
+    for (const SweptBody& b : bodies) {
+        for (const Bytes& body : Mutations(b.body)) {
+            if (client == nullptr || !client->Sync()) {
+                client = std::make_unique<RawTableClient>(server.Port());
+                ASSERT_EQ(client->Enter(kUser, kChair), 210200) << b.what << " case " << cases << "\n" << server.Dump();
+            }
+            client->DropKept();
+            ASSERT_NE(client->Send(b.id, body, cases % 2 == 0), 0) << b.what;
+            ++cases;
+        }
+    }
+    // Enter records, before entering: each connection is refused or seated, then closed.
+    for (const Bytes& body : Mutations(rawbodies::EnterRecord(1002, 3))) {
+        RawTableClient c(server.Port());
+        ASSERT_TRUE(c.Greet());
+        ZekReceived reply;
+        const std::int32_t serial = c.Send(200110, body);
+        ASSERT_NE(serial, 0);
+        EXPECT_TRUE(c.WaitReply(serial, &reply) || c.WaitClosed()) << "enter case " << cases;
+        ++cases;
+    }
+    EXPECT_GT(server.Count("malformed link="), 0u);
+    RawTableClient other(server.Port());
+    EXPECT_EQ(other.Enter(1003, 4), 210200) << "the table goes on after " << cases << " cases\n" << server.Dump();
 }
 
 // --- A round under the manual clock ----------------------------------------------------------
