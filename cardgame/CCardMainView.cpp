@@ -24,10 +24,12 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputState.h"
 #include "engine/render/ImageView.h"
+#include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameData.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
+#include "framework/panel/LookOnRequestBox.h"
 #include "framework/shell/ShellUtils.h"
 #include "platform/ByteOrder.h"
 #include "platform/MessageLoop.h"
@@ -296,6 +298,26 @@ SpriteObject* CCardMainView::GetTablePattern()
 SpriteObject* CCardMainView::GetPassPrompt()
 {
     return FindPart<SpriteObject>(*this, passPromptId_);
+}
+
+SpriteObject* CCardMainView::GetWaitSolo()
+{
+    return FindPart<SpriteObject>(*this, waitSoloId_);
+}
+
+CanvasObject* CCardMainView::GetInfoBox()
+{
+    return FindPart<CanvasObject>(*this, infoBoxId_);
+}
+
+BaseObject* CCardMainView::GetResultBox()
+{
+    return resultBoxId_ != 0 ? GetObject(resultBoxId_) : nullptr;
+}
+
+CanvasObject* CCardMainView::GetCharacterCanvas()
+{
+    return FindPart<CanvasObject>(*this, characterId_);
 }
 
 // --- Chairs and seats ---
@@ -648,6 +670,14 @@ void CCardMainView::Layout()
     if (SpriteObject* prompt = GetPassPrompt(); prompt != nullptr && GetThrowButton() != nullptr) {
         prompt->SetPos(GetThrowButton()->GetX(), GetThrowButton()->GetY() + 28);
     }
+    if (CanvasObject* info = GetInfoBox()) {
+        CGameApp* app = ::GetApp();
+        const int margin = app != nullptr && app->IsMatch() != 0 ? 0 : 10;
+        info->SetPos(left + margin + info->GetWidth() / 2, top + margin + info->GetHeight() / 2);
+    }
+    if (BaseObject* box = GetResultBox()) {
+        box->SetPos(cx, top + h / 2);
+    }
     RedrawAll();
 }
 
@@ -730,7 +760,31 @@ int CCardMainView::OnEvent(EventRecord* record)
     case 80000053:
         StopClockTimer();
         return 1;
+    case 80000007:
+        AnswerCardView(static_cast<std::int32_t>(record->param1), static_cast<int>(record->param2));
+        return 1;
     case 80000084:
+        return 1;
+    case 80000101:
+        OnChangeTable();
+        return 1;
+    case 80000109:
+        // The result box follows the pointer while it is dragged.
+        if (BaseObject* box = GetResultBox()) {
+            if (const auto* input = reinterpret_cast<const InputState*>(record->param2)) {
+                box->MoveBy(input->dx, input->dy);
+                box->Invalidate();
+            }
+        }
+        return 1;
+    case 80000110:
+        OnMatchRoundTimeout();
+        return 1;
+    case 80000112:
+        ShowCharacter(static_cast<int>(record->param1));
+        return 1;
+    case 80000113:
+        HideCharacter();
         return 1;
     case 80000085:
         ApplySoundSetting();
@@ -1667,6 +1721,19 @@ int CCardMainView::OnCommand(EventRecord* record)
     case 80000140:
         ToggleSortMode3();
         break;
+    case kCmdAskCardView:
+    case 80000130:
+        OnAskCardView();
+        break;
+    case kCmdCheckResult:
+        ToggleResultBox();
+        break;
+    case 80000132:
+        OnSettlementClosed();
+        break;
+    case 80000133:
+        OnNextRound();
+        break;
     case kCmdAutoPlay:
         OnAutoPlayButton();
         break;
@@ -2070,6 +2137,12 @@ void CCardMainView::ClearTable()
             board->ResetState();
         }
     }
+    if (BaseObject* box = GetResultBox()) {
+        box->Hide();
+    }
+    if (CanvasObject* info = GetInfoBox()) {
+        info->Hide();
+    }
     HidePlayButtons();
     ShowExtraControls(0);
 }
@@ -2418,6 +2491,9 @@ void CCardMainView::OnAutoPlayButton()
 void CCardMainView::SetAutoPlayButton(int on)
 {
     autoPlay_ = on != 0 ? 1 : 0;
+    if (CGameApp* app = ::GetApp(); app != nullptr && app->IsReplayMode() == 0 && app->GetGameFrame() != nullptr) {
+        app->GetGameFrame()->ShowAutoPlayIndicator(autoPlay_ != 0);
+    }
     if (ButtonObject* button = GetAutoPlayButton()) {
         ImageView view;
         button->SetImage(GetImage(&view, autoPlay_ != 0 ? kBtnCancelAutoPlay : kBtnAutoPlay, 0), true);
@@ -2688,4 +2764,496 @@ void CCardMainView::OnTurnStart()
 void CCardMainView::RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
 {
     (void)id, (void)body, (void)length;
+}
+
+// --- The flow of a game ---
+
+void CCardMainView::OnGameStart()
+{
+    CGameApp* app = ::GetApp();
+    for (int seat = 0; seat < kMaxBoards; ++seat) {
+        if (CCardPlayerBoard* board = GetBoard(seat)) {
+            board->HideAvatar();
+        }
+    }
+    CGameData* data = GameData();
+    if (app != nullptr && app->IsReplayMode() == 0 && data != nullptr) {
+        // "\r\n<c=%d><size=16><第%d桌,第%d局>\r\n"
+        app->PostChatText(FormatText("\r\n<c=%d><size=16>\x3c\xb5\xda%d\xd7\xc0,\xb5\xda%d\xbe\xd6>\r\n", 16711680,
+                                     app->GetTableId() + 1, data->GetBout()));
+        if (app->IsFlag12Bit2() != 0) {
+            // "\r\n<size=12>【第%d局】基础银：<c=255>%d<>两\r\n"
+            app->PostChatText(
+                FormatText("\r\n<size=12>\xa1\xbe\xb5\xda%d\xbe\xd6\xa1\xbf\xbb\xf9\xb4\xa1\xd2\xf8\xa3\xba"
+                           "<c=255>%d<>\xc1\xbd\r\n",
+                           data->GetBout(), data->GetBaseSilver()));
+        } else {
+            // "\r\n<size=12>【第%d局】基础分：<c=255>%d<>分\r\n"
+            app->PostChatText(
+                FormatText("\r\n<size=12>\xa1\xbe\xb5\xda%d\xbe\xd6\xa1\xbf\xbb\xf9\xb4\xa1\xb7\xd6\xa3\xba"
+                           "<c=255>%d<>\xb7\xd6\r\n",
+                           data->GetBout(), data->GetBaseScore()));
+        }
+    }
+    ResetTable();
+    if (app != nullptr && app->IsMatch() != 0) {
+        ShowMatchInfoBox();
+    } else {
+        ShowGameInfoBox();
+    }
+    HideWaitSolo();
+    OnGameStartHook();
+}
+
+void CCardMainView::OnPlayStart()
+{
+    CCardApp* app = GetApp();
+    CGameData* data = GameData();
+    if (autoPlay_ != 0) {
+        if (CCardPlayerBoard* own = GetBoard(0)) {
+            own->ShowAutoPlay(1);
+        }
+    }
+    StartClockTimer();
+    if (data != nullptr) {
+        MoveClock(data->GetCurrentChair(), app != nullptr ? app->GetThrowWait() : 20);
+    }
+    ShowPlayButtons();
+    ShowExtraControls(1);
+    autoPlayTicks_ = 0;
+}
+
+void CCardMainView::RestoreTable()
+{
+    CCardApp* app = GetApp();
+    CGameData* data = GameData();
+    for (int seat = 0; seat < kMaxBoards; ++seat) {
+        if (CCardPlayerBoard* board = GetBoard(seat)) {
+            board->HideAvatar();
+        }
+    }
+    if (IsLookingOn() == 0) {
+        if (CCardConnection* connection = Connection()) {
+            (void)connection->SendGameData(CR_PRESENT, {}, 0);
+        }
+    }
+    for (int chair = 0; chair < boardCount_; ++chair) {
+        ArrangeChairCards(chair);
+    }
+    StartClockTimer();
+    if (data != nullptr) {
+        MoveClock(data->GetCurrentChair(), app != nullptr ? app->GetThrowWait() : 20);
+    }
+    if (app != nullptr && app->IsMatch() != 0) {
+        ShowMatchInfoBox();
+    } else {
+        ShowGameInfoBox();
+    }
+    SortHand(1);
+    ShowExtraControls(1);
+    ShowPlayButtons();
+    // Players away from the table (status bits 0x20 and 0x8) show as offline.
+    if (CardPlayState* state = GetLastThrow()) {
+        for (int chair = 0; chair < boardCount_ && chair < 8; ++chair) {
+            if (chair == OwnChair() && IsLookingOn() == 0) {
+                continue;
+            }
+            if ((state->dwSeatStates[chair] & (0x20 | 0x8)) != 0) {
+                if (CCardPlayerBoard* board = GetBoard(ChairToSeat(chair))) {
+                    board->ShowOffline(1);
+                }
+            }
+        }
+    }
+}
+
+void CCardMainView::OnSettlementClosed()
+{
+    CGameApp* app = ::GetApp();
+    CGameData* data = GameData();
+    if (BaseObject* box = GetResultBox()) {
+        box->Hide();
+    }
+    const bool running = data != nullptr && data->IsGameRunning() != 0;
+    if (!running && app != nullptr && app->IsMatch() == 0 && IsLookingOn() == 0) {
+        ShowStartButton();
+    }
+}
+
+void CCardMainView::OnNextRound()
+{
+    CGameApp* app = ::GetApp();
+    CGameData* data = GameData();
+    if (app == nullptr || (data != nullptr && data->IsGameRunning() != 0) || IsLookingOn() != 0) {
+        return;
+    }
+    if (BaseObject* box = GetResultBox()) {
+        box->Hide();
+    }
+    if (app->IsReplayMode() != 0) {
+        return;
+    }
+    ClearTable();
+    for (int chair = 0; chair < boardCount_; ++chair) {
+        CCardPlayerBoard* board = GetBoard(ChairToSeat(chair));
+        if (board != nullptr && data != nullptr && data->IsSeatStarted(chair) != 0) {
+            board->ShowReady();
+        }
+    }
+    OnStartButton();
+}
+
+void CCardMainView::OnMatchRoundTimeout()
+{
+    CGameApp* app = ::GetApp();
+    CGameData* data = GameData();
+    if (app == nullptr || (data != nullptr && data->IsGameRunning() != 0)) {
+        return;
+    }
+    if (data != nullptr) {
+        data->ResetTableRecord();
+    }
+    ClearTable();
+    if (app->IsMatch() != 0 && app->GetConnection() != nullptr) {
+        (void)app->GetConnection()->Send201221();
+    }
+}
+
+void CCardMainView::OnChangeTable()
+{
+    CGameApp* app = ::GetApp();
+    if (app == nullptr || app->IsFlag13Bit6() == 0 || app->IsFlag13Bit7() == 0 || app->IsFlag13Bit1() != 0 ||
+        app->GetConnection() == nullptr) {
+        return;
+    }
+    std::string text;
+    if (app->GetConnection()->RequestChangeTable(&text) == 0) {
+        return;
+    }
+    if (CCardPlayerBoard* own = GetBoard(0)) {
+        own->HideReady();
+    }
+    ShowStartButton();
+}
+
+void CCardMainView::OnTableArranged()
+{
+    for (int seat = 0; seat < kMaxBoards; ++seat) {
+        if (CCardPlayerBoard* board = GetBoard(seat)) {
+            board->HideReady();
+        }
+    }
+    ShowWaitSolo();
+}
+
+void CCardMainView::ShowWaitSolo()
+{
+    CGameApp* app = ::GetApp();
+    if (app != nullptr && app->IsGamePlaying() != 0) {
+        return;
+    }
+    SpriteObject* wait = GetWaitSolo();
+    if (wait == nullptr) {
+        ImageView view;
+        GetImage(&view, kWaitSolo, 0);
+        wait = CreateSprite(&view);
+        if (wait == nullptr) {
+            return;
+        }
+        wait->SetZ(52000);
+        waitSoloId_ = wait->GetId();
+    }
+    PlaceWaitSolo();
+    AddFrameTask(wait, 0, -1, 0, 0, nullptr);
+    wait->Show();
+}
+
+void CCardMainView::HideWaitSolo()
+{
+    if (SpriteObject* wait = GetWaitSolo()) {
+        EndObjectTasks(wait->GetId());
+        wait->Hide();
+    }
+}
+
+void CCardMainView::PlaceWaitSolo()
+{
+    SpriteObject* wait = GetWaitSolo();
+    if (wait == nullptr) {
+        return;
+    }
+    RECT rect{};
+    GetRect(&rect);
+    const double x = rect.left + Width(rect) / 2;
+    const double centre = rect.top + Height(rect) / 2;
+    double y = rect.top + Height(rect) * 3 / 4;
+    if (HasBoard(0) != 0) {
+        ImageView plate;
+        GetImage(&plate, kPlayerBoardSmall, 0);
+        const double y1 = rect.top + Height(rect) - plate.height - 270;
+        const double above = y1 - wait->GetHeight() / 2;
+        y = above > centre ? centre : above;
+    }
+    wait->SetPos(x, y);
+}
+
+// --- Card viewing ---
+
+void CCardMainView::OnAskCardView()
+{
+    CGameApp* app = ::GetApp();
+    CGameData* data = GameData();
+    if (app == nullptr || IsLookingOn() == 0 || app->IsFlag13Bit3() != 0 || data == nullptr ||
+        data->IsGameRunning() == 0) {
+        return;
+    }
+    if (CCardConnection* connection = Connection()) {
+        (void)connection->AskCardView();
+    }
+    PlaySoundNamed(kSndHitButton);
+    if (ButtonObject* ask = GetAskCardViewButton()) {
+        ask->EnableAndNotify(false);
+        EndObjectTasks(ask->GetId());
+        // The button may be pressed again after 15 seconds.
+        const EventRecord enable{ask->GetId(), VELORIN_EVENT_ENABLED, 0, 0};
+        AddDelayTask(15000, &enable);
+    }
+    // " <c=%d>请求%s给我看牌\r\n"
+    app->PostChatText(FormatText(" <c=%d>\xc7\xeb\xc7\xf3%s\xb8\xf8\xce\xd2\xbf\xb4\xc5\xc6\r\n", 2906200,
+                                 app->GetSeatDisplayName(app->GetSeatNo()).c_str()));
+}
+
+void CCardMainView::OnCardViewAsked(const CardViewAsk& ask)
+{
+    CGameApp* app = ::GetApp();
+    GamePlayerRecord* asker = app != nullptr ? app->FindPlayer(ask.nUserID) : nullptr;
+    if (asker == nullptr) {
+        return;
+    }
+    auto owned = std::make_unique<LookOnRequestBox>();
+    LookOnRequestBox* box = owned.get();
+    AddObject(std::move(owned));
+    if (!box->IsRegistered()) {
+        return;
+    }
+    const EventRecord allow{GetId(), 80000007, asker->userId, 1};
+    const EventRecord deny{GetId(), 80000007, asker->userId, 0};
+    std::string picture;
+    if (GameFrameLink* frame = app->GetGameFrame()) {
+        picture = frame->GetCharacterImage(asker->character, 1);
+    }
+    const std::string name(asker->name, strnlen(asker->name, sizeof asker->name));
+    box->Setup(name.c_str(), picture.c_str(), &allow, &deny);
+    box->SetDraggable(true);
+    box->SetZ(90000);
+    PlaySoundNamed("SndHi");
+    if (GameFrameLink* frame = app->GetGameFrame()) {
+        frame->PopUpBox(box);
+    }
+}
+
+void CCardMainView::AnswerCardView(std::int32_t asker, int allow)
+{
+    CGameApp* app = ::GetApp();
+    if (app == nullptr) {
+        return;
+    }
+    if (app->GetConnection() != nullptr) {
+        (void)app->GetConnection()->Send229560(asker, allow);
+    }
+    CardViewReply reply;
+    reply.nUserID = app->GetUserId();
+    reply.nRoomID = app->GetRoomId();
+    reply.nTableNO = app->GetTableId();
+    reply.nChairNO = app->GetSeatNo();
+    reply.nAskerID = asker;
+    reply.nAllow = allow;
+    OnCardViewReply(reply);
+}
+
+void CCardMainView::OnCardViewReply(const CardViewReply& reply)
+{
+    CGameApp* app = ::GetApp();
+    if (app == nullptr) {
+        return;
+    }
+    // " <c=%d>%s%s%s看牌 \r\n"
+    app->PostChatText(FormatText(
+        " <c=%d>%s%s%s\xbf\xb4\xc5\xc6 \r\n", 2906200, app->GetPlayerName(reply.nUserID).c_str(),
+        reply.nAllow != 0 ? "\xd4\xca\xd0\xed" : "\xbd\xfb\xd6\xb9", app->GetPlayerName(reply.nAskerID).c_str()));
+    const bool asked = IsLookingOn() != 0 && app->GetSeatNo() == reply.nChairNO && app->GetUserId() == reply.nAskerID;
+    if (!asked || reply.nAllow != 0 || IsWatchedHandShown() == 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < spriteIds_.size(); ++i) {
+        CCardSprite* sprite = GetSprite(static_cast<int>(i));
+        if (sprite != nullptr && sprite->GetChair() == reply.nChairNO &&
+            sprite->GetCardState() == CCardSprite::kStateInHand && sprite->IsFaceUp() && sprite->GetCardId() >= 0) {
+            sprite->SetFaceUp(false);
+            sprite->SetCardId(-1);
+            sprite->Refresh();
+        }
+    }
+}
+
+int CCardMainView::IsWatchedHandShown()
+{
+    CGameApp* app = ::GetApp();
+    if (app == nullptr || IsLookingOn() == 0) {
+        return 0;
+    }
+    const int watched = app->GetSeatNo();
+    for (std::size_t i = 0; i < spriteIds_.size(); ++i) {
+        CCardSprite* sprite = GetSprite(static_cast<int>(i));
+        if (sprite != nullptr && sprite->GetChair() == watched && sprite->GetCardState() == CCardSprite::kStateInHand &&
+            sprite->IsFaceUp() && sprite->GetCardId() >= 0 && sprite->GetCardId() < GetCardSpriteCount()) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// --- Boxes ---
+
+void CCardMainView::ShowGameInfoBox()
+{
+    CGameApp* app = ::GetApp();
+    CGameData* data = GameData();
+    CanvasObject* box = GetInfoBox();
+    ImageView background;
+    GetImage(&background, kGameInfoBox, 0);
+    if (box == nullptr) {
+        box = CreateCanvas(background.width, background.height, 0xFF00FF);
+        if (box == nullptr) {
+            return;
+        }
+        box->SetTopmost();
+        infoBoxId_ = box->GetId();
+        auto owned = std::make_unique<ImageNumberObject>();
+        ImageNumberObject* score = owned.get();
+        AddObject(std::move(owned));
+        if (score->IsRegistered()) {
+            score->CreateFromImage(kDigitPen, 0x1);
+            score->AddGlyphs("\xb7\xd6", kStrFen); // 分
+            score->Hide();
+            infoScoreId_ = score->GetId();
+        }
+    }
+    box->Clear();
+    box->DrawImage(&background, 0, 0, 0, 0, 0, 0, 1.0);
+    ImageView piece;
+    box->DrawImage(GetImage(&piece, kStrBaseScore, 0), 10, 10, -1, -1, 0, 0, 1.0);
+    if (auto* score = FindPart<ImageNumberObject>(*this, infoScoreId_)) {
+        const int base = data != nullptr ? data->GetBaseScore() : 0;
+        score->DrawGlyphs(box, 80, 10, FormatText("%d\xb7\xd6", base).c_str(), 0x1);
+    }
+    box->DrawImage(GetImage(&piece, kStrFanPai, 0), 10, 40, -1, -1, 0, 0, 1.0);
+    box->DrawImage(GetImage(&piece, kCardCorner, 0), 85, 40, -1, -1, 0, 0, 1.0);
+    RECT rect{};
+    GetRect(&rect);
+    box->SetPos(rect.left + 10 + background.width / 2.0, rect.top + 10 + background.height / 2.0);
+    if (app != nullptr && app->IsReplayMode() != 0) {
+        box->SetAlpha(1.0);
+        box->Show();
+    } else {
+        box->SetAlpha(0.0);
+        box->Show();
+        AddFadeTask(box, 0.1, 1.0, 0, nullptr);
+    }
+    box->Invalidate();
+}
+
+void CCardMainView::ShowMatchInfoBox()
+{
+    CGameApp* app = ::GetApp();
+    CGameData* data = GameData();
+    CanvasObject* box = GetInfoBox();
+    ImageView background;
+    GetImage(&background, kMatchInfoBox, 0);
+    if (box == nullptr) {
+        box = CreateCanvas(background.width, background.height, 0xFF00FF);
+        if (box == nullptr) {
+            return;
+        }
+        box->SetTopmost();
+        infoBoxId_ = box->GetId();
+    }
+    box->Clear();
+    box->DrawImage(&background, 0, 0, 0, 0, 0, 0, 1.0);
+    box->SetTextColour(8504723, 1.0);
+    box->SetFont(12, 400, "\xCB\xCE\xCC\xE5"); // 宋体
+    box->SetSpacing(-1, 6);
+    // "基础分  : %d分"; the match record carries no kind name or description to show below it.
+    box->DrawText(
+        20, 30,
+        FormatText("\xbb\xf9\xb4\xa1\xb7\xd6  : %d\xb7\xd6", data != nullptr ? data->GetBaseScore() : 0).c_str());
+    RECT rect{};
+    GetRect(&rect);
+    box->SetPos(rect.left + background.width / 2.0, rect.top + background.height / 2.0);
+    box->SetAlpha(app != nullptr && app->IsReplayMode() != 0 ? 1.0 : 0.0);
+    box->Show();
+    if (app == nullptr || app->IsReplayMode() == 0) {
+        AddFadeTask(box, 0.1, 1.0, 0, nullptr);
+    }
+    box->Invalidate();
+}
+
+void CCardMainView::SetResultBox(BaseObject* box, BaseObject* enabled)
+{
+    resultBoxId_ = PartId(box);
+    resultEnableId_ = PartId(enabled);
+}
+
+void CCardMainView::ToggleResultBox()
+{
+    BaseObject* box = GetResultBox();
+    if (box == nullptr) {
+        return;
+    }
+    if (box->IsShown() != 0) {
+        box->Hide();
+        return;
+    }
+    CGameApp* app = ::GetApp();
+    if (BaseObject* enabled = resultEnableId_ != 0 ? GetObject(resultEnableId_) : nullptr;
+        enabled != nullptr && app != nullptr && app->IsGamePlaying() == 0) {
+        enabled->SetEnabled(true);
+    }
+    box->Show();
+}
+
+void CCardMainView::ShowCharacter(int characterId)
+{
+    BaseObject* box = GetResultBox();
+    CanvasObject* canvas = GetCharacterCanvas();
+    if (canvas == nullptr) {
+        canvas = CreateCanvas(CCardPlayerBoard::kAvatarWidth, CCardPlayerBoard::kAvatarHeight, 0xFF00FF);
+        if (canvas == nullptr) {
+            return;
+        }
+        characterId_ = canvas->GetId();
+        if (box != nullptr) {
+            canvas->SetPos(box->GetLeft() - 67, box->GetY());
+            canvas->SetZ(box->GetZ());
+            box->AddChild(canvas, LinkFlags::kDecoration);
+        }
+    }
+    canvas->Clear();
+    CGameApp* app = ::GetApp();
+    if (GameFrameLink* frame = app != nullptr ? app->GetGameFrame() : nullptr) {
+        const std::string picture = frame->GetCharacterImage(characterId, 3);
+        ImageView view;
+        if (!picture.empty() && GetImage(&view, picture.c_str(), 0)->width > 0) {
+            canvas->DrawImage(&view, 0, 0, 0, 0, 0, 0, 1.0);
+        }
+    }
+    canvas->Show();
+    canvas->Invalidate();
+}
+
+void CCardMainView::HideCharacter()
+{
+    if (CanvasObject* canvas = GetCharacterCanvas()) {
+        canvas->Hide();
+    }
 }

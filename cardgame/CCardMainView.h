@@ -25,6 +25,7 @@
 #include "platform/WinTypes.h"
 
 class ButtonObject;
+class CanvasObject;
 class CCardApp;
 class CCardConnection;
 class CCardPlayerBoard;
@@ -82,7 +83,7 @@ public:
     void ArrangeTable() override;
     void RearrangeTable() override { ArrangeTable(); }
     void ClearTable() override;
-    void RestoreTable() override {}
+    void RestoreTable() override;
     void OnSeatStateChanged(EventParam body) override;
 
     // --- Virtual operations ---
@@ -171,10 +172,10 @@ public:
     virtual void ResetTable();
     virtual void ShowStartButton();
     virtual void PlaceStartButton();
-    virtual void ShowWaitSolo() {}
-    virtual void HideWaitSolo() {}
-    virtual void PlaceWaitSolo() {}
-    virtual void OnTableArranged() override {}
+    virtual void ShowWaitSolo();
+    virtual void HideWaitSolo();
+    virtual void PlaceWaitSolo();
+    void OnTableArranged() override;
     virtual void PlayThrowSound(int type, int count);
     virtual void ShowPassLabel(int chair, int kind, int unused);
     virtual void ArrangeChairCards(int chair);
@@ -194,12 +195,36 @@ public:
     virtual void ApplySoundSetting();
     virtual void ShowExtraControls(int show);
 
+    // The game's flow: the game's start, the play's start, the end of a round.
+    virtual void OnGameStart();
+    virtual void OnGameStartHook() {}
+    virtual void OnPlayStart();
+    virtual void OnSettlementClosed();
+    virtual void OnNextRound();
+    virtual void OnMatchRoundTimeout();
+    virtual void OnChangeTable();
+
+    // Card viewing: a looker-on asks the watched player, who answers.
+    virtual void OnAskCardView();
+    virtual void AnswerCardView(std::int32_t asker, int allow);
+    virtual int IsWatchedHandShown();
+
+    // Boxes and the avatar canvas.
+    virtual void ShowGameInfoBox();
+    virtual void ShowMatchInfoBox();
+    virtual void ToggleResultBox();
+    // The box the game's settlement code makes: the view places, shows and hides it; enabled is the
+    // object the result button enables between games (may be the box itself).
+    virtual void SetResultBox(BaseObject* box, BaseObject* enabled);
+    virtual void ShowCharacter(int characterId);
+    virtual void HideCharacter();
+
     // The card notifications.
     void OnPlayerStarted(int chair) override;
     void OnGameData(const GameDataHeader& header, std::span<const std::uint8_t> payload) override;
     void OnPlayerOffline(std::int32_t userId) override;
-    void OnCardViewAsked(const CardViewAsk& ask) override { (void)ask; }
-    void OnCardViewReply(const CardViewReply& reply) override { (void)reply; }
+    void OnCardViewAsked(const CardViewAsk& ask) override;
+    void OnCardViewReply(const CardViewReply& reply) override;
     void OnCardsShown(const CardsShown& cards) override;
     void OnPass(const PassRecord& pass) override;
     void OnThrow(const ThrowRecord& record) override;
@@ -249,6 +274,10 @@ public:
     ImageNumberObject* GetClock();
     SpriteObject* GetTablePattern();
     SpriteObject* GetPassPrompt();
+    SpriteObject* GetWaitSolo();
+    CanvasObject* GetInfoBox();
+    BaseObject* GetResultBox();
+    CanvasObject* GetCharacterCanvas();
     int GetClickLayerId() const { return clickLayerId_; }
     int GetSortMode() const { return sortMode_; }
     int GetLastSelectCommand() const { return lastSelectCommand_; }
@@ -321,4 +350,10 @@ private:
     int patternId_ = 0;
     int passPromptId_ = 0;
     int clickLayerId_ = 0;
+    int waitSoloId_ = 0;
+    int infoBoxId_ = 0;
+    int infoScoreId_ = 0;
+    int resultBoxId_ = 0;
+    int resultEnableId_ = 0;
+    int characterId_ = 0;
 };

@@ -63,6 +63,11 @@ public:
         return {};
     }
 
+    // The table view's auto-play state, shown by the root object.
+    virtual void ShowAutoPlayIndicator(bool on) { (void)on; }
+    // A registered box that pops up above the table (placed and raised by the root object).
+    virtual void PopUpBox(BaseObject* box) { (void)box; }
+
     // The frame window no longer closes by itself after the server ended the table's game.
     virtual void ClearAutoClose() {}
     // The frame window starts its 60-second report of the round trips (the table was entered).

@@ -1,0 +1,368 @@
+// The card main view following the table: throws and passes as the server reports them, the
+// clock, auto-play, players going and coming back, shown cards and card viewing.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cardgame/CCardMainView.h"
+#include "cardgame/CCardPlayerBoard.h"
+#include "cardgame/CCardSprite.h"
+#include "cardgame/CardRelayCode.h"
+#include "cardgame/CardResourceNames.h"
+#include "engine/controls/ButtonObject.h"
+#include "engine/controls/ImageNumberObject.h"
+#include "engine/core/InputState.h"
+#include "engine/scene/SpriteObject.h"
+#include "platform/ByteOrder.h"
+#include "tests/cardgame/CardViewFixture.h"
+
+namespace {
+
+constexpr int Id(int v, int s = 0)
+{
+    return s * 13 + v - 1;
+}
+constexpr int k3 = 2, k4 = 3, k5 = 4, k6 = 5, k7 = 6, k9 = 8, kK = 12;
+
+// The ids lying on the table for the chair, by position index.
+std::vector<int> TableOf(CardViewFixture& f, int chair)
+{
+    std::vector<CCardSprite*> cards;
+    for (int i = 0; i < f.view->GetCardSpriteCount(); ++i) {
+        CCardSprite* s = f.view->GetSprite(i);
+        if (s->GetChair() == chair && s->GetCardState() == CCardSprite::kStateOnTable) {
+            cards.push_back(s);
+        }
+    }
+    std::sort(cards.begin(), cards.end(),
+              [](CCardSprite* a, CCardSprite* b) { return a->GetPositionIndex() < b->GetPositionIndex(); });
+    std::vector<int> ids;
+    for (CCardSprite* s : cards) {
+        ids.push_back(s->GetCardId());
+    }
+    return ids;
+}
+
+int Relays(CardViewFixture& f, std::int32_t code)
+{
+    return static_cast<int>(std::count_if(f.connection.relays.begin(), f.connection.relays.end(),
+                                          [code](const auto& r) { return r.first == code; }));
+}
+
+bool ChatHas(CardViewFixture& f, const std::string& part)
+{
+    return std::any_of(f.chat.texts.begin(), f.chat.texts.end(),
+                       [&](const std::string& t) { return t.find(part) != std::string::npos; });
+}
+
+std::vector<std::uint8_t> ChairPayload(int chair)
+{
+    std::vector<std::uint8_t> payload(4);
+    platform::StoreLe32(payload.data(), static_cast<std::int32_t>(chair));
+    return payload;
+}
+
+void Relay(CardViewFixture& f, std::int32_t code, int chair)
+{
+    GameDataHeader header;
+    header.nCode = code;
+    header.nLength = 4;
+    const auto payload = ChairPayload(chair);
+    f.view->OnGameData(header, payload);
+}
+
+TEST(CardViewFlow, AnotherPlayersStraightIsShownHighestFirstUnlessTheHandSortsAscending)
+{
+    const std::vector<int> straight = {Id(k3), Id(k4), Id(k5), Id(k6), Id(k7)};
+    const std::vector<int> highFirst = {Id(k7), Id(k6), Id(k5), Id(k4), Id(k3)};
+    const struct {
+        bool ascending;
+        std::vector<int> shown;
+    } cases[] = {{false, highFirst}, {true, straight}};
+    for (const auto& c : cases) {
+        CardViewFixture f;
+        f.DealOwn({Id(kK)});
+        if (c.ascending) {
+            f.Send(CCardMainView::kCmdSortBig);
+        }
+        f.DealTo(1, {Id(k3), Id(k4), Id(k5), Id(k6), Id(k7), Id(kK, 1), Id(kK, 2)});
+        f.ThrowBy(1, straight, 0x40, 2);
+        EXPECT_EQ(TableOf(f, 1), c.shown) << (c.ascending ? "ascending" : "descending");
+        EXPECT_EQ(f.view->play.nLastThrowChair, 1);
+        EXPECT_EQ(f.view->play.lastThrow.nCardCount, 5);
+        EXPECT_EQ(f.view->CountSprites(1, CCardSprite::kStateInHand), 2) << "the rest of the hand";
+    }
+}
+
+TEST(CardViewFlow, ThrownCardsSlideToTheirPlacesAndLandThere)
+{
+    CardViewFixture f;
+    const auto hand = f.DealTo(2, {Id(k9), Id(k9, 1), Id(k9, 2), Id(k5)});
+    const POINT before{static_cast<LONG>(hand[0]->GetX()), static_cast<LONG>(hand[0]->GetY())};
+    f.ThrowBy(2, {Id(k9), Id(k9, 1), Id(k9, 2)}, 0x4, 0);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_TRUE(hand[static_cast<std::size_t>(k)]->IsMoving()) << k;
+    }
+    EXPECT_EQ((POINT{static_cast<LONG>(hand[0]->GetX()), static_cast<LONG>(hand[0]->GetY())}), before)
+        << "a sliding card starts where it lay";
+    f.scene.Scene().AdvanceMs(3000);
+    for (int k = 0; k < 3; ++k) {
+        CCardSprite* card = hand[static_cast<std::size_t>(k)];
+        EXPECT_FALSE(card->IsMoving()) << k;
+        EXPECT_EQ((POINT{static_cast<LONG>(card->GetX()), static_cast<LONG>(card->GetY())}), card->GetPlace()) << k;
+    }
+    const auto sounds = f.scene.Scene().SoundsPlayed();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), std::string(kSndThrow)), sounds.end());
+}
+
+TEST(CardViewFlow, APassThatEndsTheTrickClearsTheTableAndTheNextLeadHasNoPassButton)
+{
+    for (bool trickOver : {false, true}) {
+        CardViewFixture f;
+        f.DealOwn({Id(k3), Id(kK)});
+        f.DealTo(1, {Id(k9), Id(k5)});
+        f.ThrowBy(1, {Id(k9)}, 0x1, 2);
+        PassRecord pass;
+        pass.nChairNO = 2;
+        pass.nNextChair = 0;
+        pass.nTrickOver = trickOver ? 1 : 0;
+        pass.nSeconds = 15;
+        f.view->OnPass(pass);
+        EXPECT_EQ(TableOf(f, 1).size(), trickOver ? 0u : 1u);
+        EXPECT_EQ(f.view->play.nLastThrowChair, trickOver ? -1 : 1);
+        EXPECT_EQ(f.data.current, 0);
+        EXPECT_EQ(f.view->GetClock()->GetValue(), 15);
+        EXPECT_NE(f.view->GetThrowButton()->IsShown(), 0) << "the own turn";
+        EXPECT_EQ(f.view->GetPassButton()->IsShown() != 0, !trickOver);
+        // The passing chair says so, until the trick's end clears the table and its signs.
+        EXPECT_EQ(f.view->GetBoard(2)->GetSign()->IsShown() != 0, !trickOver);
+    }
+}
+
+TEST(CardViewFlow, TheClockComingBackClearsTheThrowsOfTheChairsItPasses)
+{
+    CardViewFixture f(5, 0);
+    for (int chair = 0; chair < 5; ++chair) {
+        f.DealTo(chair, {chair});
+        f.ThrowBy(chair, {chair}, 0x1, 0);
+    }
+    f.data.status = 0x100;
+    f.data.current = 3;
+    f.view->MoveClock(0, 12);
+    EXPECT_EQ(TableOf(f, 3).size(), 1u) << "the chair the clock leaves keeps its throw";
+    EXPECT_EQ(TableOf(f, 4).size(), 1u);
+    for (int chair : {2, 1, 0}) {
+        EXPECT_TRUE(TableOf(f, chair).empty()) << chair;
+    }
+    EXPECT_EQ(f.data.current, 0);
+    EXPECT_EQ(f.view->clocks[0][0], 12);
+    EXPECT_EQ(f.view->GetBoard(0)->GetHighlight(), 1);
+    EXPECT_EQ(f.view->GetBoard(f.view->ChairToSeat(3))->GetHighlight(), 0);
+    f.view->MoveClock(9, 5);
+    EXPECT_EQ(f.data.current, 0) << "a chair past the table is refused";
+}
+
+TEST(CardViewFlow, TheClockRunsOutOnceAndReportsEveryTenTicks)
+{
+    CardViewFixture f;
+    f.data.current = 1; // another chair's turn: the automatic move does nothing
+    f.view->StartClockTimer();
+    f.view->GetClock()->SetValue(1);
+    // The task's ticks fall a little after each whole second.
+    f.scene.Scene().AdvanceMs(1050);
+    EXPECT_EQ(f.view->GetClock()->GetValue(), 0);
+    EXPECT_EQ(Relays(f, CR_CLOCK_OUT), 0);
+    f.scene.Scene().AdvanceMs(2000);
+    EXPECT_EQ(Relays(f, CR_CLOCK_OUT), 0);
+    f.scene.Scene().AdvanceMs(1000);
+    EXPECT_EQ(Relays(f, CR_CLOCK_OUT), 1) << "the third tick at 0";
+    f.scene.Scene().AdvanceMs(8800);
+    EXPECT_EQ(Relays(f, CR_CLOCK_OUT), 1);
+    f.scene.Scene().AdvanceMs(1500);
+    EXPECT_EQ(Relays(f, CR_CLOCK_OUT), 2) << "the thirteenth";
+    f.view->StopClockTimer();
+    f.scene.Scene().AdvanceMs(20000);
+    EXPECT_EQ(Relays(f, CR_CLOCK_OUT), 2);
+    EXPECT_EQ(f.view->GetClock()->IsShown(), 0);
+}
+
+TEST(CardViewFlow, AtTheOwnTurnTheClockPlaysForThePlayerWhenItRunsOut)
+{
+    CardViewFixture f;
+    f.DealOwn({Id(k3), Id(kK)});
+    f.view->OnPlayStart();
+    f.view->GetClock()->SetValue(1);
+    f.scene.Scene().AdvanceMs(2050);
+    ASSERT_EQ(f.connection.throws.size(), 1u);
+    EXPECT_EQ(f.connection.throws[0].unite.nCardIDs[0], Id(k3));
+    EXPECT_EQ(Relays(f, CR_AUTO_ON), 1);
+}
+
+TEST(CardViewFlow, AutoPlaySwitchesByTheServersRelayAndWaitsFiveSecondsAfterItsEnd)
+{
+    CardViewFixture f;
+    Relay(f, CR_AUTO_ON, 1);
+    EXPECT_EQ(f.view->IsAutoPlay(), 0) << "another chair";
+    EXPECT_NE(f.view->GetBoard(1)->GetStatusMark()->IsShown(), 0);
+    EXPECT_TRUE(f.chat.texts.empty());
+    Relay(f, CR_AUTO_ON, 0);
+    EXPECT_EQ(f.view->IsAutoPlay(), 1);
+    EXPECT_EQ(f.chat.texts.size(), 1u);
+    EXPECT_EQ(f.scene.ImageName(f.view->GetAutoPlayButton()->GetBody()), kBtnCancelAutoPlay);
+    f.Send(CCardMainView::kCmdAutoPlay);
+    EXPECT_EQ(Relays(f, CR_AUTO_OFF), 1) << "a request; the state waits for the answer";
+    EXPECT_EQ(f.view->IsAutoPlay(), 1);
+    Relay(f, CR_AUTO_OFF, 0);
+    EXPECT_EQ(f.view->IsAutoPlay(), 0);
+    f.scene.Scene().AdvanceMs(1200);
+    f.Send(CCardMainView::kCmdAutoPlay);
+    EXPECT_EQ(Relays(f, CR_AUTO_ON), 0);
+    EXPECT_TRUE(ChatHas(f, "4\xC3\xEB")) << "4 more seconds"; // 4秒
+    f.scene.Scene().AdvanceMs(4000);
+    f.Send(CCardMainView::kCmdAutoPlay);
+    EXPECT_EQ(Relays(f, CR_AUTO_ON), 1);
+}
+
+TEST(CardViewFlow, OnlyAPressOnTheTableEndsAutoPlay)
+{
+    CardViewFixture f;
+    Relay(f, CR_AUTO_ON, 0);
+    InputState input;
+    input.x = CardScene::kLeft / 2;
+    input.y = 300;
+    f.Send(CCardMainView::kEventAnyPress, 0, reinterpret_cast<EventParam>(&input));
+    EXPECT_EQ(Relays(f, CR_AUTO_OFF), 0) << "outside the table view";
+    input.pointed = f.view->GetThrowButton()->GetId();
+    input.x = 300;
+    f.Send(CCardMainView::kEventAnyPress, 0, reinterpret_cast<EventParam>(&input));
+    EXPECT_EQ(Relays(f, CR_AUTO_OFF), 0) << "on an object";
+    input.pointed = 0;
+    f.Send(CCardMainView::kEventAnyPress, 0, reinterpret_cast<EventParam>(&input));
+    EXPECT_EQ(Relays(f, CR_AUTO_OFF), 1);
+}
+
+TEST(CardViewFlow, APlayerGoingOfflineIsMarkedAndTheOwnChairAnswersThatItIsHere)
+{
+    CardViewFixture f;
+    f.view->OnPlayerOffline(1000);
+    EXPECT_EQ(Relays(f, CR_PRESENT), 1);
+    EXPECT_TRUE(f.chat.texts.empty());
+    f.view->OnPlayerOffline(1002);
+    EXPECT_EQ(f.view->GetBoard(2)->IsOffline(), 1);
+    EXPECT_TRUE(ChatHas(f, "P2\xB5\xF4\xCF\xDF")); // P2掉线
+    f.view->OnPlayerOffline(4444);
+    EXPECT_EQ(f.chat.texts.size(), 1u) << "not a seated player";
+
+    // Back in the game: only a chair marked offline says so.
+    f.chat.texts.clear();
+    Relay(f, CR_CHAIR_BACK, 1);
+    EXPECT_TRUE(f.chat.texts.empty());
+    f.view->clocks[2][0] = 9;
+    f.data.current = 2;
+    f.view->GetClock()->Show();
+    Relay(f, CR_CHAIR_BACK, 2);
+    EXPECT_EQ(f.view->GetBoard(2)->IsOffline(), 0);
+    EXPECT_EQ(f.chat.texts.size(), 1u);
+    EXPECT_EQ(f.view->GetClock()->GetValue(), 9);
+}
+
+TEST(CardViewFlow, ShownCardsFaceUpOnlyWhenTheyMatchTheHand)
+{
+    CardViewFixture f;
+    const auto hand = f.DealTo(1, {-1, -1, -1});
+    CardsShown shown;
+    shown.nChairNO = 1;
+    shown.nCount = 4;
+    for (int i = 0; i < 4; ++i) {
+        shown.nCardIDs[i] = Id(k3 + i);
+    }
+    f.view->OnCardsShown(shown);
+    EXPECT_FALSE(hand[0]->IsFaceUp()) << "four ids for three cards";
+    shown.nCount = 3;
+    shown.nCardIDs[3] = -1;
+    f.view->OnCardsShown(shown);
+    for (CCardSprite* card : hand) {
+        EXPECT_TRUE(card->IsFaceUp());
+    }
+    std::vector<int> ids;
+    for (CCardSprite* card : hand) {
+        ids.push_back(card->GetCardId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{Id(k3), Id(k4), Id(k5)}));
+}
+
+TEST(CardViewFlow, ALookerOnWhoIsRefusedSeesTheCardsTurnFaceDown)
+{
+    CardViewFixture f(3, 1);
+    f.scene.App().SetIdentity(2000, 3, 1, 1); // watching chair 1
+    const auto hand = f.DealTo(1, {Id(k3), Id(k5)});
+    for (CCardSprite* card : hand) {
+        card->SetFaceUp(true);
+        card->Refresh();
+    }
+    ASSERT_EQ(f.view->IsWatchedHandShown(), 1);
+    CardViewReply reply;
+    reply.nUserID = 1001;
+    reply.nChairNO = 1;
+    reply.nAskerID = 2000;
+    reply.nAllow = 0;
+    f.view->OnCardViewReply(reply);
+    for (CCardSprite* card : hand) {
+        EXPECT_FALSE(card->IsFaceUp());
+        EXPECT_EQ(card->GetCardId(), -1);
+    }
+    EXPECT_TRUE(ChatHas(f, "\xBD\xFB\xD6\xB9")); // 禁止
+}
+
+TEST(CardViewFlow, ALookerOnsRequestDisablesTheButtonForFifteenSeconds)
+{
+    CardViewFixture f(3, 1);
+    f.scene.App().SetIdentity(2000, 3, 1, 1);
+    f.data.running = 1;
+    ButtonObject* ask = f.view->GetAskCardViewButton();
+    f.view->ShowExtraControls(1);
+    EXPECT_NE(ask->IsShown(), 0) << "a looker-on sees only the ask button";
+    EXPECT_EQ(f.view->GetAutoPlayButton()->IsShown(), 0);
+    f.Send(CCardMainView::kCmdAskCardView);
+    EXPECT_FALSE(ask->IsEnabled());
+    f.scene.Scene().AdvanceMs(14000);
+    EXPECT_FALSE(ask->IsEnabled());
+    f.scene.Scene().AdvanceMs(1100);
+    EXPECT_TRUE(ask->IsEnabled());
+}
+
+TEST(CardViewFlow, AnotherPlayerStartingIsAnnouncedAndMarkedReady)
+{
+    CardViewFixture f;
+    f.view->OnPlayerStarted(1);
+    EXPECT_TRUE(ChatHas(f, "P1 \xD2\xD1\xBE\xAD\xBF\xAA\xCA\xBC")); // 已经开始
+    EXPECT_NE(f.view->GetBoard(1)->GetSign()->IsShown(), 0);
+    f.view->OnPlayerStarted(0);
+    EXPECT_EQ(f.chat.texts.size(), 1u) << "the own start is not announced";
+    EXPECT_NE(f.view->GetBoard(0)->GetSign()->IsShown(), 0);
+}
+
+TEST(CardViewFlow, TheCountersStandBesideTheSideSeatsCards)
+{
+    CardViewFixture f;
+    const auto left = f.DealTo(1, {-1, -1, -1});
+    const auto right = f.DealTo(2, {-1, -1});
+    f.view->ArrangeChairCards(1);
+    f.view->ArrangeChairCards(2);
+    CCardPlayerBoard* leftBoard = f.view->GetBoard(1);
+    CCardPlayerBoard* rightBoard = f.view->GetBoard(2);
+    EXPECT_EQ(leftBoard->GetCardsLeftCounter()->GetValue(), 3);
+    EXPECT_EQ(rightBoard->GetCardsLeftCounter()->GetValue(), 2);
+    CCardSprite* first = f.view->FindSpriteByChairIndex(1, 0);
+    const double below = first->GetSmallWidth() / 2.0 + leftBoard->GetCounterHeight() / 2.0 + 5;
+    EXPECT_EQ(leftBoard->GetCardsLeftCounter()->GetX(), first->GetX());
+    EXPECT_EQ(leftBoard->GetCardsLeftCounter()->GetY(), first->GetY() + below);
+    CCardSprite* last = f.view->FindSpriteByChairIndex(2, 1);
+    EXPECT_EQ(rightBoard->GetCardsLeftCounter()->GetX(), last->GetX());
+    (void)left, (void)right;
+}
+
+} // namespace
