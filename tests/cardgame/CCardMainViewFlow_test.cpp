@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/core/InputState.h"
+#include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "platform/ByteOrder.h"
 #include "tests/cardgame/CardViewFixture.h"
@@ -363,6 +365,119 @@ TEST(CardViewFlow, TheCountersStandBesideTheSideSeatsCards)
     CCardSprite* last = f.view->FindSpriteByChairIndex(2, 1);
     EXPECT_EQ(rightBoard->GetCardsLeftCounter()->GetX(), last->GetX());
     (void)left, (void)right;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CardViewTable, ARightClickOnTheTableLowersTheCardsAndOneOnARaisedCardThrowsThem)
+{
+    CardViewFixture f;
+    const auto hand = f.DealOwn({Id(k6), Id(k6, 1), Id(k9)});
+    f.view->SetRect(RECT{CardScene::kLeft, CardScene::kTop, CardScene::kLeft + CardViewFixture::kW,
+                         CardScene::kTop + CardViewFixture::kH});
+    f.view->ShowPlayButtons();
+    f.view->SelectIds(std::vector<int>{Id(k6), Id(k6, 1)}.data(), 2);
+    f.view->UpdateThrowButton();
+    f.scene.Scene().NextUpdate();
+    ScriptedInput& user = f.scene.Scene().User();
+    user.Move(400, 200);
+    user.RightDown(400, 200);
+    user.RightUp(400, 200);
+    f.scene.Scene().NextUpdate();
+    EXPECT_TRUE(f.Raised().empty()) << "a click on the bare table";
+    EXPECT_TRUE(f.connection.throws.empty());
+
+    f.view->SelectIds(std::vector<int>{Id(k6), Id(k6, 1)}.data(), 2);
+    f.view->UpdateThrowButton();
+    f.scene.Scene().AdvanceMs(1000);
+    const int x = static_cast<int>(hand[0]->GetLeft()) + 5;
+    const int y = static_cast<int>(hand[0]->GetY());
+    user.Move(x, y);
+    user.RightDown(x, y);
+    user.RightUp(x, y);
+    f.scene.Scene().NextUpdate();
+    ASSERT_EQ(f.connection.throws.size(), 1u);
+    EXPECT_EQ(f.connection.throws[0].unite.nCardCount, 2);
+}
+
+TEST(CardViewTable, ResetsAndClearsLeaveEveryCardAsTheNextGameNeedsIt)
+{
+    CardViewFixture f;
+    f.DealOwn({Id(k3), Id(k5)});
+    f.DealTo(1, {Id(k9)});
+    f.ThrowBy(1, {Id(k9)}, 0x1, 2);
+    f.view->clocks[1][3] = 7;
+    f.view->ClearTable();
+    for (int i = 0; i < f.view->GetCardSpriteCount(); i += 50) {
+        EXPECT_EQ(f.view->GetSprite(i)->GetCardState() == CCardSprite::kStateCleared ||
+                      f.view->GetSprite(i)->GetCardState() == CCardSprite::kStateHidden,
+                  true);
+    }
+    EXPECT_EQ(f.view->GetSprite(0)->IsShown(), 0);
+    EXPECT_EQ(f.view->GetThrowButton()->IsShown(), 0);
+    f.view->ResetTable();
+    for (int i : {0, 1, 100, 215}) {
+        CCardSprite* sprite = f.view->GetSprite(i);
+        EXPECT_EQ(sprite->GetCardState(), CCardSprite::kStateHidden);
+        EXPECT_EQ(sprite->GetPositionIndex(), i);
+        EXPECT_EQ(sprite->GetCardId(), -1);
+    }
+    EXPECT_EQ(f.view->clocks[1][3], 0);
+    EXPECT_EQ(f.view->GetDragStart(), -1);
+}
+
+TEST(CardViewTable, TheGameStartsWithItsChatLinesAndItsBox)
+{
+    CardViewFixture f;
+    f.scene.App().frame.characterImages[{7, 3}] = kBitBkgPattern;
+    f.view->BindOwnBoard();
+    ASSERT_EQ(f.view->GetBoard(0)->IsAvatarShown(), 1);
+    f.view->OnGameStart();
+    EXPECT_EQ(f.view->GetBoard(0)->IsAvatarShown(), 0);
+    ASSERT_EQ(f.chat.texts.size(), 2u);
+    EXPECT_NE(f.chat.texts[0].find("\xb5\xda"
+                                   "4\xd7\xc0"),
+              std::string::npos)
+        << "table 4 (the fourth)";
+    EXPECT_NE(f.chat.texts[1].find("\xbb\xf9\xb4\xa1\xb7\xd6"), std::string::npos) << "the base score";
+    ASSERT_NE(f.view->GetInfoBox(), nullptr);
+    EXPECT_NE(f.view->GetInfoBox()->IsShown(), 0);
+    f.scene.Scene().AdvanceMs(1000);
+    EXPECT_EQ(f.view->GetInfoBox()->GetAlpha(), 1.0) << "faded in";
+    f.view->OnPlayStart();
+    EXPECT_NE(f.view->GetClock()->IsShown(), 0);
+    EXPECT_EQ(f.view->GetClock()->GetValue(), 20);
+    EXPECT_NE(f.view->GetAutoPlayButton()->IsShown(), 0) << "the extra controls";
+    EXPECT_NE(f.view->GetThrowButton()->IsShown(), 0) << "the own chair leads";
+}
+
+TEST(CardViewTable, TheStartButtonAsksTheServerAndAWaitingRoomShowsItAgainOnFailure)
+{
+    CardViewFixture f;
+    f.view->ShowStartButton();
+    f.Send(CCardMainView::kCmdStart);
+    EXPECT_EQ(f.view->GetStartButton()->IsShown(), 0);
+    EXPECT_EQ(f.connection.starts, (std::vector<std::int32_t>{201160}));
+    f.scene.App().SetFlags13(0xC0);
+    f.connection.startAnswer = 0;
+    f.Send(CCardMainView::kCmdStart);
+    EXPECT_EQ(f.connection.starts, (std::vector<std::int32_t>{201160, 201165}));
+    EXPECT_NE(f.view->GetStartButton()->IsShown(), 0) << "shown again after a failed wait request";
+}
+
+TEST(CardViewTable, APlayersRequestToSeeTheCardsPopsUpABoxWhoseAnswerIsSent)
+{
+    CardViewFixture f;
+    f.view->OnCardViewAsked(CardViewAsk{4444, 0, 3, 0});
+    EXPECT_TRUE(f.scene.App().frame.poppedUp.empty()) << "an unknown asker";
+    f.scene.App().LookOnRecords()[0].userId = 4444;
+    std::strncpy(f.scene.App().LookOnRecords()[0].name, "Watcher", 31);
+    f.view->OnCardViewAsked(CardViewAsk{4444, 0, 3, 0});
+    ASSERT_EQ(f.scene.App().frame.poppedUp.size(), 1u);
+    f.Send(80000007, 4444, 1);
+    EXPECT_TRUE(ChatHas(f, "\xD4\xCA\xD0\xED")) << "允许";
 }
 
 } // namespace

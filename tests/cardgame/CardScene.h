@@ -27,9 +27,13 @@ public:
     BaseObject* GetSubSystem() override { return subSystem; }
     // The picture the test registered for the character and size type, else none.
     std::string GetCharacterImage(int characterId, int sizeType) override;
+    void PopUpBox(BaseObject* box) override { poppedUp.push_back(box); }
+    void ShowAutoPlayIndicator(bool on) override { autoPlayShown = on; }
 
     BaseObject* mainGame = nullptr;
     BaseObject* subSystem = nullptr;
+    std::vector<BaseObject*> poppedUp;
+    bool autoPlayShown = false;
     std::map<std::pair<int, int>, std::string> characterImages;
 };
 

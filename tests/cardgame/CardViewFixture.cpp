@@ -41,6 +41,20 @@ int ChatRecorder::OnEvent(EventRecord* record)
     return 1;
 }
 
+int RecordingCardConnection::Send201160(std::string* text)
+{
+    (void)text;
+    starts.push_back(201160);
+    return startAnswer;
+}
+
+int RecordingCardConnection::Request201165(std::string* text)
+{
+    (void)text;
+    starts.push_back(201165);
+    return startAnswer;
+}
+
 CardViewFixture::CardViewFixture(int seats, int ownChair)
 {
     scene.App().frame.subSystem = &chat;

@@ -57,10 +57,15 @@ public:
     std::int32_t SendPass(const PassRecord& record) override;
     bool SendChoice(std::int32_t a, std::int32_t b) override;
     std::int32_t SendGameData(std::int32_t code, std::span<const std::uint8_t> payload, int wait) override;
+    int Send201160(std::string* text) override;
+    int Request201165(std::string* text) override;
 
     std::vector<ThrowRecord> throws;
     std::vector<PassRecord> passes;
     std::vector<std::pair<int, int>> choices;
+    // The start requests sent (201160 or 201165), and what they answer.
+    std::vector<std::int32_t> starts;
+    int startAnswer = 1;
     // Relayed codes, each with the first int of its payload (-1 without one).
     std::vector<std::pair<std::int32_t, std::int32_t>> relays;
 };
