@@ -986,13 +986,13 @@ CCardSprite* CCardMainView::SpriteOfEvent(const EventRecord* record)
     return std::find(spriteIds_.begin(), spriteIds_.end(), id) != spriteIds_.end() ? sprite : nullptr;
 }
 
-int CCardMainView::GetHandIds(IdList& out)
+int CCardMainView::CollectOwnIds(IdList& out, bool selectedOnly)
 {
     out.fill(-1);
     std::vector<CCardSprite*> hand;
     for (std::size_t i = 0; i < spriteIds_.size(); ++i) {
         CCardSprite* sprite = GetSprite(static_cast<int>(i));
-        if (IsOwnHand(sprite)) {
+        if (IsOwnHand(sprite) && (!selectedOnly || sprite->IsSelected())) {
             hand.push_back(sprite);
         }
     }
@@ -1008,26 +1008,14 @@ int CCardMainView::GetHandIds(IdList& out)
     return n;
 }
 
+int CCardMainView::GetHandIds(IdList& out)
+{
+    return CollectOwnIds(out, false);
+}
+
 int CCardMainView::GetSelectedIds(IdList& out)
 {
-    out.fill(-1);
-    std::vector<CCardSprite*> hand;
-    for (std::size_t i = 0; i < spriteIds_.size(); ++i) {
-        CCardSprite* sprite = GetSprite(static_cast<int>(i));
-        if (IsOwnHand(sprite) && sprite->IsSelected()) {
-            hand.push_back(sprite);
-        }
-    }
-    std::stable_sort(hand.begin(), hand.end(),
-                     [](CCardSprite* a, CCardSprite* b) { return a->GetPositionIndex() > b->GetPositionIndex(); });
-    int n = 0;
-    for (CCardSprite* sprite : hand) {
-        if (n == kIdList) {
-            break;
-        }
-        out[static_cast<std::size_t>(n++)] = sprite->GetCardId();
-    }
-    return n;
+    return CollectOwnIds(out, true);
 }
 
 int CCardMainView::CountHandValues(ValueCount& counts)

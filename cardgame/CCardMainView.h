@@ -296,8 +296,10 @@ protected:
     CCardConnection* Connection();
     int OwnChair();
     int IsLookingOn();
-    // The own hand's sprites in sprite order.
+    // A sprite of the own chair in its hand.
     bool IsOwnHand(CCardSprite* sprite);
+    // The own hand's ids (or its raised part) by position index from the highest down; the count.
+    int CollectOwnIds(IdList& out, bool selectedOnly);
     CCardSprite* SpriteOfEvent(const EventRecord* record);
     // A button is there, shown and enabled.
     static bool IsLive(ButtonObject* button);
