@@ -1,0 +1,66 @@
+#include "framework/shell/ReplayRecorder1.h"
+
+#include <algorithm>
+
+#include "engine/core/EventRecord.h"
+#include "engine/scene/BaseObject.h"
+#include "framework/core/CGameApp.h"
+#include "framework/core/CGameData.h"
+
+namespace {
+
+// The table view's reset, as the root object sends it.
+constexpr std::int32_t kEventResetMainGame = 80000003;
+
+} // namespace
+
+void ReplayRecorder1::StartRecording()
+{
+    if (CGameApp* app = App()) {
+        ReplayHeader1 header;
+        header.gameId = app->GetGameId();
+        BeginRecording(*app, header);
+    }
+}
+
+int ReplayRecorder1::RecordTable()
+{
+    CGameApp* app = RecordingApp();
+    if (app == nullptr) {
+        return 0;
+    }
+    ReplayTableBlock1 table;
+    table.roomId = app->GetRoomId();
+    table.tableId = app->GetTableId();
+    table.playerCount = std::clamp(app->GetSeatCount(), 0, ReplayFile::kMaxPlayers);
+    table.flags12 = app->GetFlags12();
+    table.silverRoom = (app->GetFlags12() & 0x4) != 0 ? 1 : 0;
+    table.flags13 = app->GetFlags13();
+    if (CGameData* data = app->GetGameData()) {
+        table.bout = data->GetBout();
+        table.banker = data->GetBanker();
+        table.baseScore = data->GetBaseScore();
+        table.baseSilver = data->GetBaseSilver();
+    }
+    return AppendTableAndPlayers(table);
+}
+
+void ReplayRecorder1::RecordPlayer(int index)
+{
+    if (CGameApp* app = RecordingApp(index)) {
+        replay_.AppendPlayer(ReplayPlayerBlock1::FromPlayer(app->SeatRecord(index)));
+    }
+}
+
+void ReplayRecorder1::BeginPlayback()
+{
+    ReplayPanel::BeginPlayback();
+    CGameApp* app = App();
+    if (app == nullptr || replay_.RestoreTable(*app) == 0) {
+        return;
+    }
+    if (BaseObject* view = app->GetMainGame()) {
+        EventRecord reset{0, kEventResetMainGame, 0, 0};
+        view->OnEvent(&reset);
+    }
+}

@@ -1,0 +1,350 @@
+// The replay panel in the controls' headless scene: a replay file opened and played through the
+// application's dispatcher with the engine's delay tasks on the manual clock (waits capped by the
+// maximum step delay, equal time stamps together), stepping and seeking with sounds off, the
+// buttons' states, another game's file, and the recorders: what they record and where they save.
+#include "framework/shell/ReplayPanel.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/framework/shell/ReplayPanelTest.h"
+
+namespace replaytest {
+namespace {
+
+const std::vector<Step> kThirtySecondsApart = {{0, 211040, 1}, {30000, 221170, 2}, {60000, 221170, 3}};
+
+TEST_F(ReplayPanelTest, TheTableViewGetsThePanelOfItsLayoutOnlyWhenItRecordsOrReplays)
+{
+    struct Case {
+        bool replay, match;
+        bool made;
+        ReplayLayout layout;
+    };
+    const Case cases[] = {
+        {false, false, false, ReplayLayout::Table},
+        {true, false, true, ReplayLayout::Table},
+        {true, true, true, ReplayLayout::Match},
+    };
+    for (const Case& c : cases) {
+        app.SetReplayMode(c.replay ? 1 : 0);
+        app.SetMatchMode(c.match);
+        ReplayPanel* panel = ReplayPanel::CreateForView(scene.Root());
+        ASSERT_EQ(panel != nullptr, c.made);
+        if (panel == nullptr) {
+            continue;
+        }
+        EXPECT_EQ(panel->GetReplay().GetLayout(), c.layout);
+        EXPECT_EQ(panel->GetMaxStepDelay(), 5000u);
+        EXPECT_DOUBLE_EQ(panel->GetZ(), 10000);
+        EXPECT_EQ(panel->IsShown(), 1);
+        scene.Root().DeleteObject(panel, FALSE);
+    }
+}
+
+TEST_F(ReplayPanelTest, NoWaitIsLongerThanTheMaximumStepDelay)
+{
+    for (const std::uint32_t maxDelay : {5000u, ReplayPanel::kDefaultMaxStepDelayMs}) {
+        SCOPED_TRACE(maxDelay);
+        ReplayPanel* panel = MakePanel();
+        panel->SetMaxStepDelay(maxDelay);
+        ASSERT_EQ(panel->OpenFile(WriteReplay(kThirtySecondsApart)), 1);
+        EXPECT_EQ(app.IsReplayMode(), 1);
+        // Opening plays the first step; play plays the next at once and waits for the third.
+        EXPECT_EQ(Seen(), (std::vector<std::string>{"211040:1"}));
+        Press(panel, ReplayPanel::kEventPlay);
+        EXPECT_TRUE(panel->IsPlaying());
+        EXPECT_EQ(Seen(), (std::vector<std::string>{"221170:2"}));
+        // The wait starts at the object module's next update and ends at an update: within 50 ms.
+        scene.AdvanceMs(maxDelay - 50);
+        EXPECT_TRUE(Seen().empty());
+        scene.AdvanceMs(100);
+        EXPECT_EQ(Seen(), (std::vector<std::string>{"221170:3"}));
+        // At the end nothing is pending and the panel still counts as playing.
+        scene.AdvanceMs(30000);
+        EXPECT_TRUE(Seen().empty());
+        EXPECT_TRUE(panel->IsPlaying());
+        scene.Root().DeleteObject(panel, FALSE);
+    }
+}
+
+TEST_F(ReplayPanelTest, StepsOfOneTimeStampPlayInOneTickInFileOrder)
+{
+    ReplayPanel* panel = MakePanel();
+    panel->SetMaxStepDelay(5000);
+    ASSERT_EQ(panel->OpenFile(
+                  WriteReplay({{0, 10, 1}, {500, 11, 2}, {1500, 12, 3}, {1500, 13, 4}, {1500, 14, 5}, {4000, 15, 6}})),
+              1);
+    Press(panel, ReplayPanel::kEventPlay);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1", "11:2"}));
+    scene.AdvanceMs(1450);
+    EXPECT_TRUE(Seen().empty());
+    scene.AdvanceMs(100);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"12:3", "13:4", "14:5"}));
+    // Stopping ends the wait; playing again plays the next step at once.
+    Press(panel, ReplayPanel::kEventPlay);
+    EXPECT_FALSE(panel->IsPlaying());
+    scene.AdvanceMs(5000);
+    EXPECT_TRUE(Seen().empty());
+    Press(panel, ReplayPanel::kEventPlay);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"15:6"}));
+}
+
+TEST_F(ReplayPanelTest, SeekingReplaysFromTheFirstStepWithTheSoundsOff)
+{
+    ReplayPanel* panel = MakePanel();
+    ASSERT_EQ(panel->OpenFile(WriteReplay({{0, 10, 1}, {1000, 11, 2}, {2000, 12, 3}, {3000, 13, 4}, {4000, 14, 5}})),
+              1);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1"}));
+    const std::size_t sounds = SoundsPlayed();
+    EXPECT_EQ(sounds, 1u);
+
+    struct Case {
+        double ratio;
+        std::vector<std::string> replayed;
+        int stepIndex;
+    };
+    const Case cases[] = {
+        // Forward: the steps in between, before the time.
+        {0.6, {"11:2", "12:3"}, 3},
+        // Back: from the first step again.
+        {0.3, {"10:1", "11:2"}, 2},
+        {1.0, {"12:3", "13:4"}, 4},
+        // The end again (a ratio above 1 counts as 1): the step at the cursor is not before the
+        // time, so the game is replayed from its first step up to the time.
+        {1.2, {"10:1", "11:2", "12:3", "13:4"}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ratio);
+        UserSetsSlider(panel, c.ratio);
+        EXPECT_EQ(Seen(), c.replayed);
+        EXPECT_EQ(panel->GetStepIndex(), c.stepIndex);
+    }
+    EXPECT_EQ(SoundsPlayed(), sounds);
+    // Sounds are on again afterwards.
+    Press(panel, ReplayPanel::kEventRestart);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1"}));
+    EXPECT_EQ(SoundsPlayed(), sounds + 1);
+}
+
+TEST_F(ReplayPanelTest, StepButtonsFollowTheStepIndex)
+{
+    ReplayPanel* panel = MakePanel();
+    using B = ReplayPanel::Button;
+    // Nothing loaded: only the file can be opened.
+    for (const B b : {B::Play, B::Restart, B::StepBack, B::StepForward}) {
+        EXPECT_FALSE(Enabled(panel, b));
+    }
+    EXPECT_TRUE(Enabled(panel, B::OpenFile));
+
+    ASSERT_EQ(panel->OpenFile(WriteReplay({{0, 10, 1}, {1000, 11, 2}, {2000, 12, 3}})), 1);
+    Seen();
+    EXPECT_EQ(panel->GetStepIndex(), 1);
+    EXPECT_TRUE(Enabled(panel, B::Play));
+    EXPECT_TRUE(Enabled(panel, B::StepBack));
+    // Back from step 1 to step 0 rewinds and replays nothing.
+    Press(panel, ReplayPanel::kEventStepBack);
+    EXPECT_EQ(panel->GetStepIndex(), 0);
+    EXPECT_TRUE(Seen().empty());
+    EXPECT_FALSE(Enabled(panel, B::StepBack));
+    for (int i = 1; i <= 3; ++i) {
+        Press(panel, ReplayPanel::kEventStepForward);
+        EXPECT_EQ(panel->GetStepIndex(), i);
+    }
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1", "11:2", "12:3"}));
+    EXPECT_FALSE(Enabled(panel, B::StepForward));
+    // Back from the end replays the first two again; stepping stops playback first.
+    Press(panel, ReplayPanel::kEventPlay);
+    Press(panel, ReplayPanel::kEventStepBack);
+    EXPECT_FALSE(panel->IsPlaying());
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1", "11:2"}));
+    EXPECT_TRUE(Enabled(panel, B::StepForward));
+    // A step-back lock keeps the table game's step back disabled.
+    panel->SetStepBackAllowed(0);
+    panel->UpdateButtons();
+    EXPECT_FALSE(Enabled(panel, B::StepBack));
+}
+
+TEST_F(ReplayPanelTest, AReplayWithoutDurationNeverMovesTheSlider)
+{
+    ReplayPanel* panel = MakePanel();
+    ASSERT_EQ(panel->OpenFile(WriteReplay({{0, 10, 1}, {0, 11, 2}, {0, 12, 3}})), 1);
+    Press(panel, ReplayPanel::kEventPlay);
+    EXPECT_EQ(Seen().size(), 3u);
+    EXPECT_EQ(panel->GetSlider()->GetRatio(), 0.0);
+
+    ReplayPanel* timed = MakePanel();
+    ASSERT_EQ(timed->OpenFile(WriteReplay({{0, 10, 1}, {1000, 11, 2}, {4000, 12, 3}})), 1);
+    Press(timed, ReplayPanel::kEventStepForward);
+    EXPECT_DOUBLE_EQ(timed->GetSlider()->GetRatio(), 0.25);
+}
+
+TEST_F(ReplayPanelTest, AnotherGamesFileDropsTheReplayButNotTheButtons)
+{
+    ReplayPanel* panel = MakePanel();
+    ASSERT_EQ(panel->OpenFile(WriteReplay({{0, 10, 1}, {1000, 11, 2}})), 1);
+    Seen();
+    EXPECT_EQ(panel->OpenFile(WriteReplay({{0, 10, 1}}, "other", "other.lqrep")), 0);
+    ASSERT_EQ(app.frame.journal.size(), 1u);
+    EXPECT_EQ(app.frame.journal[0].rfind("InfoBox|\xD3\xCE\xCF\xB7\xC0\xE0\xD0\xCD\xB2\xBB\xB7\xFB", 0),
+              0u); // 游戏类型不符
+    EXPECT_TRUE(panel->GetReplay().IsEmpty());
+    EXPECT_TRUE(Enabled(panel, ReplayPanel::Button::Play));
+    Press(panel, ReplayPanel::kEventPlay);
+    Press(panel, ReplayPanel::kEventStepForward);
+    Press(panel, ReplayPanel::kEventStepBack);
+    UserSetsSlider(panel, 0.5);
+    scene.AdvanceMs(2000);
+    EXPECT_TRUE(Seen().empty());
+    // A file that is not there changes nothing.
+    EXPECT_EQ(panel->OpenFile((folder.Path() / "missing.lqrep").string()), 0);
+}
+
+TEST_F(ReplayPanelTest, ATooltipNamesTheButtonUnderThePointer)
+{
+    ReplayPanel* panel = MakePanel();
+    using B = ReplayPanel::Button;
+    const std::pair<B, int> cases[] = {{B::Play, 4}, {B::Restart, 4}, {B::StepBack, 6}, {B::OpenFile, 8}};
+    for (const auto& [which, bytes] : cases) {
+        ButtonObject* button = panel->GetButton(which);
+        EventRecord hover{panel->GetId(), ReplayPanel::kEventHover, button->GetId(), 0};
+        panel->OnEvent(&hover);
+        CanvasObject* tip = panel->GetTooltip();
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->GetCanvasWidth(), 6 * bytes + 6);
+        EXPECT_EQ(tip->GetCanvasHeight(), 18);
+        EXPECT_EQ(tip->IsShown(), 1);
+        EXPECT_DOUBLE_EQ(tip->GetX(), button->GetRight());
+        EventRecord end{panel->GetId(), ReplayPanel::kEventHoverEnd, button->GetId(), 0};
+        panel->OnEvent(&end);
+        EXPECT_EQ(tip->IsShown(), 0);
+    }
+    // Another object's id shows nothing.
+    EventRecord other{panel->GetId(), ReplayPanel::kEventHover, panel->GetId(), 0};
+    panel->OnEvent(&other);
+    EXPECT_EQ(panel->GetTooltip()->IsShown(), 0);
+}
+
+TEST_F(ReplayPanelTest, TheSnapshotFollowsEveryReplayedStartStep)
+{
+    ReplayFile replay(ReplayLayout::Table);
+    BeginReplay(replay, "mrvt", 0);
+    ASSERT_TRUE(replay.AppendStep(0, 211040, Bytes{1}));
+    ASSERT_TRUE(replay.AppendStep(10, 221170, Bytes{2}));
+    // The snapshot record: a step header {time, id, length} and its body.
+    const Bytes snapshot{0, 0, 0, 0, 0x10, 0x27, 0, 0, 1, 0, 0, 0, 9};
+    ASSERT_TRUE(replay.AppendSnapshot(snapshot));
+    const auto bytes = replay.MakeFileBytes(0, 0);
+    ReplayPanel* panel = MakePanel();
+    ASSERT_EQ(panel->LoadReplay(bytes->data(), bytes->size()), 1);
+    panel->Restart();
+    Press(panel, ReplayPanel::kEventStepForward);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"211040:1", "10000:9", "221170:2"}));
+}
+
+TEST_F(ReplayPanelTest, TheChooserOffersTheReplaysBelowTheProgramsFolder)
+{
+    fs::create_directories(folder.Path() / "replays" / "1001" / "mrvt");
+    const std::string saved = WriteReplay({{0, 10, 1}}, "mrvt", "replays/1001/mrvt/a.LQREP");
+    WriteReplay({{0, 10, 1}}, "mrvt", "replays/notes.txt");
+    const std::vector<std::string> files = ReplayChooser::ListFiles(folder.Path().string() + "/replays/");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0], saved);
+    EXPECT_TRUE(ReplayChooser::ListFiles(folder.Path().string() + "/none/").empty());
+
+    ReplayPanel* panel = MakePanel();
+    ReplayChooser& chooser = const_cast<ReplayChooser&>(panel->GetChooser());
+    chooser.Show(*panel, folder.Path().string() + "/replays/");
+    EventRecord chosen{panel->GetId(), ReplayChooser::kEventFileChosen, 0, 0};
+    panel->OnEvent(&chosen);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1"}));
+    // An index that was not offered opens nothing.
+    chosen.param1 = 7;
+    panel->OnEvent(&chosen);
+    EXPECT_TRUE(Seen().empty());
+}
+
+TEST_F(RecorderTest, ARecordingHoldsTheTableAndTheStepsStampedSinceItsStart)
+{
+    auto* recorder = MakePanel<FixedTimeRecorder<ReplayRecorder1>>();
+    recorder->StartRecording();
+    EXPECT_EQ(recorder->IsRecording(), 1);
+    EXPECT_EQ(recorder->RecordTable(), 5);
+    scene.Engine().Clock().Advance(1500);
+    const Bytes body{7, 8};
+    recorder->RecordStep(221170, body.data(), body.size());
+    scene.Engine().Clock().Advance(2500);
+    recorder->RecordStep(211080, body.data(), body.size());
+
+    const ReplayFile& replay = recorder->GetReplay();
+    EXPECT_EQ(replay.GetStepCount(), 2);
+    EXPECT_EQ(replay.GetDurationMs(), 4000u);
+    EXPECT_EQ(replay.GetUserId(), 1001);
+    EXPECT_EQ(replay.GetSeat(), 2);
+    EXPECT_EQ(replay.GetPlayerCount(), 5);
+    EXPECT_EQ(replay.GetHeader1()->startDate, 20090105);
+    EXPECT_EQ(replay.GetHeader1()->startTime, 70809);
+    const auto first = replay.GetStep(replay.GetStepsOffset());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->timeMs, 1500u);
+    EXPECT_EQ(first->id, 221170);
+
+    // Not written: no file, yet the path and an empty replay.
+    const std::string expected = folders.Platform() + "replays/1001/Table/Table_2009\xC4\xEA"
+                                                      "1\xD4\xC2"
+                                                      "5\xC8\xD5"
+                                                      "7\xCA\xB1"
+                                                      "8\xB7\xD6"
+                                                      "9\xC3\xEB.lqrep";
+    EXPECT_EQ(recorder->SaveRecording(0), expected);
+    EXPECT_FALSE(FileExists(expected));
+    EXPECT_EQ(recorder->IsRecording(), 0);
+    EXPECT_TRUE(recorder->GetReplay().IsEmpty());
+    // Steps after the end are not recorded.
+    recorder->RecordStep(221170, body.data(), body.size());
+    EXPECT_TRUE(recorder->GetReplay().IsEmpty());
+}
+
+TEST_F(RecorderTest, ASavedReplayReadsBackAndNamesItsPlayerBesideIt)
+{
+    auto* recorder = MakePanel<FixedTimeRecorder<ReplayRecorder1>>();
+    for (const char* name : {"me", "renamed"}) {
+        std::snprintf(app.SeatRecord(2).name, sizeof app.SeatRecord(2).name, "%s", name);
+        recorder->StartRecording();
+        recorder->RecordTable();
+        const Bytes body{std::uint8_t(name[0])};
+        recorder->RecordStep(221170, body.data(), body.size());
+        const std::string path = recorder->SaveRecording(1);
+        // Two saves in one second give one path: the second replaces the first.
+        const auto file = ReadWholeFile(path);
+        ASSERT_TRUE(file);
+        ReplayFile back(ReplayLayout::Table);
+        ASSERT_EQ(back.Load(std::span(reinterpret_cast<const std::uint8_t*>(file->data()), file->size()), "mrvt"),
+                  ReplayLoadResult::Loaded);
+        EXPECT_EQ(back.GetStep(back.GetStepsOffset())->body[0], std::uint8_t(name[0]));
+        EXPECT_EQ(ReadWholeFile(folders.Platform() + "replays/1001/user.text").value_or(""), name);
+    }
+    EXPECT_TRUE(FileExists(folders.Platform() + "replays/skins/ico_Table.pps"));
+}
+
+TEST_F(RecorderTest, TitlesThatWouldLeaveTheReplayFolderStayInside)
+{
+    struct Case {
+        const char* title;
+        const char* level;
+    };
+    const Case cases[] = {
+        {"../..", ".._.."},
+        {"..", "_"},
+        {"a/../../b", "a_.._.._b"},
+        {"x\\y:z*?", "x_y_z__"},
+        {"", "_"},
+        {"\xC4\x5C\xB1\xED", "\xC4\x5C\xB1\xED"}, // a GBK pair ending in '\' stays whole
+        {"\x01tab\t", "_tab_"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ReplayPanel::SafePathLevel(c.title), c.level) << c.title;
+    }
+}
+
+} // namespace
+} // namespace replaytest
