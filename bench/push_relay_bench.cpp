@@ -1,0 +1,306 @@
+// The push relay: bursts of 10 000 pushed messages from a network thread through the communication
+// thread to their handler on the main thread (the frame window's place hands each to the
+// notification dispatcher, as the frame window does), side by side with the same bursts handed over
+// the same two hops by plain mutex-and-condition-variable queues. Each message carries the time the
+// network thread posted it; the handler keeps its latency.
+//
+// A burst goes out twice: as fast as the network thread can post (the rate the relay reaches), and
+// spread at the goal rate of 100 000 a second (whether the relay keeps up at that rate without a
+// queue building: its latency). Posted as fast as possible, the last messages of a burst wait behind
+// the whole burst in any queue, the plain ones too; the table shows that figure beside the others.
+// The run ends with the relay's rate and its 99th-percentile latency at the goal rate as goal lines.
+//
+// The network thread stands in for the connection's own: it makes the pair of heap records the
+// library makes for a pushed message and posts it to the communication thread as the library does.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/core/CGameApp.h"
+#include "framework/core/CGameCommThread.h"
+#include "framework/core/CGameNotify.h"
+#include "framework/core/FrameworkTimes.h"
+#include "net/ZekEnvelope.h"
+#include "net/ZekMessage.h"
+#include "platform/MessageLoop.h"
+#include "platform/Window.h"
+
+namespace {
+
+constexpr int kBurst = 10000;
+constexpr std::int32_t kSerial = 7;
+// A notification the dispatcher hands to its handler (the sign-up answer).
+constexpr std::int32_t kPushId = 211203;
+
+using SteadyClock = std::chrono::steady_clock;
+
+std::int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(SteadyClock::now().time_since_epoch()).count();
+}
+
+// Every latency of every burst, per contender.
+struct Latencies {
+    std::vector<double> us;
+    double Percentile(double p) const
+    {
+        if (us.empty()) {
+            return -1.0;
+        }
+        std::vector<double> sorted = us;
+        const auto at = static_cast<std::size_t>(p * static_cast<double>(sorted.size() - 1));
+        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at), sorted.end());
+        return sorted[at];
+    }
+};
+// Indexed by the spacing of the posts: 0 (as fast as possible) or kGoalSpacingNs.
+constexpr int kGoalSpacingNs = 10000;
+std::map<int, Latencies> g_relay;
+std::map<int, Latencies> g_queues;
+
+// Waits until the i-th post of a burst that began at start is due.
+void WaitForSlot(std::int64_t start, int i, int spacingNs)
+{
+    if (spacingNs <= 0) {
+        return;
+    }
+    const std::int64_t due = start + static_cast<std::int64_t>(i) * spacingNs;
+    while (NowNs() < due) {
+    }
+}
+
+class BenchApp : public CGameApp {
+public:
+    BenchApp() : CGameApp("PushRelayBench", 21651, 2, 1) {}
+    int GetSeatCount() override { return 5; }
+    CGameNotify* GetNotify() override { return &notify; }
+    CGameNotify notify{*this};
+};
+
+// The frame window's place on the main thread.
+class FrameWindow : public platform::Window {
+public:
+    FrameWindow(BenchApp& app, Latencies& latencies) : app_(app), latencies_(latencies) {}
+    ~FrameWindow() override { Destroy(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kZekNotifyMessage) {
+            return Window::WindowProc(message, wParam, lParam);
+        }
+        std::unique_ptr<ZekEnvelope> envelope(reinterpret_cast<ZekEnvelope*>(wParam));
+        std::unique_ptr<ZekMessage> pushed(reinterpret_cast<ZekMessage*>(lParam));
+        std::int64_t posted = 0;
+        std::memcpy(&posted, pushed->body, sizeof posted);
+        app_.notify.HandlePushed(*envelope, *pushed, kSerial);
+        latencies_.us.push_back(static_cast<double>(NowNs() - posted) / 1000.0);
+        ++received;
+        return 0;
+    }
+    void OnDroppedMessage(const MSG& msg) override
+    {
+        if (msg.message == kZekNotifyMessage) {
+            std::unique_ptr<ZekEnvelope> envelope(reinterpret_cast<ZekEnvelope*>(msg.wParam));
+            std::unique_ptr<ZekMessage> pushed(reinterpret_cast<ZekMessage*>(msg.lParam));
+        }
+    }
+
+    int received = 0;
+
+private:
+    BenchApp& app_;
+    Latencies& latencies_;
+};
+
+void PostBurst(DWORD commThread, int spacingNs)
+{
+    const std::int64_t start = NowNs();
+    for (int i = 0; i < kBurst; ++i) {
+        WaitForSlot(start, i, spacingNs);
+        auto envelope = std::make_unique<ZekEnvelope>();
+        envelope->connectionSerial = kSerial;
+        envelope->replyExpected = 0;
+        auto pushed = std::make_unique<ZekMessage>();
+        pushed->header.id = kPushId;
+        std::uint8_t body[32] = {};
+        const std::int64_t now = NowNs();
+        std::memcpy(body, &now, sizeof now);
+        pushed->SetBody(body, sizeof body);
+        if (PostThreadMessage(commThread, kZekNotifyMessage, reinterpret_cast<WPARAM>(envelope.get()),
+                              reinterpret_cast<LPARAM>(pushed.get()))) {
+            envelope.release();
+            pushed.release();
+        }
+    }
+}
+
+void BM_PushRelayToHandler(benchmark::State& state)
+{
+    FrameworkTimes::Set(FrameworkTimes{});
+    const int spacingNs = static_cast<int>(state.range(0));
+    BenchApp app;
+    FrameWindow window(app, g_relay[spacingNs]);
+    if (!window.Create() || app.StartCommThread() != 1) {
+        state.SkipWithError("no communication thread");
+        return;
+    }
+    const DWORD commThread = app.GetCommThread()->ThreadId();
+    PostThreadMessage(commThread, kCommFrameWindow, window.GetSafeHwnd(), 0);
+    for (auto _ : state) {
+        window.received = 0;
+        std::thread network(PostBurst, commThread, spacingNs);
+        MSG msg;
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
+        while (window.received < kBurst && SteadyClock::now() < deadline) {
+            if (GetMessage(&msg)) {
+                DispatchMessage(msg);
+            }
+        }
+        network.join();
+        if (window.received < kBurst) {
+            state.SkipWithError("pushes were lost");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+    app.StopCommThread();
+}
+
+// The anchor: the same stamps over two hops of plain queues (network -> relay -> main).
+class PlainQueue {
+public:
+    void Push(std::int64_t stamp)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            items_.push_back(stamp);
+        }
+        ready_.notify_one();
+    }
+    std::int64_t Pop()
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [this] { return !items_.empty(); });
+        const std::int64_t stamp = items_.front();
+        items_.pop_front();
+        return stamp;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<std::int64_t> items_;
+};
+
+void BM_PlainQueuesTwoHops(benchmark::State& state)
+{
+    const int spacingNs = static_cast<int>(state.range(0));
+    Latencies& latencies = g_queues[spacingNs];
+    for (auto _ : state) {
+        PlainQueue toRelay;
+        PlainQueue toMain;
+        std::thread network([&] {
+            const std::int64_t start = NowNs();
+            for (int i = 0; i < kBurst; ++i) {
+                WaitForSlot(start, i, spacingNs);
+                toRelay.Push(NowNs());
+            }
+        });
+        std::thread relay([&] {
+            for (int i = 0; i < kBurst; ++i) {
+                toMain.Push(toRelay.Pop());
+            }
+        });
+        for (int i = 0; i < kBurst; ++i) {
+            const std::int64_t posted = toMain.Pop();
+            latencies.us.push_back(static_cast<double>(NowNs() - posted) / 1000.0);
+        }
+        network.join();
+        relay.join();
+    }
+    state.SetItemsProcessed(state.iterations() * kBurst);
+}
+
+BENCHMARK(BM_PushRelayToHandler)
+    ->Arg(0)
+    ->Arg(kGoalSpacingNs)
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQueuesTwoHops)
+    ->Arg(0)
+    ->Arg(kGoalSpacingNs)
+    ->Iterations(20)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's real time per burst.
+class BurstReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) {
+                // Seconds per burst.
+                seconds_[run.run_name.function_name + "/" + run.run_name.args] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double Seconds(const std::string& name) const
+    {
+        const auto it = seconds_.find(name);
+        return it == seconds_.end() ? -1.0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> seconds_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    BurstReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double relaySeconds = reporter.Seconds("BM_PushRelayToHandler/0");
+    const double relayRate = relaySeconds > 0 ? kBurst / relaySeconds : 0.0;
+    std::printf("\n%-44s %12s %10s %10s %10s\n", "bursts of 10000 pushes", "per second", "p50 us", "p99 us", "max us");
+    const auto row = [&](const char* what, const char* name, int spacingNs, std::map<int, Latencies>& latencies) {
+        const double seconds = reporter.Seconds(std::string(name) + "/" + std::to_string(spacingNs));
+        const Latencies& l = latencies[spacingNs];
+        std::printf("%-44s %12.0f %10.1f %10.1f %10.1f\n", what, seconds > 0 ? kBurst / seconds : 0.0,
+                    l.Percentile(0.5), l.Percentile(0.99), l.Percentile(1.0));
+    };
+    row("relay to the handler, as fast as posted", "BM_PushRelayToHandler", 0, g_relay);
+    row("relay to the handler, 100 000 a second", "BM_PushRelayToHandler", kGoalSpacingNs, g_relay);
+    row("plain queues, two hops, as fast as posted", "BM_PlainQueuesTwoHops", 0, g_queues);
+    row("plain queues, two hops, 100 000 a second", "BM_PlainQueuesTwoHops", kGoalSpacingNs, g_queues);
+    const Latencies& paced = g_relay[kGoalSpacingNs];
+    std::printf("goal push_relay_rate: %.0f per second (goal >= 100000) %s\n", relayRate,
+                relayRate >= 100000.0 ? "met" : "not met");
+    if (paced.us.empty()) {
+        std::printf("goal push_relay_p99_latency: not measured (goal < 1.0 ms) not met\n");
+    } else {
+        const double p99Ms = paced.Percentile(0.99) / 1000.0;
+        std::printf("goal push_relay_p99_latency: %.3f ms (goal < 1.0 ms) %s\n", p99Ms,
+                    p99Ms < 1.0 ? "met" : "not met");
+    }
+    return 0;
+}
