@@ -1,8 +1,11 @@
 #include "platform/Clock.h"
 
+#include <algorithm>
 #include <cassert>
 #include <chrono>
 #include <thread>
+
+#include "platform/WaitKeeper.h"
 
 namespace platform {
 namespace {
@@ -60,13 +63,33 @@ void SleepMs(Millis ms)
     if (ms <= 0) {
         return;
     }
-    if (!IsManualClockInstalled()) {
+    const Millis keeperSlice = ThreadWaitKeeperSlice();
+    if (!IsManualClockInstalled() && keeperSlice == 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         return;
     }
+    // Under a manual clock the time moves only when the test advances it: re-check often. With a
+    // wait keeper the sleep goes in its slices, the keeper between them.
+    const bool manual = IsManualClockInstalled();
     const Millis deadline = NowMs() + ms;
-    while (IsManualClockInstalled() && NowMs() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(kManualClockPollMs));
+    Millis kept = NowMs();
+    for (Millis left = ms; left > 0; left = deadline - NowMs()) {
+        // A manual clock taken away ends the sleep: the real clock's time says nothing of it.
+        if (manual != IsManualClockInstalled()) {
+            return;
+        }
+        Millis slice = left;
+        if (manual) {
+            slice = std::min(slice, kManualClockPollMs);
+        }
+        if (keeperSlice > 0) {
+            slice = std::min(slice, keeperSlice);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(slice));
+        if (keeperSlice > 0 && NowMs() < deadline && NowMs() - kept >= keeperSlice) {
+            RunThreadWaitKeeper();
+            kept = NowMs();
+        }
     }
 }
 

@@ -1,8 +1,10 @@
 #include "platform/Event.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/Clock.h"
+#include "platform/WaitKeeper.h"
 
 namespace platform {
 
@@ -37,22 +39,35 @@ bool Event::Wait(DWORD timeoutMs)
 {
     std::unique_lock lock(mutex_);
     const Millis deadline = NowMs() + static_cast<Millis>(timeoutMs);
+    Millis kept = NowMs(); // when the wait keeper last ran
     while (!set_) {
-        if (timeoutMs == INFINITE) {
-            if (IsManualClockInstalled()) {
-                cv_.wait_for(lock, std::chrono::milliseconds(kManualClockPollMs));
-            } else {
-                cv_.wait(lock);
+        Millis slice = -1; // for ever
+        if (timeoutMs != INFINITE) {
+            slice = deadline - NowMs();
+            if (slice <= 0) {
+                return false;
             }
-            continue;
-        }
-        const Millis left = deadline - NowMs();
-        if (left <= 0) {
-            return false;
         }
         // Under a manual clock the deadline moves only when the test advances it: re-check often.
-        const Millis slice = IsManualClockInstalled() ? kManualClockPollMs : left;
+        if (IsManualClockInstalled()) {
+            slice = slice < 0 ? kManualClockPollMs : std::min(slice, kManualClockPollMs);
+        }
+        const Millis keeperSlice = ThreadWaitKeeperSlice();
+        if (keeperSlice > 0) {
+            slice = slice < 0 ? keeperSlice : std::min(slice, keeperSlice);
+        }
+        if (slice < 0) {
+            cv_.wait(lock);
+            continue;
+        }
         cv_.wait_for(lock, std::chrono::milliseconds(slice));
+        const Millis now = NowMs();
+        if (keeperSlice > 0 && !set_ && now - kept >= keeperSlice && (timeoutMs == INFINITE || now < deadline)) {
+            lock.unlock();
+            RunThreadWaitKeeper();
+            lock.lock();
+            kept = NowMs();
+        }
     }
     if (!manualReset_) {
         set_ = false;

@@ -37,6 +37,9 @@ struct HostWindowSpec {
     int height = 0;
     // A second left press within the double-click time comes as WM_LBUTTONDBLCLK (CS_DBLCLKS).
     bool doubleClicks = false;
+    // A small window without a frame, centred above the program's other windows and kept out of
+    // the task bar (a pop-up tool window).
+    bool popup = false;
 };
 
 class HostWindow {

@@ -551,6 +551,11 @@ void SetThreadEventPump(std::function<void()> pump)
     MessageSystem::Instance().CurrentQueue()->pump = std::move(pump);
 }
 
+void PumpThreadEvents()
+{
+    RunPump(*MessageSystem::Instance().CurrentQueue());
+}
+
 BOOL PostLocalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto queue = MessageSystem::Instance().QueueOfWindow(hwnd);

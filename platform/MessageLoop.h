@@ -87,6 +87,9 @@ Millis NextTimerDue();
 // it. The pump is never re-entered.
 void SetThreadEventPump(std::function<void()> pump);
 constexpr Millis kEventPumpSliceMs = 4;
+// Runs the calling thread's event pump once (when it has one and is not inside it): what arrived is
+// posted and waits in the queue. A thread blocked in a wait keeps its display answering this way.
+void PumpThreadEvents();
 
 // Ends the calling thread's queue: pending sends answer 0, later posts to it and its windows are
 // refused, posted messages for its live windows go to their OnDroppedMessage, and the posted thread

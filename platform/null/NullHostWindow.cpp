@@ -21,7 +21,10 @@ std::unique_ptr<NullHostWindow> NullHostWindow::Open(HWND window, const HostWind
     return host;
 }
 
-NullHostWindow::NullHostWindow(HWND window, const HostWindowSpec& spec) : HostWindow(window), title_(spec.titleGbk) {}
+NullHostWindow::NullHostWindow(HWND window, const HostWindowSpec& spec)
+    : HostWindow(window), title_(spec.titleGbk), popup_(spec.popup)
+{
+}
 
 NullHostWindow::~NullHostWindow()
 {

@@ -31,6 +31,7 @@ public:
 
     NullPresenter& Picture() { return presenter_; }
     const std::string& Title() const { return title_; }
+    bool IsPopup() const { return popup_; }
     void SetPointerInside(bool inside) { pointerInside_ = inside; }
     // The texts of the messages shown, in order.
     const std::vector<std::string>& Messages() const { return messages_; }
@@ -41,6 +42,7 @@ private:
 
     NullPresenter presenter_;
     std::string title_;
+    bool popup_ = false;
     bool pointerInside_ = false;
     RECT textInputRect_{};
     std::vector<std::string> messages_;

@@ -213,7 +213,7 @@ std::unique_ptr<SdlHostWindow> SdlHostWindow::Open(HWND window, const HostWindow
     // A click that brings the window to the front is a click for the program too, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     std::unique_ptr<SdlPresenter> presenter =
-        SdlPresenter::Create(GbkToUtf8(spec.titleGbk), spec.width, spec.height, 32, error);
+        SdlPresenter::Create(GbkToUtf8(spec.titleGbk), spec.width, spec.height, 32, error, spec.popup);
     if (presenter == nullptr) {
         return nullptr;
     }

@@ -41,7 +41,7 @@ void SetError(std::string* error, const std::string& what)
 } // namespace
 
 std::unique_ptr<SdlPresenter> SdlPresenter::Create(const std::string& titleUtf8, int width, int height, int depth,
-                                                   std::string* error)
+                                                   std::string* error, bool popup)
 {
     if (width <= 0 || height <= 0) {
         if (error != nullptr) {
@@ -55,8 +55,11 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(const std::string& titleUtf8,
         SetError(error, "SDL video");
         return nullptr;
     }
-    presenter->window_ = SDL_CreateWindow(titleUtf8.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
-                                          height, SDL_WINDOW_SHOWN);
+    const Uint32 flags = popup ? SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+                                     SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY
+                               : SDL_WINDOW_SHOWN;
+    const int position = popup ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
+    presenter->window_ = SDL_CreateWindow(titleUtf8.c_str(), position, position, width, height, flags);
     if (presenter->window_ == nullptr) {
         SetError(error, "SDL window");
         return nullptr;

@@ -22,10 +22,11 @@ namespace platform {
 
 class SdlPresenter final : public Presenter {
 public:
-    // Opens a window of width x height client pixels titled titleUtf8 and a picture of that size.
+    // Opens a window of width x height client pixels titled titleUtf8 and a picture of that size;
+    // a popup one has no frame, is centred, stays above the others and keeps out of the task bar.
     // Null, with *error set, when SDL's video or the window cannot be started.
     static std::unique_ptr<SdlPresenter> Create(const std::string& titleUtf8, int width, int height, int depth = 32,
-                                                std::string* error = nullptr);
+                                                std::string* error = nullptr, bool popup = false);
     ~SdlPresenter() override;
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
