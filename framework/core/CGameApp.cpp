@@ -10,6 +10,7 @@
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/CommWaitView.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkTimes.h"
@@ -23,6 +24,7 @@
 #include "framework/core/LobbyStartupRecord.h"
 #include "framework/core/LobbyUrlRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/core/WaitDialogState.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"
 #include "platform/Gbk.h"
@@ -31,6 +33,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/WaitKeeper.h"
 
 namespace {
 
@@ -1245,13 +1248,25 @@ std::string CGameApp::GetLogFolder() const
 
 int CGameApp::StartCommThread()
 {
-    auto thread = std::make_unique<CGameCommThread>();
+    // The dialog's model runs on the new thread; this thread, which owns the display, draws it,
+    // also while it blocks in a request.
+    auto state = std::make_shared<WaitDialogState>();
+    auto view = std::make_unique<CommWaitView>(state);
+    if (!view->CreateView()) {
+        view.reset();
+    }
+    auto thread = std::make_unique<CGameCommThread>(state, GetSkinIniPath());
     if (!thread->Start()) {
         ZekLog("%s", kTextCommThreadFailed);
         std::fprintf(stderr, "%s\n", platform::GbkToUtf8(kTextCommThreadFailed).c_str());
         return 0;
     }
     commThread_ = std::move(thread);
+    waitView_ = std::move(view);
+    if (waitView_) {
+        CommWaitView* drawn = waitView_.get();
+        platform::SetThreadWaitKeeper([drawn] { drawn->KeepDrawn(); }, CommWaitView::kKeepSliceMs);
+    }
     return 1;
 }
 
@@ -1260,10 +1275,14 @@ void CGameApp::StopCommThread()
     if (!commThread_) {
         return;
     }
+    if (waitView_) {
+        platform::SetThreadWaitKeeper({}, 0);
+    }
     if (!commThread_->StopWithin(static_cast<DWORD>(FrameworkTimes::Current().commThreadStopMs))) {
         ZekLog("the communication thread did not end in time; waiting for it");
     }
     commThread_.reset();
+    waitView_.reset();
 }
 
 void CGameApp::ShowStatusText(const std::string& text, int show)

@@ -52,6 +52,7 @@ struct WebPageRequest {
 
 class BaseObject;
 class CGameCommThread;
+class CommWaitView;
 class CGameConnection;
 class CGameData;
 class CGameNotify;
@@ -242,6 +243,8 @@ public:
     // Asks it to end and waits for it (cooperatively; it is never killed).
     void StopCommThread();
     CGameCommThread* GetCommThread() { return commThread_.get(); }
+    // The wait dialog on the screen, drawn by this thread while the communication thread runs.
+    CommWaitView* GetWaitView() { return waitView_.get(); }
     // The wait dialog's status text: shown (until hidden, or for seconds), or hidden with show 0.
     void ShowStatusText(const std::string& text, int show);
     void ShowStatusTextFor(const std::string& text, int seconds);
@@ -486,6 +489,7 @@ private:
     bool playingAtBreak_ = false;
 
     std::unique_ptr<CGameCommThread> commThread_;
+    std::unique_ptr<CommWaitView> waitView_;
     std::vector<std::thread> pageOpeners_;
     GameFrameLink* gameFrame_ = nullptr;
     HWND mainWindow_ = 0;

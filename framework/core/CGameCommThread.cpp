@@ -2,13 +2,17 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "framework/core/CommWaitDlg.h"
 #include "net/ZekEnvelope.h"
 #include "net/ZekMessage.h"
 #include "platform/MessageLoop.h"
 
-CGameCommThread::CGameCommThread() : platform::MessageThread("CGameCommThread") {}
+CGameCommThread::CGameCommThread(std::shared_ptr<WaitDialogState> state, std::string skinIniPath)
+    : platform::MessageThread("CGameCommThread"), state_(std::move(state)), skinIniPath_(std::move(skinIniPath))
+{
+}
 
 CGameCommThread::~CGameCommThread()
 {
@@ -17,8 +21,8 @@ CGameCommThread::~CGameCommThread()
 
 bool CGameCommThread::InitInstance()
 {
-    waitDialog_ = std::make_unique<CommWaitDlg>();
-    if (!waitDialog_->CreateDialog()) {
+    waitDialog_ = std::make_unique<CommWaitDlg>(state_);
+    if (!waitDialog_->CreateDialog(skinIniPath_)) {
         waitDialog_.reset();
         return false;
     }
@@ -94,7 +98,14 @@ void CGameCommThread::OnDroppedThreadMessage(const MSG& msg)
 
 void CGameCommThread::OnStatusText(const std::string& text, bool show, int seconds)
 {
-    (void)text, (void)show, (void)seconds;
+    if (!waitDialog_) {
+        return;
+    }
+    if (show) {
+        waitDialog_->ShowText(text, seconds);
+    } else {
+        waitDialog_->Hide();
+    }
 }
 
 void CGameCommThread::FreeRelayed(const MSG& msg)
