@@ -10,6 +10,7 @@
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/CGameData.h"
 #include "framework/core/CommWaitView.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkSettings.h"
@@ -78,6 +79,17 @@ constexpr const char* kTextServerUnreachable =
 constexpr const char* kTextOpening = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA%s..."; // 正在打开%s...
 constexpr const char* kTextDisconnected =
     "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xB6\xCF\xBF\xAA\xA1\xA3"; // 与服务器连接断开。
+
+// " <z=lq系统通知> <c=255>%s\r\n": a system line in the chat.
+constexpr const char* kTextSystemChatLine = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> <c=255>%s\r\n";
+// 获取低保活动配置失败!
+constexpr const char* kTextSubsidyConfigFailed =
+    "\xBB\xF1\xC8\xA1\xB5\xCD\xB1\xA3\xBB\xEE\xB6\xAF\xC5\xE4\xD6\xC3\xCA\xA7\xB0\xDC!";
+// 已赠送银子%d两到%s中!
+constexpr const char* kTextSubsidyGiven = "\xD2\xD1\xD4\xF9\xCB\xCD\xD2\xF8\xD7\xD3%d\xC1\xBD\xB5\xBD%s\xD6\xD0!";
+constexpr const char* kTextGame = "\xD3\xCE\xCF\xB7"; // 游戏
+// 领取银子失败!
+constexpr const char* kTextClaimFailed = "\xC1\xEC\xC8\xA1\xD2\xF8\xD7\xD3\xCA\xA7\xB0\xDC!";
 
 // At most this many items of the title list are kept.
 constexpr int kMaxTitles = 60;
@@ -1504,6 +1516,42 @@ std::string CGameApp::RequestLobbySign()
         return {};
     }
     return signRequests_.Wait(token, static_cast<DWORD>(FrameworkTimes::Current().signWaitMs));
+}
+
+void CGameApp::OnSubsidyConfigResult(int result, const std::string& text, std::int32_t value,
+                                     const std::array<std::uint8_t, 124>& configuration)
+{
+    (void)value, (void)configuration;
+    if (result != 0) {
+        return;
+    }
+    PostChatText(FormatText(kTextSystemChatLine, text.empty() ? kTextSubsidyConfigFailed : text.c_str()));
+}
+
+void CGameApp::OnSubsidyClaimResult(int result, const std::string& text, std::int32_t value, int kind,
+                                    std::int32_t amount)
+{
+    (void)value, (void)kind;
+    if (result != 0) {
+        ShowSystemBoard(FormatText(kTextSubsidyGiven, amount, kTextGame), nullptr, nullptr, 10, 52, kIconGodOfWealth);
+        return;
+    }
+    PostChatText(FormatText(kTextSystemChatLine, text.empty() ? kTextClaimFailed : text.c_str()));
+}
+
+std::unique_ptr<BaseObject> CGameApp::MakeReplayPanel(bool match, unsigned maxStepDelayMs)
+{
+    (void)match, (void)maxStepDelayMs;
+    return nullptr;
+}
+
+int CGameApp::CanForceQuit()
+{
+    if (IsFlag13Bit1()) {
+        return 0;
+    }
+    CGameData* data = GetGameData();
+    return data != nullptr && data->GetForcedQuitCount() > 1 ? 0 : 1;
 }
 
 std::string CGameApp::MakeSignUrl(const std::string& url, int sign)

@@ -205,6 +205,18 @@ public:
     virtual HWND OpenMainWindow() { return 0; }
     // The URL, with "uid=<own user>&sign=<the lobby's signature>" appended when sign is non-zero.
     virtual std::string MakeSignUrl(const std::string& url, int sign);
+    // The results of the table view's subsidy requests: a failure's text (or the fixed one) as a
+    // system chat line; a claimed amount as a system board.
+    virtual void OnSubsidyConfigResult(int result, const std::string& text, std::int32_t value,
+                                       const std::array<std::uint8_t, 124>& configuration);
+    virtual void OnSubsidyClaimResult(int result, const std::string& text, std::int32_t value, int kind,
+                                      std::int32_t amount);
+    // A forced quit is allowed unless the room forbids it (word 13 bit 0x2) or this player has sent
+    // more than one forced-quit request at this table.
+    virtual int CanForceQuit();
+    // The table view's replay panel (the recorder of the room's kind), made by the shell; the core
+    // has none.
+    virtual std::unique_ptr<BaseObject> MakeReplayPanel(bool match, unsigned maxStepDelayMs);
 
     // --- The lobby's command line ---
     // The process's command line (the arguments after the program's name, joined by spaces).

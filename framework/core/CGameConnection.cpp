@@ -7,6 +7,7 @@
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameNotify.h"
+#include "framework/core/CGameView.h"
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
@@ -699,6 +700,13 @@ int CGameConnection::RequestEnterMatch(std::string* text)
         return 1;
     }
     return 0;
+}
+
+void CGameConnection::StopViewIdleKick()
+{
+    if (auto* view = dynamic_cast<CGameView*>(app_.GetMainGame())) {
+        view->StopIdleKick();
+    }
 }
 
 int CGameConnection::RequestWithIdleKick(std::string* text, std::int32_t id)

@@ -151,9 +151,9 @@ protected:
     // The 201162 body for a notification whose handling failed: the seat head, the failed id and
     // length, the tick, and the dispatcher's last notification.
     void BuildFailureReport(std::uint8_t (&body)[kFailureReportBytes], std::int32_t id, std::int32_t length);
-    // Tells the table view that the idle kick is over (results of 201165 and 201302). The base has
-    // no view to tell; the table view base takes this over.
-    virtual void StopViewIdleKick() {}
+    // Tells the table view ("MainGame", when it is a CGameView) that the idle kick is over (results
+    // of 201165 and 201302).
+    virtual void StopViewIdleKick();
 
 private:
     // A send without waiting; 1 when it went out.

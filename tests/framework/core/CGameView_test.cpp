@@ -6,9 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/core/EventCodes.h"
+#include "engine/core/EventRecord.h"
+#include "framework/core/CGameConnection.h"
+#include "framework/core/CGameData.h"
+#include "framework/core/FrameworkResourceNames.h"
 #include "platform/ByteOrder.h"
 #include "tests/engine/controls/ControlScene.h"
 #include "tests/framework/core/TableTestApp.h"
+#include "tests/support/ProbeObject.h"
 
 namespace {
 
@@ -112,6 +118,188 @@ TEST_F(CGameViewTest, NotificationEventsReachTheirHooks)
             EXPECT_EQ(view->hooks[0].body, c.body);
         }
     }
+}
+
+TEST_F(CGameViewTest, ATextEventsBlockIsFreedByTheViewThatTakesIt)
+{
+    EventRecord text{view->GetId(), VELORIN_EVENT_TEXT, NewEventText("words"), 0};
+    EXPECT_EQ(view->OnEvent(&text), 1);
+    EXPECT_EQ(text.param1, 0) << "freed (the sanitizers see a leak otherwise)";
+}
+
+// 与服务器连接断开。
+const std::string kDisconnected = "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xB6\xCF\xBF\xAA\xA1\xA3";
+const std::string kSystemLine = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> <c=255>";
+
+// The root object of the test, whose "MainGame" is the view.
+class ViewFrame : public FakeGameFrame {
+public:
+    BaseObject* GetMainGame() override { return view; }
+    CGameView* view = nullptr;
+};
+
+class ExposedConnection : public CGameConnection {
+public:
+    using CGameConnection::CGameConnection;
+    using CGameConnection::StopViewIdleKick;
+};
+
+// An application whose shell makes replay panels (probes) and whose game keeps a game data.
+class ReplayApp : public TableTestApp {
+public:
+    std::unique_ptr<BaseObject> MakeReplayPanel(bool match, unsigned maxStepDelayMs) override
+    {
+        asked.push_back({match, maxStepDelayMs});
+        if (!makesPanel) {
+            return nullptr;
+        }
+        auto panel = std::make_unique<ProbeObject>(log);
+        panel->SetDrawImage(ProbeObject::FakeImage());
+        return panel;
+    }
+    CGameData* GetGameData() override { return data; }
+
+    struct Ask {
+        bool match;
+        unsigned maxStepDelayMs;
+    };
+    std::vector<Ask> asked;
+    bool makesPanel = true;
+    std::shared_ptr<ProbeLog> log = std::make_shared<ProbeLog>();
+    CGameData* data = nullptr;
+};
+
+class ForcedQuitData : public CGameData {
+public:
+    int IsGameRunning() override { return 1; }
+    int GetStartFlag() override { return 0; }
+    int IsSeatStarted(int) override { return 0; }
+    DWORD GetStatus() override { return 0; }
+    void SetStatus(DWORD) override {}
+    int GetBout() override { return 0; }
+    std::int32_t GetBaseSilver() override { return 0; }
+    std::int32_t GetBaseScore() override { return 0; }
+    int GetCurrentChair() override { return -1; }
+    int GetBanker() override { return -1; }
+    void ResetTableRecord() override {}
+    void SetCurrentChair(int) override {}
+    void MarkSeatStarted(const std::uint8_t*, std::size_t) override {}
+};
+
+class CGameViewShellTest : public ::testing::Test {
+protected:
+    CGameViewShellTest()
+    {
+        view = scene.Add<HookView>();
+        frame.view = view;
+        app.SetGameFrame(&frame);
+    }
+
+    ReplayApp app;
+    ViewFrame frame;
+    ControlScene scene;
+    HookView* view = nullptr;
+};
+
+TEST_F(CGameViewShellTest, ASuccessfulReadyOrTableCheckStopsTheKickThroughTheConnection)
+{
+    app.SetFlags13(0xC0);
+    platform::StoreLe32(app.enterReply.data() + 56, 3);
+    view->LoadIdleKickSeconds();
+    view->StartIdleKick();
+    ASSERT_TRUE(view->IsIdleKickPending());
+    ExposedConnection connection(app);
+    connection.StopViewIdleKick();
+    EXPECT_FALSE(view->IsIdleKickPending());
+    scene.AdvanceMs(5000);
+    EXPECT_TRUE(frame.Lines("ShowNotice").empty());
+}
+
+TEST_F(CGameViewShellTest, TheReplayPanelIsMadeOnlyWhenNotificationsGoToTheViewOrAReplayPlays)
+{
+    EXPECT_EQ(view->CreateTableChild(), 0);
+    EXPECT_TRUE(app.asked.empty()) << "a live table without forwarding has no panel";
+
+    app.SetReplayMode(1);
+    app.SetMatchMode(true);
+    ASSERT_EQ(view->CreateTableChild(), 1);
+    ASSERT_EQ(app.asked.size(), 1u);
+    EXPECT_TRUE(app.asked[0].match) << "the match room's recorder";
+    EXPECT_EQ(app.asked[0].maxStepDelayMs, 5000u);
+    BaseObject* panel = scene.Objects().GetObject(view->GetTableChildId());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetZ(), CGameView::kTableChildZ);
+    EXPECT_TRUE(panel->IsShown()) << "shown in replay mode";
+
+    // Forwarding in a live room: a hidden recorder of the ordinary kind.
+    app.SetReplayMode(0);
+    app.SetMatchMode(false);
+    app.SetFlags14(0x20000);
+    ASSERT_EQ(view->CreateTableChild(), 1);
+    BaseObject* recorder = scene.Objects().GetObject(view->GetTableChildId());
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_FALSE(app.asked.back().match);
+    EXPECT_FALSE(recorder->IsShown());
+
+    app.makesPanel = false;
+    EXPECT_EQ(view->CreateTableChild(), 0) << "no panel from the shell";
+}
+
+TEST_F(CGameViewShellTest, FailedRequestsShowTheConnectionsText)
+{
+    frame.subSystem.readsTextParam = true;
+    // Not connected: each request fails with the connection's text.
+    view->RequestSubsidyConfig(7);
+    view->RequestSubsidy(7, 0);
+    view->RequestSubsidy2(7, 1);
+    view->RequestSilverReward(2);
+    std::vector<std::string> chat;
+    for (const auto& event : frame.subSystem.events) {
+        chat.push_back(event.text);
+    }
+    const std::vector<std::string> expected(3, kSystemLine + kDisconnected + "\r\n");
+    EXPECT_EQ(chat, expected);
+    EXPECT_EQ(frame.Lines("ShowInfoBox"),
+              std::vector<std::string>{"ShowInfoBox|" + kDisconnected + "|10|48|" + std::string(kIconSorry)});
+}
+
+TEST_F(CGameViewShellTest, TheSubsidyHooksTellTheFailuresTextOrTheAmount)
+{
+    frame.subSystem.readsTextParam = true;
+    app.OnSubsidyConfigResult(1, "", 7, {});
+    EXPECT_TRUE(frame.subSystem.events.empty()) << "a configuration that came says nothing";
+    app.OnSubsidyConfigResult(0, "", 7, {});
+    app.OnSubsidyClaimResult(0, "", 7, 0, 0);
+    app.OnSubsidyClaimResult(0, "busy", 7, 0, 0);
+    ASSERT_EQ(frame.subSystem.events.size(), 3u);
+    // 获取低保活动配置失败!  领取银子失败!
+    EXPECT_EQ(frame.subSystem.events[0].text,
+              kSystemLine + "\xBB\xF1\xC8\xA1\xB5\xCD\xB1\xA3\xBB\xEE\xB6\xAF\xC5\xE4\xD6\xC3\xCA\xA7\xB0\xDC!\r\n");
+    EXPECT_EQ(frame.subSystem.events[1].text, kSystemLine + "\xC1\xEC\xC8\xA1\xD2\xF8\xD7\xD3\xCA\xA7\xB0\xDC!\r\n");
+    EXPECT_EQ(frame.subSystem.events[2].text, kSystemLine + "busy\r\n");
+
+    app.OnSubsidyClaimResult(1, "", 7, 0, 500);
+    // 已赠送银子500两到游戏中!
+    EXPECT_EQ(frame.Lines("ShowInfoBox"),
+              std::vector<std::string>{"ShowInfoBox|\xD2\xD1\xD4\xF9\xCB\xCD\xD2\xF8\xD7\xD3"
+                                       "500\xC1\xBD\xB5\xBD\xD3\xCE\xCF\xB7\xD6\xD0!|10|52|" +
+                                       std::string(kIconGodOfWealth)});
+}
+
+TEST_F(CGameViewShellTest, AForcedQuitIsAllowedUntilTheSecondRequestAndNeverWhereTheRoomForbidsIt)
+{
+    EXPECT_EQ(app.CanForceQuit(), 1) << "no game data";
+    ForcedQuitData data;
+    app.data = &data;
+    EXPECT_EQ(app.CanForceQuit(), 1) << "a fresh game data";
+    data.NoteForcedQuit(100);
+    EXPECT_EQ(app.CanForceQuit(), 1) << "one request sent";
+    data.NoteForcedQuit(200);
+    EXPECT_EQ(app.CanForceQuit(), 0) << "two requests sent";
+    data.ClearStartedMarks();
+    EXPECT_EQ(app.CanForceQuit(), 1) << "the count starts again";
+    app.SetFlags13(0x2);
+    EXPECT_EQ(app.CanForceQuit(), 0) << "the room forbids it";
 }
 
 } // namespace
