@@ -25,6 +25,7 @@
 #include "framework/core/LobbyStartupRecord.h"
 #include "framework/core/LobbyUrlRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/core/WaitCursor.h"
 #include "framework/core/WaitDialogState.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"
@@ -1510,6 +1511,7 @@ std::string CGameApp::RequestLobbySign()
     if (lobby == 0 || answersTo == 0) {
         return {};
     }
+    const WaitCursor waitCursor;
     const std::int32_t token = signRequests_.Begin(line_.userId);
     if (!PostMessage(lobby, kLobbySignRequest, answersTo, token)) {
         signRequests_.End(token);
@@ -1626,6 +1628,7 @@ int CGameApp::ConnectServer()
         return 1;
     }
     ShowStatusText(kTextConnecting, 1);
+    const WaitCursor waitCursor;
     const FrameworkTimes times = FrameworkTimes::Current();
     std::string text = kTextServerUnreachable;
     int pauseMs = times.connectFailPauseMs;

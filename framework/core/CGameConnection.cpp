@@ -14,6 +14,7 @@
 #include "framework/core/GameChatRecord.h"
 #include "framework/core/GameLeaveRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/core/WaitCursor.h"
 #include "net/ZekLog.h"
 #include "platform/Clock.h"
 #include "platform/Ini.h"
@@ -367,6 +368,7 @@ void CGameConnection::LoadProxySettings(const std::string& iniPath)
 int CGameConnection::ProcoessRequest(std::string* text, std::int32_t id, std::int32_t* length, const void* body,
                                      std::int32_t* result, Reply* reply, int wait)
 {
+    const WaitCursor waitCursor;
     std::string ignoredText;
     if (text == nullptr) {
         text = &ignoredText;

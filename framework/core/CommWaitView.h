@@ -11,6 +11,7 @@
 // User-interface thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,8 +48,8 @@ public:
 
     // The pop-up window while the dialog is shown, else null.
     platform::HostWindow* GetHostWindow() const { return host_.get(); }
-    // Pictures drawn so far.
-    int GetDrawCount() const { return draws_; }
+    // Pictures drawn so far (any thread may ask).
+    int GetDrawCount() const { return draws_.load(); }
 
     // Draws a picture into a kWidth x kHeight frame of words 0xAARRGGBB.
     static void DrawPicture(const WaitDialogPicture& picture, TextRenderer* text, std::vector<std::uint32_t>* frame);
@@ -63,5 +64,5 @@ private:
     std::unique_ptr<TextRenderer> text_; // made when a text is first drawn
     std::vector<std::uint32_t> frame_;
     std::uint64_t drawnGeneration_ = 0;
-    int draws_ = 0;
+    std::atomic<int> draws_{0};
 };

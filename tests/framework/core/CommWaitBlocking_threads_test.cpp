@@ -8,6 +8,7 @@
 
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CommWaitView.h"
+#include "platform/Cursor.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
 #include "tests/framework/core/SettingsFolders.h"
@@ -76,8 +77,11 @@ TEST(CommWaitBlockingTest, ABlockedRequestKeepsOnlyTheWaitDialogDrawn)
     const int drawsBefore = view->GetDrawCount();
     // The reply goes out once the wait dialog has been drawn and its bar has moved at least once.
     std::atomic<bool> released{false};
+    const HCURSOR before = GetCursor();
+    HCURSOR during = 0;
     std::thread releaser([&] {
         released = testsupport::WaitUntil([&] { return view->GetDrawCount() >= drawsBefore + 2; });
+        during = GetCursor();
         server.ReleaseHeld();
     });
     const int result = app.connection.Request201140();
@@ -86,6 +90,8 @@ TEST(CommWaitBlockingTest, ABlockedRequestKeepsOnlyTheWaitDialogDrawn)
     EXPECT_TRUE(released) << "the wait dialog was not drawn while the request waited";
     EXPECT_EQ(result, 1) << "the late reply answered the request";
     EXPECT_NE(view->GetHostWindow(), nullptr) << "the dialog is on the screen";
+    EXPECT_EQ(during, LoadCursor(IDC_WAIT)) << "the wait cursor while the request waits";
+    EXPECT_EQ(GetCursor(), before) << "and the cursor before it afterwards";
     EXPECT_EQ(probe.probes, 0) << "nothing else was dispatched while the request waited";
     platform::PumpUntilIdle();
     EXPECT_EQ(probe.probes, 1);
