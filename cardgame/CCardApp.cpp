@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cardgame/CCardMainView.h"
 #include "framework/core/FrameworkSettings.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"
@@ -16,6 +17,10 @@ constexpr const char* kReplayDescription = "\xC0\xBD\xC6\xDC\xB7\xBB\xB4\xE6\xC5
 constexpr const char* kReplayIcon = "share\\Image\\common\\replayico.ico";
 constexpr const char* kReplayPlayer = "Veravudu.exe";
 constexpr const char* kReplaySuffix = "lqrep";
+// 您的网络出现了异常，请重新登录大厅。
+constexpr const char* kTextNetworkError =
+    "\xc4\xfa\xb5\xc4\xcd\xf8\xc2\xe7\xb3\xf6\xcf\xd6\xc1\xcb\xd2\xec\xb3\xa3\xa3\xac"
+    "\xc7\xeb\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xb4\xf3\xcc\xfc\xa1\xa3";
 
 std::string TrimBlanks(const std::string& text)
 {
@@ -68,6 +73,18 @@ void CCardApp::TakeReplayFromCommandLine()
         SetReplayMode(1);
     }
     replayPath_ = rest;
+}
+
+void CCardApp::OnNetworkError()
+{
+    if (IsStandalone() != 0) {
+        return;
+    }
+    if (auto* view = dynamic_cast<CCardMainView*>(GetMainGame())) {
+        view->StopClockTimer();
+        view->StopIdleKick();
+    }
+    ShowNotice(kTextNetworkError, 10, 0, std::string());
 }
 
 void CCardApp::RegisterReplayFileType()

@@ -28,6 +28,9 @@ public:
     // file. Then that text is the replay file path, and when it ends in "lqrep" (exact case) the
     // application switches into replay mode.
     virtual void TakeReplayFromCommandLine();
+    // With a lobby: the table view stops its clock and its idle kick, and the player is told to log
+    // in to the lobby again (a notice of 10 seconds). Running without a lobby, nothing.
+    virtual void OnNetworkError();
     virtual int GetRejectCardView() { return 0; }
     virtual int GetThrowWait() { return 20; }
     virtual int GetLevel() { return 0; }

@@ -480,4 +480,21 @@ TEST(CardViewTable, APlayersRequestToSeeTheCardsPopsUpABoxWhoseAnswerIsSent)
     EXPECT_TRUE(ChatHas(f, "\xD4\xCA\xD0\xED")) << "允许";
 }
 
+TEST(CardViewTable, ANetworkErrorStopsTheClockAndTellsThePlayerToLogInAgain)
+{
+    CardViewFixture f;
+    f.view->StartClockTimer();
+    f.scene.App().SetStandalone(1);
+    f.scene.App().OnNetworkError();
+    EXPECT_NE(f.view->GetClock()->IsShown(), 0) << "without a lobby nothing happens";
+    f.scene.App().SetStandalone(0);
+    f.scene.App().OnNetworkError();
+    EXPECT_EQ(f.view->GetClock()->IsShown(), 0);
+    ASSERT_EQ(f.scene.App().frame.notices.size(), 1u);
+    // "您的网络出现了异常，请重新登录大厅。" for 10 seconds
+    EXPECT_EQ(f.scene.App().frame.notices[0], "\xc4\xfa\xb5\xc4\xcd\xf8\xc2\xe7\xb3\xf6\xcf\xd6\xc1\xcb\xd2\xec"
+                                              "\xb3\xa3\xa3\xac\xc7\xeb\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xb4\xf3"
+                                              "\xcc\xfc\xa1\xa3|10");
+}
+
 } // namespace

@@ -29,11 +29,17 @@ public:
     std::string GetCharacterImage(int characterId, int sizeType) override;
     void PopUpBox(BaseObject* box) override { poppedUp.push_back(box); }
     void ShowAutoPlayIndicator(bool on) override { autoPlayShown = on; }
+    void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon) override
+    {
+        (void)style, (void)icon;
+        notices.push_back(text + "|" + std::to_string(seconds));
+    }
 
     BaseObject* mainGame = nullptr;
     BaseObject* subSystem = nullptr;
     std::vector<BaseObject*> poppedUp;
     bool autoPlayShown = false;
+    std::vector<std::string> notices;
     std::map<std::pair<int, int>, std::string> characterImages;
 };
 
