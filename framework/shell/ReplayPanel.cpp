@@ -238,6 +238,11 @@ int ReplayPanel::OnEvent(EventRecord* record)
         }
         const double clamped = std::clamp(*ratio, 0.0, 1.0);
         SeekToTime(static_cast<std::uint32_t>(static_cast<double>(GetDuration()) * clamped));
+        // The steps played on the way moved the slider to the last of them; it stays where the user
+        // put it, and the time label with it.
+        if (SliderObject* slider = GetSlider()) {
+            slider->SetRatio(clamped);
+        }
         break;
     }
     default:

@@ -118,6 +118,9 @@ TEST_F(ReplayPanelTest, SeekingReplaysFromTheFirstStepWithTheSoundsOff)
         UserSetsSlider(panel, c.ratio);
         EXPECT_EQ(Seen(), c.replayed);
         EXPECT_EQ(panel->GetStepIndex(), c.stepIndex);
+        // The slider (and the time label read from it) stays where the user put it, not at the step
+        // played last.
+        EXPECT_DOUBLE_EQ(panel->GetSlider()->GetRatio(), std::min(c.ratio, 1.0));
     }
     EXPECT_EQ(SoundsPlayed(), sounds);
     // Sounds are on again afterwards.
