@@ -4,6 +4,8 @@
 
 #include "cardgame/CCardMainView.h"
 #include "framework/core/FrameworkSettings.h"
+#include "framework/shell/ReplayRecorder1.h"
+#include "framework/shell/ReplayRecorder2.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"
 #include "platform/FileTypes.h"
@@ -73,6 +75,18 @@ void CCardApp::TakeReplayFromCommandLine()
         SetReplayMode(1);
     }
     replayPath_ = rest;
+}
+
+std::unique_ptr<BaseObject> CCardApp::MakeReplayPanel(bool match, unsigned maxStepDelayMs)
+{
+    std::unique_ptr<ReplayPanel> panel;
+    if (match) {
+        panel = std::make_unique<ReplayRecorder2>();
+    } else {
+        panel = std::make_unique<ReplayRecorder1>();
+    }
+    panel->SetMaxStepDelay(maxStepDelayMs);
+    return panel;
 }
 
 void CCardApp::OnNetworkError()

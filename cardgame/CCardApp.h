@@ -8,6 +8,7 @@
 // User-interface thread.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "framework/core/CGameApp.h"
@@ -21,6 +22,8 @@ public:
     // command line is taken, then the framework's start runs (without the lobby for a replay).
     int InitInstance() override;
     int ForwardsNotifyToView() override { return 0; }
+    // The replay panel of the room's kind: the match recorder in a match, else the table one.
+    std::unique_ptr<BaseObject> MakeReplayPanel(bool match, unsigned maxStepDelayMs) override;
 
     // --- Operations added after the framework's ---
     // Looks for a replay file in the process's command line (GBK): the text without its double

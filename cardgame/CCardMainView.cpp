@@ -30,6 +30,7 @@
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/panel/LookOnRequestBox.h"
+#include "framework/shell/ReplayPanel.h"
 #include "framework/shell/ShellUtils.h"
 #include "platform/ByteOrder.h"
 #include "platform/MessageLoop.h"
@@ -396,6 +397,7 @@ int CCardMainView::OnCreate()
     CreatePlayerBoards(app != nullptr ? app->GetSeatCount() : 0);
     CreateCardSprites();
     CreateButtons();
+    CreateTableChild();
     CGameData* data = GameData();
     if (data == nullptr || data->IsGameRunning() == 0) {
         ResetTable();
@@ -578,6 +580,17 @@ void CCardMainView::Start()
     if (CCardPlayerBoard* own = GetBoard(0)) {
         own->SetChair(OwnChair());
     }
+    CCardApp* app = GetApp();
+    auto* panel = FindPart<ReplayPanel>(*this, GetTableChildId());
+    if (app == nullptr || app->IsReplayMode() == 0 || panel == nullptr) {
+        return;
+    }
+    // A replay named on the command line plays in the panel, in the middle of the table.
+    (void)panel->OpenFile(app->GetReplayFilePath());
+    RECT rect{};
+    GetRect(&rect);
+    panel->SetPos(rect.left + Width(rect) / 2, rect.top + Height(rect) / 2);
+    panel->Invalidate();
 }
 
 // --- Layout ---

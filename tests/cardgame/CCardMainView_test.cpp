@@ -164,3 +164,27 @@ TEST(CCardMainViewLayout, EventsReachTheirOperations)
 }
 
 } // namespace
+
+namespace {
+
+TEST(CCardMainViewLayout, InReplayModeTheReplayPanelStandsInTheMiddleOfTheTable)
+{
+    for (bool replay : {false, true}) {
+        CardScene scene(CardViewFixture::kW + 40, CardViewFixture::kH + 60);
+        if (replay) {
+            scene.App().SetReplayMode(1);
+        }
+        auto* view = scene.AddView<TestMainView>(CardViewFixture::kW, CardViewFixture::kH);
+        if (!replay) {
+            EXPECT_EQ(view->GetTableChildId(), 0) << "no panel while nothing is recorded or replayed";
+            continue;
+        }
+        BaseObject* panel = scene.Scene().Root().GetObject(view->GetTableChildId());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(panel->IsShown(), 0);
+        view->Start();
+        EXPECT_EQ(At(panel), (POINT{kL + kW / 2, kT + kH / 2}));
+    }
+}
+
+} // namespace
