@@ -3,25 +3,25 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <random>
 #include <system_error>
 
-#include "net/ZekUtils.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 
 int RandomInt(int n)
 {
-    return RandomIntAt(n, GetNowTime());
-}
-
-int RandomIntAt(int n, std::int64_t seconds)
-{
     if (n < 1) {
         return 0;
     }
-    std::minstd_rand generator(static_cast<std::minstd_rand::result_type>(seconds));
-    return static_cast<int>(generator() % static_cast<unsigned>(n));
+    // One generator for the process, seeded once: seeding from the clock on every call gave the
+    // same seat to every choice made within one second.
+    static std::mutex lock;
+    static std::mt19937 generator{std::random_device{}()};
+    std::uniform_int_distribution<int> pick(0, n - 1);
+    const std::lock_guard<std::mutex> guard(lock);
+    return pick(generator);
 }
 
 int GetElapsedTime(DWORD startTick, int& seconds, int& minutes, int limit)

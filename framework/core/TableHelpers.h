@@ -19,10 +19,8 @@ constexpr std::int32_t kLevelThresholds[kLevelCount] = {
 constexpr std::int32_t kBaseScoreByLevel[kLevelCount] = {1,  2,  3,  4,  5,  10,  12,  14,  16,  18,
                                                          50, 55, 60, 65, 70, 150, 160, 170, 180, 190};
 
-// A value in [0, n) drawn from a generator seeded with the time in whole seconds, so that two calls
-// within one second give the same value; 0 when n < 1. The second form takes the seconds.
+// A value in [0, n) from the process's one seeded generator (any thread); 0 when n < 1.
 int RandomInt(int n);
-int RandomIntAt(int n, std::int64_t seconds);
 
 // 0, with both counts 0, when startTick is 0. Otherwise 1 with seconds = whole seconds since
 // startTick on the installed clock (0 when above limit) and minutes = seconds / 60.

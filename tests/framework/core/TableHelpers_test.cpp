@@ -11,17 +11,22 @@
 
 namespace {
 
-TEST(TableHelpers, RandomIntIsFixedWithinOneSecondAndInRange)
+TEST(TableHelpers, RandomIntStaysInRangeAndReachesEverySeatAtOnce)
 {
-    for (std::int64_t seconds : {0LL, 1LL, 1700000000LL, 1700000001LL}) {
-        const int first = RandomIntAt(5, seconds);
-        EXPECT_EQ(RandomIntAt(5, seconds), first);
-        EXPECT_GE(first, 0);
-        EXPECT_LT(first, 5);
+    // Many calls in the same second: a generator reseeded from the clock would give one seat.
+    bool seen[5] = {};
+    for (int i = 0; i < 500; ++i) {
+        const int seat = RandomInt(5);
+        ASSERT_GE(seat, 0);
+        ASSERT_LT(seat, 5);
+        seen[seat] = true;
     }
-    EXPECT_EQ(RandomIntAt(0, 5), 0);
-    EXPECT_EQ(RandomIntAt(-3, 5), 0);
-    EXPECT_EQ(RandomIntAt(1, 12345), 0);
+    for (bool s : seen) {
+        EXPECT_TRUE(s);
+    }
+    EXPECT_EQ(RandomInt(0), 0);
+    EXPECT_EQ(RandomInt(-3), 0);
+    EXPECT_EQ(RandomInt(1), 0);
 }
 
 TEST(TableHelpers, ElapsedTimeCountsWholeSecondsUpToTheLimit)
