@@ -29,6 +29,7 @@
 #include "framework/core/CGameData.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
+#include "framework/panel/AdvertBar.h"
 #include "framework/panel/LookOnRequestBox.h"
 #include "framework/shell/ReplayPanel.h"
 #include "framework/shell/ShellUtils.h"
@@ -2804,6 +2805,12 @@ void CCardMainView::OnGameStart()
     }
     HideWaitSolo();
     OnGameStartHook();
+    // With a room notice, the advert page refreshes its ranking.
+    if (app != nullptr && !app->GetNoticeText().empty() && app->GetGameFrame() != nullptr) {
+        if (auto* advert = dynamic_cast<AdvertBar*>(app->GetGameFrame()->FindSubSystemObject("AdvertBar"))) {
+            advert->ClickPageElement("\xcb\xa2\xd0\xc2\xc5\xc5\xc3\xfb"); // 刷新排名
+        }
+    }
 }
 
 void CCardMainView::OnPlayStart()

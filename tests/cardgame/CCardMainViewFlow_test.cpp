@@ -17,6 +17,7 @@
 #include "engine/core/InputState.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "framework/panel/AdvertBar.h"
 #include "platform/ByteOrder.h"
 #include "tests/cardgame/CardViewFixture.h"
 
@@ -495,6 +496,26 @@ TEST(CardViewTable, ANetworkErrorStopsTheClockAndTellsThePlayerToLogInAgain)
     EXPECT_EQ(f.scene.App().frame.notices[0], "\xc4\xfa\xb5\xc4\xcd\xf8\xc2\xe7\xb3\xf6\xcf\xd6\xc1\xcb\xd2\xec"
                                               "\xb3\xa3\xa3\xac\xc7\xeb\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xb4\xf3"
                                               "\xcc\xfc\xa1\xa3|10");
+}
+
+// An advert bar that keeps the page elements it was asked to click.
+class ClickRecordingAdvert : public AdvertBar {
+public:
+    void ClickPageElement(const char* id) override { clicked.emplace_back(id); }
+    std::vector<std::string> clicked;
+};
+
+TEST(CardViewTable, WithARoomNoticeTheGameStartRefreshesTheAdvertsRanking)
+{
+    CardViewFixture f;
+    ClickRecordingAdvert advert;
+    f.scene.App().frame.sidePanel["AdvertBar"] = &advert;
+    f.view->OnGameStart();
+    EXPECT_TRUE(advert.clicked.empty()) << "no notice";
+    f.scene.App().SetNoticeText("notice");
+    f.view->OnGameStart();
+    EXPECT_EQ(advert.clicked, (std::vector<std::string>{"\xcb\xa2\xd0\xc2\xc5\xc5\xc3\xfb"})); // 刷新排名
+    f.scene.App().frame.sidePanel.clear();
 }
 
 } // namespace

@@ -25,6 +25,11 @@ class CardSceneFrame : public GameFrameLink {
 public:
     BaseObject* GetMainGame() override { return mainGame; }
     BaseObject* GetSubSystem() override { return subSystem; }
+    BaseObject* FindSubSystemObject(const char* name) override
+    {
+        const auto found = sidePanel.find(name != nullptr ? name : "");
+        return found != sidePanel.end() ? found->second : nullptr;
+    }
     // The picture the test registered for the character and size type, else none.
     std::string GetCharacterImage(int characterId, int sizeType) override;
     void PopUpBox(BaseObject* box) override { poppedUp.push_back(box); }
@@ -38,6 +43,8 @@ public:
     BaseObject* mainGame = nullptr;
     BaseObject* subSystem = nullptr;
     std::vector<BaseObject*> poppedUp;
+    // The side panel's bars by name.
+    std::map<std::string, BaseObject*> sidePanel;
     bool autoPlayShown = false;
     std::vector<std::string> notices;
     std::map<std::pair<int, int>, std::string> characterImages;
