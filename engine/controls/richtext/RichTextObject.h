@@ -341,6 +341,9 @@ protected:
     int PendingCount() const { return pendingCount_; }
     bool CaretShown();
     void SetBoxFlags(int flags) { flags_ = flags; }
+    // The style the scanner is writing in, for the tag hooks of subclasses (the URL-text bit among
+    // them); the scanner restores it at the end of each call.
+    Style& CurrentStyle() { return style_; }
     // The object CreateExtra made, deleted when kCreateExtra is configured away.
     void SetExtraPart(BaseObject* part) { extraPartId_ = part != nullptr ? part->GetId() : 0; }
 

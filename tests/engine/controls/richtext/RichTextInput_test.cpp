@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "platform/Cursor.h"
 #include "platform/Process.h"
 #include "platform/WindowInput.h"
 #include "tests/engine/controls/richtext/RichTextKit.h"
@@ -397,6 +399,45 @@ TEST_F(RichTextInputTest, AnImageButtonShowsItsFramesAndOpensItsUrlThroughTheBox
     button->EnableAndNotify(false);
     scene.NextUpdate();
     EXPECT_EQ(sprite->GetFrame(), 3);
+}
+
+TEST_F(RichTextInputTest, ARunOfUrlTextOpensWhereItIsClickedAndShowsTheHand)
+{
+    // A subclass marks text as a URL with its own code, as the chat view does.
+    struct UrlTextBox : RichTextObject {
+        bool ParseStyleTag(std::string_view tag) override
+        {
+            if (tag == "#u") {
+                CurrentStyle().styleFlags |= ElementFlags::kUrlText;
+                return true;
+            }
+            return RichTextObject::ParseStyleTag(tag);
+        }
+        void OpenUrl(const char* url) override { opened.emplace_back(url); }
+        std::vector<std::string> opened;
+    };
+    auto* box = MakeBox<UrlTextBox>(scene, 200, 100, RF::kMouseSelection);
+    // see(0-21) space(21-28) http://x.test(28-119) space, then a second run on the next line.
+    box->AppendText("see #uhttp://x.test<> and\n#uhttp://y.test");
+    ClickAt(2, 5);
+    ClickAt(30, 5);
+    ClickAt(118, 5);
+    ClickAt(10, 20);
+    EXPECT_EQ(box->opened, (std::vector<std::string>{"http://x.test", "http://x.test", "http://y.test"}));
+    const auto [on, off] = scene.CursorsOnAndOff(kLeft + 40, kTop + 5, kLeft + 2, kTop + 5);
+    EXPECT_EQ(on, LoadCursor(IDC_HAND));
+    EXPECT_EQ(off, LoadCursor(IDC_ARROW));
+}
+
+TEST_F(RichTextInputTest, ABoxThatFollowsItsContentGrowsDownFromItsTopEdge)
+{
+    RichTextObject* box = MakeBox(scene, 200, 20, RF::kFollowHeight, 200, 100);
+    const double top = box->GetTop();
+    box->AppendText("one\ntwo\nthree");
+    EXPECT_EQ(box->GetViewHeight(), 2 * 16 + 14);
+    EXPECT_EQ(static_cast<int>(box->GetHeight()), 2 * 16 + 14);
+    EXPECT_DOUBLE_EQ(box->GetTop(), top);
+    EXPECT_EQ(box->GetScrollY(), 0);
 }
 
 TEST_F(RichTextInputTest, TheCaretMovesOverWholeCharactersAndLines)
