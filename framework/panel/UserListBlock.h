@@ -85,7 +85,7 @@ public:
     virtual void SetColumns(const std::vector<UserListColumn>& columns);
     // A copy of the row at the end; the row count.
     virtual int AddRow(const UserListRow& row);
-    virtual void RedrawAll();
+    void RedrawAll() override;
     virtual void DrawRow(int index);
     // The block and its canvas take the size (a new, empty picture).
     virtual void SetSize(int w, int h);
