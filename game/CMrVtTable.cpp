@@ -115,18 +115,7 @@ void CMrVtTable::ReadSettings()
 
 void CMrVtTable::ResetPlayRecord()
 {
-    record_ = ZeroRecord<TableRecord>();
-    PlayState& play = record_.play;
-    play.nLastThrowChair = -1;
-    play.nLevel = 1;
-    std::fill(std::begin(record_.start.nHand), std::end(record_.start.nHand), kNoCard);
-    for (SeatClock& clock : play.clocks) {
-        clock.nSecondsPerThrow = 20;
-    }
-    for (auto& cards : play.nTableCards) {
-        std::fill(std::begin(cards), std::end(cards), kNoCard);
-    }
-    play.nNewTrick = 1;
+    record_ = InitialTableRecord();
 }
 
 void CMrVtTable::ResetTable(bool full)

@@ -1,6 +1,8 @@
 #include "game/GameRecords.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "game/GameRecordIo.h"
 
@@ -208,4 +210,36 @@ void ResultRecord::Write(std::uint8_t* p) const
     gamerecord::Write(p, 3088, reserved3088);
     gamerecord::Write(p, 3108, nBonus);
     gamerecord::Write(p, 3128, reserved3128);
+}
+
+namespace {
+
+template <class Record> Record ZeroBytesRecord()
+{
+    static const std::vector<std::uint8_t> zeros(Record::kBytes, 0);
+    return Record::Read(zeros.data());
+}
+
+} // namespace
+
+TableRecord InitialTableRecord()
+{
+    TableRecord record = ZeroBytesRecord<TableRecord>();
+    PlayState& play = record.play;
+    play.nLastThrowChair = -1;
+    play.nLevel = 1;
+    std::fill(std::begin(record.start.nHand), std::end(record.start.nHand), -1);
+    for (SeatClock& clock : play.clocks) {
+        clock.nSecondsPerThrow = 20;
+    }
+    for (auto& cards : play.nTableCards) {
+        std::fill(std::begin(cards), std::end(cards), -1);
+    }
+    play.nNewTrick = 1;
+    return record;
+}
+
+ResultRecord ZeroResultRecord()
+{
+    return ZeroBytesRecord<ResultRecord>();
 }

@@ -185,3 +185,10 @@ static_assert(offsetof(ResultRecord, nWinFlags) == 1784);
 static_assert(offsetof(ResultRecord, nLeastBoutReached) == 1804);
 static_assert(offsetof(ResultRecord, nDealtHands) == 1808);
 static_assert(offsetof(ResultRecord, nBonus) == 3108);
+
+// The table record before any game: all zero, then no standing throw (last-throw chair -1), level
+// 1, the own hand all -1, 20 seconds per throw on every chair clock, the table cards all -1 and the
+// new-trick flag set.
+TableRecord InitialTableRecord();
+// A result record of zero bytes.
+ResultRecord ZeroResultRecord();
