@@ -36,6 +36,18 @@ PanelScene::PanelScene(int width, int height) : ControlScene(width, height)
         AddSkin(name, kButtonWidth, kButtonHeight, states);
     }
     AddSkin(kInfoBoxClose, kCloseSide, kCloseSide, states);
+    AddSkin(kBtnQuickChat, kDropButtonSide, kDropButtonSide, states);
+    testimages::Picture input{kInputFrameWidth, kInputFrameHeight, {}};
+    for (int y = 0; y < kInputFrameHeight; ++y) {
+        for (int x = 0; x < kInputFrameWidth; ++x) {
+            const bool edgeX = x == 0 || x == kInputFrameWidth - 1;
+            const bool edgeY = y == 0 || y == kInputFrameHeight - 1;
+            const std::uint32_t colour =
+                edgeX && edgeY ? kInputFrameCorner : (edgeX || edgeY ? kInputFrameRing : 0xFFFFFF);
+            input.argb.push_back(0xFF000000u | colour);
+        }
+    }
+    AddPicture(kInputBoxBkg, input);
     AddSkin(kNoticeBoxAvatarFrame, 36, 36, {0x00C000});
     AddSound(kSndTouchButton);
     AddSound(kSndHitButton);

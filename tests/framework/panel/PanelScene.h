@@ -3,9 +3,11 @@
 // (the text and the OK record, so a test can answer them). The skins the widgets load are
 // registered: a nine-grid skin of exact pixels (an 8-pixel border round a transparent hole, its
 // second frame the client's picture), buttons of four frames and 40 x 20 pixels, a close button of
-// 12 x 12, small pictures and the two button sounds. Test thread.
+// 12 x 12, the amount fields' frame and drop button, small pictures and the two button sounds.
+// Test thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,12 @@ public:
     static constexpr int kButtonWidth = 40;
     static constexpr int kButtonHeight = 20;
     static constexpr int kCloseSide = 12;
+    // The amount fields' frame: its outer ring one colour, its four corner pixels another.
+    static constexpr int kInputFrameWidth = 30;
+    static constexpr int kInputFrameHeight = 18;
+    static constexpr std::uint32_t kInputFrameRing = 0x405060;
+    static constexpr std::uint32_t kInputFrameCorner = 0xC03020;
+    static constexpr int kDropButtonSide = 16;
 
     explicit PanelScene(int width = 800, int height = 600);
 
