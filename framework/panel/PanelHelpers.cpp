@@ -7,9 +7,11 @@
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlResourceNames.h"
+#include "engine/controls/NineGridFrame.h"
 #include "engine/render/ImageView.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SceneObject.h"
+#include "framework/shell/ShellResourceNames.h"
 
 ButtonObject* MakeSkinButton(SceneObject& owner, const char* image, const EventRecord& notify)
 {
@@ -25,6 +27,40 @@ ButtonObject* MakeSkinButton(SceneObject& owner, const char* image, const EventR
     button->SetSound(ButtonObject::kSoundEnter, kSndTouchButton);
     button->SetSound(ButtonObject::kSoundPress, kSndHitButton);
     return button;
+}
+
+void DrawDialogTitle(NineGridFrame& frame)
+{
+    constexpr int kTitleSize = 12;
+    constexpr int kTitleX = 5;
+    constexpr int kTitleY = 6;
+    CanvasObject* canvas = frame.GetTitleCanvas();
+    if (canvas == nullptr) {
+        return;
+    }
+    canvas->Clear();
+    canvas->SetFont(kTitleSize, 400, kSongTi);
+    canvas->DrawText(kTitleX, kTitleY, frame.GetTitle().c_str());
+    canvas->Invalidate();
+}
+
+ButtonObject* MakeCloseButton(NineGridFrame& frame, const EventRecord& notify)
+{
+    constexpr int kCloseRight = 7;
+    constexpr int kCloseTop = 1;
+    ButtonObject* close = MakeSkinButton(frame, kInfoBoxClose, notify);
+    if (close == nullptr) {
+        return nullptr;
+    }
+    close->SetPos(frame.GetRight() - kCloseRight - close->GetWidth() / 2,
+                  frame.GetTop() + kCloseTop + close->GetHeight() / 2);
+    PlaceAt(close, frame.GetZ() + 0.02);
+    if (frame.IsShown() != 0) {
+        close->Show();
+    }
+    close->Invalidate();
+    frame.AddChild(close, LinkFlags::kDecoration);
+    return close;
 }
 
 void PlaceAt(BaseObject* object, double z)

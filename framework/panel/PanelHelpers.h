@@ -10,6 +10,7 @@
 class BaseObject;
 class ButtonObject;
 class CanvasObject;
+class NineGridFrame;
 struct ImageView;
 class SceneObject;
 
@@ -19,6 +20,14 @@ inline constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5"; // 宋体
 // image's alpha, sending notify when clicked, with the hover and the press sound. Null when it
 // could not be registered.
 ButtonObject* MakeSkinButton(SceneObject& owner, const char* image, const EventRecord& notify);
+
+// The title of the side panel's boxes and dialogs: the frame's title canvas cleared and the title
+// written in 12-pixel "宋体" at (5, 6).
+void DrawDialogTitle(NineGridFrame& frame);
+
+// The corner close button of a box or dialog: the skin's close image sending notify, its centre 7
+// pixels in from the frame's right edge and 1 below its top, 0.02 in front, linked as a decoration.
+ButtonObject* MakeCloseButton(NineGridFrame& frame, const EventRecord& notify);
 
 // Puts the object at depth z as it is seen: for a composite, its main element, which the composite's
 // own SetZ would leave offset by the distance between their depths.

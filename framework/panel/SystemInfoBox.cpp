@@ -17,14 +17,9 @@
 
 namespace {
 
-constexpr int kTitleSize = 12;
-constexpr int kTitleX = 5;
-constexpr int kTitleY = 6;
 constexpr unsigned kTickMs = 1000;
-// The buttons stand this far from the box's middle; the close button this far in from the corner.
+// The buttons stand this far from the box's middle.
 constexpr int kButtonGap = 10;
-constexpr int kCloseRight = 7;
-constexpr int kCloseTop = 1;
 constexpr double kPartDepth = 0.02;
 // The text lies just in front of the frame, the countdown just in front of the text.
 constexpr double kTextDepth = 0.01;
@@ -63,14 +58,7 @@ int SystemInfoBox::OnEvent(EventRecord* record)
 
 void SystemInfoBox::DrawTitle()
 {
-    CanvasObject* canvas = GetTitleCanvas();
-    if (canvas == nullptr) {
-        return;
-    }
-    canvas->Clear();
-    canvas->SetFont(kTitleSize, 400, kSongTi);
-    canvas->DrawText(kTitleX, kTitleY, GetTitle().c_str());
-    canvas->Invalidate();
+    DrawDialogTitle(*this);
 }
 
 void SystemInfoBox::Setup(const char* text, const EventRecord* ok, const EventRecord* cancel, int seconds, int flags,
@@ -161,13 +149,8 @@ ButtonObject* SystemInfoBox::CreateCancelButton(const char* image)
 ButtonObject* SystemInfoBox::CreateCloseButton()
 {
     const int code = (flags_ & kWithCancel) != 0 ? kCancelPressed : kOkPressed;
-    ButtonObject* close = MakeSkinButton(*this, kInfoBoxClose, EventRecord{GetId(), code, 0, 0});
-    if (close == nullptr) {
-        return nullptr;
-    }
-    closeButtonId_ = close->GetId();
-    close->SetPos(GetRight() - kCloseRight - close->GetWidth() / 2, GetTop() + kCloseTop + close->GetHeight() / 2);
-    AddPart(close, kPartDepth);
+    ButtonObject* close = MakeCloseButton(*this, EventRecord{GetId(), code, 0, 0});
+    closeButtonId_ = PartId(close);
     return close;
 }
 
