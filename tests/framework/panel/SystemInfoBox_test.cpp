@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/EditBoxObject.h"
 #include "engine/core/GameCore.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "framework/panel/ForceQuitBox.h"
 #include "framework/panel/LookOnRequestBox.h"
 #include "framework/panel/QuitRequestBox.h"
 #include "framework/shell/ShellResourceNames.h"
@@ -310,6 +312,55 @@ TEST_F(SystemInfoBoxTest, AQuitRequestThatNobodyAnswersIsRefusedAfterThirtySecon
     EXPECT_TRUE(Answers().empty()) << "0 is still shown";
     scene.AdvanceMs(1000);
     EXPECT_EQ(Answers(), (std::vector<int>{kCancelCode}));
+}
+
+TEST_F(SystemInfoBoxTest, AForceQuitBoxHandsTheTypedReasonToItsReceiverAsANewText)
+{
+    std::vector<std::string> reasons;
+    std::vector<bool> withText;
+    receiver->SetHook([&](ProbeObject&, EventRecord& record) {
+        withText.push_back(record.param1 != 0);
+        if (record.code == kOkCode && record.param1 != 0) {
+            reasons.emplace_back(EventParamAs<const char>(record.param1));
+            FreeEventBlock(record.param1); // the receiver's to free
+        }
+        return 1;
+    });
+    const EventRecord bare{receiver->GetId(), kCancelCode, 0, 0};
+    for (const bool confirm : {true, false}) {
+        auto* box = scene.Add<ForceQuitBox>();
+        box->Setup("Why?", &ok, &bare, 3);
+        box->SetMaxLength(6);
+        Place(box);
+        EXPECT_EQ(box->GetTextWidth(), 17 * kFont);
+        EXPECT_EQ(box->GetTextHeight(), 3 * kFont + 4 * kFont + 6) << "the reason's lines below at least four";
+        EXPECT_NE(box->GetCancelButton(), nullptr);
+        EXPECT_EQ(box->GetCountdownCanvas(), nullptr);
+        EditBoxObject* reason = box->GetReasonBox();
+        ASSERT_NE(reason, nullptr);
+        EXPECT_EQ(reason->GetViewWidth(), 17 * kFont);
+        EXPECT_DOUBLE_EQ(reason->GetBottom(), box->GetTextCanvas()->GetBottom()) << "across the bottom of the text";
+        scene.ClickOn(reason);
+        scene.User().Type("tired of it");
+        scene.NextUpdate();
+        scene.ClickOn(confirm ? box->GetOkButton() : box->GetCloseButton());
+    }
+    EXPECT_EQ(Answers(), (std::vector<int>{kOkCode, kCancelCode}));
+    EXPECT_EQ(reasons, (std::vector<std::string>{"tired "})) << "cut to its maximum length";
+    EXPECT_EQ(withText, (std::vector<bool>{true, false}));
+}
+
+TEST_F(SystemInfoBoxTest, AForceQuitBoxWhoseReceiverIsGoneMakesNoText)
+{
+    ProbeObject* gone = scene.AddProbe();
+    const EventRecord toGone{gone->GetId(), kOkCode, 0, 0};
+    scene.Root().DeleteObject(gone, FALSE);
+    auto* box = scene.Add<ForceQuitBox>();
+    box->Setup("Why?", &toGone, &cancel, 3);
+    Place(box);
+    box->GetReasonBox()->AppendText("reason");
+    scene.ClickOn(box->GetOkButton());
+    EXPECT_TRUE(box->HasAnswered()); // and the sanitizer finds no text left over
 }
 
 } // namespace
