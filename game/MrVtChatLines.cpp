@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "engine/controls/richtext/RichTextMarkup.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GamePlayerRecord.h"
-#include "framework/panel/ChatText.h"
 #include "platform/ByteOrder.h"
 
 namespace {
@@ -18,9 +18,11 @@ constexpr std::size_t kKindOffset = 8;
 constexpr std::size_t kTextOffset = 36;
 constexpr std::int32_t kPlayerChat = 8;
 
+// Another player's word, shown as it stands: a lone lead byte at its end cannot take the markup's
+// next character with it.
 std::string Literal(std::string_view text)
 {
-    return ChatLiteral(text);
+    return EscapeMarkup(text);
 }
 
 bool IsCardId(std::int32_t id)

@@ -107,6 +107,7 @@ TEST(ChatLines, APlayersNameIsWrittenAsLiteralTextNotAsMarkup)
         posts[0],
         " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> <c=4953725>#<url=x#>##a\xB5\xF4\xCF\xDF\xC1\xCB!\r\n"); //  <z=lq系统通知>
                                                                                                          //  <c=4953725>#<url=x#>##a掉线了!
+    EXPECT_EQ(RoundEndLines({{"ab\x81", false, 1}})[2], " <c=2302755>[ab?]") << "a lone lead byte cannot eat the ']'";
     EXPECT_EQ(EnthronementLine("a<c=1>", 1)[0],
               "\xA1\xBE\xB5\xC7\xBB\xF9\xA1\xBF\xCD\xE6\xBC\xD2<c=16711680>a#<c=1#><c=0>"
               "\xB5\xC7\xBB\xF9\xA3\xA1"); // 【登基】玩家<c=16711680>a#<c=1#><c=0>登基！
