@@ -67,8 +67,9 @@ std::vector<EventRecord> RecordingTableView::Of(std::int32_t code) const
     return found;
 }
 
-CardScene::CardScene(int width, int height) : scene_(width, height)
+CardScene::CardScene(int width, int height, std::span<const SkinImage> gameSkins) : scene_(width, height)
 {
+    AddSkinImages(gameSkins);
     AddSkins();
 }
 
@@ -81,22 +82,28 @@ void CardScene::AddSkins()
 {
     std::vector<SkinImage> images(std::begin(kCardSkinImages), std::end(kCardSkinImages));
     images.push_back({kBitDuan, SkinImageKind::States, 10});
-    for (const SkinImage& image : images) {
-        const SIZE size = DefaultSize(image);
-        const int index = static_cast<int>(skins_.size());
-        skins_.push_back({image.name, image.frames, size.cx, size.cy});
-        std::vector<std::uint32_t> colours;
-        for (int frame = 0; frame < image.frames; ++frame) {
-            colours.push_back(SkinColour(image.name, frame));
-        }
-        (void)index;
-        scene_.AddSkin(image.name, size.cx, size.cy, colours);
-    }
+    AddSkinImages(images);
     for (const SkinSound& sound : kCardSkinSounds) {
         scene_.AddSound(sound.name);
     }
     scene_.AddSound(kSndTouchButton);
     scene_.AddSound(kSndHitButton);
+}
+
+void CardScene::AddSkinImages(std::span<const SkinImage> images)
+{
+    for (const SkinImage& image : images) {
+        if (SkinSize(image.name).cx != 0) {
+            continue; // a name both layers list keeps its first skin
+        }
+        const SIZE size = DefaultSize(image);
+        skins_.push_back({image.name, image.frames, size.cx, size.cy});
+        std::vector<std::uint32_t> colours;
+        for (int frame = 0; frame < image.frames; ++frame) {
+            colours.push_back(SkinColour(image.name, frame));
+        }
+        scene_.AddSkin(image.name, size.cx, size.cy, colours);
+    }
 }
 
 std::uint32_t CardScene::SkinColour(const std::string& name, int frame) const

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cardgame/CCardApp.h"
+#include "engine/core/EngineResourceNames.h"
 #include "engine/render/ImageView.h"
 #include "engine/scene/RectObject.h"
 #include "framework/core/GameFrameLink.h"
@@ -83,7 +85,8 @@ public:
     static constexpr int kLeft = 10;
     static constexpr int kTop = 20;
 
-    explicit CardScene(int width = 1280, int height = 800);
+    // A game's own skins, given first, take the place of the card layer's of the same name.
+    explicit CardScene(int width = 1280, int height = 800, std::span<const SkinImage> gameSkins = {});
     ~CardScene();
 
     ControlScene& Scene() { return scene_; }
@@ -117,6 +120,8 @@ public:
     std::uint32_t SkinColour(const std::string& name, int frame) const;
     // The size the scene gave a skin image.
     SIZE SkinSize(const std::string& name) const;
+    // More skin images (a game's own), registered as the card layer's are.
+    void AddSkinImages(std::span<const SkinImage> images);
 
 private:
     struct Skin {
