@@ -171,6 +171,13 @@ void CCardPlayerBoard::CreateBoard(int seat)
     SetName(FormatText(kBoardName, seat).c_str());
 }
 
+void CCardPlayerBoard::AdoptParts(CanvasObject* plate, SpriteObject* mark, ImageNumberObject* counter)
+{
+    plateId_ = PartId(plate);
+    markId_ = PartId(mark);
+    counterId_ = PartId(counter);
+}
+
 void CCardPlayerBoard::SetChair(int chair)
 {
     CGameApp* app = GetApp();

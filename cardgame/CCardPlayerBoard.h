@@ -122,6 +122,11 @@ protected:
     bool IsRightSeat();
     bool IsLeftSeat();
     bool IsTopSeat();
+    // A game's board that makes parts of its own hands the plate, the status mark and the counter
+    // over, and keeps the name anchor and the offline flag as its own plate and marks set them.
+    void AdoptParts(CanvasObject* plate, SpriteObject* mark, ImageNumberObject* counter);
+    void SetNameAnchor(int anchor) { nameAnchor_ = anchor; }
+    void SetOfflineFlag(int on) { offline_ = on; }
 
 private:
     int highlight_ = 0;
