@@ -20,6 +20,8 @@
 
 namespace {
 
+// A part lies just above its box: at the box's own depth the box would take the part's clicks.
+constexpr double kPartsAbove = 0.01;
 constexpr COLORREF kTransparent = 0xFF00FF;
 // The claim buttons follow the box's movement, depth and redraws; their showing is the box's.
 constexpr int kClaimLink = 0x190A2;
@@ -150,14 +152,14 @@ void CMrVtSignInBox::MakeBox()
             continue;
         }
         claim->SetPos(box->GetLeft() + 96 + 105 * day, box->GetTop() + 229);
-        PlaceAt(claim, box->GetZ());
+        PlaceAt(claim, box->GetZ() + kPartsAbove);
         box->AddChild(claim, kClaimLink);
         claim->Hide();
         claimIds_[day] = claim->GetId();
     }
     if (ButtonObject* close = MakeSkinButton(view_, kBtnSignInClose, EventRecord{view_.GetId(), kEventClose, 0, 0})) {
         close->SetPos(box->GetRight() - 53, box->GetTop() + 65);
-        PlaceAt(close, box->GetZ());
+        PlaceAt(close, box->GetZ() + kPartsAbove);
         box->AddChild(close, LinkFlags::kDecoration);
         close->Hide();
         closeId_ = close->GetId();
