@@ -409,6 +409,31 @@ int CCardMainView::OnCreate()
     return 0;
 }
 
+std::unique_ptr<CCardSprite> CCardMainView::NewCardSprite()
+{
+    return std::make_unique<CCardSprite>();
+}
+
+std::unique_ptr<CCardPlayerBoard> CCardMainView::NewPlayerBoard()
+{
+    return std::make_unique<CCardPlayerBoard>();
+}
+
+void CCardMainView::AdoptButton(std::int32_t command, ButtonObject* button)
+{
+    int* const ids[] = {&startId_,       &throwId_,       &passId_,        &hintId_,      &autoPlayId_,
+                        &checkResultId_, &askCardViewId_, &sortSinglesId_, &sortPairsId_, &sortTriplesId_,
+                        &sortBombsId_,   &sortBigId_,     &sortTypeId_};
+    const std::int32_t commands[] = {kCmdStart,       kCmdThrow,       kCmdPass,    kCmdHint,  kCmdAutoPlay,
+                                     kCmdCheckResult, kCmdAskCardView, kCmdSingles, kCmdPairs, kCmdTriples,
+                                     kCmdBombs,       kCmdSortBig,     kCmdSortType};
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        if (commands[i] == command) {
+            *ids[i] = PartId(button);
+        }
+    }
+}
+
 void CCardMainView::CreatePlayerBoards(int count)
 {
     boardCount_ = std::clamp(count, 0, kMaxBoards);
@@ -417,7 +442,7 @@ void CCardMainView::CreatePlayerBoards(int count)
         if (seat < 0) {
             continue;
         }
-        auto owned = std::make_unique<CCardPlayerBoard>();
+        std::unique_ptr<CCardPlayerBoard> owned = NewPlayerBoard();
         CCardPlayerBoard* board = owned.get();
         AddObject(std::move(owned));
         if (!board->IsRegistered()) {
@@ -434,7 +459,7 @@ void CCardMainView::CreateCardSprites()
     const int count = std::max(GetCardSpriteCount(), 0);
     spriteIds_.assign(static_cast<std::size_t>(count), 0);
     for (int i = 0; i < count; ++i) {
-        auto owned = std::make_unique<CCardSprite>();
+        std::unique_ptr<CCardSprite> owned = NewCardSprite();
         CCardSprite* sprite = owned.get();
         AddObject(std::move(owned));
         if (sprite->IsRegistered()) {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -289,6 +290,12 @@ public:
     int IsAutoPlay() const { return autoPlay_; }
 
 protected:
+    // The sprites and boards that CreateCardSprites and CreatePlayerBoards make: the card layer's
+    // own unless a game's view makes its own kinds.
+    virtual std::unique_ptr<CCardSprite> NewCardSprite();
+    virtual std::unique_ptr<CCardPlayerBoard> NewPlayerBoard();
+    // A button that a game's CreateButtons made stands for the command's button of the card layer.
+    void AdoptButton(std::int32_t command, ButtonObject* button);
     // The chair of the throw to beat: -1 while leading (also without a play state).
     int LastThrowChair();
     UniteRecord LastThrowUnite();

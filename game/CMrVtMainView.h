@@ -1,0 +1,138 @@
+// CMrVtMainView: the game's table view "MainGame" for five players and 100 dealt cards. Beside
+// the card layer's parts it makes the game's buttons (the role choice, the voice menu's and the
+// sign-in button), its decorations (the choice countdown, the settings board, the slogan, the
+// enthronement and guard animations, the choice prompt, the sign-in shine and the card-request
+// hint), five game boards, 100 game cards for the hands and the table, one for an asked card and
+// 100 for the bonus display; it lays them out for the view's size and returns the table to its
+// empty state between rounds. The play state it reads is the game data's table record.
+//
+// User-interface thread, inside the engine's tick or the frame window's dispatch.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "cardgame/CCardMainView.h"
+
+class ButtonObject;
+class CMrVtCard;
+class CMrVtGameData;
+class CMrVtPlayerBoard;
+class CMrVtSetBoard;
+class ImageNumberObject;
+class SpriteObject;
+
+class CMrVtMainView : public CCardMainView {
+public:
+    static constexpr int kPlayers = 5;
+    static constexpr int kCards = 100;
+    // The role-choice buttons: the request for a card, and the choice with its mode.
+    static constexpr std::int32_t kCmdAskForCard = 80000160;
+    static constexpr std::int32_t kCmdChoice = 80000161;
+    static constexpr std::int32_t kCmdVoice = 80000162;
+    static constexpr std::int32_t kCmdSignIn = 80000179;
+    static constexpr int kModeOpenGuard = 1;
+    static constexpr int kModeHiddenGuard = 2;
+    static constexpr int kModeOpenSolo = 3;
+    static constexpr int kModeHiddenSolo = 4;
+
+    // Five players, the sort mode 1 and no round.
+    CMrVtMainView();
+    // The sort mode in use becomes the application's sort setting.
+    ~CMrVtMainView() override;
+
+    // Clock, decorations, click layer, five boards, the 201 cards and the buttons; the table reset
+    // when no round runs.
+    int OnCreate() override;
+    void Layout() override;
+
+    // --- Accessors of the game ---
+    int GetCardSpriteCount() override { return kCards; }
+    // The game data's play state (its head is the card layer's), or none.
+    CardPlayState* GetLastThrow() override;
+    std::int32_t* GetSeatClock(int chair) override;
+    // The application's game data; null without one of the game.
+    virtual CMrVtGameData* GetGameData();
+    // ChairToSeat; the flag is not used.
+    virtual int ChairToSeat2(int chair, int flag);
+    // The own role and the chair's are both the emperor's side (1 or 2) or both rebels (3).
+    int IsPartner(int chair) override;
+
+    // --- Creation ---
+    void CreateCardSprites() override;
+    void CreateButtons() override;
+    void CreateDecorations() override;
+
+    // --- Layout and the table's state ---
+    void SetLayoutValues(int width, int height) override;
+    void ShowStartButton() override;
+    void PlaceStartButton() override;
+    // Looking on: the card-view button; else the sort, auto-play and voice buttons by show.
+    void ShowExtraControls(int show) override;
+    void ShowCardsLeft(int chair, int count) override;
+    void ClearThrownSprites(int chair) override;
+    void ResetTable() override;
+    void ClearTable() override;
+    void RefreshPlayerBoards() override;
+    void OnPlayerUnseated(EventParam record) override;
+    // The role-choice buttons and the countdown in the play row.
+    void PlaceChoiceButtons();
+
+    // --- Parts and state ---
+    CMrVtCard* GetCard(int index);
+    CMrVtCard* GetAskedCard();
+    CMrVtCard* GetBonusCard(int index);
+    CMrVtPlayerBoard* GetGameBoard(int seat);
+    ButtonObject* GetChoiceButton(int mode);
+    ButtonObject* GetAskForCardButton();
+    ButtonObject* GetVoiceButton();
+    ButtonObject* GetSignInButton();
+    ImageNumberObject* GetCountdown();
+    CMrVtSetBoard* GetSetBoard();
+    SpriteObject* GetSlogan();
+    SpriteObject* GetEnthroneAnimation();
+    SpriteObject* GetGuardAnimation();
+    SpriteObject* GetChoicePrompt();
+    SpriteObject* GetSignInShine();
+    SpriteObject* GetCardRequestHint();
+    int GetPlayers() const { return players_; }
+    int IsNewLead() const { return newLead_; }
+    int IsDealing() const { return dealing_; }
+    int HoldsBoth() const { return holdsBoth_; }
+    // The chair's cards cleared from the table this trick, -1 after the last.
+    const std::array<std::int32_t, kIdList>& GetTableCards(int chair) const;
+
+protected:
+    std::unique_ptr<CCardSprite> NewCardSprite() override;
+    std::unique_ptr<CCardPlayerBoard> NewPlayerBoard() override;
+    int RoleOf(int chair);
+
+    int players_ = kPlayers;
+    int newLead_ = 1;
+    int dealing_ = 0;
+    int dealCounter_ = 0;
+    int dealStarted_ = 0;
+    std::uint64_t dealTask_ = static_cast<std::uint64_t>(-1);
+    int holdsBoth_ = 0;
+    int guardRevealed_ = 0;
+    int lastAutoPlayEnd_ = 0;
+    std::array<std::array<std::int32_t, kIdList>, kPlayers> tableCards_{};
+    std::array<int, kPlayers> passCounts_{};
+
+private:
+    int askedCardId_ = 0;
+    std::vector<int> bonusIds_;
+    std::array<int, 5> choiceIds_{}; // by mode 1-4; [0] the card request
+    int voiceId_ = 0;
+    int signInId_ = 0;
+    int countdownId_ = 0;
+    int setBoardId_ = 0;
+    int sloganId_ = 0;
+    int enthroneId_ = 0;
+    int guardAnimId_ = 0;
+    int promptId_ = 0;
+    int shineId_ = 0;
+    int cardHintId_ = 0;
+};
