@@ -116,7 +116,8 @@ int CMrVtNotify::OnGameStart(const std::uint8_t* body, std::size_t length)
 
 int CMrVtNotify::OnTableListDone(const std::uint8_t* rest, std::size_t length)
 {
-    return OnGameStart(rest, length);
+    // A table list without a game behind its players starts none.
+    return length == 0 ? 0 : OnGameStart(rest, length);
 }
 
 int CMrVtNotify::OnGameResult(const std::uint8_t* body, std::size_t length)

@@ -171,6 +171,23 @@ TEST_F(CMrVtNotifyTest, ARestoreResetsTheViewTakesTheTableRecordThenRestoresTheV
     EXPECT_TRUE(std::equal(appRecord.begin(), appRecord.end(), body.begin(), body.end()));
 }
 
+TEST_F(CMrVtNotifyTest, AStartRecordBehindATableListStartsTheGame)
+{
+    // A table list of no players: its 64-byte head, then what follows it.
+    Bytes list(64, 0);
+    platform::StoreLe32(list.data() + 4, 3);
+    Dispatch(211028, list);
+    EXPECT_EQ(Take(), std::vector<std::string>{"OnRandomTableAssigned"});
+    EXPECT_EQ(app.IsGamePlaying(), 0);
+
+    const Bytes start = Body(SampleStart());
+    list.insert(list.end(), start.begin(), start.end());
+    Dispatch(211028, list);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"OnRandomTableAssigned", "OnGameStart"}));
+    EXPECT_EQ(app.IsGamePlaying(), 1);
+    EXPECT_EQ(app.GameData().GetStartRecord(), SampleStart());
+}
+
 TEST_F(CMrVtNotifyTest, AnAcceptedNotificationChangesNothing)
 {
     Dispatch(211040, Body(SampleStart()));
