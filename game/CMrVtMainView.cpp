@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "cardgame/CCardConnection.h"
+#include "cardgame/CardFunctions.h"
 #include "cardgame/CardResourceNames.h"
 #include "cardgame/CardTableRect.h"
 #include "engine/controls/ButtonObject.h"
@@ -13,12 +15,17 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
+#include "framework/shell/ShellUtils.h"
 #include "game/CMrVtApp.h"
 #include "game/CMrVtCard.h"
+#include "game/CMrVtConnection.h"
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "game/CMrVtSetBoard.h"
 #include "game/GameResourceNames.h"
+#include "game/MrVtAnnouncements.h"
+#include "game/MrVtChatLines.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 
@@ -764,4 +771,543 @@ void CMrVtMainView::OnPlayerUnseated(EventParam record)
             board->DrawNamePlate();
         }
     }
+}
+
+// --- Round start, deal and role choice ---
+
+namespace {
+
+constexpr std::int32_t kEventDealTick = 80000107;
+constexpr std::int32_t kEventPlayStart = 80000155;
+constexpr std::int32_t kEventChoiceTick = 80000156;
+constexpr std::int32_t kEventEnthronement = 80000157;
+constexpr std::int32_t kEventHideAskedCard = 80000158;
+constexpr std::int32_t kEventBonusShown = 80000159;
+constexpr std::int32_t kEventDealDone = 80000176;
+constexpr DWORD kChoiceOpen = 0x20000;
+constexpr unsigned kDealDoneMs = 1000;
+// The game codes the view relays.
+constexpr std::int32_t kRelayBonusShown = 19840349;
+constexpr std::int32_t kRelayChoice = 19840351;
+
+} // namespace
+
+int CMrVtMainView::OnEvent(EventRecord* record)
+{
+    if (record == nullptr) {
+        return 0;
+    }
+    switch (record->code) {
+    case kEventDealTick:
+        if (dealing_ != 0) {
+            AnimateDeal();
+        }
+        return 0;
+    case kEventPlayStart:
+        OnPlayStart();
+        return 0;
+    case kEventChoiceTick:
+        if (choiceOpen_ == 1) {
+            if (choiceSeconds_ >= 0) {
+                if (ImageNumberObject* countdown = GetCountdown()) {
+                    countdown->SetValue(choiceSeconds_);
+                }
+            } else if (IsLookingOn() == 0) {
+                const std::int32_t mode = holdsBoth_ != 0 ? kModeHiddenSolo : kModeHiddenGuard;
+                Relay(kRelayChoice, std::span<const std::int32_t>(&mode, 1));
+                choiceOpen_ = 0;
+            }
+            --choiceSeconds_;
+        }
+        return 0;
+    case kEventEnthronement:
+        AnnounceEnthronement();
+        return 0;
+    case kEventHideAskedCard:
+        if (CMrVtCard* asked = GetAskedCard()) {
+            asked->Hide();
+            asked->Invalidate();
+        }
+        return 0;
+    case kEventBonusShown:
+        Relay(kRelayBonusShown, {});
+        return 0;
+    case kCmdChoice: {
+        const auto mode = static_cast<std::int32_t>(record->param1);
+        Relay(kRelayChoice, std::span<const std::int32_t>(&mode, 1));
+        PlaySoundNamed(kSndPass);
+        return 0;
+    }
+    case kEventDealDone:
+        RequestDealDone();
+        return 0;
+    default:
+        return CCardMainView::OnEvent(record);
+    }
+}
+
+void CMrVtMainView::Relay(std::int32_t code, std::span<const std::int32_t> payload)
+{
+    CCardConnection* connection = Connection();
+    if (connection == nullptr) {
+        return;
+    }
+    std::vector<std::uint8_t> bytes(payload.size() * 4);
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        platform::StoreLe32(bytes.data() + i * 4, static_cast<std::uint32_t>(payload[i]));
+    }
+    connection->SendGameData(code, bytes, 0);
+}
+
+void CMrVtMainView::RequestDealDone()
+{
+    if (auto* connection = dynamic_cast<CMrVtConnection*>(Connection())) {
+        connection->SendDealDone();
+    }
+}
+
+void CMrVtMainView::OnGameStart()
+{
+    CGameApp* app = ::GetApp();
+    if (IsLookingOn() == 0) {
+        FlashMainWindow();
+    }
+    for (int seat = 0; seat < GetBoardCount(); ++seat) {
+        if (CCardPlayerBoard* board = GetBoard(seat)) {
+            board->HideAvatar();
+        }
+    }
+    for (BaseObject* shown :
+         {GetResultBox(), static_cast<BaseObject*>(GetInfoBox()), static_cast<BaseObject*>(GetSlogan())}) {
+        if (shown != nullptr) {
+            shown->Hide();
+        }
+    }
+    CMrVtGameData* data = GetGameData();
+    if (app != nullptr && data != nullptr && app->IsReplayMode() == 0) {
+        const StartRecord& start = data->GetStartRecord();
+        const int round = app->IsMatch() != 0 ? MatchRound() : 0;
+        const ChatPosts posts = app->IsMatch() != 0 && round > 0
+                                    ? MatchRoundLine(round)
+                                    : BoutLine(app->IsFlag12Bit2() != 0, start.nBout,
+                                               app->IsFlag12Bit2() != 0 ? start.nBaseSilver : start.nBaseScore);
+        for (const std::string& post : posts) {
+            app->PostChatText(post);
+        }
+    }
+    ResetTable();
+    HideWaitSolo();
+    OnDealStart();
+}
+
+void CMrVtMainView::OnPlayerStarted(int chair)
+{
+    CGameApp* app = ::GetApp();
+    if (app == nullptr || app->IsMatch() != 0) {
+        return;
+    }
+    if (chair != OwnChair()) {
+        for (const std::string& post : PlayerStartedLine(app->GetSeatDisplayName(chair))) {
+            app->PostChatText(post);
+        }
+    }
+    if (CCardPlayerBoard* board = GetBoard(ChairToSeat(chair))) {
+        board->ShowReady();
+    }
+}
+
+void CMrVtMainView::OnDealStart()
+{
+    CMrVtGameData* data = GetGameData();
+    receivingChair_ = data != nullptr ? data->GetStartRecord().nBanker : 0;
+    dealCounter_ = 0;
+    dealing_ = 1;
+    dealStarted_ = 1;
+    const EventRecord tick{GetId(), kEventDealTick, 0, 0};
+    dealTask_ = AddRepeatTask(GetMinTaskInterval(), GetCardSpriteCount(), &tick);
+}
+
+void CMrVtMainView::DealCard(int k)
+{
+    CMrVtGameData* data = GetGameData();
+    CMrVtCard* card = GetCard(k);
+    if (card == nullptr || data == nullptr) {
+        return;
+    }
+    const StartRecord& start = data->GetStartRecord();
+    const int chair = receivingChair_;
+    card->SetChair(chair);
+    card->SetSeat(ChairToSeat2(chair, 0));
+    card->SetCardState(CCardSprite::kStateInHand);
+    card->SetPositionIndex(k / kPlayers);
+    card->SetFaceUp(false);
+    if (chair == OwnChair() && IsLookingOn() == 0) {
+        card->SetFaceUp(true);
+        card->SetCardId(start.nHand[k / kPlayers]);
+    }
+    card->Refresh();
+    if (k == start.nEmperorCardPosition) {
+        const EventRecord announce{GetId(), kEventEnthronement, 0, 0};
+        AddDelayTask(GetMinTaskInterval(), &announce);
+    }
+}
+
+void CMrVtMainView::AnimateDeal()
+{
+    const int k = dealCounter_;
+    if (k >= GetCardSpriteCount()) {
+        return;
+    }
+    if (k % kPlayers == 0) {
+        UnloadSound(kSndDealCard);
+        PlaySound(kSndDealCard, 1, nullptr);
+    }
+    DealCard(k);
+    const int received = receivingChair_;
+    receivingChair_ = PrevChair(receivingChair_);
+    dealCounter_ = k + 1;
+    IndexDealtCards(received);
+    if (dealCounter_ == GetCardSpriteCount()) {
+        dealing_ = 0;
+        SortHand(sortMode_);
+        const EventRecord done{GetId(), kEventDealDone, 0, 0};
+        AddDelayTask(kDealDoneMs, &done);
+    }
+}
+
+void CMrVtMainView::IndexDealtCards(int chair)
+{
+    std::vector<CMrVtCard*> held;
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (card != nullptr && card->GetChair() == chair && card->GetCardState() == CCardSprite::kStateInHand) {
+            held.push_back(card);
+        }
+    }
+    const bool own = ChairToSeat(chair) == 0;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (!own) {
+            held[i]->SetPositionIndex(static_cast<int>(i));
+        }
+        held[i]->SetGroupSize(static_cast<int>(held.size()));
+        held[i]->Refresh();
+    }
+}
+
+void CMrVtMainView::FinishDeal()
+{
+    if (dealing_ == 0 && dealStarted_ != 0) {
+        return;
+    }
+    if (dealTask_ != static_cast<std::uint64_t>(-1) && dealTask_ != 0) {
+        EndTask(dealTask_);
+    }
+    dealStarted_ = 1;
+    dealing_ = 0;
+    for (int k = dealCounter_; k < GetCardSpriteCount(); ++k) {
+        DealCard(k);
+        const int received = receivingChair_;
+        receivingChair_ = PrevChair(receivingChair_);
+        ArrangeChairCards(received);
+        IndexDealtCards(received);
+    }
+    dealCounter_ = GetCardSpriteCount();
+    SortHand(sortMode_);
+}
+
+void CMrVtMainView::OnDealFinished()
+{
+    FinishDeal();
+    if (CMrVtGameData* data = GetGameData()) {
+        data->SetStatus(0x20001);
+    }
+    if (CMrVtCard* asked = GetAskedCard()) {
+        asked->Hide();
+        asked->Invalidate();
+    }
+    ShowBonusSets();
+}
+
+void CMrVtMainView::ShowBonusSets()
+{
+    CMrVtGameData* data = GetGameData();
+    if (data == nullptr) {
+        return;
+    }
+    const StartRecord& start = data->GetStartRecord();
+    int named = 0;
+    int next = 0;
+    for (int chair = 0; chair < kPlayers; ++chair) {
+        std::vector<std::int32_t> ids;
+        bool isNamed = false;
+        for (const BonusGroup& group : start.bonusGroups) {
+            if (group.nChairNO != chair) {
+                continue;
+            }
+            isNamed = true;
+            for (const std::int32_t id : group.nCardIDs) {
+                if (id != -1) {
+                    ids.push_back(id);
+                }
+            }
+        }
+        named += isNamed ? 1 : 0;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            CMrVtCard* card = GetBonusCard(next++);
+            if (card == nullptr) {
+                break;
+            }
+            card->SetCardId(ids[i]);
+            card->SetFaceUp(true);
+            card->SetCardState(CCardSprite::kStateOnTable);
+            card->SetChair(chair);
+            card->SetSeat(ChairToSeat2(chair, 0));
+            card->SetGroupSize(static_cast<int>(ids.size()));
+            card->SetPositionIndex(static_cast<int>(i));
+            card->Refresh();
+        }
+    }
+    if (next == 0) {
+        SetChoiceRoles();
+        StartChoicePhase();
+        return;
+    }
+    ArrangeBonusSets();
+    SetBoardBonusCounts(start.nBonus);
+    const EventRecord shown{GetId(), kEventBonusShown, 0, 0};
+    AddDelayTask(static_cast<unsigned>(named + 1) * 1000, &shown);
+    SetChoiceRoles();
+}
+
+void CMrVtMainView::ArrangeBonusSets()
+{
+    CMrVtGameData* data = GetGameData();
+    const int level = data != nullptr ? std::max(data->GetLevel(), 1) : 1;
+    for (int chair = 0; chair < kPlayers; ++chair) {
+        std::vector<CMrVtCard*> shown;
+        for (int i = 0; i < kCards; ++i) {
+            CMrVtCard* card = GetBonusCard(i);
+            if (card != nullptr && card->GetChair() == chair && card->GetCardState() == CCardSprite::kStateOnTable) {
+                shown.push_back(card);
+            }
+        }
+        const auto key = [level](CMrVtCard* card) {
+            return 10 * GetCardOrder(card->GetCardId(), level, 0) + GetCardSuit(card->GetCardId());
+        };
+        std::stable_sort(shown.begin(), shown.end(), [&](CMrVtCard* a, CMrVtCard* b) { return key(a) > key(b); });
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            shown[i]->SetPositionIndex(static_cast<int>(i));
+            shown[i]->Refresh();
+        }
+    }
+}
+
+void CMrVtMainView::SetBoardBonusCounts(const std::int32_t* counts)
+{
+    for (int chair = 0; chair < kPlayers; ++chair) {
+        if (CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat(chair))) {
+            board->ShowBombCount(counts[chair]);
+        }
+    }
+}
+
+void CMrVtMainView::SetChoiceRoles()
+{
+    CMrVtGameData* data = GetGameData();
+    if (data == nullptr) {
+        return;
+    }
+    const StartRecord& start = data->GetStartRecord();
+    const bool lookingOn = IsLookingOn() != 0;
+    const RoleMarks marks =
+        KnownRoles(RoleView::Choice, start.nEmperorChair, start.nGuardChair, lookingOn ? -1 : OwnChair(), lookingOn);
+    for (int chair = 0; chair < kPlayers; ++chair) {
+        if (CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat(chair))) {
+            board->SetRoleWord(1, marks[static_cast<std::size_t>(chair)]);
+        }
+    }
+}
+
+void CMrVtMainView::OnChoicePhase()
+{
+    for (int i = 0; i < kCards; ++i) {
+        if (CMrVtCard* card = GetBonusCard(i)) {
+            card->SetCardState(CCardSprite::kStateHidden);
+            card->Refresh();
+        }
+    }
+    StartChoicePhase();
+}
+
+void CMrVtMainView::StartChoicePhase()
+{
+    CMrVtGameData* data = GetGameData();
+    if (data == nullptr) {
+        return;
+    }
+    const StartRecord& start = data->GetStartRecord();
+    holdsBoth_ = start.nEmperorChair == start.nGuardChair ? 1 : 0;
+    data->SetCurrentChair(start.nGuardChair);
+    choiceSeconds_ = start.nMingAnWait;
+    choiceOpen_ = 1;
+    const EventRecord tick{GetId(), kEventChoiceTick, 0, 0};
+    AddDelayTask(GetMinTaskInterval(), &tick);
+    choiceTask_ = AddRepeatTask(1000, start.nMingAnWait + 1, &tick);
+    ShowChoicePrompt();
+    PlaceChoiceButtons();
+    ShowOrHide(GetCountdown(), true);
+    if (start.nGuardChair == OwnChair() && IsLookingOn() == 0) {
+        ShowChoiceButtons();
+    }
+    if (start.nGuardCardID != -1) {
+        for (int i = 0; i < kCards; ++i) {
+            CMrVtCard* card = GetCard(i);
+            if (card != nullptr && card->GetCardId() == start.nGuardCardID) {
+                card->SetGuardMark(true);
+                card->Refresh();
+            }
+        }
+    }
+}
+
+void CMrVtMainView::ShowChoicePrompt()
+{
+    SpriteObject* prompt = GetChoicePrompt();
+    CMrVtGameData* data = GetGameData();
+    if (prompt == nullptr || data == nullptr) {
+        return;
+    }
+    EndObjectTasks(prompt->GetId());
+    prompt->Hide();
+    if ((data->GetStatus() & kChoiceOpen) == 0) {
+        return;
+    }
+    const char* image = kPromptWaitGuard;
+    if (data->GetCurrentChair() == OwnChair()) {
+        if (holdsBoth_ != 0) {
+            image = kPromptSoloOrAsk;
+            if (SpriteObject* hint = GetCardRequestHint()) {
+                EndObjectTasks(hint->GetId());
+                hint->Show();
+                AddBlinkTask(hint, 0.1, 3, 140, 1.0, 0.1, nullptr);
+            }
+        } else {
+            image = kPromptOpenGuard;
+        }
+    }
+    ImageView view;
+    GetImage(&view, image, 0);
+    prompt->SetImage(&view, true);
+    prompt->SetAlpha(0);
+    RECT rect{};
+    GetRect(&rect);
+    prompt->SetPos(rect.left + Width(rect) / 2, rect.top + Height(rect) / 2);
+    prompt->Show();
+    BeginTaskGroup();
+    AddFadeTask(prompt, 0.1, 1.0, 0, nullptr);
+    NextTaskStage();
+    AddFrameTask(prompt, 0, -1, 0, 0, nullptr);
+    EndTaskGroup();
+}
+
+void CMrVtMainView::ShowChoiceButtons()
+{
+    CMrVtGameData* data = GetGameData();
+    if (data == nullptr || (data->GetStatus() & kChoiceOpen) == 0 || IsLookingOn() != 0) {
+        return;
+    }
+    FlashMainWindow();
+    if (holdsBoth_ == 0) {
+        ShowOrHide(GetChoiceButton(kModeOpenGuard), true);
+        ShowOrHide(GetChoiceButton(kModeHiddenGuard), true);
+        return;
+    }
+    ShowOrHide(GetChoiceButton(kModeOpenSolo), true);
+    ShowOrHide(GetChoiceButton(kModeHiddenSolo), true);
+    if (ButtonObject* ask = GetAskForCardButton()) {
+        ShowOrHide(ask, true);
+        ask->SetEnabled(false);
+    }
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (IsOwnHand(card)) {
+            card->SetSelected(false);
+            card->SetMarked(false);
+            card->Refresh();
+        }
+    }
+}
+
+void CMrVtMainView::HideChoiceButtons()
+{
+    for (ButtonObject* button :
+         {GetChoiceButton(1), GetChoiceButton(2), GetChoiceButton(3), GetChoiceButton(4), GetAskForCardButton()}) {
+        ShowOrHide(button, false);
+    }
+}
+
+void CMrVtMainView::EndChoicePhase()
+{
+    if (choiceTask_ != 0) {
+        EndTask(choiceTask_);
+        choiceTask_ = 0;
+    }
+    choiceOpen_ = 0;
+    ShowOrHide(GetCountdown(), false);
+    HideChoiceButtons();
+    if (SpriteObject* prompt = GetChoicePrompt()) {
+        EndObjectTasks(prompt->GetId());
+        ShowOrHide(prompt, false);
+    }
+    ShowOrHide(GetClock(), false);
+    ShowOrHide(GetCardRequestHint(), false);
+}
+
+void CMrVtMainView::OnChoiceResult(std::int32_t mode)
+{
+    CMrVtGameData* data = GetGameData();
+    if (data == nullptr) {
+        return;
+    }
+    data->SetStatus(0x101);
+    if (mode == 0) {
+        return;
+    }
+    EndChoicePhase();
+    data->GetStartRecord().nMode = mode;
+    data->SetCurrentChair(data->GetStartRecord().nEmperorChair);
+    const EventRecord start{GetId(), kEventPlayStart, 0, 0};
+    AddDelayTask(mode == kModeOpenSolo ? 1500 : 500, &start);
+}
+
+void CMrVtMainView::OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId)
+{
+    CMrVtGameData* data = GetGameData();
+    if (data == nullptr) {
+        return;
+    }
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (card != nullptr && card->HasGuardMark()) {
+            card->SetGuardMark(false);
+            card->Refresh();
+        }
+    }
+    holdsBoth_ = 0;
+    StartRecord& start = data->GetStartRecord();
+    start.nGuardChair = guardChair;
+    start.nGuardCardID = cardId;
+    data->SetCurrentChair(guardChair);
+    AnnounceCardRequest();
+    EndChoicePhase();
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (IsOwnHand(card) && card->IsSelected()) {
+            card->SetSelected(false);
+            card->Refresh();
+        }
+    }
+    StartChoicePhase();
+    holdsBoth_ = 0;
+    SetChoiceRoles();
 }

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "cardgame/CCardMainView.h"
@@ -80,6 +81,44 @@ public:
     // The role-choice buttons and the countdown in the play row.
     void PlaceChoiceButtons();
 
+    // --- Round start, deal and role choice ---
+    int OnEvent(EventRecord* record) override;
+    // The round's start (211040, the game data holds the start record): the table reset, the deal.
+    void OnGameStart() override;
+    void OnPlayerStarted(int chair) override;
+    // The deal animation: one card every 30 ms from the banker round the table.
+    virtual void OnDealStart();
+    virtual void AnimateDeal();
+    // 19840342: the cards not yet dealt at once, then the bonus display.
+    virtual void OnDealFinished();
+    // 19840350, 19840352 and 19840354.
+    virtual void OnChoicePhase();
+    virtual void OnChoiceResult(std::int32_t mode);
+    virtual void OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId);
+    void FinishDeal();
+    void IndexDealtCards(int chair);
+    void ShowBonusSets();
+    void ArrangeBonusSets();
+    void SetBoardBonusCounts(const std::int32_t* counts);
+    void StartChoicePhase();
+    void ShowChoicePrompt();
+    void ShowChoiceButtons();
+    void HideChoiceButtons();
+    void EndChoicePhase();
+    // The role marks while the choice is open.
+    void SetChoiceRoles();
+    void RequestDealDone();
+    // The game codes relayed through the card layer's game-data request.
+    void Relay(std::int32_t code, std::span<const std::int32_t> payload);
+    // The enthronement announcement (80000157); the announcement itself is the announcements' part.
+    virtual void AnnounceEnthronement() {}
+    virtual void AnnounceCardRequest() {}
+    // The round of a knockout match, 0 outside one (the match screens keep it).
+    virtual int MatchRound() { return 0; }
+    int GetChoiceSeconds() const { return choiceSeconds_; }
+    int IsChoiceOpen() const { return choiceOpen_; }
+    int GetDealCounter() const { return dealCounter_; }
+
     // --- Parts and state ---
     CMrVtCard* GetCard(int index);
     CMrVtCard* GetAskedCard();
@@ -121,7 +160,14 @@ protected:
     std::array<std::array<std::int32_t, kIdList>, kPlayers> tableCards_{};
     std::array<int, kPlayers> passCounts_{};
 
+    int choiceOpen_ = 0;
+    int choiceSeconds_ = 0;
+    int receivingChair_ = 0;
+    std::uint64_t choiceTask_ = 0;
+
 private:
+    // The per-card step of the deal, for card k to the receiving chair.
+    void DealCard(int k);
     int askedCardId_ = 0;
     std::vector<int> bonusIds_;
     std::array<int, 5> choiceIds_{}; // by mode 1-4; [0] the card request

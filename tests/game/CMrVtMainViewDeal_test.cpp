@@ -1,0 +1,247 @@
+#include "game/CMrVtMainView.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "engine/controls/ButtonObject.h"
+#include "engine/controls/ImageNumberObject.h"
+#include "engine/scene/CanvasObject.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtGameData.h"
+#include "game/CMrVtPlayerBoard.h"
+#include "tests/cardgame/CardViewFixture.h"
+#include "tests/game/GameScene.h"
+
+namespace {
+
+constexpr std::int32_t kRelayChoice = 19840351;
+constexpr std::int32_t kRelayBonusShown = 19840349;
+
+// The view with the enthronement counted.
+class CountingView : public CMrVtMainView {
+public:
+    void AnnounceEnthronement() override { ++enthronements; }
+    int enthronements = 0;
+};
+
+class CMrVtMainViewDealTest : public ::testing::Test {
+protected:
+    CMrVtMainViewDealTest() : connection(scene.App())
+    {
+        scene.App().gameData = &data;
+        scene.App().connection = &connection;
+        scene.App().SetIdentity(1001, 0, 0, 0);
+        for (int chair = 0; chair < 5; ++chair) {
+            scene.Seat(chair, 1001 + chair, "P", 0);
+        }
+        view = scene.AddView<CountingView>(1280, 700);
+        StartRecord& start = data.GetStartRecord();
+        start.nBanker = 2;
+        start.nEmperorChair = 3;
+        start.nGuardChair = 1;
+        start.nGuardCardID = 90;
+        start.nMingAnWait = 10;
+        start.nEmperorCardPosition = 37;
+        for (int i = 0; i < 20; ++i) {
+            start.nHand[i] = 100 - i;
+        }
+        for (BonusGroup& group : start.bonusGroups) {
+            group = BonusGroup{};
+        }
+    }
+    ~CMrVtMainViewDealTest() override
+    {
+        scene.App().gameData = nullptr;
+        scene.App().connection = nullptr;
+    }
+
+    // Card k's chair in the deal from the banker, each card to the chair before.
+    static int ChairOfCard(int k, int banker) { return ((banker - k) % 5 + 5) % 5; }
+    void RunTicks(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i) {
+            scene.Scene().AdvanceMs(30);
+        }
+    }
+    void CheckDealt()
+    {
+        std::array<int, 5> held{};
+        for (int k = 0; k < 100; ++k) {
+            CMrVtCard* card = view->GetCard(k);
+            EXPECT_EQ(card->GetCardState(), CCardSprite::kStateInHand) << k;
+            EXPECT_EQ(card->GetChair(), ChairOfCard(k, 2)) << k;
+            ++held[static_cast<std::size_t>(card->GetChair())];
+        }
+        EXPECT_EQ(held, (std::array<int, 5>{20, 20, 20, 20, 20}));
+        std::vector<int> own;
+        for (int k = 0; k < 100; ++k) {
+            if (view->GetCard(k)->GetChair() == 0) {
+                EXPECT_TRUE(view->GetCard(k)->IsFaceUp());
+                own.push_back(view->GetCard(k)->GetCardId());
+            }
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < 20; ++i) {
+            expected.push_back(100 - i);
+        }
+        std::sort(own.begin(), own.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(own, expected) << "the own hand holds the start record's ids";
+    }
+
+    GameScene scene;
+    CMrVtGameData data;
+    RecordingCardConnection connection;
+    CountingView* view = nullptr;
+};
+
+TEST_F(CMrVtMainViewDealTest, TheAnimatedDealGivesEveryChairTwentyCardsFromTheBanker)
+{
+    view->OnGameStart();
+    EXPECT_EQ(view->IsDealing(), 1);
+    RunTicks(120);
+    EXPECT_EQ(view->IsDealing(), 0);
+    CheckDealt();
+    EXPECT_EQ(view->enthronements, 1);
+}
+
+TEST_F(CMrVtMainViewDealTest, TheDealFinishedAtOnceGoesOnInTheSameOrderAndAnnouncesTheEmperorOnce)
+{
+    struct Case {
+        int emperorPosition;
+        int ticksBefore;
+    };
+    // The emperor card dealt by the animation, by the rest dealt at once, and just at the cut.
+    const Case cases[] = {{5, 20}, {80, 20}, {20, 20}};
+    for (const Case& c : cases) {
+        view->enthronements = 0;
+        data.GetStartRecord().nEmperorCardPosition = c.emperorPosition;
+        view->OnGameStart();
+        RunTicks(c.ticksBefore);
+        const int dealt = view->GetDealCounter();
+        ASSERT_GT(dealt, 0);
+        ASSERT_LT(dealt, 100);
+        view->OnDealFinished();
+        RunTicks(5);
+        CheckDealt();
+        EXPECT_EQ(view->enthronements, 1) << c.emperorPosition;
+        RunTicks(100);
+        EXPECT_EQ(view->GetDealCounter(), 100) << "the ended animation deals nothing more";
+        EXPECT_EQ(view->enthronements, 1) << c.emperorPosition;
+    }
+}
+
+TEST_F(CMrVtMainViewDealTest, ARunOutChoiceCountdownRelaysTheHiddenDefault)
+{
+    struct Case {
+        const char* what;
+        int own;
+        int guardChair;
+        bool lookOn;
+        std::vector<int> shown; // choice buttons by mode; 0 the card request
+        std::int32_t relayed;   // -1: nothing
+    };
+    const Case cases[] = {
+        {"the guard holder", 1, 1, false, {1, 2}, 2},
+        {"the emperor holding the guard card", 3, 3, false, {3, 4, 0}, 4},
+        {"another player", 0, 1, false, {}, 2},
+        {"a looker-on", 1, 1, true, {}, -1},
+    };
+    for (const Case& c : cases) {
+        connection.relays.clear();
+        scene.App().SetIdentity(1001 + c.own, 0, c.own, c.lookOn ? 1 : 0);
+        data.GetStartRecord().nEmperorChair = 3;
+        data.GetStartRecord().nGuardChair = c.guardChair;
+        view->HideChoiceButtons();
+        data.SetStatus(0x20001);
+        view->OnChoicePhase();
+        for (int mode = 0; mode <= 4; ++mode) {
+            ButtonObject* button = mode == 0 ? view->GetAskForCardButton() : view->GetChoiceButton(mode);
+            const bool expected = std::find(c.shown.begin(), c.shown.end(), mode) != c.shown.end();
+            EXPECT_EQ(button->IsShown() != 0, expected) << c.what << " mode " << mode;
+        }
+        if (c.guardChair == 3 && !c.lookOn) {
+            EXPECT_FALSE(view->GetAskForCardButton()->IsEnabled()) << "asking waits for a raised card";
+        }
+        scene.Scene().AdvanceMs(100);
+        EXPECT_EQ(view->GetCountdown()->GetValue(), 10) << c.what;
+        scene.Scene().AdvanceMs(10 * 1000);
+        EXPECT_EQ(view->GetCountdown()->GetValue(), 0) << c.what;
+        std::vector<std::pair<std::int32_t, std::int32_t>> choices;
+        for (const auto& relay : connection.relays) {
+            if (relay.first == kRelayChoice) {
+                choices.push_back(relay);
+            }
+        }
+        EXPECT_TRUE(choices.empty()) << c.what << ": nothing before the twelfth tick";
+        scene.Scene().AdvanceMs(1000);
+        scene.Scene().AdvanceMs(3000);
+        choices.clear();
+        for (const auto& relay : connection.relays) {
+            if (relay.first == kRelayChoice) {
+                choices.push_back(relay);
+            }
+        }
+        if (c.relayed < 0) {
+            EXPECT_TRUE(choices.empty()) << c.what;
+        } else {
+            ASSERT_EQ(choices.size(), 1u) << c.what;
+            EXPECT_EQ(choices[0].second, c.relayed) << c.what;
+        }
+        view->EndChoicePhase();
+    }
+}
+
+TEST_F(CMrVtMainViewDealTest, AChoiceEndsTheCountdownAndAModeOfZeroOnlySetsTheStatus)
+{
+    data.SetStatus(0x20001);
+    scene.App().SetIdentity(1002, 0, 1, 0);
+    view->OnChoicePhase();
+    view->OnChoiceResult(0);
+    EXPECT_EQ(data.GetStatus(), 0x101u);
+    EXPECT_EQ(view->IsChoiceOpen(), 1);
+    view->OnChoiceResult(2);
+    EXPECT_EQ(view->IsChoiceOpen(), 0);
+    EXPECT_EQ(view->GetChoiceButton(1)->IsShown(), 0);
+    EXPECT_EQ(data.GetStartRecord().nMode, 2);
+    EXPECT_EQ(data.GetCurrentChair(), 3) << "the emperor leads";
+    connection.relays.clear();
+    scene.Scene().AdvanceMs(15000);
+    EXPECT_TRUE(connection.relays.empty()) << "the ended countdown relays nothing";
+}
+
+TEST_F(CMrVtMainViewDealTest, BonusSetsAreShownPerChairAndTheirEndIsRelayedAfterASecondEach)
+{
+    StartRecord& start = data.GetStartRecord();
+    start.bonusGroups[0].nChairNO = 1;
+    start.bonusGroups[0].nCardIDs[0] = 52;
+    start.bonusGroups[0].nCardIDs[1] = 53;
+    start.bonusGroups[0].nCardIDs[2] = 106;
+    start.bonusGroups[1].nChairNO = 4;
+    start.bonusGroups[1].nCardIDs[0] = 3;
+    start.nBonus[1] = 1;
+    start.nBonus[4] = 1;
+    view->OnGameStart();
+    view->OnDealFinished();
+    int shown = 0;
+    for (int i = 0; i < 100; ++i) {
+        shown += view->GetBonusCard(i)->GetCardState() == CCardSprite::kStateOnTable ? 1 : 0;
+    }
+    EXPECT_EQ(shown, 4);
+    EXPECT_EQ(view->GetBonusCard(0)->GetChair(), 1);
+    EXPECT_EQ(view->GetBonusCard(0)->GetGroupSize(), 3);
+    EXPECT_EQ(view->GetBonusCard(3)->GetChair(), 4);
+    EXPECT_NE(view->GetGameBoard(view->ChairToSeat(1))->GetBombCanvas()->IsShown(), 0);
+    EXPECT_EQ(view->IsChoiceOpen(), 0) << "the choice waits for the server";
+    connection.relays.clear();
+    scene.Scene().AdvanceMs(2900);
+    EXPECT_TRUE(connection.relays.empty());
+    scene.Scene().AdvanceMs(200);
+    ASSERT_EQ(connection.relays.size(), 1u) << "after (2 + 1) seconds";
+    EXPECT_EQ(connection.relays[0].first, kRelayBonusShown);
+}
+
+} // namespace
