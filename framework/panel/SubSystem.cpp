@@ -7,6 +7,7 @@
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlHelpers.h"
+#include "engine/controls/TooltipObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/render/ImageView.h"
 #include "engine/scene/CanvasObject.h"
@@ -18,12 +19,17 @@
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/RecordFields.h"
 #include "framework/panel/AdvertBar.h"
+#include "framework/panel/ChatBox.h"
 #include "framework/panel/ChatText.h"
+#include "framework/panel/ChatTextView.h"
+#include "framework/panel/InputBar.h"
+#include "framework/panel/MatchListBar.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/SidePanelHost.h"
 #include "framework/panel/UserListBar.h"
 #include "framework/shell/ScreenshotJpeg.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "platform/Clock.h"
 #include "platform/Ini.h"
 
 namespace {
@@ -121,6 +127,46 @@ constexpr char kErrorText[] = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> %s\r\n";
 constexpr char kTaskFailed[] =
     " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xC8\xCE\xCE\xF1\xC1\xEC\xBD\xB1\xCA\xA7\xB0\xDC\xA3\xBA<c=255>%s<>\r\n";
 
+// Chat lines.
+constexpr int kSettingOwnColour = 50013;
+constexpr int kSettingNameColour = 50014;
+constexpr int kSettingTextColour = 50015;
+constexpr std::size_t kMemberLimit = 250;
+constexpr std::size_t kChatLimit = 60;
+constexpr DWORD kChatInterval = 2000;
+constexpr int kKindPlain = 2;
+constexpr int kKindPlayer = 8;
+constexpr int kTipWidth = 120;
+constexpr char kMemberPrefix[] = "<m=lq\xD7\xCF\xBE\xA7>";
+constexpr char kMemberPrefixSpaced[] = " <m=lq\xD7\xCF\xBE\xA7>";
+constexpr char kPrivilegedColour[] = "<c=255,e=b,s=240>";
+constexpr char kOwnEcho[] = "%s<c=%d>\xCE\xD2\xCB\xB5: %s%s<><>\r\n";
+constexpr char kOwnLine[] = "%s<c=%d>\xCE\xD2\xCB\xB5: %s%s";
+constexpr char kOtherLine[] = "%s<c=%d>%s\xCB\xB5: %s%s";
+constexpr char kLinePrefix[] = "%s<c=%d>";
+constexpr char kSystemLine[] = "%s%s\xCB\xB5: %s%s\n";
+constexpr char kAmulet[] =
+    " <m=lq\xD7\xCF\xBE\xA7><c=%d>%s<>\xB7\xA2\xB6\xAF<c=%d>\xBB\xE1\xD4\xB1\xBB\xFD\xB7\xD6\xBB\xA4\xC9\xED\xB7\xFB<>"
+    "\xBC\xBC\xC4\xDC\xA3\xAC\xB2\xB9\xBB\xD8<c=%d>%d<>\xB7\xD6\r\n";
+constexpr char kTipFace[] = " \xB1\xED\xC7\xE9 ";
+constexpr char kTipClear[] = "\xC7\xE5\xB3\xFD\xC1\xC4\xCC\xEC";
+constexpr char kTipShot[] = " \xBD\xD8\xCD\xBC ";
+constexpr char kTipComplain[] = " \xCD\xB6\xCB\xDF ";
+constexpr char kTipSafeBox[] = " \xB1\xA3\xCF\xD5\xCF\xE4 ";
+constexpr char kPhrase0[] =
+    "\xBF\xEC\xB5\xE3\xB0\xC9\xA3\xAC\xCE\xD2\xB5\xC8\xB5\xBD\xBB\xA8\xB6\xF9\xD2\xB2\xD0\xBB\xC1\xCB!";
+constexpr char kPhrase1[] = "\xCE\xD2\xCA\xC7\xB2\xCB\xC4\xF1\xA3\xAC\xB4\xF3\xCF\xC0\xCA\xD6\xCF\xC2\xC1\xF4\xC7\xE9!";
+constexpr char kPhrase2[] = "\xD0\xA1\xD2\xE2\xCB\xBC\xA3\xAC\xD5\xE2\xD0\xA9\xC9\xCD\xC4\xE3\xB5\xC4\xA1\xA3";
+constexpr char kPhrase3[] = "\xD4\xCE\xA3\xAC\xB4\xF2\xB4\xED\xC5\xC6\xC0\xB2!";
+constexpr char kPhrase4[] = "\xB2\xBB\xD2\xAA\xD7\xDF\xA3\xAC\xD4\xD9\xD5\xBD\xC8\xFD\xB0\xD9\xBB\xD8\xBA\xCF!";
+constexpr char kPhrase5[] = "555~~~\xC4\xE3\xC3\xC7\xB6\xBC\xC6\xDB\xB8\xBA\xCE\xD2!";
+constexpr char kPhrase6[] = "\xD5\xE2\xC5\xC6\xB4\xF2\xB5\xC4\xD2\xB2\xCC\xAB\xB8\xF8\xC1\xA6\xC1\xCB\xB0\xC9!";
+constexpr char kPhrase7[] = "\xC9\xF1\xC2\xED\xB6\xBC\xCA\xC7\xB8\xA1\xD4\xC6\xA3\xAC\xB4\xF2\xBA\xC3\xC5\xC6\xB2\xC5"
+                            "\xCA\xC7\xB9\xD8\xBC\xFC\xA1\xA3";
+constexpr char kPhrase8[] =
+    "\xD5\xE6\xB2\xBB\xBA\xC3\xD2\xE2\xCB\xBC\xA3\xAC\xCE\xD2\xD2\xAA\xC0\xEB\xBF\xAA\xD2\xBB\xBB\xE1\xA1\xA3";
+constexpr char kPhrase9[] = "\xCF\xC2\xB4\xCE\xD4\xD9\xCD\xE6\xA3\xAC\xCE\xD2\xD2\xAA\xD7\xDF\xC1\xCB\xA1\xA3";
+
 // Room notices.
 constexpr int kNoticeColour = 255;
 constexpr int kLookerColour = 2906200;
@@ -203,7 +249,7 @@ AdvertBar* SubSystem::GetAdvertBar()
 
 MatchListBar* SubSystem::GetMatchListBar()
 {
-    return nullptr;
+    return dynamic_cast<MatchListBar*>(FindObject(kMatchListBarName));
 }
 
 void SubSystem::CreateAdvertBar()
@@ -213,9 +259,15 @@ void SubSystem::CreateAdvertBar()
 
 void SubSystem::CreateOperateBar() {}
 
-void SubSystem::CreateMatchListBar() {}
+void SubSystem::CreateMatchListBar()
+{
+    AddBar<MatchListBar>();
+}
 
-void SubSystem::CreateChatBox() {}
+void SubSystem::CreateChatBox()
+{
+    AddBar<ChatBox>();
+}
 
 void SubSystem::CreateUserListBar()
 {
@@ -239,13 +291,79 @@ void SubSystem::CreateUserListBar()
     bar->Layout();
 }
 
-void SubSystem::CreateInputBar() {}
+InputBar* SubSystem::GetInputBar()
+{
+    return dynamic_cast<InputBar*>(FindObject(kInputBarName));
+}
 
-void SubSystem::CreateDepositMenu() {}
+void SubSystem::CreateInputBar()
+{
+    InputBar* bar = AddBar<InputBar>();
+    if (bar == nullptr) {
+        return;
+    }
+    const struct {
+        const char* image;
+        int command;
+        const char* name;
+        const char* tip;
+    } buttons[] = {
+        {kBtnFace, kToggleFaces, ChatBox::kFaceButtonName, kTipFace},
+        {kBtnClearChat, kClearChat, nullptr, kTipClear},
+        {kBtnScreenshot, kScreenshot, nullptr, kTipShot},
+        {kBtnComplain, kAdvice, nullptr, kTipComplain},
+        {kBtnSafeBox, kDepositMenu, InputBar::kSafeBoxButtonName, kTipSafeBox},
+    };
+    for (const auto& b : buttons) {
+        ButtonObject* button = MakeSkinButton(*this, b.image, EventRecord{GetId(), b.command, 0, 0});
+        if (button == nullptr) {
+            continue;
+        }
+        if (b.name != nullptr) {
+            button->SetName(b.name);
+        }
+        PlaceAt(button, bar->GetZ() + 0.3);
+        button->Show();
+        auto tip = std::make_unique<TooltipObject>();
+        TooltipObject* attached = tip.get();
+        AddObject(std::move(tip));
+        if (attached->IsRegistered()) {
+            attached->AttachTo(button, b.tip, kTipWidth);
+        }
+        bar->AddButton(button);
+    }
+    CreateDepositMenu();
+    AddQuickChatPhrases();
+}
 
-void SubSystem::AddQuickChatPhrases() {}
+void SubSystem::CreateDepositMenu()
+{
+    if (InputBar* bar = GetInputBar()) {
+        bar->LoadFixDeposit();
+        bar->CreateDepositMenu(100, 20);
+    }
+}
 
-void SubSystem::ToggleDepositMenu() {}
+void SubSystem::AddQuickChatPhrases()
+{
+    InputBar* bar = GetInputBar();
+    if (bar == nullptr) {
+        return;
+    }
+    for (const char* phrase :
+         {kPhrase0, kPhrase1, kPhrase2, kPhrase3, kPhrase4, kPhrase5, kPhrase6, kPhrase7, kPhrase8, kPhrase9}) {
+        bar->AddQuickChatPhrase(phrase);
+    }
+}
+
+void SubSystem::ToggleDepositMenu()
+{
+    if (InputBar* bar = GetInputBar()) {
+        bar->ShowDepositMenu(1);
+        bar->LoadFixDeposit();
+        bar->FillDepositMenu();
+    }
+}
 
 int SubSystem::ImageHeight(const char* name)
 {
@@ -335,10 +453,11 @@ void SubSystem::Layout()
         bar->Invalidate();
         bar->Arrange();
     }
-    if (BaseObject* bar = FindObject(kMatchListBarName)) {
+    if (MatchListBar* bar = GetMatchListBar()) {
         PlaceTop(bar, centreX, top + operateHeight, width, GetMatchListBarHeight());
         bar->Show();
         bar->Invalidate();
+        bar->Arrange();
     }
     if (UserListBar* bar = GetUserListBar()) {
         const int advertHeight = GetAdvertBarHeight();
@@ -370,21 +489,35 @@ void SubSystem::Layout()
             chat->SetPos(left + (width + 1) / 2, bottom - GetInputBarHeight() - chatHeight / 2);
             chat->SetSize(width, chatHeight);
             chat->Show();
+            if (auto* box = dynamic_cast<ChatBox*>(chat)) {
+                box->Arrange();
+            }
         } else {
             chat->Hide();
         }
         chat->Invalidate();
     }
-    if (BaseObject* input = FindObject(kInputBarName)) {
+    LayoutInputBar(rect);
+}
+
+void SubSystem::LayoutInputBar(const RECT& rect)
+{
+    if (InputBar* input = GetInputBar()) {
+        const int width = rect.right - rect.left;
         const int inputHeight = GetInputBarHeight();
         input->SetSize(width + 1, inputHeight);
-        input->SetPos(centreX, bottom - inputHeight / 2);
+        input->SetPos(rect.left + width / 2, rect.bottom - inputHeight / 2);
         input->Invalidate();
+        input->Arrange();
     }
 }
 
 void SubSystem::Start()
 {
+    if (MatchListBar* bar = GetMatchListBar()) {
+        bar->DrawAvatar();
+        bar->DrawMatchName();
+    }
     if (UserListBar* bar = GetUserListBar()) {
         bar->Refresh();
     }
@@ -409,11 +542,31 @@ void SubSystem::Start()
     }
 }
 
-void SubSystem::StartMatchClock() {}
+void SubSystem::StartMatchClock()
+{
+    if (MatchListBar* bar = GetMatchListBar()) {
+        bar->StartClockFromMatch();
+    }
+}
 
-void SubSystem::ClearChat() {}
+ChatBox* SubSystem::GetChatBox()
+{
+    return dynamic_cast<ChatBox*>(FindObject(kChatBoxName));
+}
 
-void SubSystem::ToggleFacePanel() {}
+void SubSystem::ClearChat()
+{
+    if (ChatBox* box = GetChatBox()) {
+        box->ClearText();
+    }
+}
+
+void SubSystem::ToggleFacePanel()
+{
+    if (ChatBox* box = GetChatBox()) {
+        box->ToggleFacePanel();
+    }
+}
 
 std::tm SubSystem::LocalTimeNow()
 {
@@ -476,32 +629,137 @@ void SubSystem::OpenAdvicePage()
 
 void SubSystem::PutInputText(const char* text, EventParam ignored, int toInput)
 {
-    (void)text, (void)ignored, (void)toInput;
+    (void)ignored;
+    InputBar* bar = GetInputBar();
+    if (bar == nullptr || text == nullptr) {
+        return;
+    }
+    if (toInput != 0 || bar->GetInputElementCount() > 0) {
+        bar->PutText(text);
+    } else if (GetChatBox() != nullptr) {
+        SendChat(text);
+    }
 }
 
 void SubSystem::SendChat(const char* text)
 {
-    (void)text;
-}
-
-void SubSystem::ShowChatLine(const std::uint8_t* record)
-{
-    (void)record;
+    CGameApp* app = GetApp();
+    if (app == nullptr || text == nullptr) {
+        return;
+    }
+    const std::int32_t own = app->GetUserId();
+    const std::size_t limit = app->IsPlayerBit0(own) != 0 ? kMemberLimit : kChatLimit;
+    const std::string_view whole(text);
+    // Cut on a character boundary, so that no half character goes out.
+    const std::string line(whole.substr(0, recordfields::GbkCutLength(whole, limit)));
+    if (line.empty()) {
+        return;
+    }
+    const bool privileged = app->IsPlayerBit12(own) != 0;
+    if (!privileged && app->IsStandalone() == 0) {
+        const DWORD now = GetTickCount();
+        if (now - lastSendTick_ < kChatInterval) {
+            return;
+        }
+        lastSendTick_ = now;
+    }
+    if (InputBar* bar = GetInputBar()) {
+        bar->ClearInput();
+    }
+    if (app->OnChatCommand(line.c_str()) != 0) {
+        return;
+    }
+    if (CGameConnection* connection = app->GetConnection()) {
+        (void)connection->Send201211(line);
+    }
+    if (app->IsStandalone() == 0) {
+        return;
+    }
+    if (ChatBox* box = GetChatBox()) {
+        const std::string echo =
+            FormatText(kOwnEcho, app->IsPlayerBit0(own) != 0 ? kMemberPrefix : " ", Setting(kSettingOwnColour),
+                       privileged ? kPrivilegedColour : "", ChatPlayerText(line).c_str());
+        box->AppendChat(echo.c_str());
+    }
 }
 
 void SubSystem::ShowPlayerChat(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    ChatBox* box = GetChatBox();
+    const BodyView view = Padded(record);
+    if (app == nullptr || box == nullptr || box->GetView() == nullptr || !view.Has(0, 36)) {
+        return;
+    }
+    const std::int32_t sender = view.Int(0);
+    const std::string said = ChatPlayerText(view.Text(36, kRecordBytes - 36));
+    const int kind = view.Int(8);
+    if (kind == kKindPlain) {
+        box->GetView()->AppendText(said.c_str());
+        return;
+    }
+    const std::string name = app->GetPlayerName(sender);
+    if (kind != kKindPlayer || name.empty()) {
+        return;
+    }
+    const char* prefix = app->IsPlayerBit0(sender) != 0 ? kMemberPrefixSpaced : " ";
+    const char* colour = app->IsPlayerBit12(sender) != 0 ? kPrivilegedColour : "";
+    const std::string line = sender == app->GetUserId()
+                                 ? FormatText(kOwnLine, prefix, Setting(kSettingOwnColour), colour, said.c_str())
+                                 : FormatText(kOtherLine, prefix, Setting(kSettingNameColour),
+                                              ChatLiteral(name).c_str(), colour, said.c_str());
+    box->GetView()->AppendText(line.c_str());
+}
+
+void SubSystem::ShowChatLine(const std::uint8_t* record)
+{
+    CGameApp* app = GetApp();
+    ChatBox* box = GetChatBox();
+    const BodyView view = Padded(record);
+    if (app == nullptr || box == nullptr || box->GetView() == nullptr || !view.Has(0, 48)) {
+        return;
+    }
+    const std::int32_t sender = view.Int(0);
+    const std::string prefix = FormatText(kLinePrefix, app->IsPlayerBit0(sender) != 0 ? kMemberPrefixSpaced : " ",
+                                          Setting(kSettingNameColour));
+    const std::string colour = app->IsPlayerBit12(sender) != 0 ? std::string(kPrivilegedColour)
+                                                               : FormatText("<c=%d>", Setting(kSettingTextColour));
+    const std::string line = FormatText(kSystemLine, prefix.c_str(), ChatLiteral(app->GetPlayerName(sender)).c_str(),
+                                        colour.c_str(), ChatPlayerText(view.Text(48, kRecordBytes - 48)).c_str());
+    box->GetView()->AppendText(line.c_str());
 }
 
 void SubSystem::AppendNotice(const char* text)
 {
-    (void)text;
+    if (ChatBox* box = GetChatBox()) {
+        box->AppendNotice(text);
+    }
 }
 
 void SubSystem::OnMemberAmulet(const std::uint8_t* record)
 {
-    (void)record;
+    CGameApp* app = GetApp();
+    ChatBox* box = GetChatBox();
+    const BodyView view = Padded(record);
+    if (app == nullptr || box == nullptr || !view.Has(0, 4) || (view.Int(0) & 0x1) == 0) {
+        return;
+    }
+    const int seats = std::clamp(app->GetSeatCount(), 0, CGameApp::kMaxSeats);
+    for (int i = 0; i < seats; ++i) {
+        const std::size_t pointsAt = 36 + 4 * static_cast<std::size_t>(i);
+        if (!view.Has(pointsAt, 4)) {
+            break;
+        }
+        const std::int32_t user = view.Int(4 + 4 * static_cast<std::size_t>(i));
+        const std::int32_t points = view.Int(pointsAt);
+        if (app->IsPlayerBit0(user) == 0 || points <= 0) {
+            continue;
+        }
+        const std::string line =
+            FormatText(kAmulet, Setting(kSettingNameColour), ChatLiteral(app->GetPlayerName(user)).c_str(),
+                       Setting(kSettingNameColour), 255, points);
+        box->AppendChat(line.c_str());
+    }
 }
 
 bool SubSystem::SeatedInRandomRoom()
@@ -813,8 +1071,33 @@ int SubSystem::OnEvent(EventRecord* record)
     case 80000021:
         OnSilverNotice(body);
         break;
+    case 80000022:
+        if (MatchListBar* bar = GetMatchListBar()) {
+            bar->RefreshList();
+        }
+        break;
+    case 80000025:
+        if (MatchListBar* bar = GetMatchListBar()) {
+            bar->StartClock();
+        }
+        break;
+    case 80000026:
+        if (MatchListBar* bar = GetMatchListBar()) {
+            bar->StopClock();
+        }
+        break;
+    case 80000028:
+        if (MatchListBar* bar = GetMatchListBar()) {
+            bar->ShowEnrolledCount(static_cast<int>(p1));
+        }
+        break;
     case 80000030:
         OnMatchSignedUp();
+        break;
+    case 80000057:
+        if (ChatBox* box = GetChatBox()) {
+            box->AppendChat(text);
+        }
         break;
     case 80000058:
         ShowChatLine(body);
@@ -867,11 +1150,26 @@ int SubSystem::OnEvent(EventRecord* record)
         SendChat(text);
         FreeEventBlock(p1);
         break;
+    case 80000075:
+        if (InputBar* bar = GetInputBar()) {
+            bar->SubmitInput();
+        }
+        break;
+    case 80000077:
+        if (InputBar* bar = GetInputBar()) {
+            bar->ToggleQuickChat();
+        }
+        break;
     case 80000078:
         SendChat(text);
         if (auto* menu = EventParamAs<BaseObject>(p2)) {
             menu->Hide();
             menu->Invalidate();
+        }
+        break;
+    case 80000083:
+        if (ChatBox* box = GetChatBox()) {
+            box->ClearText();
         }
         break;
     case 80000104:

@@ -20,6 +20,8 @@
 
 class AdvertBar;
 class CanvasObject;
+class ChatBox;
+class InputBar;
 class MatchListBar;
 class UserListBar;
 struct GamePlayerRecord;
@@ -58,6 +60,7 @@ public:
     virtual void ToggleFacePanel();
     virtual void PutInputText(const char* text, EventParam ignored, int toInput);
     virtual void SendChat(const char* text);
+    // The records come with their length (the event's param2); a short one shows nothing.
     virtual void ShowChatLine(const std::uint8_t* record);
     virtual void ShowPlayerChat(const std::uint8_t* record);
     virtual void AppendNotice(const char* text);
@@ -100,6 +103,8 @@ public:
     // The frame drawn behind the advert bar and the user list; null in a match.
     CanvasObject* GetBarsFrame();
     UserListBar* GetUserListBar();
+    ChatBox* GetChatBox();
+    InputBar* GetInputBar();
     AdvertBar* GetAdvertBar();
     MatchListBar* GetMatchListBar();
     // The file stem of a screenshot taken at that local time.
@@ -110,6 +115,8 @@ public:
 protected:
     // The local time now; tests give their own.
     virtual std::tm LocalTimeNow();
+    // The input bar under the rest, a pixel wider than the panel; the game's panel lays it out its own way.
+    virtual void LayoutInputBar(const RECT& rect);
 
 private:
     // The height of frame 0 of the skin image; 0 without it.
@@ -125,4 +132,5 @@ private:
     template <class T> T* AddBar();
 
     int barsFrameId_ = 0;
+    DWORD lastSendTick_ = 0;
 };

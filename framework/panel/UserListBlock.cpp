@@ -18,6 +18,7 @@
 #include "framework/panel/SidePanelHost.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "framework/shell/ShellUtils.h"
+#include "platform/Clipboard.h"
 
 namespace {
 
@@ -501,7 +502,12 @@ void UserListBlock::ToggleLookOnPermission()
     app->PostChatText(line);
 }
 
-void UserListBlock::CopySelectedName() {}
+void UserListBlock::CopySelectedName()
+{
+    if (SelectedUserId() > 0) {
+        (void)platform::SetClipboardText(GetRowName(selected_));
+    }
+}
 
 int UserListBlock::OnEvent(EventRecord* record)
 {

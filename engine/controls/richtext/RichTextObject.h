@@ -261,6 +261,9 @@ public:
     void SetTextColour(COLORREF colour);
     // Held within [1, 1000].
     void SetFontSize(int size);
+    // The largest size a tag may set; 1 at least.
+    void SetMaxFontSize(int size) { maxFontSize_ = size > 0 ? size : 1; }
+    int GetMaxFontSize() const { return maxFontSize_; }
     // A gap of px pixels between lines (instead of a share of the line height).
     void SetLineGap(int px);
     void EnableLinks(bool enable);

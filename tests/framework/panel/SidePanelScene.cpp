@@ -7,25 +7,63 @@
 #include "framework/core/RecordFields.h"
 #include "framework/shell/ShellResourceNames.h"
 
-int RecordingConnection::SendCallSeat(std::int32_t userId)
+int PanelConnection::SendCallSeat(std::int32_t userId)
 {
     sent.push_back({201200, userId, 0});
     return result;
 }
 
-int RecordingConnection::Send201230(std::int32_t userId)
+int PanelConnection::Send201230(std::int32_t userId)
 {
     sent.push_back({201230, userId, 0});
     return result;
 }
 
-int RecordingConnection::Send229560(std::int32_t userId, int answer)
+int PanelConnection::Send229560(std::int32_t userId, int answer)
 {
     sent.push_back({229560, userId, answer});
     return result;
 }
 
-int RecordingNotify::OnPlayerCall(const std::uint8_t* body, std::size_t length)
+int PanelConnection::Send201211(const std::string& text)
+{
+    sent.push_back({201211, 0, 0});
+    chat.push_back(text);
+    return result;
+}
+
+int PanelConnection::RequestTakeSilver(std::string* text, std::int32_t* amount, std::int32_t* result)
+{
+    sent.push_back({200042, *amount, 0});
+    *result = 0;
+    *text = "take failed";
+    return silverResult;
+}
+
+int PanelConnection::RequestDepositSilver(std::string* text, std::int32_t amount, std::int32_t answer)
+{
+    sent.push_back({200041, amount, answer});
+    *text = "deposit failed";
+    return silverResult;
+}
+
+int PanelConnection::Request200043(std::string* text, std::array<std::uint8_t, 24>* out, std::int32_t* result)
+{
+    (void)out;
+    sent.push_back({200043, 0, 0});
+    *result = 0;
+    *text = "no password";
+    return passwordResult;
+}
+
+void ChatJournal::ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                              int style, const std::string& icon)
+{
+    (void)ok, (void)cancel, (void)seconds, (void)style, (void)icon;
+    boards.push_back(text);
+}
+
+int PanelNotify::OnPlayerCall(const std::uint8_t* body, std::size_t length)
 {
     calls.emplace_back(body, body + length);
     return 1;
@@ -59,13 +97,13 @@ GamePlayerRecord SidePanelApp::Player(std::int32_t userId, const char* name, int
     return player;
 }
 
-void FakeGameFrame::RequestPlayerDetail(std::int32_t userId, bool hideFirst)
+void PanelRootFrame::RequestPlayerDetail(std::int32_t userId, bool hideFirst)
 {
     (void)hideFirst;
     details.push_back(userId);
 }
 
-std::string FakeGameFrame::GetCharacterImage(int characterId, int sizeType)
+std::string PanelRootFrame::GetCharacterImage(int characterId, int sizeType)
 {
     pictures.emplace_back(characterId, sizeType);
     return "avatar";
@@ -88,7 +126,7 @@ SidePanelScene::SidePanelScene() : PanelScene(800, 600)
     }
     AddSound(kSndSelectBlock);
     AddSound(kSndFa);
-    root = Add<FakeGameFrame>();
+    root = Add<PanelRootFrame>();
     root->SetName("GameFrame");
     chat = AddProbe();
     auto store = chatLines_;

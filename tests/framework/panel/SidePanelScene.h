@@ -5,6 +5,7 @@
 // application posts. The bars' skins are registered at sizes the tests count with. Test thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +18,7 @@
 #include "framework/panel/SidePanelHost.h"
 #include "tests/framework/panel/PanelScene.h"
 
-class RecordingConnection : public CGameConnection {
+class PanelConnection : public CGameConnection {
 public:
     struct Sent {
         std::int32_t id = 0;
@@ -29,12 +30,21 @@ public:
     int SendCallSeat(std::int32_t userId) override;
     int Send201230(std::int32_t userId) override;
     int Send229560(std::int32_t userId, int answer) override;
+    int Send201211(const std::string& text) override;
+    int RequestTakeSilver(std::string* text, std::int32_t* amount, std::int32_t* result) override;
+    int RequestDepositSilver(std::string* text, std::int32_t amount, std::int32_t answer) override;
+    int Request200043(std::string* text, std::array<std::uint8_t, 24>* out, std::int32_t* result) override;
+
+    std::vector<std::string> chat;
+    // What the silver requests answer: 1 done, 0 failed with the text.
+    int silverResult = 1;
+    int passwordResult = 0;
 
     std::vector<Sent> sent;
     int result = kResultDone;
 };
 
-class RecordingNotify : public CGameNotify {
+class PanelNotify : public CGameNotify {
 public:
     using CGameNotify::CGameNotify;
     int OnPlayerCall(const std::uint8_t* body, std::size_t length) override;
@@ -45,7 +55,10 @@ public:
 class ChatJournal : public GameFrameLink {
 public:
     BaseObject* GetSubSystem() override { return subSystem; }
+    void ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds, int style,
+                     const std::string& icon) override;
     BaseObject* subSystem = nullptr;
+    std::vector<std::string> boards;
 };
 
 class SidePanelApp : public CGameApp {
@@ -65,12 +78,12 @@ public:
         LookOnRecords()[static_cast<std::size_t>(index)] = player;
     }
 
-    RecordingConnection connection{*this};
-    RecordingNotify notify{*this};
+    PanelConnection connection{*this};
+    PanelNotify notify{*this};
     ChatJournal link;
 };
 
-class FakeGameFrame : public RectObject, public SidePanelHost {
+class PanelRootFrame : public RectObject, public SidePanelHost {
 public:
     int GetSidePanelWidth() override { return 250; }
     void SetSidePanelShownWidth(int width) override { (void)width; }
@@ -98,7 +111,7 @@ public:
     std::vector<std::string> ChatLines() const;
 
     SidePanelApp app;
-    FakeGameFrame* root = nullptr;
+    PanelRootFrame* root = nullptr;
     ProbeObject* chat = nullptr;
 
 private:

@@ -9,6 +9,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameNotify.h"
 #include "framework/core/RecordFields.h"
+#include "framework/panel/ChatBox.h"
 #include "framework/panel/SubSystem.h"
 #include "framework/panel/UserListBar.h"
 #include "platform/ByteOrder.h"
@@ -128,8 +129,6 @@ TEST_F(SubSystemTest, TheWelcomeLineNamesTheTableExceptToASeatedPlayerOfARandomS
     };
     const Case cases[] = {{0, 0, true}, {0x8, 0, false}, {0x8, 1, true}};
     TestPanel* panel = MakePanel();
-    BaseObject* chatBox = scene.AddProbe();
-    chatBox->SetName("ChatBox");
     for (const Case& c : cases) {
         scene.app.SetFlags13(c.flags13);
         scene.app.SetIdentity(1001, 3, 1, c.lookOn);
@@ -147,6 +146,7 @@ TEST_F(SubSystemTest, TheWelcomeLineNamesTheTableExceptToASeatedPlayerOfARandomS
 TEST_F(SubSystemTest, WithoutAChatBoxStartWritesNoWelcome)
 {
     TestPanel* panel = MakePanel();
+    scene.Root().DeleteObject(panel->GetChatBox(), FALSE);
     panel->Start();
     EXPECT_TRUE(scene.ChatLines().empty());
     EXPECT_EQ(scene.root->noticeDownloads, 0);
