@@ -24,6 +24,7 @@
 #include "framework/panel/ChatTextView.h"
 #include "framework/panel/InputBar.h"
 #include "framework/panel/MatchListBar.h"
+#include "framework/panel/OperateBar.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/SidePanelHost.h"
 #include "framework/panel/UserListBar.h"
@@ -257,7 +258,10 @@ void SubSystem::CreateAdvertBar()
     AddBar<AdvertBar>();
 }
 
-void SubSystem::CreateOperateBar() {}
+void SubSystem::CreateOperateBar()
+{
+    AddBar<OperateBar>();
+}
 
 void SubSystem::CreateMatchListBar()
 {
@@ -444,9 +448,10 @@ void SubSystem::Layout()
     const double centreX = left + width / 2;
     const int operateHeight = GetOperateBarHeight();
 
-    if (BaseObject* bar = FindObject(kOperateBarName)) {
+    if (auto* bar = dynamic_cast<OperateBar*>(FindObject(kOperateBarName))) {
         PlaceTop(bar, centreX, top, width, operateHeight);
         bar->Invalidate();
+        bar->ArrangeButtons();
     }
     if (AdvertBar* bar = GetAdvertBar()) {
         PlaceTop(bar, centreX, top, width - 2, GetAdvertBarHeight());

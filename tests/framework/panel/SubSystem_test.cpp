@@ -12,6 +12,7 @@
 #include "framework/panel/ChatBox.h"
 #include "framework/panel/SubSystem.h"
 #include "framework/panel/UserListBar.h"
+#include "framework/shell/ShellResourceNames.h"
 #include "platform/ByteOrder.h"
 #include "tests/framework/panel/SidePanelScene.h"
 
@@ -366,6 +367,48 @@ TEST_F(SubSystemTest, SilverLotteryTaskAndRechargeNoticesGoToTheChat)
         const std::vector<std::string> lines(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
         EXPECT_EQ(lines, c.lines) << c.code;
     }
+}
+
+} // namespace
+
+#include "engine/controls/ButtonObject.h"
+#include "framework/panel/OperateBar.h"
+
+namespace {
+
+class OperatePanel : public SubSystem {
+public:
+    int OnCreate() override
+    {
+        const int result = SubSystem::OnCreate();
+        CreateOperateBar();
+        return result;
+    }
+};
+
+TEST_F(SubSystemTest, AnOperateBarTakesItsHeightAtTheTopAndSpreadsItsThreeButtons)
+{
+    scene.AddSkin(kSystemOperateBar, 250, 30, {0x606060});
+    scene.AddSkin("op", 40, 20, {0x101010, 0x202020, 0x303030, 0x404040});
+    OperatePanel* panel = scene.Add<OperatePanel>();
+    panel->SetName("SubSystem");
+    auto* bar = dynamic_cast<OperateBar*>(scene.Root().FindObject("OpereateBar"));
+    ASSERT_NE(bar, nullptr);
+    for (int slot = 0; slot < OperateBar::kSlots; ++slot) {
+        ButtonObject* button = scene.Add<ButtonObject>();
+        ImageView image = scene.Image("op");
+        const EventRecord notify{};
+        button->Create(&image, &notify, 0, 4);
+        bar->SetButton(slot, button);
+    }
+    panel->SetRect(kPanel);
+    EXPECT_EQ(panel->GetOperateBarHeight(), 30);
+    EXPECT_EQ(bar->GetTop(), kPanel.top);
+    EXPECT_EQ(panel->GetUserListBar()->GetTop(), kPanel.top + 30 + panel->GetAdvertBarHeight());
+    // (250 - 3 x 40) / 4 = 32 between the buttons.
+    EXPECT_EQ(bar->GetButton(0)->GetX(), kPanel.left + 32 + 20);
+    EXPECT_EQ(bar->GetButton(2)->GetX(), kPanel.left + 3 * 32 + 2.5 * 40);
+    EXPECT_EQ(bar->GetButton(1)->GetY(), bar->GetY() - 2);
 }
 
 } // namespace
