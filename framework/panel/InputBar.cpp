@@ -15,16 +15,21 @@
 #include "engine/scene/RectObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/panel/NumKeyPadDlg.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/PopMenu.h"
+#include "framework/panel/SafeBoxDlg.h"
+#include "framework/panel/SetDepositDlg.h"
 #include "framework/panel/SubSystem.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "platform/ByteOrder.h"
 #include "platform/Ini.h"
 
 namespace {
 
 constexpr char kName[] = "InputBar";
 constexpr char kPanelName[] = "SubSystem";
+constexpr char kKeyPadName[] = "NumKeyPadDlg";
 constexpr int kPartLink = 0x180A2;
 constexpr double kFrameDepth = 0.1;
 constexpr double kInputDepth = 0.2;
@@ -235,6 +240,16 @@ void InputBar::Arrange()
         button->SetPos(GetRight() - send.width / 2 - 10, rowY);
         button->Invalidate();
     }
+    if (SafeBoxDlg* dialog = GetSafeBox(); dialog != nullptr && dialog->IsShown() != 0) {
+        CentreOnScreen(*dialog);
+        dialog->RecentreChildren();
+    }
+    if (SetDepositDlg* dialog = GetSetDepositDlg(); dialog != nullptr && dialog->IsShown() != 0) {
+        CentreOnScreen(*dialog);
+    }
+    if (BaseObject* keypad = FindObject(kKeyPadName); keypad != nullptr && keypad->IsShown() != 0) {
+        CentreOnScreen(*keypad);
+    }
 }
 
 int InputBar::AddButton(ButtonObject* button)
@@ -413,6 +428,102 @@ void InputBar::FillDepositMenu()
     }
 }
 
+SafeBoxDlg* InputBar::GetSafeBox()
+{
+    return FindPart<SafeBoxDlg>(*this, safeBoxId_);
+}
+
+SetDepositDlg* InputBar::GetSetDepositDlg()
+{
+    return FindPart<SetDepositDlg>(*this, setDepositId_);
+}
+
+void InputBar::CentreOnScreen(BaseObject& dialog)
+{
+    dialog.SetPos(GetScreenWidth() / 2, GetScreenHeight() / 2);
+    dialog.Invalidate();
+}
+
+void InputBar::OpenSafeBox()
+{
+    CGameApp* app = GetApp();
+    CGameConnection* connection = app != nullptr ? app->GetConnection() : nullptr;
+    if (connection == nullptr) {
+        return;
+    }
+    app->ShowStatusText(kOpening, 1);
+    std::string message;
+    std::array<std::uint8_t, 32> record{};
+    const int done = connection->RequestSafeBox(&message, &record);
+    app->ShowStatusText(kOpening, 0);
+    if (done == 0) {
+        ShowBoard(kOpenFailed);
+        return;
+    }
+    const std::int32_t balance = platform::LoadLe32Signed(record.data() + 4);
+    const std::int32_t second = platform::LoadLe32Signed(record.data() + 8);
+    SafeBoxDlg* dialog = GetSafeBox();
+    if (dialog == nullptr) {
+        auto owned = std::make_unique<SafeBoxDlg>();
+        dialog = owned.get();
+        AddObject(std::move(owned));
+        if (!dialog->IsRegistered()) {
+            return;
+        }
+        safeBoxId_ = dialog->GetId();
+        dialog->Setup(balance, second);
+        dialog->SetDraggable(true);
+        PlaceAt(dialog, SafeBoxDlg::kDepth);
+    }
+    if (dialog->GetBalance() != balance) {
+        dialog->SetBalance(balance);
+        dialog->DrawContent();
+    }
+    dialog->SetSecondValue(second);
+    CentreOnScreen(*dialog);
+    dialog->Show();
+    dialog->Invalidate();
+    PlaySound(kSndMsgLower, 1, nullptr);
+}
+
+void InputBar::ShowSetDepositDlg()
+{
+    SetDepositDlg* dialog = GetSetDepositDlg();
+    if (dialog == nullptr) {
+        auto owned = std::make_unique<SetDepositDlg>();
+        dialog = owned.get();
+        AddObject(std::move(owned));
+        if (!dialog->IsRegistered()) {
+            return;
+        }
+        setDepositId_ = dialog->GetId();
+        dialog->Setup();
+        PlaceAt(dialog, SetDepositDlg::kDepth);
+        dialog->SetDraggable(true);
+    }
+    dialog->SetValues(presets_);
+    CentreOnScreen(*dialog);
+    dialog->Show();
+    dialog->Invalidate();
+}
+
+void InputBar::ShowKeyPad(int show, std::int32_t challenge, int mode)
+{
+    if (show != 0) {
+        OpenNumKeyPad(*this, challenge, mode);
+        return;
+    }
+    if (BaseObject* keypad = FindObject(kKeyPadName)) {
+        keypad->Hide();
+        keypad->Invalidate();
+    }
+}
+
+std::int32_t InputBar::GetKeyPadAnswer()
+{
+    return GetNumKeyPadAnswer(*this);
+}
+
 void InputBar::ShowDepositMenu(int flag)
 {
     PopMenu* menu = GetDepositMenu();
@@ -489,6 +600,9 @@ void InputBar::SetSilverTo(std::int32_t target)
             message = text;
         }
         ShowBoard(message);
+        if (SafeBoxDlg* dialog = GetSafeBox(); dialog != nullptr && dialog->IsShown() != 0) {
+            dialog->RefreshBalance();
+        }
         return;
     }
     app->ShowStatusText(kAskingPassword, 1);
@@ -496,9 +610,14 @@ void InputBar::SetSilverTo(std::int32_t target)
     std::int32_t result = 0;
     const int asked = connection->Request200043(&message, &challenge, &result);
     app->ShowStatusText(kAskingPassword, 0);
-    if (asked == 0) {
-        // Without a protection password to ask, the silver is taken at once.
+    if (asked != 0) {
+        // The keypad's OK comes back as 80000021 and takes the chosen preset's amount.
+        ShowKeyPad(1, platform::LoadLe32Signed(challenge.data() + 4), 1);
+    } else {
         TakeSilver(target, 0);
+    }
+    if (SafeBoxDlg* dialog = GetSafeBox(); dialog != nullptr && dialog->IsShown() != 0) {
+        dialog->RefreshBalance();
     }
 }
 
@@ -545,8 +664,15 @@ int InputBar::OnEvent(EventRecord* record)
     case kSetSilver:
         SetSilverTo(static_cast<std::int32_t>(record->param1));
         return 1;
-    case kQuickSet:
+    case kKeyPadOk:
+        TakeSilver(0, GetKeyPadAnswer());
+        return 1;
     case kOpenSafeBox:
+        OpenSafeBox();
+        ShowDepositMenu(0);
+        return 1;
+    case kQuickSet:
+        ShowSetDepositDlg();
         ShowDepositMenu(0);
         return 1;
     case kMenuFocusLost: {

@@ -23,6 +23,8 @@ class CanvasObject;
 class EditBoxObject;
 class PopMenu;
 class PopupMenuObject;
+class SafeBoxDlg;
+class SetDepositDlg;
 
 class InputBar : public CompositeObject {
 public:
@@ -59,12 +61,19 @@ public:
     virtual void ToggleQuickChat();
     virtual void CreateDepositMenu(int width, int itemHeight);
     virtual void ShowDepositMenu(int flag);
+    // Request 200040, then the safe-box dialog with the balance.
+    virtual void OpenSafeBox();
+    virtual void ShowSetDepositDlg();
+    // The protection-password keypad (mode 1: its OK comes back here) shown or hidden.
+    virtual void ShowKeyPad(int show, std::int32_t challenge, int mode);
     virtual void TakeSilver(std::int32_t amount, std::int32_t answer);
     // The six presets from the user's file ("FIXDEPOSIT" "Fix0".."Fix5"); without "Fix5" the
     // defaults 100, 200, 500, 1000, 10000 and 30000.
     virtual void LoadFixDeposit();
     virtual void FillDepositMenu();
     virtual void SetSilverTo(std::int32_t target);
+    // The keypad's last answer, 0 without a keypad.
+    std::int32_t GetKeyPadAnswer();
 
     int GetInputElementCount();
     const std::array<std::int32_t, kPresets>& GetPresets() const { return presets_; }
@@ -76,6 +85,8 @@ public:
     PopupMenuObject* GetQuickChatMenu();
     PopMenu* GetDepositMenu();
     CanvasObject* GetFrame();
+    SafeBoxDlg* GetSafeBox();
+    SetDepositDlg* GetSetDepositDlg();
     const std::list<std::string>& GetPhrases() const { return phrases_; }
 
 private:
@@ -83,6 +94,7 @@ private:
     std::int32_t OwnSilver();
     void ShowBoard(const std::string& text);
     ButtonObject* MakeButton(const char* image, int code, bool onPress);
+    void CentreOnScreen(BaseObject& dialog);
 
     std::list<std::string> phrases_; // the menu's records point at these texts
     std::array<int, kMaxButtons> buttons_{};
@@ -94,4 +106,6 @@ private:
     int quickMenuId_ = 0;
     int frameId_ = 0;
     int depositMenuId_ = 0;
+    int safeBoxId_ = 0;
+    int setDepositId_ = 0;
 };

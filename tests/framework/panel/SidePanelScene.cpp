@@ -6,6 +6,7 @@
 #include "engine/controls/ControlResourceNames.h"
 #include "framework/core/RecordFields.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "platform/ByteOrder.h"
 
 int PanelConnection::SendCallSeat(std::int32_t userId)
 {
@@ -54,6 +55,15 @@ int PanelConnection::Request200043(std::string* text, std::array<std::uint8_t, 2
     *result = 0;
     *text = "no password";
     return passwordResult;
+}
+
+int PanelConnection::RequestSafeBox(std::string* text, std::array<std::uint8_t, 32>* out)
+{
+    sent.push_back({200040, 0, 0});
+    *text = "closed";
+    out->fill(0);
+    platform::StoreLe32(out->data() + 4, safeBoxBalance);
+    return safeBoxResult;
 }
 
 void ChatJournal::ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,

@@ -34,11 +34,14 @@ public:
     int RequestTakeSilver(std::string* text, std::int32_t* amount, std::int32_t* result) override;
     int RequestDepositSilver(std::string* text, std::int32_t amount, std::int32_t answer) override;
     int Request200043(std::string* text, std::array<std::uint8_t, 24>* out, std::int32_t* result) override;
+    int RequestSafeBox(std::string* text, std::array<std::uint8_t, 32>* out) override;
 
     std::vector<std::string> chat;
     // What the silver requests answer: 1 done, 0 failed with the text.
     int silverResult = 1;
     int passwordResult = 0;
+    int safeBoxResult = 1;
+    std::int32_t safeBoxBalance = 0;
 
     std::vector<Sent> sent;
     int result = kResultDone;
