@@ -789,6 +789,11 @@ constexpr unsigned kDealDoneMs = 1000;
 // The game codes the view relays.
 constexpr std::int32_t kRelayBonusShown = 19840349;
 constexpr std::int32_t kRelayChoice = 19840351;
+constexpr std::int32_t kRelayAskCard = 19840353;
+constexpr std::int32_t kEventSettingsBoard = 80000084;
+constexpr std::int32_t kEventHideEnthrone = 80000171;
+constexpr std::int32_t kEventHideGuard = 80000172;
+constexpr double kSettingsBoardZ = 80000;
 
 } // namespace
 
@@ -840,6 +845,26 @@ int CMrVtMainView::OnEvent(EventRecord* record)
     }
     case kEventDealDone:
         RequestDealDone();
+        return 0;
+    case kCmdAskForCard:
+        OnCardRequestButton();
+        return 0;
+    case kEventSettingsBoard:
+        if (CMrVtSetBoard* board = GetSetBoard()) {
+            if (board->IsShown() != 0) {
+                board->Hide();
+            } else {
+                board->SetZ(kSettingsBoardZ);
+                board->Show();
+            }
+            board->Invalidate();
+        }
+        return 0;
+    case kEventHideEnthrone:
+        ShowOrHide(GetEnthroneAnimation(), false);
+        return 0;
+    case kEventHideGuard:
+        ShowOrHide(GetGuardAnimation(), false);
         return 0;
     default:
         return CCardMainView::OnEvent(record);
@@ -1310,4 +1335,87 @@ void CMrVtMainView::OnCardRequestResult(std::int32_t guardChair, std::int32_t ca
     StartChoicePhase();
     holdsBoth_ = 0;
     SetChoiceRoles();
+}
+
+void CMrVtMainView::OnCardClicked()
+{
+    std::vector<CMrVtCard*> marked;
+    bool allRaised = true;
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (IsOwnHand(card) && card->IsMarked()) {
+            marked.push_back(card);
+            allRaised = allRaised && card->IsSelected();
+        }
+    }
+    for (CMrVtCard* card : marked) {
+        if (allRaised) {
+            card->Deselect();
+        } else {
+            card->SelectStamped();
+        }
+    }
+    PlaySoundNamed(kSndHitCard);
+    UpdateThrowButton();
+}
+
+void CMrVtMainView::UpdateThrowButton()
+{
+    CMrVtGameData* data = GetGameData();
+    if (IsLookingOn() != 0) {
+        return;
+    }
+    if (data == nullptr || (data->GetStatus() & kChoiceOpen) == 0) {
+        CCardMainView::UpdateThrowButton();
+        return;
+    }
+    ButtonObject* ask = GetAskForCardButton();
+    if (ask == nullptr) {
+        return;
+    }
+    ask->SetEnabled(false);
+    ask->Invalidate();
+    std::vector<std::int32_t> raised;
+    std::vector<std::int32_t> hand;
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (!IsOwnHand(card)) {
+            continue;
+        }
+        hand.push_back(card->GetCardId());
+        if (card->IsSelected()) {
+            raised.push_back(card->GetCardId());
+        }
+    }
+    for (const std::int32_t id : raised) {
+        // The guard card's kind and the "2"s may not be asked for.
+        const int value = GetCardValue(id);
+        if (value == 2 || (value == 3 && GetCardSuit(id) == 2)) {
+            return;
+        }
+    }
+    if (raised.size() != 1) {
+        return;
+    }
+    const int same = static_cast<int>(
+        std::count_if(hand.begin(), hand.end(), [&](std::int32_t id) { return id >= 0 && id % 54 == raised[0] % 54; }));
+    if (same == 1) {
+        ask->SetEnabled(true);
+        ask->Invalidate();
+    }
+}
+
+void CMrVtMainView::OnCardRequestButton()
+{
+    ButtonObject* ask = GetAskForCardButton();
+    if (IsLookingOn() != 0 || !IsLive(ask)) {
+        return;
+    }
+    IdList raised;
+    if (GetSelectedIds(raised) == 0 || raised[0] < 0) {
+        return;
+    }
+    const std::int32_t id = raised[0];
+    EndChoicePhase();
+    Relay(kRelayAskCard, std::span<const std::int32_t>(&id, 1));
 }

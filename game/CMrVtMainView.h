@@ -115,6 +115,13 @@ public:
     virtual void AnnounceCardRequest() {}
     // The round of a knockout match, 0 outside one (the match screens keep it).
     virtual int MatchRound() { return 0; }
+    // The marked own cards go up together, or down when all of them are up; no completion.
+    void OnCardClicked() override;
+    // While the role choice is open: the card request is enabled for exactly one raised card that
+    // may be asked for; otherwise the card layer's check.
+    void UpdateThrowButton() override;
+    // 80000160: the first raised own card is asked for and the choice ends.
+    virtual void OnCardRequestButton();
     int GetChoiceSeconds() const { return choiceSeconds_; }
     int IsChoiceOpen() const { return choiceOpen_; }
     int GetDealCounter() const { return dealCounter_; }

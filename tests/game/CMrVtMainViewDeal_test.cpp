@@ -244,4 +244,61 @@ TEST_F(CMrVtMainViewDealTest, BonusSetsAreShownPerChairAndTheirEndIsRelayedAfter
     EXPECT_EQ(connection.relays[0].first, kRelayBonusShown);
 }
 
+TEST_F(CMrVtMainViewDealTest, TheEmperorMayAskForExactlyOneRaisedCardHeldOnce)
+{
+    scene.App().SetIdentity(1004, 0, 3, 0);
+    data.GetStartRecord().nEmperorChair = 3;
+    data.GetStartRecord().nGuardChair = 3;
+    data.SetStatus(0x20001);
+    // Own hand: 4 twice (both decks), 10, a "2" (id 1), 20.
+    const std::vector<int> ids = {4, 58, 10, 1, 20};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        CMrVtCard* card = view->GetCard(static_cast<int>(i));
+        card->SetChair(3);
+        card->SetSeat(0);
+        card->SetCardState(CCardSprite::kStateInHand);
+        card->SetCardId(ids[i]);
+        card->SetPositionIndex(static_cast<int>(i));
+        card->SetSelected(false);
+    }
+    view->OnChoicePhase();
+    ButtonObject* ask = view->GetAskForCardButton();
+    ASSERT_NE(ask->IsShown(), 0);
+    struct Case {
+        const char* what;
+        std::vector<int> raised; // sprite indexes
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a card held once", {2}, true},
+        {"a card held twice", {0}, false},
+        {"a 2", {3}, false},
+        {"two cards", {2, 4}, false},
+        {"none", {}, false},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < 5; ++i) {
+            view->GetCard(i)->SetSelected(std::find(c.raised.begin(), c.raised.end(), i) != c.raised.end());
+        }
+        view->UpdateThrowButton();
+        EXPECT_EQ(ask->IsEnabled(), c.enabled) << c.what;
+    }
+    connection.relays.clear();
+    view->OnCardRequestButton();
+    EXPECT_TRUE(connection.relays.empty()) << "a disabled button asks for nothing";
+    view->GetCard(4)->SetSelected(true);
+    view->UpdateThrowButton();
+    ASSERT_TRUE(ask->IsEnabled());
+    view->OnCardRequestButton();
+    ASSERT_EQ(connection.relays.size(), 1u);
+    EXPECT_EQ(connection.relays[0], (std::pair<std::int32_t, std::int32_t>{19840353, 20}));
+    EXPECT_EQ(view->IsChoiceOpen(), 0);
+    EXPECT_EQ(ask->IsShown(), 0);
+    view->OnCardRequestResult(1, 20);
+    EXPECT_EQ(data.GetStartRecord().nGuardChair, 1);
+    EXPECT_EQ(view->IsChoiceOpen(), 1) << "the countdown starts again for the new guard";
+    EXPECT_EQ(view->GetChoiceButton(1)->IsShown(), 0) << "the buttons are the new guard's";
+    EXPECT_EQ(view->GetCard(4)->HasGuardMark(), true);
+}
+
 } // namespace
