@@ -1,0 +1,209 @@
+#include "game/MrVtShare.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "framework/core/FrameworkUtils.h"
+#include "framework/shell/ScreenshotJpeg.h"
+#include "game/CMrVtImageUpload.h"
+#include "platform/ByteOrder.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+namespace {
+
+constexpr char kTitle[] =
+    "\xCE\xD2\xD4\xDA\xC1\xD9\xCF\xAA\xC0\xBD\xC6\xDC\xB7\xBB\xCD\xE6\xC5\xD7\xD0\xC7\xA3\xAC\xBF\xEC\xC0\xB4\xB8\xFA"
+    "\xCE\xD2\xD2\xBB\xC6\xF0\xCD\xE6\xB0\xC9\xA3\xA1"; // 我在临溪澜栖坊玩抛星，快来跟我一起玩吧！
+constexpr char kDescription[] =
+    "\xD7\xEE\xB5\xD8\xB5\xC0\xB5\xC4\xC1\xD9\xCF\xAA\xC5\xD7\xD0\xC7\xD4\xDA\xB5\xC8\xD7\xC5\xC4\xE3"
+    "\xA3\xAC\xBB\xB9\xB5\xC8\xCA\xB2\xC3\xB4\xC4\xD8\xA3\xBF\xBF\xEC\xC0\xB4\xD2\xBB\xC6\xF0\xCD\xE6"
+    "\xB0\xC9\xA3\xA1"; // 最地道的临溪抛星在等着你，还等什么呢？快来一起玩吧！
+constexpr char kSummary[] =
+    "\xC5\xD7\xD0\xC7\xCA\xC7\xD2\xBB\xD6\xD6\xD4\xDA\xB1\xB1\xC1\xEB\xCA\xA1\xC1\xD9\xCF\xAA"
+    "\xB5\xD8\xC7\xF8\xB9\xE3\xCE\xAA\xC1\xF7\xB4\xAB\xB5\xC4\xC6\xCB\xBF\xCB\xD3\xCE\xCF\xB7"
+    "\xA1\xA3\xC5\xD7\xD0\xC7\xB2\xC9\xD3\xC3\xC1\xBD\xB8\xB1\xC5\xC6\xA1\xA2\xCE\xE5\xC8\xCB"
+    "\xBE\xBA\xC8\xFC\xB5\xC4\xB7\xBD\xCA\xBD\xA3\xAC\xC3\xF7\xBB\xCA\xBA\xCD\xB0\xB5\xBB\xCA"
+    "\xCE\xAA\xD2\xBB\xBB\xEF\xA3\xAC\xB0\xB5\xBB\xCA\xBF\xC9\xD1\xA1\xD4\xF1\xB0\xB5\xB1\xA3"
+    "\xBA\xCD\xC3\xF7\xB1\xA3\xA1\xA3\xD7\xA5\xB5\xBD\xCE\xE5\xCD\xAC\xD5\xC5\xD2\xD4\xC9\xCF"
+    "\xB5\xC4\xC5\xC6\xA3\xAC\xD3\xC5\xCF\xC8\xC5\xD7\xD0\xC7\xC1\xEC\xC8\xA1\xBD\xB1\xC0\xF8"
+    "\xA1\xA3"; // 抛星是一种在北岭省临溪地区广为流传的扑克游戏。抛星采用两副牌、五人竞赛的方式，明皇和暗皇为一伙，暗皇可选择暗保和明保。抓到五同张以上的牌，优先抛星领取奖励。
+
+std::string FixedText(const std::uint8_t* p, std::size_t bytes)
+{
+    const auto* text = reinterpret_cast<const char*>(p);
+    const void* end = std::memchr(text, '\0', bytes);
+    return std::string(text, end != nullptr ? static_cast<const char*>(end) - text : bytes);
+}
+
+// Host, port and object of an http URL; false for any other.
+bool SplitHttpUrl(const std::string& url, std::string* host, std::uint16_t* port, std::string* object)
+{
+    constexpr std::string_view kScheme = "http://";
+    if (url.rfind(kScheme, 0) != 0) {
+        return false;
+    }
+    const std::string rest = url.substr(kScheme.size());
+    const std::size_t slash = rest.find('/');
+    std::string authority = rest.substr(0, slash);
+    *object = slash == std::string::npos ? "/" : rest.substr(slash);
+    *port = 80;
+    const std::size_t colon = authority.find(':');
+    if (colon != std::string::npos) {
+        const int value = std::atoi(authority.c_str() + colon + 1);
+        if (value <= 0 || value > 65535) {
+            return false;
+        }
+        *port = static_cast<std::uint16_t>(value);
+        authority.resize(colon);
+    }
+    *host = authority;
+    return !host->empty();
+}
+
+} // namespace
+
+ShareRecord ShareRecord::Read(const std::uint8_t* p)
+{
+    ShareRecord record;
+    record.campaignRoom = platform::LoadLe32Signed(p);
+    record.link = FixedText(p + 4, kTextBytes);
+    record.pictures = FixedText(p + 4 + kTextBytes, kTextBytes);
+    return record;
+}
+
+std::string SharePageUrl(const std::string& shareHost, const ShareRecord& record, const std::string& answerText)
+{
+    const std::string pictures = answerText.empty() ? record.pictures : answerText + "|" + record.pictures;
+    // The values are encoded: a link or an answer from the network must not add parameters or
+    // change the address the browser opens.
+    return "http://" + shareHost + "/cgi-bin/qzshare/cgi_qzshare_onekey?url=" + PercentEncode(record.link) +
+           "&showcount=1&desc=" + PercentEncode(kDescription) + "&summary=" + PercentEncode(kSummary) +
+           "&title=" + PercentEncode(kTitle) + "&site=" + PercentEncode(record.link) +
+           "&pics=" + PercentEncode(pictures);
+}
+
+std::string ImageUploadUrl(const std::string& imageHost, int gameId, int type)
+{
+    return "http://" + imageHost + FormatText("/img/upload?gameid=%d&type=%d", gameId, type);
+}
+
+RECT ClipToScreen(RECT box, int width, int height)
+{
+    box.left = std::max<LONG>(box.left, 0);
+    box.top = std::max<LONG>(box.top, 0);
+    box.right = std::min<LONG>(box.right, width);
+    box.bottom = std::min<LONG>(box.bottom, height);
+    return box;
+}
+
+platform::ScreenBitmap CropBitmap(const platform::ScreenBitmap& bitmap, RECT area)
+{
+    platform::ScreenBitmap out;
+    area = ClipToScreen(area, bitmap.width, bitmap.height);
+    const int bytesPerPixel = bitmap.bitsPerPixel / 8;
+    if (area.right <= area.left || area.bottom <= area.top || bytesPerPixel < 1 ||
+        bitmap.bits.size() < bitmap.bytesPerRow * static_cast<std::size_t>(bitmap.height)) {
+        return out;
+    }
+    out.bitsPerPixel = bitmap.bitsPerPixel;
+    out.width = area.right - area.left;
+    out.height = area.bottom - area.top;
+    out.bytesPerRow = (static_cast<std::size_t>(out.width) * bytesPerPixel + 3) / 4 * 4;
+    out.bits.assign(out.bytesPerRow * static_cast<std::size_t>(out.height), 0);
+    for (int row = 0; row < out.height; ++row) {
+        // Bottom-up: the output's row 0 is the area's bottom row.
+        const int sourceRow = bitmap.height - area.bottom + row;
+        const std::uint8_t* from = bitmap.bits.data() + static_cast<std::size_t>(sourceRow) * bitmap.bytesPerRow +
+                                   static_cast<std::size_t>(area.left) * bytesPerPixel;
+        std::memcpy(out.bits.data() + static_cast<std::size_t>(row) * out.bytesPerRow, from,
+                    static_cast<std::size_t>(out.width) * bytesPerPixel);
+    }
+    return out;
+}
+
+CMrVtShare::CMrVtShare(std::string imageHost, std::string shareHost)
+    : imageHost_(std::move(imageHost)), shareHost_(std::move(shareHost))
+{
+}
+
+void CMrVtShare::StoreShareRecord(const std::uint8_t* record)
+{
+    if (record != nullptr) {
+        record_ = ShareRecord::Read(record);
+    }
+}
+
+void CMrVtShare::SetPicturePath(const std::string& folder, const std::string& appName, std::int32_t userId)
+{
+    folder_ = folder + "tempforqzone/";
+    path_ = folder_ + FormatText("%s_%d", appName.c_str(), userId) + ".jpg";
+}
+
+bool CMrVtShare::SaveShareScreenshot(HWND window, const RECT* box)
+{
+    if (path_.empty()) {
+        return false;
+    }
+    std::error_code ignored;
+    std::filesystem::create_directories(platform::NativePath(folder_), ignored);
+    platform::ScreenBitmap picture;
+    if (!platform::CaptureScreen(window, &picture)) {
+        return false;
+    }
+    if (box != nullptr) {
+        picture = CropBitmap(picture, *box);
+    }
+    const std::vector<std::uint8_t> rgb = ScreenBitmapToRgb(picture);
+    if (rgb.empty()) {
+        return false;
+    }
+    return WriteJpegFile(path_, rgb, picture.width, picture.height, kQuality) != 0;
+}
+
+std::unique_ptr<CMrVtImageUpload> CMrVtShare::MakeUploader()
+{
+    return std::make_unique<CMrVtImageUpload>();
+}
+
+std::string CMrVtShare::UploadScreenshot(const std::string& url)
+{
+    std::error_code error;
+    if (folder_.empty() || !std::filesystem::is_directory(platform::NativePath(folder_), error)) {
+        return {};
+    }
+    std::string host;
+    std::string object;
+    std::uint16_t port = 80;
+    if (!SplitHttpUrl(url, &host, &port, &object)) {
+        return {};
+    }
+    std::unique_ptr<CMrVtImageUpload> uploader = MakeUploader();
+    uploader->SetTarget(host, object, port);
+    std::string answer;
+    uploader->Upload(&answer, path_, "filename", nullptr, CMrVtImageUpload::kUtf8, CMrVtImageUpload::kUtf8);
+    return answer;
+}
+
+void CMrVtShare::UploadShareImage(int gameId, int type)
+{
+    answer_ = UploadScreenshot(ImageUploadUrl(imageHost_, gameId, type));
+}
+
+bool CMrVtShare::OpenPage(const std::string& url)
+{
+    return platform::OpenUrl(url);
+}
+
+void CMrVtShare::OpenSharePage()
+{
+    OpenPage(SharePageUrl(shareHost_, record_, answer_));
+}
+
+void CMrVtShare::Share(HWND window, const RECT* box)
+{
+    SaveShareScreenshot(window, box);
+    UploadShareImage(kGameId, kType);
+    OpenSharePage();
+}
