@@ -1419,3 +1419,34 @@ void CMrVtMainView::OnCardRequestButton()
     EndChoicePhase();
     Relay(kRelayAskCard, std::span<const std::int32_t>(&id, 1));
 }
+
+void CMrVtMainView::SortHand(int mode)
+{
+    CCardMainView::SortHand(mode);
+    std::array<int, 16> counts{};
+    std::array<CMrVtCard*, 16> first{};
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (card == nullptr || card->GetChair() != OwnChair() || card->GetCardState() == CCardSprite::kStateOnTable) {
+            continue;
+        }
+        card->SetGroupCount(0);
+        if (card->GetCardState() != CCardSprite::kStateInHand) {
+            continue;
+        }
+        const int value = GetCardValue(card->GetCardId());
+        if (value < 1 || value > 15) {
+            continue;
+        }
+        const auto v = static_cast<std::size_t>(value);
+        ++counts[v];
+        if (first[v] == nullptr || card->GetPositionIndex() < first[v]->GetPositionIndex()) {
+            first[v] = card;
+        }
+    }
+    for (std::size_t v = 1; v < counts.size(); ++v) {
+        if (first[v] != nullptr) {
+            first[v]->SetGroupCount(counts[v]);
+        }
+    }
+}

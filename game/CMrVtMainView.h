@@ -120,6 +120,9 @@ public:
     // While the role choice is open: the card request is enabled for exactly one raised card that
     // may be asked for; otherwise the card layer's check.
     void UpdateThrowButton() override;
+    // The card layer's order, then each value's count on the own card of that value with the lowest
+    // position index (the others 0).
+    void SortHand(int mode) override;
     // 80000160: the first raised own card is asked for and the choice ends.
     virtual void OnCardRequestButton();
     int GetChoiceSeconds() const { return choiceSeconds_; }

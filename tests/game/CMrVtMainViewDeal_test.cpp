@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "engine/controls/ButtonObject.h"
@@ -299,6 +300,35 @@ TEST_F(CMrVtMainViewDealTest, TheEmperorMayAskForExactlyOneRaisedCardHeldOnce)
     EXPECT_EQ(view->IsChoiceOpen(), 1) << "the countdown starts again for the new guard";
     EXPECT_EQ(view->GetChoiceButton(1)->IsShown(), 0) << "the buttons are the new guard's";
     EXPECT_EQ(view->GetCard(4)->HasGuardMark(), true);
+}
+
+TEST_F(CMrVtMainViewDealTest, AfterSortingEachValuesFirstOwnCardCountsItsValue)
+{
+    // Two 5s (ids 4 and 58), one 11 (10) and three 8s (7, 20, 61).
+    const std::vector<int> ids = {4, 58, 10, 7, 20, 61};
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        CMrVtCard* card = view->GetCard(static_cast<int>(i));
+        card->SetChair(0);
+        card->SetSeat(0);
+        card->SetCardState(CCardSprite::kStateInHand);
+        card->SetCardId(ids[i]);
+        card->SetFaceUp(true);
+        card->SetGroupCount(9);
+    }
+    view->SortHand(1);
+    std::map<int, std::vector<std::pair<int, int>>> byValue; // value -> (index, label)
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        CMrVtCard* card = view->GetCard(static_cast<int>(i));
+        byValue[ids[i] % 54 % 13 + 1].emplace_back(card->GetPositionIndex(), card->GetGroupCount());
+    }
+    const std::map<int, int> counts = {{5, 2}, {11, 1}, {8, 3}};
+    for (auto& [value, cards] : byValue) {
+        std::sort(cards.begin(), cards.end());
+        EXPECT_EQ(cards.front().second, counts.at(value)) << value << ": the lowest index carries the count";
+        for (std::size_t i = 1; i < cards.size(); ++i) {
+            EXPECT_EQ(cards[i].second, 0) << value;
+        }
+    }
 }
 
 } // namespace
