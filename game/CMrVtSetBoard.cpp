@@ -1,5 +1,6 @@
 #include "game/CMrVtSetBoard.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/controls/ButtonObject.h"
@@ -11,6 +12,7 @@
 #include "engine/scene/ObjectTypes.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/panel/PanelHelpers.h"
+#include "game/CMrVtApp.h"
 #include "game/GameResourceNames.h"
 
 namespace {
@@ -34,6 +36,13 @@ constexpr const char* kLabels[CMrVtSetBoard::kRows] = {
 
 int CMrVtSetBoard::OnCreate()
 {
+    // Made without values, the board edits the game application's settings.
+    const bool unbound = std::all_of(values_.begin(), values_.end(), [](int* value) { return value == nullptr; });
+    if (auto* app = dynamic_cast<CMrVtApp*>(::GetApp()); unbound && app != nullptr) {
+        CMrVtApp::GameSettings& settings = app->Settings();
+        values_ = {&settings.music, &settings.soundEffect, &settings.cardSelect, &settings.rejectPassSound,
+                   &settings.rejectKanPaiAsk};
+    }
     ImageView picture;
     GetImage(&picture, kBitGameSetBoard, 0);
     SpriteObject* board = CreateSprite(&picture);

@@ -2,7 +2,8 @@
 // options on or off. It edits the application's game settings in memory, through the five values
 // bound at construction (the application writes them to its ini file when it ends); OK makes the
 // values follow the check boxes and tells "MainGame" that the settings changed, cancel makes the
-// boxes follow the values. Created once with the table view, then only shown and hidden.
+// boxes follow the values. Made without values, it edits the game application's settings. Created once with the table
+// view, then only shown and hidden.
 //
 // User-interface thread.
 #pragma once
@@ -29,6 +30,7 @@ public:
     // What "MainGame" is handed when the settings changed.
     static constexpr std::int32_t kEventSettingsChanged = 80000085;
 
+    // Without values the board edits the game application's settings (when GetApp is one).
     CMrVtSetBoard() = default;
     explicit CMrVtSetBoard(const OptionValues& values) : values_(values) {}
     ~CMrVtSetBoard() override = default;

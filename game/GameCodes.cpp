@@ -63,7 +63,7 @@ bool ReadVoiceBody(const std::uint8_t* body, std::size_t length, VoiceBody& out,
         return Refuse(why, "voice body too short");
     }
     const VoiceBody voice{platform::LoadLe32Signed(body), platform::LoadLe32Signed(body + 4)};
-    if (!IsChair(voice.chair) || voice.phrase < 0 || voice.phrase >= kVoicePhrases) {
+    if (!IsChair(voice.chair) || voice.phrase < 0 || voice.phrase >= kVoicePhraseCount) {
         return Refuse(why, "voice chair or phrase out of range");
     }
     out = voice;

@@ -32,8 +32,8 @@ constexpr int kFirstGameCode = GM_RESULT_SHOWN;
 constexpr int kLastGameCode = GM_NEW_GUARD;
 constexpr std::size_t kSignInRecordBytes = 52;
 constexpr std::size_t kShareRecordBytes = 260;
-constexpr int kVoicePhrases = 11;
-constexpr int kGameCardIds = 108; // ids of the two decks
+constexpr int kVoicePhraseCount = 11; // the phrases themselves are the skin's kVoicePhrases
+constexpr int kGameCardIds = 108;     // ids of the two decks
 
 // The 16-byte request body of a code that travels as a request, its four ints in the code's order
 // ({room, table, user, chair} or {user, room, table, chair}). Empty for any other code.

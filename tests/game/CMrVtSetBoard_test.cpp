@@ -10,6 +10,7 @@
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
 #include "tests/engine/controls/ControlScene.h"
+#include "tests/game/MrVtTestFrame.h"
 
 namespace {
 
@@ -165,6 +166,30 @@ TEST(SetBoardUnbound, WithoutBoundValuesTheBoxesStartOffAndOkIsHarmless)
     EventRecord ok{0, CMrVtSetBoard::kEventOk, 0, 0};
     EXPECT_EQ(board->OnEvent(&ok), 1);
     EXPECT_EQ(board->GetCheckBox(5), nullptr);
+}
+
+TEST(SetBoardOfTheApp, MadeWithoutValuesItEditsTheGameApplicationsSettings)
+{
+    MrVtTestApp app;
+    CMrVtApp::GameSettings& settings = app.Settings();
+    settings.music = 1;
+    settings.soundEffect = 0;
+    settings.cardSelect = 1;
+    settings.rejectPassSound = 0;
+    settings.rejectKanPaiAsk = 0;
+    ControlScene scene{400, 300};
+    scene.AddSkin(kBitGameSetBoard, kBoardW, kBoardH, {0x808080});
+    scene.AddSkin(kCheckBox, 16, 16, {0xFFFFFF, 0x00FF00});
+    CMrVtSetBoard* board = scene.Add<CMrVtSetBoard>();
+    EXPECT_EQ(board->GetCheckBox(0)->GetState(), 1);
+    EXPECT_EQ(board->GetCheckBox(2)->GetState(), 1);
+    EXPECT_EQ(board->GetCheckBox(4)->GetState(), 0);
+    EventRecord label{0, CMrVtSetBoard::kLabelEvents[4], 0, 0};
+    board->OnEvent(&label);
+    EventRecord ok{0, CMrVtSetBoard::kEventOk, 0, 0};
+    board->OnEvent(&ok);
+    EXPECT_EQ(settings.rejectKanPaiAsk, 1);
+    EXPECT_EQ(settings.music, 1);
 }
 
 } // namespace
