@@ -36,7 +36,17 @@ bool ChatTextView::ParseStyleTag(std::string_view tag)
     if (FindMarkupKey(tag, "notify") != std::string_view::npos) {
         return true;
     }
-    bool handled = RichTextObject::ParseStyleTag(tag);
+    // "url=l" is the link run's other spelling: the box's own "url=" key must not also make a
+    // link to "l" of it. A longer value ("url=lq.example") is an ordinary address.
+    std::string withoutAlias;
+    std::string_view boxTag = tag;
+    bool linkRun = FindMarkupKey(tag, "e=l") != std::string_view::npos;
+    if (const std::size_t alias = FindLinkRunAlias(tag); alias != std::string_view::npos) {
+        withoutAlias = std::string(tag.substr(0, alias)) + std::string(tag.substr(alias + 5));
+        boxTag = withoutAlias;
+        linkRun = true;
+    }
+    bool handled = RichTextObject::ParseStyleTag(boxTag);
     Style& style = CurrentStyle();
     const std::size_t twips = FindMarkupKey(tag, "s=");
     if (twips != std::string_view::npos && FindMarkupKey(tag, "size=") == std::string_view::npos) {
@@ -50,7 +60,41 @@ bool ChatTextView::ParseStyleTag(std::string_view tag)
     if ((style.styleFlags & ElementFlags::kBold) != 0) {
         style.fontSize = std::min(style.fontSize + 1, GetMaxFontSize());
     }
+    if (linkRun) {
+        AddLinkRun();
+        handled = true;
+    }
     return handled;
+}
+
+std::size_t ChatTextView::FindLinkRunAlias(std::string_view tag)
+{
+    for (std::size_t at = FindMarkupKey(tag, "url=l"); at != std::string_view::npos; at = tag.find("url=l", at + 1)) {
+        const std::size_t end = at + 5;
+        if (end == tag.size() || tag[end] == ';' || tag[end] == ',') {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+void ChatTextView::AddLinkRun()
+{
+    // The run is the text up to the next "<>", and only when no other tag begins or ends before
+    // it; without links, or without such a run, the text that follows is read as ever.
+    if ((GetBoxFlags() & RichTextFlags::kLinksActive) == 0) {
+        return;
+    }
+    const std::string_view rest = ScanRemainder();
+    const std::size_t open = rest.find('<');
+    if (open == std::string_view::npos || open + 1 >= rest.size() || rest[open + 1] != '>' ||
+        rest.substr(0, open).find('>') != std::string_view::npos) {
+        return;
+    }
+    const std::string_view run = rest.substr(0, open);
+    AddHyperlink(run, run, {});
+    // The "<>" closes the run, not the style of the appended text.
+    SkipAfterTag(open + 2);
 }
 
 bool ChatTextView::ParseObjectTag(std::string_view tag)

@@ -19,7 +19,8 @@ public:
     // Narrower than w: the image's left half, a stretched strip of 2 columns and its right half.
     void DrawBackgroundImage(ImageView image, int x, int y, int w, int h) override;
     // The box's own style keys, and beside them the chat's: "s=" a size in twips (1/1440 inch at
-    // 96 pixels an inch), and one pixel more for every tag read while the text is bold.
+    // 96 pixels an inch), one pixel more for every tag read while the text is bold, and "e=l" (or
+    // "url=l") before a text and "<>": that text as a link to itself.
     bool ParseStyleTag(std::string_view tag) override;
     // An emoticon code, or the box's own object tags when the tag has no '#'.
     bool ParseObjectTag(std::string_view tag) override;
@@ -31,4 +32,10 @@ public:
 
     // The folder a link may open on this machine: the screenshots' folder.
     static bool IsOwnFolder(const std::string& target);
+
+private:
+    // Where "url=l" stands in the tag as a key of its own (its value just "l"); npos when not.
+    static std::size_t FindLinkRunAlias(std::string_view tag);
+    // "e=l": the text after the tag up to a "<>" shown as a link to that same text.
+    void AddLinkRun();
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ScrollBarObject.h"
@@ -552,6 +553,8 @@ void RichTextObject::AppendMarkup(const char* text)
     ++scanDepth_;
     const char* outerText = scanText_;
     const int outerPos = scanPos_;
+    const std::string_view outerRest = scanRest_;
+    const std::size_t outerSkip = scanSkip_;
     ResetPending();
     scanText_ = text;
     const Style saved = style_;
@@ -578,8 +581,13 @@ void RichTextObject::AppendMarkup(const char* text)
                 pos += 2;
             } else {
                 const std::string_view tag = all.substr(pos + 1, nextClose - pos - 1);
-                if (ParseStyleTag(tag) || ParseObjectTag(tag)) {
-                    pos = nextClose + 1;
+                scanRest_ = all.substr(nextClose + 1);
+                scanSkip_ = 0;
+                const bool styled = ParseStyleTag(tag);
+                const std::size_t skip = styled ? std::min(std::exchange(scanSkip_, 0), scanRest_.size()) : 0;
+                scanRest_ = {};
+                if (styled || ParseObjectTag(tag)) {
+                    pos = nextClose + 1 + skip;
                 } else {
                     pos += AddCharAt(all, pos);
                 }
@@ -597,6 +605,8 @@ void RichTextObject::AppendMarkup(const char* text)
     faceChanged_ = true;
     scanText_ = outerText;
     scanPos_ = outerPos;
+    scanRest_ = outerRest;
+    scanSkip_ = outerSkip;
     --scanDepth_;
     if (scanDepth_ > 0) {
         ResetPending(); // the outer scan goes on with a run of its own

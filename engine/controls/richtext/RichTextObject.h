@@ -347,6 +347,13 @@ protected:
     // The style the scanner is writing in, for the tag hooks of subclasses (the URL-text bit among
     // them); the scanner restores it at the end of each call.
     Style& CurrentStyle() { return style_; }
+    // A link to url showing text in the link style (plain text while links are off).
+    void AddHyperlink(std::string_view url, std::string_view text, std::string_view hoverImage);
+    // For a tag hook: the text after the "<...>" tag being parsed, to the end of the scanned text
+    // (empty for the '#' codes).
+    std::string_view ScanRemainder() const { return scanRest_; }
+    // For a tag hook that handles its tag: the scan goes on that many bytes of the remainder later.
+    void SkipAfterTag(std::size_t bytes) { scanSkip_ = bytes; }
     // The object CreateExtra made, deleted when kCreateExtra is configured away.
     void SetExtraPart(BaseObject* part) { extraPartId_ = part != nullptr ? part->GetId() : 0; }
 
@@ -359,7 +366,6 @@ private:
     void PushPending(TextElement* e);
     void ResetPending();
     void ScanHash(std::string_view text, std::size_t& pos);
-    void AddHyperlink(std::string_view url, std::string_view text, std::string_view hoverImage);
     bool AddPictureTag(std::string_view value, bool animation);
     bool AddButtonTag(std::string_view value);
     void SetFaceName(std::string_view name);
@@ -413,6 +419,8 @@ private:
     int pendingCount_ = 0;
     const char* scanText_ = nullptr;
     int scanPos_ = 0;
+    std::string_view scanRest_;
+    std::size_t scanSkip_ = 0;
     int scanDepth_ = 0; // scanner calls in progress (a hook may append)
     int redrawPending_ = 0;
     unsigned lastRedrawTime_ = 0;
