@@ -1,0 +1,150 @@
+#include "platform/HttpGet.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "tests/support/LoopbackStream.h"
+
+namespace {
+
+using testsupport::LoopbackStream;
+using testsupport::ScriptedPeer;
+
+// A server for one request: reads the request head and writes the answer.
+ScriptedPeer Answering(const std::string& answer, std::string* requestHead = nullptr)
+{
+    return ScriptedPeer([answer, requestHead](LoopbackStream& stream) {
+        std::string head;
+        if (!stream.ReadUntil("\r\n\r\n", &head)) {
+            return;
+        }
+        if (requestHead != nullptr) {
+            *requestHead = head;
+        }
+        stream.Write(answer);
+        stream.Close();
+    });
+}
+
+std::string Url(std::uint16_t port, const std::string& path)
+{
+    return "http://127.0.0.1:" + std::to_string(port) + path;
+}
+
+std::string Reply(const std::string& status, const std::string& body, const std::string& extraHeaders = "")
+{
+    return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+           extraHeaders + "\r\n" + body;
+}
+
+struct Collected {
+    std::string body;
+    int pieces = 0;
+};
+
+platform::HttpBodySink Collect(Collected* out)
+{
+    return [out](const std::uint8_t* data, std::size_t length) {
+        out->body.append(reinterpret_cast<const char*>(data), length);
+        ++out->pieces;
+        return true;
+    };
+}
+
+TEST(HttpClientTest, FetchesTheBodyOfAnHttpPage)
+{
+    std::string head;
+    ScriptedPeer server = Answering(Reply("200 OK", "<notify>hello"), &head);
+    Collected got;
+    std::string error;
+    EXPECT_EQ(platform::HttpGet(Url(server.Port(), "//notify/game/7.txt"), Collect(&got), {}, &error),
+              platform::HttpGetResult::kDone)
+        << error;
+    server.Join();
+    EXPECT_EQ(got.body, "<notify>hello");
+    EXPECT_EQ(head.rfind("GET //notify/game/7.txt HTTP/1.1\r\n", 0), 0u) << head;
+}
+
+TEST(HttpClientTest, OnlyHttpAndHttpsAreFetched)
+{
+    for (const char* url :
+         {"ftp://127.0.0.1/x", "file:///etc/passwd", "notify/game/1.txt", "", "httpx://a/b", "gopher://127.0.0.1/"}) {
+        Collected got;
+        EXPECT_EQ(platform::HttpGet(url, Collect(&got)), platform::HttpGetResult::kRefusedUrl) << url;
+        EXPECT_EQ(got.pieces, 0) << url;
+    }
+}
+
+TEST(HttpClientTest, AnErrorStatusOrARedirectToAnotherSchemeFails)
+{
+    struct Case {
+        std::string answer;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {Reply("404 Not Found", "<notify>missing"), "an error status delivers no body"},
+        {Reply("500 Server Error", "<notify>broken"), "a server error"},
+        {Reply("302 Found", "", "Location: file:///etc/passwd\r\n"), "a redirect to a local file"},
+        {Reply("302 Found", "", "Location: ftp://127.0.0.1/x\r\n"), "a redirect to ftp"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPeer server = Answering(c.answer);
+        Collected got;
+        EXPECT_EQ(platform::HttpGet(Url(server.Port(), "/n.txt"), Collect(&got)), platform::HttpGetResult::kFailed)
+            << c.why;
+        server.Join();
+        EXPECT_EQ(got.body, "") << c.why;
+    }
+}
+
+TEST(HttpClientTest, TheReaderOrTheCancelFlagStopsTheTransfer)
+{
+    {
+        ScriptedPeer server = Answering(Reply("200 OK", std::string(100000, 'x')));
+        int pieces = 0;
+        const auto stopAtFirst = [&pieces](const std::uint8_t*, std::size_t) {
+            ++pieces;
+            return false;
+        };
+        EXPECT_EQ(platform::HttpGet(Url(server.Port(), "/big"), stopAtFirst), platform::HttpGetResult::kStopped);
+        server.Join();
+        EXPECT_EQ(pieces, 1);
+    }
+    {
+        // The server sends the head and part of the body, then nothing: the cancel flag ends the wait.
+        std::atomic<bool> cancel{false};
+        ScriptedPeer server([](LoopbackStream& stream) {
+            std::string head;
+            stream.ReadUntil("\r\n\r\n", &head);
+            stream.Write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n<notify>");
+            stream.WaitEnd();
+        });
+        platform::HttpGetOptions options;
+        options.cancel = &cancel;
+        const auto cancelOnData = [&cancel](const std::uint8_t*, std::size_t) {
+            cancel = true;
+            return true;
+        };
+        EXPECT_EQ(platform::HttpGet(Url(server.Port(), "/stall"), cancelOnData, options),
+                  platform::HttpGetResult::kStopped);
+        server.Join();
+    }
+}
+
+TEST(HttpClientTest, NoServerFails)
+{
+    std::uint16_t port = 0;
+    {
+        testsupport::LoopbackListener listener;
+        port = listener.Port();
+    }
+    Collected got;
+    std::string error;
+    EXPECT_EQ(platform::HttpGet(Url(port, "/x"), Collect(&got), {}, &error), platform::HttpGetResult::kFailed);
+    EXPECT_FALSE(error.empty());
+}
+
+} // namespace
