@@ -6,12 +6,14 @@
 #include "platform/Gbk.h"
 #include "platform/null/NullHostWindow.h"
 #include "platform/sdl/SdlHostWindow.h"
+#include "platform/sdl/SdlPresenter.h"
 
 namespace platform {
 
 namespace {
 
 DisplayBackend g_backend = DisplayBackend::Null;
+RECT g_nullWorkArea{0, 0, 1280, 1024};
 
 std::map<HWND, HostWindow*>& OpenWindows()
 {
@@ -97,4 +99,48 @@ bool AskYesNo(const std::string& textGbk, const std::string& captionGbk, bool de
     return defaultYes;
 }
 
+void SetNullWorkArea(const RECT& area)
+{
+    g_nullWorkArea = area;
+}
+
 } // namespace platform
+
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni)
+{
+    (void)param;
+    (void)winIni;
+    if (action != SPI_GETWORKAREA || out == nullptr) {
+        return FALSE;
+    }
+    auto* area = static_cast<RECT*>(out);
+    if (platform::SelectedDisplayBackend() == platform::DisplayBackend::Sdl &&
+        platform::SdlPresenter::UsableBounds(area)) {
+        return TRUE;
+    }
+    *area = platform::g_nullWorkArea;
+    return TRUE;
+}
+
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
+{
+    (void)repaint;
+    platform::HostWindow* window = platform::FindHostWindow(hwnd);
+    if (window == nullptr || width <= 0 || height <= 0) {
+        return FALSE;
+    }
+    window->Place(POINT{x, y}, width, height);
+    return TRUE;
+}
+
+BOOL ShowWindow(HWND hwnd, int command)
+{
+    platform::HostWindow* window = platform::FindHostWindow(hwnd);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    if (command == SW_SHOWMINIMIZED || command == SW_MINIMIZE) {
+        window->Minimise();
+    }
+    return TRUE;
+}

@@ -65,6 +65,11 @@ public:
     virtual void ShowMessage(const std::string& textGbk, const std::string& captionGbk) = 0;
     // Flashes the window's caption and task-bar entry once to draw the user's attention.
     virtual void Flash() = 0;
+    // Puts the window's top-left corner at origin (screen coordinates) and gives it a client area
+    // of width x height; the window records follow, and a new size reaches the handle as WM_SIZE.
+    virtual void Place(POINT origin, int width, int height) = 0;
+    // Minimises the window; the handle gets WM_SIZE with SIZE_MINIMIZED.
+    virtual void Minimise() = 0;
 
 protected:
     explicit HostWindow(HWND window);
@@ -86,4 +91,22 @@ bool FlashWindow(HWND window);
 // the default answer. True for yes. text and caption are GBK.
 bool AskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes);
 
+// The work area of the null display (SPI_GETWORKAREA without a display): 1280 x 1024 at (0, 0)
+// until a test sets another.
+void SetNullWorkArea(const RECT& area);
+
 } // namespace platform
+
+// The Windows calls on a window's place and state that go through its host window.
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_MINIMIZE = 6;
+// Only SPI_GETWORKAREA is known: the desktop's part not taken by panels and docks, in screen
+// coordinates (a RECT at out) of the selected display. FALSE for another action.
+BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
+// Moves and sizes a window with a host window (a popup: its window is its client area). FALSE when
+// there is none or the size is not positive. repaint is not used: the engine redraws on WM_SIZE.
+BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
+// SW_SHOWMINIMIZED and SW_MINIMIZE minimise the window; the program's windows are always shown, so
+// the other commands change nothing. FALSE when the window has no host window.
+BOOL ShowWindow(HWND hwnd, int command);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/DisplaySink.h"
+#include "platform/MessageLoop.h"
 #include "platform/MessageSystem.h"
 #include "platform/Rect.h"
 
@@ -113,6 +114,29 @@ BOOL ClientToScreen(HWND hwnd, POINT* point)
                                                  })
                ? TRUE
                : FALSE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    RECT window{};
+    const bool found = MessageSystem::Instance().WithDisplay(hwnd, [&](WindowDisplayState& d) {
+        window = RECT{d.origin.x, d.origin.y, d.origin.x + d.client.right, d.origin.y + d.client.bottom};
+    });
+    if (found && rect != nullptr) {
+        *rect = window;
+    }
+    return found ? TRUE : FALSE;
+}
+
+BOOL UpdateWindow(HWND hwnd)
+{
+    if (IsWindow(hwnd) == FALSE) {
+        return FALSE;
+    }
+    if (GetUpdateRect(hwnd, nullptr, FALSE) != FALSE) {
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+    }
+    return TRUE;
 }
 
 BOOL ScreenToClient(HWND hwnd, POINT* point)

@@ -27,6 +27,10 @@ void EndPaint(HWND hwnd, const PAINTSTRUCT* paint);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL IsIconic(HWND hwnd);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
+// The window on the screen: its origin and client size (the program's windows have no frame).
+BOOL GetWindowRect(HWND hwnd, RECT* rect);
+// Sends WM_PAINT at once when the update region is not empty.
+BOOL UpdateWindow(HWND hwnd);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
 
 // Confines the pointer to a screen rectangle (null frees it). The null display only records it;

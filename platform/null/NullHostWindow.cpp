@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/Gbk.h"
+#include "platform/MessageLoop.h"
 #include "platform/WindowDisplay.h"
 
 namespace platform {
@@ -37,6 +38,30 @@ void NullHostWindow::ShowMessage(const std::string& textGbk, const std::string& 
 {
     messages_.push_back(textGbk);
     std::fprintf(stderr, "%s: %s\n", GbkToUtf8(captionGbk).c_str(), GbkToUtf8(textGbk).c_str());
+}
+
+void NullHostWindow::Place(POINT origin, int width, int height)
+{
+    const HWND hwnd = GetHwnd();
+    SetWindowScreenOrigin(hwnd, origin);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    if (client.right == width && client.bottom == height && IsIconic(hwnd) == FALSE) {
+        return;
+    }
+    SetWindowMinimised(hwnd, false);
+    SetWindowClientSize(hwnd, width, height);
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(width, height));
+}
+
+void NullHostWindow::Minimise()
+{
+    const HWND hwnd = GetHwnd();
+    if (IsIconic(hwnd) != FALSE) {
+        return;
+    }
+    SetWindowMinimised(hwnd, true);
+    SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
 }
 
 } // namespace platform

@@ -1,7 +1,8 @@
 // NullHostWindow: a host window without a display. Its picture stays in a NullPresenter; nothing
 // reads input: tests send the window its messages themselves and set where the pointer is.
 // Checklist: presenter bound to the handle, client size reported, title, pointer-inside flag,
-// text-input rectangle, messages and flashes kept for tests; no cursor, capture or confinement is shown.
+// text-input rectangle, messages and flashes kept for tests; placing and minimising change the window
+// records at once and send WM_SIZE; no cursor, capture or confinement is shown.
 // User-interface thread only.
 #pragma once
 
@@ -28,6 +29,9 @@ public:
     void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
     // Counts the flashes.
     void Flash() override { ++flashes_; }
+    // As the window system does at once: the records change and WM_SIZE is sent for a new size.
+    void Place(POINT origin, int width, int height) override;
+    void Minimise() override;
 
     NullPresenter& Picture() { return presenter_; }
     const std::string& Title() const { return title_; }

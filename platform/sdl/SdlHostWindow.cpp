@@ -563,4 +563,14 @@ void SdlHostWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const
     PostMessage(GetHwnd(), message, wParam, lParam);
 }
 
+void SdlHostWindow::Place(POINT origin, int width, int height)
+{
+    presenter_->PlaceWindow(origin, width, height);
+}
+
+void SdlHostWindow::Minimise()
+{
+    presenter_->MinimiseWindow();
+}
+
 } // namespace platform

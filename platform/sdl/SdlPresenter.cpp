@@ -202,4 +202,30 @@ void SdlPresenter::ReportWindowState(HWND window) const
     SetWindowScreenOrigin(window, POINT{x, y});
 }
 
+void SdlPresenter::PlaceWindow(POINT origin, int width, int height)
+{
+    if (window_ == nullptr) {
+        return;
+    }
+    SDL_SetWindowPosition(window_, origin.x, origin.y);
+    SDL_SetWindowSize(window_, width, height);
+}
+
+void SdlPresenter::MinimiseWindow()
+{
+    if (window_ != nullptr) {
+        SDL_MinimizeWindow(window_);
+    }
+}
+
+bool SdlPresenter::UsableBounds(RECT* area)
+{
+    SDL_Rect bounds{};
+    if (!StartVideo() || SDL_GetDisplayUsableBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) {
+        return false;
+    }
+    *area = RECT{bounds.x, bounds.y, bounds.x + bounds.w, bounds.y + bounds.h};
+    return true;
+}
+
 } // namespace platform

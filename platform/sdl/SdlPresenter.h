@@ -45,6 +45,12 @@ public:
     // Tells the window records of `window` (WindowDisplay.h) the SDL window's client size,
     // minimised state and screen origin. Whoever pumps SDL's events calls it after each window event.
     void ReportWindowState(HWND window) const;
+    // Moves the SDL window's top-left corner to origin (screen) and sizes its client area.
+    void PlaceWindow(POINT origin, int width, int height);
+    void MinimiseWindow();
+    // The usable bounds of the first display (the desktop less its panels), starting SDL's video
+    // when needed. False when there is no display.
+    static bool UsableBounds(RECT* area);
 
 private:
     SdlPresenter() = default;

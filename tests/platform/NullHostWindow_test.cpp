@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/HostWindow.h"
+#include "platform/MessageLoop.h"
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
 
@@ -11,6 +14,32 @@ namespace {
 class PlainWindow : public platform::Window {
 public:
     ~PlainWindow() override { Destroy(); }
+};
+
+// Writes down the sizes and paints it is sent.
+class SizeWindow : public platform::Window {
+public:
+    ~SizeWindow() override { Destroy(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SIZE) {
+            sizes.push_back(
+                {wParam, LOWORD(static_cast<std::uintptr_t>(lParam)), HIWORD(static_cast<std::uintptr_t>(lParam))});
+        } else if (message == WM_PAINT) {
+            PAINTSTRUCT ps;
+            BeginPaint(GetSafeHwnd(), &ps);
+            ++paints;
+        }
+        return 0;
+    }
+    struct Size {
+        WPARAM kind;
+        int width;
+        int height;
+        friend bool operator==(const Size&, const Size&) = default;
+    };
+    std::vector<Size> sizes;
+    int paints = 0;
 };
 
 TEST(NullHostWindow, OpensBoundToItsHandleAndClosesUnbound)
@@ -53,6 +82,66 @@ TEST(NullHostWindow, OpensBoundToItsHandleAndClosesUnbound)
     host.reset();
     EXPECT_EQ(platform::FindHostWindow(hwnd), nullptr);
     EXPECT_EQ(platform::FindPresenter(hwnd), nullptr);
+}
+
+TEST(NullHostWindow, MoveWindowAndShowWindowChangeTheRecordsAndSendTheSizes)
+{
+    SizeWindow window;
+    ASSERT_TRUE(window.Create());
+    const HWND hwnd = window.GetSafeHwnd();
+    auto host = platform::HostWindow::Open(hwnd, {"", 320, 200, false});
+    ASSERT_NE(host, nullptr);
+    using Size = SizeWindow::Size;
+
+    ASSERT_TRUE(MoveWindow(hwnd, 100, 50, 320, 200, TRUE));
+    RECT rect{};
+    ASSERT_TRUE(GetWindowRect(hwnd, &rect));
+    EXPECT_EQ(rect, (RECT{100, 50, 420, 250}));
+    EXPECT_TRUE(window.sizes.empty()) << "a move alone sends no size";
+
+    ASSERT_TRUE(MoveWindow(hwnd, 0, 0, 800, 600, TRUE));
+    EXPECT_EQ(window.sizes, (std::vector<Size>{{SIZE_RESTORED, 800, 600}}));
+    GetWindowRect(hwnd, &rect);
+    EXPECT_EQ(rect, (RECT{0, 0, 800, 600}));
+    EXPECT_FALSE(MoveWindow(hwnd, 0, 0, 0, 600, TRUE));
+
+    ASSERT_TRUE(ShowWindow(hwnd, SW_SHOWMINIMIZED));
+    EXPECT_TRUE(IsIconic(hwnd));
+    ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_EQ(window.sizes, (std::vector<Size>{{SIZE_RESTORED, 800, 600}, {SIZE_MINIMIZED, 0, 0}}))
+        << "minimising twice is one change";
+    // Placing a minimised window at its old size brings it back.
+    MoveWindow(hwnd, 0, 0, 800, 600, TRUE);
+    EXPECT_FALSE(IsIconic(hwnd));
+    EXPECT_EQ(window.sizes.back(), (Size{SIZE_RESTORED, 800, 600}));
+
+    // UpdateWindow paints at once, and only what waits for painting.
+    platform::PumpUntilIdle();
+    const int paints = window.paints;
+    EXPECT_TRUE(UpdateWindow(hwnd));
+    EXPECT_EQ(window.paints, paints);
+    InvalidateRect(hwnd, nullptr, FALSE);
+    EXPECT_TRUE(UpdateWindow(hwnd));
+    EXPECT_EQ(window.paints, paints + 1);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(window.paints, paints + 1) << "no second paint after the region was painted";
+
+    host.reset();
+    EXPECT_FALSE(MoveWindow(hwnd, 0, 0, 10, 10, TRUE)) << "no host window";
+    EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWMINIMIZED));
+}
+
+TEST(NullHostWindow, TheWorkAreaIsTheNullDisplaysUntilATestSetsAnother)
+{
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_EQ(area, (RECT{0, 0, 1280, 1024}));
+    platform::SetNullWorkArea(RECT{0, 30, 1024, 738});
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
+    EXPECT_EQ(area, (RECT{0, 30, 1024, 738}));
+    platform::SetNullWorkArea(RECT{0, 0, 1280, 1024});
+    EXPECT_FALSE(SystemParametersInfo(0x0001, 0, &area, 0)) << "only the work area is known";
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
 }
 
 } // namespace

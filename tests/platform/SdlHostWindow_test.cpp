@@ -303,6 +303,36 @@ TEST_F(SdlHostWindowTest, WindowChangesKeepTheRecordsAndBecomeTheirMessages)
     EXPECT_EQ(Run(), (std::vector<Message>{{WM_CLOSE, 0, 0}}));
 }
 
+TEST_F(SdlHostWindowTest, MoveWindowSizesTheSdlWindowAndTheWorkAreaIsTheScreens)
+{
+    ASSERT_TRUE(MoveWindow(hwnd(), 20, 30, 140, 90, TRUE));
+    // The window system answers with the window's new size; a timer bounds the wait.
+    SetTimer(hwnd(), kReadyTimer, kReadyTimeoutMs);
+    RECT client{};
+    MSG msg;
+    while (!window_.timedOut && GetMessage(&msg)) {
+        DispatchMessage(msg);
+        GetClientRect(hwnd(), &client);
+        if (client.right == 140 && client.bottom == 90) {
+            break;
+        }
+    }
+    KillTimer(hwnd(), kReadyTimer);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(client, (RECT{0, 0, 140, 90}));
+    bool sized = false;
+    for (const Message& m : window_.received) {
+        sized = sized || (m.message == WM_SIZE && m.lParam == MAKELPARAM(140, 90));
+    }
+    EXPECT_TRUE(sized) << "the new size reaches the window procedure";
+
+    RECT area{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
+    EXPECT_GT(area.right - area.left, 0);
+    EXPECT_GT(area.bottom - area.top, 0);
+    EXPECT_NE(area, (RECT{0, 0, 1280, 1024})) << "the screen's, not the null display's";
+}
+
 TEST_F(SdlHostWindowTest, FocusChangesOfTheWindowSystemAreTheWindowsFocusMessages)
 {
     script_->Window(Change::FocusGained);
