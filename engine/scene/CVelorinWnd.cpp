@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/EngineMessageBox.h"
 #include "engine/core/InputModule.h"
 #include "engine/core/ModuleIds.h"
@@ -77,11 +79,22 @@ BOOL CVelorinWnd::Create(const char* title, DWORD style, DWORD exStyle, const RE
     return CreateWithClass(0, 0, title, rect);
 }
 
-BOOL CVelorinWnd::CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect)
+BOOL CVelorinWnd::CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect,
+                                  const char* publishedClass)
 {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0 || !platform::Window::Create()) {
+    if (width <= 0 || height <= 0 || Exists()) {
+        return FALSE;
+    }
+    std::string error;
+    if (publishedClass != nullptr && !CreatePublished(publishedClass, &error)) {
+        if (error.empty()) {
+            return FALSE; // WM_CREATE refused the window
+        }
+        WriteRunLog("the window %s is not published: %s", publishedClass, error.c_str());
+    }
+    if (!Exists() && !platform::Window::Create()) {
         return FALSE;
     }
     classCursor_ = classCursor;

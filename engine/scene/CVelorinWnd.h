@@ -63,8 +63,11 @@ public:
 
 protected:
     // Create with a window class of this style (CS_DBLCLKS for double clicks) and class cursor
-    // (0: none; the engine sets the cursor itself on WM_SETCURSOR).
-    BOOL CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect);
+    // (0: none; the engine sets the cursor itself on WM_SETCURSOR). With a published class name the
+    // window is published under it, so that other programs of the user can send to it; when it
+    // cannot be published (no private runtime folder) it is made as a plain window, with a log line.
+    BOOL CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect,
+                         const char* publishedClass = nullptr);
     // What Windows does with a message nobody handles: WM_CLOSE destroys the window, WM_PAINT
     // validates the update region; everything else answers 0.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

@@ -148,27 +148,35 @@ CGameNotify::Pushed CGameNotify::HandlePushed(const ZekEnvelope& envelope, const
 
 void CGameNotify::HandleNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
 {
+    if (!DispatchCaught(id, body, length)) {
+        ReportFailure(id, body, length);
+    }
+    StampLastNotify(id, body, length);
+}
+
+bool CGameNotify::DispatchCaught(std::int32_t id, const std::uint8_t* body, std::size_t length)
+{
     // The copy ends in zeros: fixed-offset reads and texts of the receivers stay inside it.
     std::vector<std::uint8_t> padded(std::max(length, kPaddedBytes) + 1, 0);
     if (body != nullptr && length > 0) {
         std::copy(body, body + length, padded.begin());
     }
-    bool failed = false;
     try {
         DispatchNotify(id, padded.data(), length);
+        return true;
     } catch (const std::exception& e) {
         ZekLog("notification %d failed: %s", id, e.what());
-        failed = true;
     } catch (...) {
         ZekLog("notification %d failed", id);
-        failed = true;
     }
-    if (failed) {
-        if (CGameConnection* connection = app_.GetConnection()) {
-            connection->Send201162(id, body, static_cast<std::int32_t>(length));
-        }
+    return false;
+}
+
+void CGameNotify::ReportFailure(std::int32_t id, const std::uint8_t* body, std::size_t length)
+{
+    if (CGameConnection* connection = app_.GetConnection()) {
+        connection->Send201162(id, body, static_cast<std::int32_t>(length));
     }
-    StampLastNotify(id, body, length);
 }
 
 void CGameNotify::DispatchNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)

@@ -111,6 +111,11 @@ public:
     // One notification: a padded copy to DispatchNotify, then StampLastNotify. A handler that throws
     // is reported to the server (201162) and the notification is dropped.
     void HandleNotify(std::int32_t id, const std::uint8_t* body, std::size_t length);
+    // The steps of HandleNotify, for a caller that holds the engine lock around the dispatch only:
+    // the padded copy to DispatchNotify, false (with a log line) when a handler threw; the report of
+    // such a failure to the server.
+    bool DispatchCaught(std::int32_t id, const std::uint8_t* body, std::size_t length);
+    void ReportFailure(std::int32_t id, const std::uint8_t* body, std::size_t length);
 
     std::int32_t GetLastId() const { return lastId_; }
     // The last notification's second value: 0 here; the card layer keeps a relayed message's code.

@@ -19,6 +19,8 @@ struct FrameworkTimes {
     int versionFailPauseMs = 3000;
     int enterFailPauseMs = 2000;
     int closeTextPauseMs = 5000;
+    // The pause after the lobby's start-up data could not be taken, before the window closes.
+    int startupFailPauseMs = 2000;
     // The wait for the lobby's signature, the communication thread's stop, the status text of an
     // opened page.
     int signWaitMs = 6000;

@@ -63,8 +63,8 @@ TEST(QuitRulesTest, StatesAndAnswers)
          QuitAction::kMatchQuitBoard, 0, false},
         {"match running", With(Game(), [](QuitState& s) { s.match = true, s.matchPhase = 599; }), false, false,
          QuitAction::kMatchQuitBoard, 0, false},
-        {"match over", With(Game(), [](QuitState& s) { s.match = true, s.matchPhase = 600; }), true, false, QuitAction::kLeave,
-         0, false},
+        {"match over", With(Game(), [](QuitState& s) { s.match = true, s.matchPhase = 600; }), true, false,
+         QuitAction::kLeave, 0, false},
         // A looker-on leaves at once, whatever the table does.
         {"looker-on", With(Game(), [](QuitState& s) { s.lookOn = true; }), true, false, QuitAction::kLeave, 0, false},
         // The server's word decides whether the game runs; no answer counts as not running.
@@ -83,8 +83,8 @@ TEST(QuitRulesTest, StatesAndAnswers)
          With(Game(), [](QuitState& s) { s.now = 1000, s.lastRequestTick = 0xFFFFFFFFu - 4999; }), true, false,
          QuitAction::kWaitForAnswers, 24, true},
         {"request pending but no game at the table",
-         With(Game(false), [](QuitState& s) { s.lastRequestTick = kNow - 1000; }), true, false, QuitAction::kForceQuitBox, 0,
-         true},
+         With(Game(false), [](QuitState& s) { s.lastRequestTick = kNow - 1000; }), true, false,
+         QuitAction::kForceQuitBox, 0, true},
         // Two requests sent (or a room without forced quits): play on, or pay.
         {"no forced quit left", With(Game(), [](QuitState& s) { s.canForceQuit = false; }), true, false,
          QuitAction::kConfirmPenalty, 0, true},

@@ -1,0 +1,306 @@
+// GameFrame: the root engine object "GameFrame" of the client's window, the one object the frame
+// window hands to the engine at its start. It fills the whole window: it draws the window's own
+// frame (the window is a popup without a system caption) and the table background, owns the table
+// view "MainGame" and the side panel "SubSystem" and lays them out, answers the buttons on its
+// frame (close, fit, minimise, settings, help, shop), lets the player drag the window by its top
+// bar, and is the client's one place for message boxes, pop-up placement, the player detail box,
+// the fan-out of room events to "MainGame" and "SubSystem", and the boards of the quit rules. The
+// framework core reaches it through GameFrameLink (CGameApp::GetGameFrame).
+//
+// Depths: frame pieces 100000-100100; information boxes 90000 + 2n and popped-up boxes
+// 90000 + 10n, n the pop-up counter (engine setting 50012); the player detail box 70000; the
+// autoplay indicator 52000. Geometry is in view (client) coordinates; object x and y are centres.
+//
+// User-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/core/EventRecord.h"
+#include "engine/scene/RectObject.h"
+#include "framework/core/GameFrameLink.h"
+#include "framework/panel/SidePanelHost.h"
+#include "framework/frame/ShellBoxes.h"
+
+class ButtonObject;
+class CanvasObject;
+class CGameApp;
+class CGameFrameWnd;
+class SplitterBar;
+class SpriteObject;
+struct GamePlayerRecord;
+struct MatchDetailRecord;
+
+class GameFrame : public RectObject, public GameFrameLink, public SidePanelHost {
+public:
+    // The application events it answers (OnEvent).
+    static constexpr std::int32_t kEventForceQuitOk = 80000008; // param1: the reason (a text block)
+    static constexpr std::int32_t kEventForceQuitCancel = 80000009;
+    static constexpr std::int32_t kEventQuitAnswer = 80000010; // param1 user id, param2 1 agree / 0 refuse
+    static constexpr std::int32_t kEventBuyCharacter = 80000041;
+    static constexpr std::int32_t kEventPlayerHover = 80000047;   // param1 user id, param2 input state
+    static constexpr std::int32_t kEventPlayerUnhover = 80000048; // param1 user id, param2 input state
+    static constexpr std::int32_t kEventDetailEnter = 80000049;
+    static constexpr std::int32_t kEventDetailLeave = 80000050;
+    static constexpr std::int32_t kEventDetailClose = 80000051;
+    static constexpr std::int32_t kEventSettings = 80000086;
+    static constexpr std::int32_t kEventHelp = 80000087;
+    static constexpr std::int32_t kEventShop = 80000088;
+    static constexpr std::int32_t kEventClose = 80000089;
+    static constexpr std::int32_t kEventQuitConfirmed = 80000090;
+    static constexpr std::int32_t kEventCloseWindow = 80000091;
+    static constexpr std::int32_t kEventToggleFit = 80000094;
+    static constexpr std::int32_t kEventMinimise = 80000095;
+    static constexpr std::int32_t kEventDragMove = 80000096;
+    static constexpr std::int32_t kEventBeginDrag = 80000097;
+    static constexpr std::int32_t kEventEndDrag = 80000098;
+    // Events it sends to "MainGame" and "SubSystem".
+    static constexpr std::int32_t kEventResetMainGame = 80000003;
+    static constexpr std::int32_t kEventEnterReply1 = 80000011;
+    static constexpr std::int32_t kEventEnterReply2 = 80000012;
+    static constexpr std::int32_t kEventEnterReply3 = 80000013;
+    static constexpr std::int32_t kEventUserEntered = 80000014; // param1 the player record
+    static constexpr std::int32_t kEventLookerOnEntered = 80000015;
+    static constexpr std::int32_t kEventUserLeft = 80000016;
+    static constexpr std::int32_t kEventLookerOnLeft = 80000017;
+    static constexpr std::int32_t kEventRandomTable = 80000018;
+    static constexpr std::int32_t kEventRefreshUserLists = 80000019;
+    static constexpr std::int32_t kEventTableChanged = 80000020;
+    static constexpr std::int32_t kEventSilverNotice = 80000021; // param1 the body
+    static constexpr std::int32_t kEventSeatNames = 80000062;    // param1 the body
+    static constexpr std::int32_t kEventOpenSettings = 80000084;
+    static constexpr std::int32_t kEventRecharge = 80000104; // param1 the body
+    // Engine integer settings written by InitMetrics.
+    static constexpr int kSettingUserListHeader = 50007;
+    static constexpr int kSettingUserListFooter = 50008;
+    static constexpr int kSettingUserListRow = 50009;
+    static constexpr int kSettingUserListColumn = 50010;
+    static constexpr int kSettingScrollBarThickness = 50011;
+    static constexpr int kSettingPopUpCounter = 50012;
+    // The engine string setting that names the horizontal scroll bar's track image.
+    static constexpr int kSettingHorizontalTrack = 27;
+    // Metrics without skin images, and the fixed margins of the layout.
+    static constexpr int kDefaultTopHeight = 25;
+    static constexpr int kDefaultBorder = 3;
+    static constexpr int kLayoutTop = 25;
+    static constexpr int kLayoutMargin = 4;
+    static constexpr COLORREF kPlainFrameColour = 0x4CB122;
+
+    GameFrame();
+    ~GameFrame() override;
+
+    // --- Engine hooks ---
+    int GetType() override { return 1; }
+    int OnCreate() override;
+    int OnEvent(EventRecord* record) override;
+    // Places "SubSystem" and "MainGame" in the view and draws the background and frame again; the
+    // engine calls it at its start and whenever the window's size changes.
+    void Layout() override;
+    // "MainGame" starts, then "SubSystem", then the application enters the table.
+    void Start() override;
+    // The view: the root object covers the whole client area.
+    RECT* GetRect(RECT* out) override;
+
+    // --- Virtual operations, in slot order ---
+    // The engine settings 50007-50012 (user list metrics, scroll bar thickness, pop-up counter).
+    virtual void InitMetrics();
+    // The game loads its resource packs here; the base loads none.
+    virtual void LoadResources() {}
+    virtual void DrawTableBackground();
+    virtual void DrawFrameTop();
+    virtual void DrawFrameLeft();
+    virtual void DrawFrameRight();
+    virtual void DrawFrameBottom();
+    virtual void DrawSplitterBackground();
+    // Creates the frame pieces that are missing (borders, title, buttons, splitter); may run again.
+    virtual void CreateFramePieces();
+    // The game creates "MainGame" and "SubSystem" here; the base creates none.
+    virtual void CreateChildren() {}
+    // Names the child "MainGame" / "SubSystem", adds it to this object and keeps it.
+    virtual void SetMainGame(std::unique_ptr<RectObject> view);
+    virtual void SetSubSystem(std::unique_ptr<RectObject> panel);
+    // The side panel's width for the work area: 250 unless the window covers it, then 282 from 1280
+    // pixels up, else 2/9 of its width but at least 250.
+    int GetSidePanelWidth() override;
+    // The leave steps after a confirmation: the leave request, then (unless refused) the lobby is
+    // told, the communication thread stops and the main window closes.
+    virtual void QuitConfirmed();
+    virtual void OpenClothesShop(int characterId);
+    virtual void ShowPlayerDetail(std::int32_t userId, int x, int y);
+    virtual void OnDetailBoxLeft(std::int32_t userId);
+    virtual void ToggleFit();
+    virtual void Minimise();
+    // The top bar dragged: x and y are the pointer in client coordinates.
+    virtual void DragMove(int x, int y);
+    virtual void BeginDrag(int x, int y);
+    virtual void EndDrag();
+    virtual void OpenSettings();
+    virtual void OpenHelp() {}
+    virtual void OpenShop();
+    virtual int GetDefaultWidth();
+    virtual int GetDefaultHeight();
+    virtual void ShowSmallBoardAt(std::int32_t userId, int x, int y);
+    virtual void PlaceDetailBox(std::int32_t userId, bool pinned);
+    virtual void ShowAutoPlayIndicator(bool on);
+    virtual void RequestMatchDetail();
+    virtual void FillDetailFromServer(const MatchDetailRecord& record);
+    virtual void FillDetailFromLobby(const GamePlayerRecord& record);
+    virtual void RequestPlayerDetail(std::int32_t userId, bool hideFirst);
+    virtual void OnLookerOnEntered(const GamePlayerRecord& player);
+    virtual void ResetMainGame();
+    // A notify box made elsewhere: above the other boxes, sliding up into the view's bottom right
+    // corner; the main window flashes when it is not in front.
+    virtual void PopUpBox(BaseObject* box);
+    virtual void ShowMatchQuitBoard();
+    virtual void ShowForceQuitBox();
+
+    // --- GameFrameLink ---
+    BaseObject* GetMainGame() override;
+    BaseObject* GetSubSystem() override;
+    BaseObject* FindSubSystemObject(const char* name) override;
+    void ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds, int style,
+                     const std::string& icon) override;
+    // An information box whose OK leaves the table (QuitConfirmed) and whose cancel closes the
+    // window; a countdown without style 0x4 answers OK.
+    void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon) override;
+    void ShowChoiceBoard(const std::string& text, const std::string& linkUrl, int linkKind, int seconds, int style,
+                         const std::string& icon, const std::string& okImage, const std::string& cancelImage) override;
+    void ShowSystemBoard(const std::string& text, COLORREF colour, int fontSize) override;
+    void ShowMessageBox(const std::string& text) override;
+    void PlaySound(const char* name, int loops) override;
+    void ClearAutoClose() override;
+    void StartNetStatsTimer() override;
+    void RefreshDetailBox() override;
+    void OnSilverNotice(const std::uint8_t* body, std::size_t length) override;
+    void OnRecharge(const std::uint8_t* body, std::size_t length) override;
+    void BroadcastEvent62(const std::uint8_t* body, std::size_t length) override;
+    void OnLookerOnLeft(const GamePlayerRecord& player) override;
+    void OnUserEntered(const GamePlayerRecord& player) override;
+    void OnUserLeft(const GamePlayerRecord& player) override;
+    void OnRandomTableAssigned() override;
+    void OnTableChanged() override;
+    void ShowQuitRequest(const std::uint8_t* body, std::size_t length) override;
+    void OnEnterReply1() override;
+    void OnEnterReply2() override;
+    void OnEnterReply3() override;
+    void ShowDetailBoxFor(const std::uint8_t* body, std::size_t length) override;
+
+    // The scene's own services of the same names stay in view beside the link's.
+    using SceneObject::PlaySound;
+    using SceneObject::ShowMessageBox;
+    using SceneObject::ShowSystemBoard;
+
+    // --- Non-virtual operations ---
+    void SetSidePanelWidth(int width) { sidePanelWidth_ = width; }
+    void SetSidePanelShownWidth(int width) override { sidePanelShownWidth_ = width; }
+    int GetSidePanelNormalWidth() const { return sidePanelWidth_; }
+    int GetSidePanelShownWidth() const { return sidePanelShownWidth_; }
+    // Whether the main window covers the work area; the answer is kept.
+    bool IsFullWorkArea();
+    bool IsFit() const { return fit_; }
+    // The resource name of a character picture: size type 1 = 32 x 32, 2 = 48 x 48, else 135 x 270.
+    // Registered from the character's folder on first use; a character without a picture falls
+    // back to character 0's, and that one without a picture to an empty name.
+    std::string GetCharacterImage(int characterId, int sizeType);
+    // The frame window whose engine runs this object; it sets itself when it starts the engine.
+    void AttachWindow(CGameFrameWnd* window) { window_ = window; }
+    POINT GetWindowOrigin() const { return windowOrigin_; }
+    // The player detail box and whom it shows (-1: none).
+    CanvasObject* GetDetailBox();
+    std::int32_t GetDetailUserId() const { return detailUserId_; }
+    bool IsDetailPinned() const { return detailPinned_; }
+    SplitterBar* GetSplitter();
+    // The boards it keeps once made, or null: the bitmap board, the match quit board, the open
+    // forced-quit box.
+    BaseObject* GetSystemBoard() { return GetObject(systemBoardId_); }
+    BaseObject* GetMatchQuitBoard() { return GetObject(matchQuitBoardId_); }
+    BaseObject* GetForceQuitBox() { return GetObject(forceQuitBoxId_); }
+    // The leave request (201125): true unless the server refused it; the refusal's text is shown
+    // on frame (when given) in a box whose buttons do nothing.
+    static bool RequestLeave(GameFrame* frame);
+
+protected:
+    // The boxes, registered through this object and set up from spec; null when one cannot be
+    // made. The caller shows, places and raises it. The information box and the quit request are
+    // the side panel's SystemInfoBox and QuitRequestBox; the reason of a forced quit is asked in an
+    // information box with a cancel button until the side panel has its own box, and OK then sends
+    // the ok record without a reason.
+    virtual BaseObject* MakeInfoBox(const InfoBoxSpec& spec);
+    virtual BaseObject* MakeForceQuitBox(const ForceQuitBoxSpec& spec);
+    virtual BaseObject* MakeQuitRequestBox(const QuitRequestBoxSpec& spec);
+
+    // Sends {target, code, p1, p2} to the object's handler at once; 0 without the object.
+    static int SendTo(BaseObject* object, std::int32_t code, EventParam p1, EventParam p2 = 0);
+    // The event to "MainGame" and then to "SubSystem", each when it exists.
+    void SendToBoth(std::int32_t code, EventParam p1 = 0);
+    // The next value of the pop-up counter.
+    int NextPopUp();
+    // WM_CLOSE posted to the main window.
+    void PostCloseToMainWindow();
+    // The table view's rectangle, or the view's.
+    RECT TableRect();
+    // The work area of the desktop.
+    static RECT WorkArea();
+    // The size of a skin image (0 x 0 when missing).
+    SIZE ImageSize(const char* name);
+
+private:
+    // An information box in the middle of the view, above the earlier ones.
+    void OpenInfoBox(const InfoBoxSpec& spec);
+    CanvasObject* Part(int id);
+    ButtonObject* MakeFrameButton(const char* image, std::int32_t code);
+    void PlaceFrameButtons();
+    void DrawTitle();
+    // A left or right border: the image stretched over the view's height.
+    void DrawSideBorder(int id, const char* image, int width, bool right);
+    void MakeDetailBox(bool fromServer);
+    void DrawDetailBackground();
+    void FadeDetailBox(double step, bool hideAtEnd);
+    bool PanelShown();
+    void ShowLeaveRefused(const std::string& text);
+
+    int mainGameId_ = 0;
+    int subSystemId_ = 0;
+    int topBarId_ = 0;
+    int leftId_ = 0;
+    int rightId_ = 0;
+    int bottomId_ = 0;
+    int titleId_ = 0;
+    int closeId_ = 0;
+    int fitId_ = 0;
+    int minimiseId_ = 0;
+    int settingsId_ = 0;
+    int helpId_ = 0;
+    int shopId_ = 0;
+    int splitterId_ = 0;
+    int detailBoxId_ = 0;
+    int systemBoardId_ = 0;
+    int autoPlayId_ = 0;
+    int forceQuitBoxId_ = 0;
+    int matchQuitBoardId_ = 0;
+
+    int topHeight_ = kDefaultTopHeight;
+    int leftWidth_ = kDefaultBorder;
+    int rightWidth_ = kDefaultBorder;
+    int bottomHeight_ = kDefaultBorder;
+    bool fit_ = true;
+    bool fullWorkArea_ = true;
+    POINT windowOrigin_{100, 100};
+    POINT dragOrigin_{-1, -1};
+    int sidePanelWidth_ = 0;
+    int sidePanelShownWidth_ = 0;
+
+    std::int32_t detailUserId_ = -1;
+    std::int32_t detailCharacterId_ = -1;
+    bool detailPinned_ = false;
+
+    CGameFrameWnd* window_ = nullptr;
+};
+
+// The rectangles of "MainGame" and "SubSystem" of the main window's root object; the root
+// object's own rectangle when the child does not exist, an empty one without a root object.
+RECT GetMainGameRect();
+RECT GetSubSystemRect();
+// GameFrame::GetCharacterImage of the main window's root object; empty without one.
+std::string GetCharacterImagePath(int characterId, int sizeType);

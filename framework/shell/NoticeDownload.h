@@ -1,0 +1,37 @@
+// The room notice download: a NoticeRequest names the page of the room's notice and the local file
+// it is copied into; NoticeDownloadThread fetches it on a thread of its own and hands the request
+// back to the frame window with WM_NOTICE_DOWNLOADED. A notice counts only when its body begins
+// with "<notify>" (any case); then the local file holds exactly the body and the done flag is set.
+//
+// The download thread touches only its request and the local file; the frame window reads the
+// done flag in the message's handler, after the thread has posted it.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "platform/WinMessages.h"
+
+// Posted to the frame window when a download has ended; wParam is the NoticeRequest, which the
+// window keeps.
+constexpr UINT WM_NOTICE_DOWNLOADED = WM_APP + 1559;
+
+struct NoticeRequest {
+    HWND window = 0;  // notified when the download ends
+    int reserved = 0; // always 0: the window reads the result only then
+    std::atomic<bool> done{false};
+    std::string host;      // the room's notice host
+    std::string path;      // "/notify/game/<game id>.txt"
+    std::string localFile; // "<temp folder><notice number>_<game id>.txt"
+};
+
+// The notice's address: "http://<host>/<path>" (the path begins with a slash already). Empty when
+// the host is not a plain host name (letters, digits, '.', '-', and an optional ":port"), so that a
+// host from outside cannot turn the address into another one.
+std::string NoticeUrl(const NoticeRequest& request);
+// Copies the notice into the local file; true, with the done flag set, when the whole body came and
+// began with "<notify>". cancel ends a transfer under way.
+bool DownloadNotice(NoticeRequest& request, const std::atomic<bool>* cancel);
+// The download thread's body: DownloadNotice, then WM_NOTICE_DOWNLOADED to the request's window
+// when that window still exists.
+void NoticeDownloadThread(NoticeRequest* request, const std::atomic<bool>* cancel);

@@ -1,0 +1,472 @@
+// The frame window against the loopback table server: the failure report of a throwing handler,
+// the player-left message, the network statistics timer, the quit rules with the server's answers
+// (a running game, the forced quit and its reason, a refused leave, a looker-on, the confirmed
+// leave), another player's quit request; and the room notices fetched from a loopback web server.
+#include "framework/frame/CGameFrameWnd.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/core/CGameNotify.h"
+#include "framework/core/FrameworkTimes.h"
+#include "framework/core/FrameworkUtils.h"
+#include "framework/core/LobbyMatchStartupRecord.h"
+#include "framework/core/LobbyMessages.h"
+#include "framework/core/LobbyPlayerLeft.h"
+#include "framework/core/RecordFields.h"
+#include "framework/panel/QuitRequestBox.h"
+#include "framework/panel/SystemInfoBox.h"
+#include "framework/shell/ShellResourceNames.h"
+#include "framework/shell/ShellTexts.h"
+#include "net/ZekEnvelope.h"
+#include "net/ZekMessage.h"
+#include "platform/ByteOrder.h"
+#include "platform/MessageLoop.h"
+#include "platform/Paths.h"
+#include "tests/framework/frame/FrameWindowScene.h"
+#include "tests/support/LoopbackStream.h"
+#include "tests/support/NotifyCollector.h"
+#include "tests/support/TableTestServer.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+using testsupport::Bytes;
+using testsupport::TableAnswer;
+using testsupport::TableTestServer;
+
+class ThrowingNotify : public CGameNotify {
+public:
+    using CGameNotify::CGameNotify;
+    void DispatchNotify(std::int32_t id, const std::uint8_t*, std::size_t) override
+    {
+        if (id == 666) {
+            throw std::runtime_error("handler failed");
+        }
+    }
+};
+
+Bytes IntsBody(std::initializer_list<std::int32_t> values, std::size_t length = 0)
+{
+    Bytes body(std::max(length, values.size() * 4), 0);
+    std::size_t at = 0;
+    for (std::int32_t v : values) {
+        platform::StoreLe32(body.data() + at, v);
+        at += 4;
+    }
+    return body;
+}
+
+// The object of that class registered last (ids count up from 1 and are never reused), or null.
+template <class T> T* Newest(GameFrame& frame)
+{
+    T* found = nullptr;
+    for (int id = 1; id < 5000; ++id) {
+        if (auto* object = dynamic_cast<T*>(frame.GetObject(id))) {
+            found = object;
+        }
+    }
+    return found;
+}
+
+bool HoldsInt(const Bytes& body, std::size_t at, std::int32_t value)
+{
+    return body.size() >= at + 4 && platform::LoadLe32Signed(body.data() + at) == value;
+}
+
+// A frame window whose application is connected to a loopback table server.
+class ConnectedFrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        FrameworkTimes times = FrameworkTimes::Current();
+        saved_ = times;
+        times.requestMsPerSecond = 200;
+        times.enterFailPauseMs = 0;
+        times.startupFailPauseMs = 0;
+        times.commThreadStopMs = 1000;
+        FrameworkTimes::Set(times);
+        server = std::make_unique<TableTestServer>(TableTestServer::Settings{scene.app.ServerCodec()});
+        ASSERT_TRUE(scene.app.ConnectTo(server->Port(), pushes.ThreadId()));
+    }
+    void TearDown() override
+    {
+        scene.window.reset();
+        scene.app.connection.Disconnect();
+        server.reset();
+        FrameworkTimes::Set(saved_);
+    }
+    // Runs the window's messages until cond holds, with a deadline on the real clock.
+    bool PumpUntil(const std::function<bool()>& cond)
+    {
+        return testsupport::WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return cond();
+        });
+    }
+    void Close()
+    {
+        PostMessage(scene.Hwnd(), WM_CLOSE, 0, 0);
+        platform::PumpUntilIdle();
+    }
+    std::size_t LeavesToLobby() const
+    {
+        std::size_t n = 0;
+        for (const RecordingLobby::Received& r : scene.lobby.received) {
+            n += r.message == WM_COPYDATA && (r.copyType == kLobbyLeave || r.copyType == kLobbyLeaveAfterBreak);
+        }
+        return n;
+    }
+
+    FrameWindowScene scene;
+    testsupport::NotifyCollector pushes;
+    std::unique_ptr<TableTestServer> server;
+    FrameworkTimes saved_;
+};
+
+TEST_F(ConnectedFrameTest, AThrowingHandlerIsReportedToTheServer)
+{
+    scene.app.notify = std::make_unique<ThrowingNotify>(scene.app);
+    scene.Open();
+    auto* envelope = new ZekEnvelope;
+    envelope->connectionSerial = scene.app.connection.GetSerial();
+    auto* message = new ZekMessage;
+    message->header.id = 666;
+    PostMessage(scene.Hwnd(), kZekNotifyMessage, reinterpret_cast<WPARAM>(envelope), reinterpret_cast<LPARAM>(message));
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(server->WaitForRequests(201162, 1));
+    EXPECT_EQ(scene.app.GetNotify()->GetLastId(), 666) << "the after-step ran";
+}
+
+TEST_F(ConnectedFrameTest, APlayerWhoLeftIsReportedUnlessTheClientOnlyLooksOn)
+{
+    scene.Open();
+    LobbyPlayerLeft left;
+    left.lobbyWindow = static_cast<std::int32_t>(scene.lobby.GetSafeHwnd());
+    left.userId = 1002;
+    left.table = 3;
+    left.seat = 2;
+    Bytes record(LobbyPlayerLeft::kBytes);
+    left.Write(record.data());
+    scene.SendLobbyRecord(kLobbyPlayerLeft, record);
+    ASSERT_TRUE(server->WaitForRequests(201120, 1));
+    const Bytes body = server->RequestsOf(201120)[0].body;
+    bool named = false;
+    for (std::size_t at = 0; at + 4 <= body.size(); at += 4) {
+        named = named || HoldsInt(body, at, 1002);
+    }
+    EXPECT_TRUE(named) << "the player who left";
+
+    scene.CommandLine(0, 0, 1);
+    scene.SendLobbyRecord(kLobbyPlayerLeft, record);
+    scene.app.connection.Send201221(); // a later request: the looker-on's 201120 would come before it
+    ASSERT_TRUE(server->WaitForRequests(201221, 1));
+    EXPECT_EQ(server->RequestsOf(201120).size(), 1u);
+}
+
+TEST_F(ConnectedFrameTest, TheNetworkStatisticsGoOutEveryMinuteOnceTheTableIsEntered)
+{
+    scene.Open();
+    scene.Run(120000);
+    EXPECT_TRUE(server->RequestsOf(201020).empty());
+    scene.Frame().StartNetStatsTimer();
+    EXPECT_EQ(scene.window->GetTimer(CGameFrameWnd::kTimerNetStats), CGameFrameWnd::kTimerNetStats);
+    scene.Run(60000);
+    EXPECT_TRUE(server->WaitForRequests(201020, 1));
+    scene.Run(60000);
+    EXPECT_TRUE(server->WaitForRequests(201020, 2));
+}
+
+TEST_F(ConnectedFrameTest, WithinThirtySecondsOfAForcedQuitRequestOnlyTheSecondsLeftAreTold)
+{
+    server->SetAnswer(201130, TableAnswer::Result(210030, IntsBody({0})));
+    scene.Open();
+    scene.app.SetGamePlaying();
+    scene.app.gameData.NoteForcedQuit(GetTickCount() - 29000);
+    Close();
+    EXPECT_TRUE(IsWindow(scene.Hwnd()));
+    ASSERT_FALSE(scene.subSystem->events.empty());
+    EXPECT_EQ(scene.subSystem->events.back().code, 80000057);
+    EXPECT_EQ(scene.subSystem->events.back().text, FormatText(kTextWaitAnswers, 2906200, 1));
+    EXPECT_TRUE(server->RequestsOf(201125).empty());
+}
+
+TEST_F(ConnectedFrameTest, ARunningGameOffersTheForcedQuitAndSendsItsReason)
+{
+    FakeShellBoxes boxes;
+    server->SetAnswer(201130, TableAnswer::Result(210030, IntsBody({0x4})));
+    scene.Open();
+    Close();
+    EXPECT_TRUE(IsWindow(scene.Hwnd()));
+    EXPECT_EQ(scene.app.GetFlags12(), 0x4) << "the reply's flags replace flag word 12";
+    ASSERT_EQ(FakeShellBoxes::Boxes().size(), 1u);
+    const FakeShellBoxes::Made& box = FakeShellBoxes::Boxes()[0];
+    EXPECT_EQ(box.kind, "forceQuit");
+    EXPECT_EQ(box.forceQuit.text, FormatText(kTextForceQuit, kWordSilver)) << "a silver room";
+    EXPECT_EQ(box.forceQuit.title, kTitleForceQuit);
+    EXPECT_EQ(box.forceQuit.maxLength, 60);
+    EXPECT_EQ(scene.Frame().GetForceQuitBox()->GetId(), box.id);
+    // A second close while the box is shown makes no second box.
+    Close();
+    EXPECT_EQ(FakeShellBoxes::Boxes().size(), 1u);
+
+    EventRecord ok = box.forceQuit.ok;
+    ok.param1 = NewEventText("let me go");
+    scene.Frame().OnEvent(&ok);
+    ASSERT_TRUE(server->WaitForRequests(201212, 1));
+    const Bytes reason = server->RequestsOf(201212)[0].body;
+    const std::string sent(reason.begin(), reason.end());
+    EXPECT_NE(sent.find("let me go"), std::string::npos);
+    EXPECT_EQ(scene.app.gameData.GetForcedQuitCount(), 1);
+    EXPECT_NE(scene.app.gameData.GetForcedQuitTick(), 0u);
+    EXPECT_EQ(scene.Frame().GetForceQuitBox(), nullptr) << "the box is forgotten";
+}
+
+TEST_F(ConnectedFrameTest, AfterTwoForcedQuitRequestsThePlayerPlaysOnOrPays)
+{
+    struct Case {
+        std::int32_t flags12;
+        const char* text;
+        int style;
+        const char* icon;
+        bool okLeaves;
+    };
+    for (const Case& c : {Case{0x4000, kTextKeepPlaying, 0x31, kIconPlayCards, false},
+                          Case{0, kTextConfirmPenalty, 0x35, kIconQuestion, true}}) {
+        FakeShellBoxes boxes;
+        server->SetAnswer(201130, TableAnswer::Result(210030, IntsBody({c.flags12})));
+        if (!IsWindow(scene.Hwnd())) {
+            scene.Open();
+        }
+        scene.app.gameData.NoteForcedQuit(1);
+        scene.app.gameData.NoteForcedQuit(1);
+        Close();
+        ASSERT_EQ(FakeShellBoxes::Boxes().size(), 1u) << c.text;
+        const InfoBoxSpec& spec = FakeShellBoxes::Boxes()[0].info;
+        EXPECT_EQ(spec.text, c.text);
+        EXPECT_EQ(spec.seconds, 5);
+        EXPECT_EQ(spec.style, c.style);
+        EXPECT_EQ(spec.icon, c.icon);
+        EXPECT_EQ(spec.ok.has_value(), c.okLeaves);
+        if (c.okLeaves) {
+            EXPECT_EQ(spec.ok->code, GameFrame::kEventQuitConfirmed);
+        }
+        EXPECT_TRUE(IsWindow(scene.Hwnd()));
+    }
+}
+
+TEST_F(ConnectedFrameTest, ARefusedLeaveKeepsTheClientAtTheTable)
+{
+    FakeShellBoxes boxes;
+    server->SetAnswer(201125, TableAnswer::Result(210086));
+    scene.Open();
+    Close();
+    EXPECT_TRUE(IsWindow(scene.Hwnd()));
+    EXPECT_EQ(LeavesToLobby(), 0u) << "no message to the lobby";
+    ASSERT_EQ(FakeShellBoxes::Boxes().size(), 1u);
+    const InfoBoxSpec& spec = FakeShellBoxes::Boxes()[0].info;
+    EXPECT_FALSE(spec.text.empty());
+    EXPECT_EQ(spec.seconds, 5);
+    EXPECT_EQ(spec.style, 0);
+    EXPECT_EQ(spec.ok, (EventRecord{})) << "OK and cancel do nothing";
+    EXPECT_EQ(spec.cancel, (EventRecord{}));
+}
+
+TEST_F(ConnectedFrameTest, ALookerOnLeavesAtOnceWhateverTheTableDoes)
+{
+    server->SetAnswer(201130, TableAnswer::Result(210030, IntsBody({0})));
+    scene.CommandLine(0, 0, 1);
+    scene.Open();
+    scene.app.SetGamePlaying();
+    Close();
+    EXPECT_FALSE(IsWindow(scene.Hwnd()));
+    EXPECT_TRUE(server->WaitForRequests(201125, 1));
+    EXPECT_TRUE(server->RequestsOf(201130).empty()) << "the server is not asked";
+    EXPECT_EQ(LeavesToLobby(), 1u);
+}
+
+TEST_F(ConnectedFrameTest, AConfirmedLeaveTellsTheServerAndTheLobbyOnce)
+{
+    FakeShellBoxes boxes;
+    scene.Open();
+    scene.app.SetGamePlaying();
+    scene.Frame().ShowNotice("gone", 30, 0x31, kIconCry);
+    EventRecord ok = *FakeShellBoxes::Boxes()[0].info.ok;
+    scene.Frame().OnEvent(&ok);
+    EXPECT_TRUE(IsWindow(scene.Hwnd())) << "the window closes on the posted close";
+    platform::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(scene.Hwnd()));
+    EXPECT_TRUE(server->WaitForRequests(201125, 1));
+    EXPECT_EQ(server->RequestsOf(201125).size(), 1u);
+    EXPECT_TRUE(server->RequestsOf(201130).empty());
+    EXPECT_EQ(LeavesToLobby(), 1u);
+}
+
+TEST_F(ConnectedFrameTest, AnotherPlayersQuitRequestIsAnswered)
+{
+    FakeShellBoxes boxes;
+    scene.Open();
+    Bytes body = IntsBody({1002}, 40);
+    const std::string reason = "must go";
+    std::copy(reason.begin(), reason.end(), body.begin() + 20);
+    scene.Frame().ShowQuitRequest(body.data(), body.size());
+    ASSERT_EQ(FakeShellBoxes::Boxes().size(), 1u);
+    const FakeShellBoxes::Made& box = FakeShellBoxes::Boxes()[0];
+    EXPECT_EQ(box.kind, "quitRequest");
+    EXPECT_EQ(box.quitRequest.name, "other");
+    EXPECT_EQ(box.quitRequest.reason, reason);
+    EXPECT_EQ(box.quitRequest.seconds, 30);
+    EXPECT_EQ(scene.Frame().GetObject(box.id)->GetZ(), 90000 + 10 * 2) << "popped up above the other boxes";
+
+    EventRecord agree = box.quitRequest.agree;
+    scene.Frame().OnEvent(&agree);
+    ASSERT_TRUE(server->WaitForRequests(201213, 1));
+    const Bytes answer = server->RequestsOf(201213)[0].body;
+    EXPECT_TRUE(HoldsInt(answer, 16, 1002));
+    EXPECT_TRUE(HoldsInt(answer, 20, 1)) << "agreed";
+
+    // Unknown players and bodies too short for a user are ignored.
+    const Bytes stranger = IntsBody({4242}, 40);
+    scene.Frame().ShowQuitRequest(stranger.data(), stranger.size());
+    scene.Frame().ShowQuitRequest(body.data(), 3);
+    EXPECT_EQ(FakeShellBoxes::Boxes().size(), 1u);
+}
+
+// The side panel's own boxes, not stand-ins: the quit request's countdown refuses for the player
+// who does not answer, and a notice left alone answers OK, which leaves the table.
+TEST_F(ConnectedFrameTest, TheRealBoxesAnswerThroughTheRootObject)
+{
+    scene.Open();
+    Bytes body = IntsBody({1002}, 40);
+    scene.Frame().ShowQuitRequest(body.data(), body.size());
+    auto* request = Newest<QuitRequestBox>(scene.Frame());
+    ASSERT_NE(request, nullptr) << "the quit request is the side panel's box";
+    EXPECT_EQ(request->GetZ(), 90000 + 10 * 2);
+    scene.Run(34'000);
+    ASSERT_TRUE(server->WaitForRequests(201213, 1)) << "the countdown answers";
+    const Bytes answer = server->RequestsOf(201213)[0].body;
+    EXPECT_TRUE(HoldsInt(answer, 16, 1002));
+    EXPECT_TRUE(HoldsInt(answer, 20, 0)) << "refused";
+
+    scene.app.SetGamePlaying();
+    scene.Frame().ShowNotice("gone", 30, 0x31, kIconCry);
+    auto* notice = Newest<SystemInfoBox>(scene.Frame());
+    ASSERT_NE(notice, nullptr) << "the notice is the side panel's information box";
+    EXPECT_EQ(notice->GetCountdown(), 30);
+    scene.Run(34'000);
+    platform::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(scene.Hwnd())) << "the countdown answered OK and left the table";
+    EXPECT_TRUE(server->WaitForRequests(201125, 1));
+    EXPECT_EQ(LeavesToLobby(), 1u);
+}
+
+// --- Room notices ---
+
+class NoticeTest : public ::testing::Test {
+protected:
+    void Open(const std::string& host)
+    {
+        scene.app.SetMatchMode(true);
+        scene.app.SetStandalone(1); // a match entered without a lobby or a server
+        scene.Open();
+        Bytes record(LobbyMatchStartupRecord::kBytes, 0);
+        GameRoomRecord room;
+        room.noticeNumber = 12;
+        recordfields::SetFieldText(room.noticeHost, host);
+        room.Write(record.data());
+        // The period lies in the room block, after the room record's own fields.
+        platform::StoreLe32(record.data() + LobbyMatchStartupRecord::kNoticePeriodAt, 1);
+        scene.SendLobbyRecord(kLobbyStartup, record);
+        ASSERT_EQ(scene.window->GetTimer(CGameFrameWnd::kTimerNotice), CGameFrameWnd::kTimerNotice);
+    }
+    std::filesystem::path LocalFile() { return platform::NativePath(scene.app.GetTempDir() + "12_7.txt"); }
+    std::vector<std::string> Notices() const
+    {
+        std::vector<std::string> texts;
+        for (const ViewLog::Event& e : scene.subSystem->events) {
+            if (e.code == 80000072) {
+                texts.push_back(e.text);
+            }
+        }
+        return texts;
+    }
+    // One timer period, then the window's messages until the download has come back.
+    bool RunOneDownload()
+    {
+        scene.Run(1000);
+        return testsupport::WaitUntil([this] {
+            platform::PumpUntilIdle();
+            return scene.window->NoticeRequestCount() == 0;
+        });
+    }
+
+    FrameWindowScene scene;
+};
+
+testsupport::ScriptedPeer NoticeServer(const std::string& body, std::string* path)
+{
+    return testsupport::ScriptedPeer([body, path](testsupport::LoopbackStream& stream) {
+        std::string head;
+        if (!stream.ReadUntil("\r\n\r\n", &head)) {
+            return;
+        }
+        *path = head.substr(0, head.find("\r\n"));
+        stream.Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                     "\r\nConnection: close\r\n\r\n" + body);
+        stream.Close();
+    });
+}
+
+TEST_F(NoticeTest, ANoticeBodyOfTheRightKindBecomesTheRoomsNotice)
+{
+    std::string path;
+    testsupport::ScriptedPeer server = NoticeServer("<NOTIFY>welcome", &path);
+    Open("127.0.0.1:" + std::to_string(server.Port()));
+    std::filesystem::create_directories(LocalFile().parent_path());
+    SettingsFolders::WriteFile(LocalFile(), "an older and much longer notice that is overwritten");
+    ASSERT_TRUE(RunOneDownload());
+    server.Join();
+    EXPECT_EQ(path, "GET //notify/game/7.txt HTTP/1.1");
+    EXPECT_EQ(Notices(), (std::vector<std::string>{"<NOTIFY>welcome"}));
+    EXPECT_FALSE(std::filesystem::exists(LocalFile())) << "the local copy is removed";
+}
+
+TEST_F(NoticeTest, AnyOtherBodyLeavesNoNotice)
+{
+    std::string path;
+    testsupport::ScriptedPeer server = NoticeServer("<html>not found</html>", &path);
+    Open("127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(RunOneDownload());
+    server.Join();
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(NoticeTest, AHostThatIsNoHostNameFetchesNothing)
+{
+    Open("127.0.0.1/evil?x=");
+    ASSERT_TRUE(RunOneDownload());
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(NoticeTest, TheWindowsEndStopsADownloadUnderWay)
+{
+    // A server that answers with the head only and then waits for the client to give up.
+    testsupport::ScriptedPeer server([](testsupport::LoopbackStream& stream) {
+        std::string head;
+        stream.ReadUntil("\r\n\r\n", &head);
+        stream.Write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<notify>");
+        stream.WaitEnd(testsupport::kSafetyMs);
+    });
+    Open("127.0.0.1:" + std::to_string(server.Port()));
+    scene.Run(1000);
+    ASSERT_EQ(scene.window->NoticeRequestCount(), 1u);
+    scene.window.reset(); // joins the download thread after telling it to stop
+    server.Join();
+    EXPECT_TRUE(Notices().empty());
+}
+
+} // namespace
