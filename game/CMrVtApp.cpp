@@ -10,7 +10,10 @@
 #include "engine/scene/BaseObject.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameChatRecord.h"
+#include "game/CMainFrame.h"
+#include "game/CMrVtGameFrame.h"
 #include "game/MrVtViewHandlers.h"
+#include "net/ZekLog.h"
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"
 
@@ -55,7 +58,31 @@ constexpr std::int32_t kAskedChair = 3;
 
 CMrVtApp::CMrVtApp() : CCardApp("mrvt", kDefaultPort, 2, 1) {}
 
-CMrVtApp::~CMrVtApp() = default;
+CMrVtApp::~CMrVtApp()
+{
+    // The window goes before the records its handlers read.
+    mainFrame_.reset();
+}
+
+HWND CMrVtApp::OpenMainWindow()
+{
+    auto frame = std::make_unique<CMainFrame>();
+    if (!frame->Create(GetAppTitle().c_str(), 0, 0, RECT{0, 0, 1024, 768}, nullptr)) {
+        ZekLog("the main window cannot be made");
+        return 0;
+    }
+    if (frame->StartEngine(CreateGameFrame(), nullptr) == 0) {
+        ZekLog("the main window's engine cannot start");
+        return 0;
+    }
+    mainFrame_ = std::move(frame);
+    return mainFrame_->GetSafeHwnd();
+}
+
+std::unique_ptr<GameFrame> CMrVtApp::CreateGameFrame()
+{
+    return std::make_unique<CMrVtGameFrame>();
+}
 
 int CMrVtApp::InitInstance()
 {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -19,7 +20,8 @@
 #include "game/CMrVtNotify.h"
 #include "game/GameRecords.h"
 
-class GameFrameLink;
+class CMainFrame;
+class GameFrame;
 class MrVtViewHandlers;
 
 class CMrVtApp : public CCardApp {
@@ -62,6 +64,12 @@ public:
     int GetMaxHandCards() override { return 64; }
     // 1 when the line was one of the game's commands and is not sent as chat.
     int OnChatCommand(const char* text) override;
+    // The game's main frame over the work area with the engine started under the game's root
+    // object; 0 when the window cannot be made or its engine cannot start.
+    HWND OpenMainWindow() override;
+    // A new root object of the game.
+    virtual std::unique_ptr<GameFrame> CreateGameFrame();
+    CMainFrame* GetMainFrame() { return mainFrame_.get(); }
 
     // --- The game's ---
     // The table view's ArrangeTable.
@@ -98,6 +106,7 @@ private:
     CMrVtNotify notify_{*this, data_};
     std::array<std::uint8_t, TableRecord::kBytes> tableRecord_{};
     std::minstd_rand random_;
+    std::unique_ptr<CMainFrame> mainFrame_;
 };
 
 // The game's text to the debugger's output (standard error here), formatted as printf does.

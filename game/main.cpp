@@ -1,11 +1,44 @@
-// The client's entry. The lobby starts it with one '|'-separated argument; a replay file path plays the replay.
-#include <cstdio>
+// The client's entry. The lobby starts it with one '|'-separated argument; a replay file path plays
+// the replay. The application object is built before the entry, as the only one; the main thread
+// runs its start, the message loop of its window, and its end.
+#include <cstdlib>
+#include <string>
+
+#include "game/CMrVtApp.h"
+#include "platform/HostWindow.h"
+#include "platform/MessageLoop.h"
+
+namespace {
+
+CMrVtApp theApp;
+
+// A window on the user's display when there is one; otherwise the client runs without a display.
+bool HasDisplay()
+{
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    (void)argc;
-    (void)argv;
-    std::puts(
-        "usage: mrvt \"GAMEID|HOST|ROOM|LOBBYWND|USER|TABLE|SEAT|LOOKON|TITLE[|PORT|FLAGS...]\" | mrvt REPLAY.lqrep");
-    return 0;
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    }
+    theApp.SetProcessCommandLine(commandLine);
+    platform::SelectDisplayBackend(HasDisplay() ? platform::DisplayBackend::Sdl : platform::DisplayBackend::Null);
+
+    int code = 0;
+    if (theApp.InitInstance()) {
+        MSG msg{};
+        while (GetMessage(&msg)) {
+            DispatchMessage(msg);
+        }
+        code = static_cast<int>(msg.wParam);
+    }
+    const int exitCode = theApp.ExitInstance();
+    return code != 0 ? code : exitCode;
 }

@@ -20,13 +20,13 @@
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/frame/CGameFrameWnd.h"
+#include "framework/frame/MatchDetailRecord.h"
+#include "framework/frame/PlayerDetailText.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/QuitRequestBox.h"
 #include "framework/panel/SplitterBar.h"
 #include "framework/panel/SystemInfoBox.h"
-#include "framework/frame/CGameFrameWnd.h"
-#include "framework/frame/MatchDetailRecord.h"
-#include "framework/frame/PlayerDetailText.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "framework/shell/ShellTexts.h"
 #include "net/ZekLog.h"
@@ -556,13 +556,9 @@ void GameFrame::DrawTableBackground()
     }
     if (GetMainGame() != nullptr) {
         const RECT table = TableRect();
-        const int side = std::min(Width(table), Height(table));
+        DrawTableHalo(table);
         ImageView image{};
         // Each only when it is there: a size of 0 would mean the whole screen.
-        if (side > 0 && GetImage(&image, kTableHalo, 0)->width > 0) {
-            DrawToBackground(&image, table.left + (Width(table) - side) / 2, table.top + (Height(table) - side) / 2,
-                             side, side, 0);
-        }
         if (GetImage(&image, kTableCornerLT, 0)->width > 0) {
             DrawToBackground(&image, table.left, table.top, image.width, image.height, 0);
         }
@@ -582,6 +578,17 @@ void GameFrame::DrawTableBackground()
     DrawFrameRight();
     DrawFrameBottom();
     DrawSplitterBackground();
+}
+
+void GameFrame::DrawTableHalo(const RECT& table)
+{
+    const int side = std::min(Width(table), Height(table));
+    ImageView image{};
+    // Only when it is there: a size of 0 would mean the whole screen.
+    if (side > 0 && GetImage(&image, kTableHalo, 0)->width > 0) {
+        DrawToBackground(&image, table.left + (Width(table) - side) / 2, table.top + (Height(table) - side) / 2, side,
+                         side, 0);
+    }
 }
 
 // --- Children ---

@@ -20,8 +20,8 @@
 #include "engine/core/EventRecord.h"
 #include "engine/scene/RectObject.h"
 #include "framework/core/GameFrameLink.h"
-#include "framework/panel/SidePanelHost.h"
 #include "framework/frame/ShellBoxes.h"
+#include "framework/panel/SidePanelHost.h"
 
 class ButtonObject;
 class CanvasObject;
@@ -108,6 +108,9 @@ public:
     // The game loads its resource packs here; the base loads none.
     virtual void LoadResources() {}
     virtual void DrawTableBackground();
+    // The halo over the table view's rectangle (its part of DrawTableBackground): stretched to the
+    // largest square in the middle.
+    virtual void DrawTableHalo(const RECT& table);
     virtual void DrawFrameTop();
     virtual void DrawFrameLeft();
     virtual void DrawFrameRight();

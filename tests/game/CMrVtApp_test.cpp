@@ -3,6 +3,9 @@
 // lines), the game's answers to the card layer, and the start of a replay without the lobby.
 #include "game/CMrVtApp.h"
 
+#include "game/CMainFrame.h"
+#include "game/CMrVtGameFrame.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -243,6 +246,11 @@ TEST(CMrVtAppReplay, AReplayStartsWithoutTheLobbyUnderTheFixedIdentity)
     app.ExitInstance();
 }
 
+class NoWindowApp : public MrVtTestApp {
+public:
+    HWND OpenMainWindow() override { return 0; }
+};
+
 TEST(CMrVtAppReplay, WithoutAMainWindowTheStartFails)
 {
     SettingsFolders folders;
@@ -250,10 +258,30 @@ TEST(CMrVtAppReplay, WithoutAMainWindowTheStartFails)
     testsupport::TempFolder dataHome{"mrvt-data-"};
     platform::testing::ScopedEnv data{"XDG_DATA_HOME", dataHome.Path().c_str()};
     folders.WriteProgramFile("round.lqrep", "replay");
-    MrVtTestApp app;
+    NoWindowApp app;
     app.SetProcessCommandLine(folders.Program() + "round.lqrep");
     EXPECT_EQ(app.InitInstance(), 0);
     app.ExitInstance();
+}
+
+TEST(CMrVtAppWindow, TheMainWindowIsTheGamesFrameRunningTheGamesRootObject)
+{
+    SettingsFolders folders;
+    LogFolder log;
+    testsupport::PrivateRuntimeFolder runtime;
+    platform::testing::ScopedEnv audio{"SDL_AUDIODRIVER", "dummy"};
+    MrVtTestApp app;
+    app.SetGameFrame(nullptr);
+    const HWND window = app.OpenMainWindow();
+    ASSERT_NE(window, 0u);
+    ASSERT_NE(app.GetMainFrame(), nullptr);
+    EXPECT_EQ(app.GetMainFrame()->GetSafeHwnd(), window);
+    EXPECT_NE(dynamic_cast<CMrVtGameFrame*>(app.GetMainFrame()->GetGameFrame()), nullptr);
+    EXPECT_NE(app.GetMainFrame()->GetDialogBar(), nullptr);
+    app.GetMainFrame()->Destroy();
+    MSG msg{};
+    while (PeekMessage(&msg, PM_REMOVE)) {
+    }
 }
 
 } // namespace

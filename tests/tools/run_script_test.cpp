@@ -58,6 +58,19 @@ protected:
         fs::permissions(runtime(), fs::perms::owner_all);
     }
 
+    // The built client in place of the stand-in, and a lobby that ends after ms, so that the client,
+    // which watches the lobby's window, ends with it.
+    void UseBuiltClient(int ms)
+    {
+        const fs::path built = platform::NativePath(platform::ProgramFolder());
+        fs::remove(bin() / "mrvt");
+        fs::create_symlink(built / "mrvt", bin() / "mrvt");
+        fs::remove(bin() / "lobbystub");
+        std::ofstream(bin() / "lobbystub") << "#!/usr/bin/env bash\nexec " << Quote((built / "lobbystub").string())
+                                           << " --exit-after " << ms << " \"$@\"\n";
+        fs::permissions(bin() / "lobbystub", fs::perms::owner_all);
+    }
+
     fs::path bin() const { return top.Path() / "bin"; }
     fs::path runtime() const { return top.Path() / "runtime"; }
     fs::path keys() const { return top.Path() / "config/mrvt/keys"; }
@@ -67,12 +80,13 @@ protected:
     int Run(const std::string& args)
     {
         const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
-        const std::string command = "env MRVT_RUN_BIN=" + Quote(bin().string()) +
-                                    " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
-                                    " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) +
-                                    " XDG_RUNTIME_DIR=" + Quote(runtime().string()) + " timeout 60 bash " +
-                                    Quote(script.string()) + " " + args + " >" +
-                                    Quote((top.Path() / "run.out").string()) + " 2>&1";
+        // No display and no sound device: the client's window stays in memory.
+        const std::string command =
+            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(bin().string()) +
+            " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
+            " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) +
+            " XDG_RUNTIME_DIR=" + Quote(runtime().string()) + " timeout 60 bash " + Quote(script.string()) + " " +
+            args + " >" + Quote((top.Path() / "run.out").string()) + " 2>&1";
         const int status = std::system(command.c_str());
         return status < 0 ? -1 : (status >> 8) & 0xFF;
     }
@@ -123,6 +137,20 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     ASSERT_EQ(Run(""), 0) << Output();
     EXPECT_EQ(Slurp(keys()), keyText);
     EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos);
+}
+
+TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
+{
+    UseBuiltClient(3000);
+    ASSERT_EQ(Run(""), 0) << Output();
+    // The client's window was announced to the lobby, which sent its start-up record; the client
+    // then entered the table at the seat the record gives.
+    EXPECT_NE(Output().find("\nready "), std::string::npos) << Output();
+    EXPECT_NE(Output().find("\nstartup-sent "), std::string::npos) << Output();
+    const std::string log = Slurp(serverLog());
+    EXPECT_NE(log.find("recv link=1 chair=-1 id=201001"), std::string::npos) << "the version check\n" << log;
+    EXPECT_NE(log.find("entered link=1 user=1001 chair=0"), std::string::npos) << log;
+    EXPECT_NE(log.find("stopped"), std::string::npos) << log;
 }
 
 TEST_F(RunScript, AServerThatCannotStartEndsTheRunWithItsReason)
