@@ -145,16 +145,16 @@ public:
     virtual int GetDefaultHeight();
     virtual void ShowSmallBoardAt(std::int32_t userId, int x, int y);
     virtual void PlaceDetailBox(std::int32_t userId, bool pinned);
-    virtual void ShowAutoPlayIndicator(bool on);
+    void ShowAutoPlayIndicator(bool on) override;
     virtual void RequestMatchDetail();
     virtual void FillDetailFromServer(const MatchDetailRecord& record);
     virtual void FillDetailFromLobby(const GamePlayerRecord& record);
-    virtual void RequestPlayerDetail(std::int32_t userId, bool hideFirst);
+    void RequestPlayerDetail(std::int32_t userId, bool hideFirst) override;
     virtual void OnLookerOnEntered(const GamePlayerRecord& player);
     virtual void ResetMainGame();
     // A notify box made elsewhere: above the other boxes, sliding up into the view's bottom right
     // corner; the main window flashes when it is not in front.
-    virtual void PopUpBox(BaseObject* box);
+    void PopUpBox(BaseObject* box) override;
     virtual void ShowMatchQuitBoard();
     virtual void ShowForceQuitBox();
 
@@ -205,7 +205,7 @@ public:
     // The resource name of a character picture: size type 1 = 32 x 32, 2 = 48 x 48, else 135 x 270.
     // Registered from the character's folder on first use; a character without a picture falls
     // back to character 0's, and that one without a picture to an empty name.
-    std::string GetCharacterImage(int characterId, int sizeType);
+    std::string GetCharacterImage(int characterId, int sizeType) override;
     // The frame window whose engine runs this object; it sets itself when it starts the engine.
     void AttachWindow(CGameFrameWnd* window) { window_ = window; }
     POINT GetWindowOrigin() const { return windowOrigin_; }
