@@ -5,7 +5,8 @@
 //                      each search stepping past the last find (anchor: one scan of the hand's orders)
 //   deal_bonus_score   a full reset, the deal of 100 cards with the bonus, and the scoring of a game
 //                      (anchor: std::shuffle of the 100 ids)
-// The figures are printed per operation; the issue sets them no target.
+// Each answers a click or a notification, so each must stay within the card layer's 1 ms budget per
+// click; the goal lines say so.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -174,6 +175,20 @@ void DealAnchor(benchmark::State& state)
     }
 }
 
+// Every operation answers a click or a notification: the card layer's budget per click.
+constexpr double kGoalMs = 1.0;
+
+void PrintGoal(const std::string& op, double us)
+{
+    const std::string name = "mrvt_rules_" + op;
+    if (us < 0) {
+        std::printf("goal %s: not measured (goal < %.1f ms) not met\n", name.c_str(), kGoalMs);
+        return;
+    }
+    const double ms = us / 1000.0;
+    std::printf("goal %s: %.4f ms (goal < %.1f ms) %s\n", name.c_str(), ms, kGoalMs, ms < kGoalMs ? "met" : "not met");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -191,6 +206,9 @@ int main(int argc, char** argv)
     for (const char* op : {"grouping_compare", "hint_cycle_20", "deal_bonus_score"}) {
         std::printf("%-20s %12.3f %12.3f\n", op, reporter.Us(std::string("mrvt/") + op),
                     reporter.Us(std::string("anchor/") + op));
+    }
+    for (const char* op : {"grouping_compare", "hint_cycle_20", "deal_bonus_score"}) {
+        PrintGoal(op, reporter.Us(std::string("mrvt/") + op));
     }
     benchmark::Shutdown();
     return 0;

@@ -1,14 +1,48 @@
-// Cost of the message queue's post-and-dispatch round, the path every engine tick and network push takes.
+// Cost of the platform clock, which every engine tick, timer and request wait reads, beside the
+// standard library's steady clock that it stands on.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <cstdio>
+
+#include "TimeReporter.h"
 #include "platform/Clock.h"
 
-static void BM_ClockNow(benchmark::State& state)
+namespace {
+
+void ClockNow(benchmark::State& state)
 {
     for (auto _ : state) {
         benchmark::DoNotOptimize(platform::NowMs());
     }
 }
-BENCHMARK(BM_ClockNow);
 
-BENCHMARK_MAIN();
+void SteadyClockAnchor(benchmark::State& state)
+{
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(std::chrono::steady_clock::now());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("platform/clock_now", ClockNow)->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark("anchor/steady_clock_now", SteadyClockAnchor)->Unit(benchmark::kNanosecond);
+    benchmark::Initialize(&argc, argv);
+    TimeReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double clock = reporter.Us("platform/clock_now");
+    const double anchor = reporter.Us("anchor/steady_clock_now");
+    constexpr double kGoalRatio = 2.0;
+    if (clock < 0 || anchor <= 0) {
+        std::printf("goal platform_clock_now_vs_steady_clock: not measured (goal <= %.1f x) not met\n", kGoalRatio);
+    } else {
+        const double ratio = clock / anchor;
+        std::printf("goal platform_clock_now_vs_steady_clock: %.2f x (goal <= %.1f x) %s\n", ratio, kGoalRatio,
+                    ratio <= kGoalRatio ? "met" : "not met");
+    }
+    benchmark::Shutdown();
+    return 0;
+}
