@@ -29,6 +29,24 @@ constexpr const char* kTextClaimingSubsidy =
 constexpr const char* kTextClaimingReward =
     "\xD5\xFD\xD4\xDA\xC1\xEC\xC8\xA1\xD2\xF8\xD7\xD3\xBD\xB1\xC0\xF8\xA3\xAC\xC7\xEB\xC9\xD4\xB5\xC8......";
 
+// Both claim requests show the same wait text and hand their answer to the same handler.
+using SubsidyClaim = int (CGameConnection::*)(std::string*, std::int32_t, int, std::int32_t*);
+
+void ClaimSubsidy(SubsidyClaim request, std::int32_t value, int kind)
+{
+    CGameApp* app = GetApp();
+    CGameConnection* connection = app != nullptr ? app->GetConnection() : nullptr;
+    if (connection == nullptr) {
+        return;
+    }
+    app->ShowStatusText(kTextClaimingSubsidy, 1);
+    std::string text;
+    std::int32_t amount = 0;
+    const int result = (connection->*request)(&text, value, kind, &amount);
+    app->ShowStatusText(std::string(), 0);
+    app->OnSubsidyClaimResult(result, text, value, kind, amount);
+}
+
 } // namespace
 
 CGameView::CGameView() = default;
@@ -123,32 +141,12 @@ void CGameView::RequestSubsidyConfig(std::int32_t value)
 
 void CGameView::RequestSubsidy(std::int32_t value, int kind)
 {
-    CGameApp* app = GetApp();
-    CGameConnection* connection = app != nullptr ? app->GetConnection() : nullptr;
-    if (connection == nullptr) {
-        return;
-    }
-    app->ShowStatusText(kTextClaimingSubsidy, 1);
-    std::string text;
-    std::int32_t amount = 0;
-    const int result = connection->RequestSubsidy(&text, value, kind, &amount);
-    app->ShowStatusText(std::string(), 0);
-    app->OnSubsidyClaimResult(result, text, value, kind, amount);
+    ClaimSubsidy(&CGameConnection::RequestSubsidy, value, kind);
 }
 
 void CGameView::RequestSubsidy2(std::int32_t value, int kind)
 {
-    CGameApp* app = GetApp();
-    CGameConnection* connection = app != nullptr ? app->GetConnection() : nullptr;
-    if (connection == nullptr) {
-        return;
-    }
-    app->ShowStatusText(kTextClaimingSubsidy, 1);
-    std::string text;
-    std::int32_t amount = 0;
-    const int result = connection->RequestSubsidy2(&text, value, kind, &amount);
-    app->ShowStatusText(std::string(), 0);
-    app->OnSubsidyClaimResult(result, text, value, kind, amount);
+    ClaimSubsidy(&CGameConnection::RequestSubsidy2, value, kind);
 }
 
 void CGameView::RequestSilverReward(int index)
