@@ -17,9 +17,12 @@
 // Every pointer the box keeps into its list (caret, selection, pending run, hints) is cleared or
 // moved on when the element it names is freed; objects, zones, canvases and bars are held by id.
 //
-// Sections of the source: construction and configuration; making elements; appending and clearing;
-// the markup scanner and its hooks; line breaking, trimming and re-layout; drawing and scroll bars;
-// pointer, selection and clipboard; links; caret; deleting at the caret; scrolling.
+// The definitions spread over one source per concern: RichTextObject.cpp (construction and
+// configuration, making elements, appending and clearing), RichTextObjectMarkup.cpp (the scanner
+// and its hooks), RichTextObjectLayout.cpp (line breaking, trimming, the list's edits, re-layout),
+// RichTextObjectDrawing.cpp (redraw, pixel cache, shown objects, scroll bars, background),
+// RichTextObjectSelection.cpp (events, hit tests, selection, clipboard), RichTextObjectLinks.cpp,
+// RichTextObjectCaret.cpp (the caret and deleting at it) and RichTextObjectScrolling.cpp.
 // User-interface thread.
 #pragma once
 
@@ -82,7 +85,7 @@ public:
     // The largest "size=" the markup takes.
     static constexpr int kMaxMarkupFontSize = 72;
     // The largest element side: elements keep 16-bit sizes.
-    static constexpr int kMaxElementSide = 65535;
+    static constexpr int kMaxElementSide = TextElement::kMaxSide;
     // A markup object larger than this on either side is shown at its image's own size.
     static constexpr int kMaxMarkupObjectSide = 4096;
     static constexpr int kNoCache = 0xF000000;

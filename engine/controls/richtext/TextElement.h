@@ -4,6 +4,7 @@
 // them from its own pool. Plain data. User-interface thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/WinTypes.h"
@@ -29,6 +30,10 @@ constexpr int kStyleBits = kItalic | kUnderline | kBold | kUrlText | kLink;
 } // namespace ElementFlags
 
 struct TextElement {
+    // The largest side an element keeps (its sizes are 16-bit).
+    static constexpr int kMaxSide = 65535;
+    static std::uint16_t ClampSide(int v) { return static_cast<std::uint16_t>(std::clamp(v, 0, kMaxSide)); }
+
     int x = 0;               // left edge
     int y = 0;               // top edge: lineTop + the line's height - height (bottom-aligned)
     std::uint16_t width = 0; // fontSize / 2 for one byte, fontSize for two, an object its own
