@@ -22,9 +22,12 @@
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "game/CMrVtSetBoard.h"
+#include "game/CMrVtSignInBox.h"
+#include "game/CMrVtVoicePicker.h"
 #include "game/GameResourceNames.h"
 #include "game/MrVtAnnouncements.h"
 #include "game/MrVtChatLines.h"
+#include "game/MrVtShare.h"
 #include "platform/ByteOrder.h"
 
 namespace {
@@ -253,6 +256,7 @@ int CMrVtMainView::OnCreate()
     CreatePlayerBoards(kPlayers);
     CreateCardSprites();
     CreateButtons();
+    MakeHelpers();
     CGameData* data = GameData();
     if (data == nullptr || data->IsGameRunning() == 0) {
         ResetTable();

@@ -16,16 +16,20 @@
 #include <vector>
 
 #include "cardgame/CCardMainView.h"
+#include "game/MrVtViewHandlers.h"
 
 class ButtonObject;
 class CMrVtCard;
 class CMrVtGameData;
 class CMrVtPlayerBoard;
 class CMrVtSetBoard;
+class CMrVtShare;
+class CMrVtSignInBox;
+class CMrVtVoicePicker;
 class ImageNumberObject;
 class SpriteObject;
 
-class CMrVtMainView : public CCardMainView {
+class CMrVtMainView : public CCardMainView, public MrVtViewHandlers {
 public:
     static constexpr int kPlayers = 5;
     static constexpr int kCards = 100;
@@ -72,6 +76,7 @@ public:
     void PlaceStartButton() override;
     // Looking on: the card-view button; else the sort, auto-play and voice buttons by show.
     void ShowExtraControls(int show) override;
+    void ArrangeTable() override { CCardMainView::ArrangeTable(); }
     void ShowCardsLeft(int chair, int count) override;
     void ClearThrownSprites(int chair) override;
     void ResetTable() override;
@@ -87,14 +92,14 @@ public:
     void OnGameStart() override;
     void OnPlayerStarted(int chair) override;
     // The deal animation: one card every 30 ms from the banker round the table.
-    virtual void OnDealStart();
+    void OnDealStart() override;
     virtual void AnimateDeal();
     // 19840342: the cards not yet dealt at once, then the bonus display.
-    virtual void OnDealFinished();
+    void OnDealFinished() override;
     // 19840350, 19840352 and 19840354.
-    virtual void OnChoicePhase();
-    virtual void OnChoiceResult(std::int32_t mode);
-    virtual void OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId);
+    void OnChoicePhase() override;
+    void OnChoiceResult(std::int32_t mode) override;
+    void OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId) override;
     void FinishDeal();
     void IndexDealtCards(int chair);
     void ShowBonusSets();
@@ -128,6 +133,30 @@ public:
     int GetChoiceSeconds() const { return choiceSeconds_; }
     int IsChoiceOpen() const { return choiceOpen_; }
     int GetDealCounter() const { return dealCounter_; }
+
+    // --- The game's notifications and the chat commands (MrVtViewHandlers) ---
+    // The phrase's bubble on the speaker's board; nothing for a chair or phrase out of range.
+    void OnVoicePhrase(std::int32_t chair, std::int32_t phrase) override;
+    void OnHandList(const HandCheckBody& list) override;
+    void StoreShareRecord(const std::uint8_t* record) override;
+    void OnSignInReward(const std::uint8_t* record) override;
+    void SetSignInRecord(const std::uint8_t* record) override;
+    // A player's chat line in the bubble of his board; none for a looker-on's or another kind.
+    void ShowChatBubble(const std::uint8_t* record, std::size_t length) override;
+    void OnCardsShown(const CardsShown& cards) override { CCardMainView::OnCardsShown(cards); }
+    void OnCardViewAsked(const CardViewAsk& ask) override { CCardMainView::OnCardViewAsked(ask); }
+    void MoveClock(int chair, int seconds) override { CCardMainView::MoveClock(chair, seconds); }
+    void ShowPassHint() override { CCardMainView::ShowPassHint(); }
+    void ToggleAutoPlayFlag() override { autoPlay_ = autoPlay_ != 0 ? 0 : 1; }
+    // The 100 card sprites redrawn.
+    void RefreshCardSprites() override;
+    CMrVtVoicePicker* GetVoicePicker() { return voicePicker_.get(); }
+    CMrVtSignInBox* GetSignInBox() { return signInBox_.get(); }
+    CMrVtShare* GetShare() { return share_.get(); }
+
+    // --- Round end and reconnect ---
+    void ShowRoundResult() override;
+    void RestoreTable() override;
 
     // --- Parts and state ---
     CMrVtCard* GetCard(int index);
@@ -176,6 +205,8 @@ protected:
     std::uint64_t choiceTask_ = 0;
 
 private:
+    // The voice picker, the sign-in box and the share, over the parts OnCreate made.
+    void MakeHelpers();
     // The per-card step of the deal, for card k to the receiving chair.
     void DealCard(int k);
     int askedCardId_ = 0;
@@ -191,4 +222,7 @@ private:
     int promptId_ = 0;
     int shineId_ = 0;
     int cardHintId_ = 0;
+    std::unique_ptr<CMrVtVoicePicker> voicePicker_;
+    std::unique_ptr<CMrVtSignInBox> signInBox_;
+    std::unique_ptr<CMrVtShare> share_;
 };

@@ -1,0 +1,124 @@
+// The game's notifications and chat commands that the table view answers beside the card layer's:
+// voice phrases and chat bubbles on the boards, the share and sign-in records, the card refresh.
+#include <array>
+
+#include "framework/core/CGameApp.h"
+#include "game/CMrVtApp.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtMainView.h"
+#include "game/CMrVtPlayerBoard.h"
+#include "game/CMrVtSignInBox.h"
+#include "game/CMrVtVoicePicker.h"
+#include "game/MrVtChatLines.h"
+#include "game/MrVtShare.h"
+#include "platform/Ini.h"
+
+namespace {
+
+constexpr std::int32_t kRelayVoice = 19840343;
+// Where the share button's picture and page go: the game ini's settings, none by default.
+constexpr char kShareSection[] = "SHARE";
+
+} // namespace
+
+void CMrVtMainView::MakeHelpers()
+{
+    voicePicker_ = std::make_unique<CMrVtVoicePicker>(*this, [this](int phrase) {
+        const std::array<std::int32_t, 2> payload{OwnChair(), phrase};
+        Relay(kRelayVoice, payload);
+    });
+    voicePicker_->SetVoiceButton(voiceId_);
+    signInBox_ = std::make_unique<CMrVtSignInBox>(*this, [this]() {
+        auto* app = dynamic_cast<CMrVtApp*>(::GetApp());
+        return app != nullptr && share_ != nullptr && share_->GetRecord().campaignRoom == app->GetRoomSignInValue();
+    });
+    signInBox_->SetSignInButton(signInId_);
+    signInBox_->SetShineSprite(shineId_);
+    std::string imageHost;
+    std::string shareHost;
+    if (CGameApp* app = ::GetApp()) {
+        const std::string ini = app->GetIniPath();
+        imageHost = GetPrivateProfileString(kShareSection, "ImageHost", "", ini);
+        shareHost = GetPrivateProfileString(kShareSection, "ShareHost", "", ini);
+    }
+    share_ = std::make_unique<CMrVtShare>(imageHost, shareHost);
+}
+
+void CMrVtMainView::OnVoicePhrase(std::int32_t chair, std::int32_t phrase)
+{
+    const char* text = CMrVtVoicePicker::Phrase(phrase);
+    if (chair < 0 || chair >= kPlayers || text == nullptr) {
+        return;
+    }
+    if (CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat2(chair, 0))) {
+        board->ShowChatBubble(text);
+    }
+}
+
+void CMrVtMainView::StoreShareRecord(const std::uint8_t* record)
+{
+    if (share_ != nullptr) {
+        share_->StoreShareRecord(record);
+    }
+}
+
+void CMrVtMainView::OnSignInReward(const std::uint8_t* record)
+{
+    if (signInBox_ != nullptr) {
+        signInBox_->OnSignInReward(record);
+    }
+}
+
+void CMrVtMainView::SetSignInRecord(const std::uint8_t* record)
+{
+    if (signInBox_ != nullptr) {
+        signInBox_->SetSignInRecord(record);
+    }
+}
+
+void CMrVtMainView::ShowChatBubble(const std::uint8_t* record, std::size_t length)
+{
+    CGameApp* app = ::GetApp();
+    ChatBubbleLine line;
+    if (app == nullptr || record == nullptr || !ReadChatBubbleLine(record, length, line)) {
+        return;
+    }
+    const int chair = ChatBubbleSeat(*app, line);
+    if (chair < 0) {
+        return;
+    }
+    if (CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat2(chair, 0))) {
+        board->ShowChatBubble(line.text);
+    }
+}
+
+void CMrVtMainView::RefreshCardSprites()
+{
+    for (int i = 0; i < kCards; ++i) {
+        if (CMrVtCard* card = GetCard(i)) {
+            card->Refresh();
+        }
+    }
+}
+
+void CMrVtMainView::OnHandList(const HandCheckBody& list)
+{
+    (void)list;
+}
+
+// --- Round end and reconnect: the plain steps until the game's own come ---
+
+void CMrVtMainView::ShowRoundResult()
+{
+    if (auto* app = dynamic_cast<CMrVtApp*>(::GetApp())) {
+        app->Settings().sortType = sortMode_;
+    }
+    StopClockTimer();
+    HidePlayButtons();
+    ShowStartButton();
+}
+
+void CMrVtMainView::RestoreTable()
+{
+    CCardMainView::RestoreTable();
+}
