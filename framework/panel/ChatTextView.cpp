@@ -145,8 +145,9 @@ void ChatTextView::OpenUrl(const char* url)
         }
         ZekLog("the screenshot folder could not be opened: %s", error.c_str());
     }
+    // The line's sender wrote the address (a notice comes over plain http): never signed.
     if (CGameApp* app = GetApp()) {
-        app->OpenWebPage(target, 1);
+        app->OpenWebPage(target, 0);
     }
 }
 

@@ -23,7 +23,7 @@ void AdvertHtmlCtrl::OnNavigateError(const std::string& address, const std::stri
 void AdvertHtmlCtrl::OnBeforeNavigate2(const std::string& address, int flags, const std::string& target,
                                        const std::string& postData, const std::string& headers, int* cancel)
 {
-    auto command = std::make_unique<UrlCommand>(*this, address);
+    auto command = std::make_unique<UrlCommand>(*this, address, GetNavigationOrigin());
     if (command->Execute() != 0) {
         *cancel = 1;
         if (command->IsPosted()) {

@@ -53,11 +53,31 @@ void CFixHtmlView::NavigatePost(const std::string& address, int flags, const std
         const char* bytes = static_cast<const char*>(postData);
         data.assign(bytes, postLength != 0 ? postLength : std::strlen(bytes));
     }
+    Navigate(address, flags, target, headers, data, LinkOrigin::kProgram);
+}
+
+void CFixHtmlView::FollowLink(const std::string& address, LinkOrigin origin)
+{
+    Navigate(address, 0, "", "", "", origin);
+}
+
+void CFixHtmlView::Navigate(const std::string& address, int flags, const std::string& target,
+                            const std::string& headers, const std::string& postData, LinkOrigin origin)
+{
+    const LinkOrigin outer = origin_;
+    origin_ = origin;
     int cancel = 0;
-    OnBeforeNavigate2(address, flags, target, data, headers, &cancel);
+    OnBeforeNavigate2(address, flags, target, postData, headers, &cancel);
+    origin_ = outer;
     if (cancel == 0) {
         OnNavigateComplete2(address);
     }
+}
+
+bool CFixHtmlView::MaySign(const std::string& address)
+{
+    return IsWebUrl(address) && !platform::StartsWithIgnoringAsciiCase(address, "javascript:") &&
+           IsUrlAllowed(address) != 0;
 }
 
 int CFixHtmlView::OpenInBrowser()

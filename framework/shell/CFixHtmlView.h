@@ -20,6 +20,12 @@
 // The key file's entry that deciphers the allowed-domain list.
 constexpr std::size_t kAdvertDomainKeyEntry = 4;
 
+// Where a navigation comes from: an address the program was given (by the server or the lobby), a
+// link the page follows for the program (an element clicked by id), or a link the user clicked.
+// Only the program's addresses to listed hosts are signed for the lobby, and only the user's click
+// opens the user's browser.
+enum class LinkOrigin { kProgram, kPage, kUserClick };
+
 class CFixHtmlView : public platform::Window {
 public:
     static constexpr std::size_t kDomainRecordBytes = 64;
@@ -31,12 +37,20 @@ public:
 
     // Filtering on (1) or off (0, the default).
     void SetFilter(int on) { filter_ = on != 0; }
+    bool IsFilterOn() const { return filter_; }
     void SetDomainListFile(std::string path) { domainListFile_ = std::move(path); }
     // Navigates to the address: OnBeforeNavigate2 decides, and a navigation it does not cancel
     // completes (OnNavigateComplete2). The post data is postLength bytes, or its text length when
     // postLength is 0. Flags, target frame, headers and data have no browser to go to here.
     void NavigatePost(const std::string& address, int flags, const std::string& target, const std::string& headers,
                       const void* postData, std::size_t postLength);
+    // Navigates to a link of the page, or to one the program was given when origin says so.
+    void FollowLink(const std::string& address, LinkOrigin origin);
+    // Where the navigation being decided comes from (kProgram outside one).
+    LinkOrigin GetNavigationOrigin() const { return origin_; }
+    // Whether the address may carry the lobby's signature: an http address whose host the
+    // allowed-domain list holds, whether or not the filter is on.
+    bool MaySign(const std::string& address);
     // The page the view shows: the last address let through, or empty.
     const std::string& GetLocationUrl() const { return location_; }
     // Hands the page the view shows to the user's browser when it is an http or https page; 0 when
@@ -58,7 +72,11 @@ public:
     virtual void OnNavigateComplete2(const std::string& address);
 
 private:
+    void Navigate(const std::string& address, int flags, const std::string& target, const std::string& headers,
+                  const std::string& postData, LinkOrigin origin);
+
     bool filter_ = false;
+    LinkOrigin origin_ = LinkOrigin::kProgram;
     std::string domainListFile_;
     std::string location_;
 };

@@ -4,6 +4,7 @@
 
 #include "framework/core/CGameApp.h"
 #include "framework/shell/CFixHtmlView.h"
+#include "net/ZekLog.h"
 #include "platform/AsciiText.h"
 #include "platform/MessageLoop.h"
 
@@ -15,7 +16,10 @@ constexpr const char* kAppScheme = "lqfapp:";
 
 } // namespace
 
-UrlCommand::UrlCommand(CFixHtmlView& owner, std::string address) : owner_(owner), address_(std::move(address)) {}
+UrlCommand::UrlCommand(CFixHtmlView& owner, std::string address, LinkOrigin origin)
+    : owner_(owner), address_(std::move(address)), origin_(origin)
+{
+}
 
 bool UrlCommand::StartsWith(const char* prefix) const
 {
@@ -84,14 +88,28 @@ int UrlCommand::Open()
 {
     CGameApp* app = GetApp();
     const std::string address = ToHttp();
-    const int sign = app != nullptr && app->IsStandalone() == 0 ? 1 : 0;
     if (IsNewScheme() != 0) {
-        if (app != nullptr) {
-            app->OpenWebPage(address, sign);
+        // An address the server or a page gives opens no browser by itself.
+        if (origin_ != LinkOrigin::kUserClick) {
+            ZekLog("a browser opens only on the user's click: the link was not opened");
+            return 1;
         }
-    } else if (IsOldScheme() != 0) {
-        owner_.NavigatePost(app != nullptr ? app->MakeSignUrl(address, sign) : address, 0, "", "", nullptr, 0);
+        if (owner_.IsFilterOn() && owner_.IsUrlAllowed(address) == 0) {
+            ZekLog("a link to a host off the allowed-domain list was not opened");
+            return 1;
+        }
+        if (app != nullptr) {
+            app->OpenWebPage(address, 0);
+        }
+        return 1;
     }
+    if (IsOldScheme() == 0) {
+        return 1;
+    }
+    const int sign =
+        app != nullptr && app->IsStandalone() == 0 && origin_ == LinkOrigin::kProgram && owner_.MaySign(address) ? 1
+                                                                                                                 : 0;
+    owner_.FollowLink(app != nullptr ? app->MakeSignUrl(address, sign) : address, origin_);
     return 1;
 }
 

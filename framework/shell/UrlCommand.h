@@ -10,9 +10,8 @@
 
 #include <string>
 
+#include "framework/shell/CFixHtmlView.h"
 #include "platform/WinMessages.h"
-
-class CFixHtmlView;
 
 // Posted to the view with a UrlCommand (wParam) that the view then owns.
 constexpr UINT WM_HTML_APP_LINK = WM_APP + 1465;
@@ -22,8 +21,9 @@ constexpr UINT kLobbyBecomeMember = WM_APP + 1776;
 
 class UrlCommand {
 public:
-    // The owner is the view that saw the address; it outlives the command.
-    UrlCommand(CFixHtmlView& owner, std::string address);
+    // The owner is the view that saw the address; it outlives the command. The origin is where
+    // the address came from: it decides whether Open may sign it or open the user's browser.
+    UrlCommand(CFixHtmlView& owner, std::string address, LinkOrigin origin = LinkOrigin::kProgram);
     virtual ~UrlCommand() = default;
     UrlCommand(const UrlCommand&) = delete;
     UrlCommand& operator=(const UrlCommand&) = delete;
@@ -39,7 +39,10 @@ public:
     // command then belongs to that message); an app command does its action at once.
     virtual int Execute();
     // For a posted command: a new scheme opens ToHttp in the user's browser, an old one navigates
-    // the view to it (both signed when the client has a lobby). Returns 1.
+    // the view to it, keeping the link's origin. The signature is added (when the client has a
+    // lobby) only to an address the program was given whose host the view's domain list holds;
+    // the browser opens only for the user's click, unsigned and, with the view's filter on, only
+    // to a listed host. Returns 1.
     virtual int Open();
     // The address with everything before its first ':' replaced by "http"; "http" without a ':'.
     virtual std::string ToHttp() const;
@@ -52,5 +55,6 @@ private:
 
     CFixHtmlView& owner_;
     std::string address_;
+    LinkOrigin origin_;
     bool posted_ = false;
 };

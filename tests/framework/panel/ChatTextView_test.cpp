@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@
 #include "engine/controls/richtext/RichTextObject.h"
 #include "engine/controls/richtext/TextElement.h"
 #include "framework/panel/ChatBox.h"
+#include "platform/Process.h"
 #include "tests/framework/panel/SidePanelScene.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -190,6 +196,30 @@ TEST_F(ChatTextViewTest, WithLinksOffARunIsPlainTextUntilANoticeSwitchesThemOnFo
     EXPECT_EQ(view->GetBoxFlags() & RichTextFlags::kLinksActive, 0) << "links are off again after the notice";
     box->AppendChat("<e=l>http://f.test<>");
     EXPECT_EQ(Links(), (std::vector<std::string>{"http://e.test"}));
+}
+
+// A notice comes over plain http and a chat line from another player: a link in either is the
+// sender's, so the page it opens is never given the lobby's signature.
+TEST_F(ChatTextViewTest, ALinkClickedInANoticeOpensItsAddressUnsigned)
+{
+    testsupport::TempFolder folder;
+    folder.Write("opener", "#!/bin/sh\nprintf %s \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+    chmod((folder / "opener").c_str(), 0700);
+    platform::SetUrlOpenerForTesting(folder / "opener");
+    scene.app.SetIdentity(1001, 3, 1, 0);
+    box->AppendNotice("<e=l>http://notice.test/pay<>");
+    TextElement* first = view->GetHead();
+    while (first != nullptr && !first->Has(EF::kLinkFirst)) {
+        first = first->next;
+    }
+    ASSERT_NE(first, nullptr);
+    auto* zone = dynamic_cast<LinkZoneObject*>(view->ObjectForElement(first));
+    ASSERT_NE(zone, nullptr);
+    view->OpenUrl(zone->GetUrl().c_str());
+    const bool opened = testsupport::WaitUntil([&] { return std::filesystem::exists(folder / "opener.out"); });
+    platform::SetUrlOpenerForTesting({});
+    ASSERT_TRUE(opened) << "the browser was not started";
+    EXPECT_EQ(folder.Read("opener.out"), "http://notice.test/pay");
 }
 
 } // namespace

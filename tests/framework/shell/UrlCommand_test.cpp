@@ -261,6 +261,8 @@ TEST_F(DomainListTest, TheAdvertControlTakesThePlatformsLinksAndFiltersTheRest)
         // is then judged by the filter like any other address.
         {"LQFOLD://www.example.com/shop", {"http://www.example.com/shop?uid=1001&sign="}},
         {"lqfold://other.org/shop", {}},
+        // The signature goes to listed hosts only, and a link of the page is never signed.
+        {"lqfold://evil.org?.example.com/", {}},
         // The change-clothing command without its closing '/' is not claimed: it goes to the filter.
         {"lqfapp://changeclothing", {}},
         {"lqfapp://memberclose/", {}},
@@ -274,12 +276,22 @@ TEST_F(DomainListTest, TheAdvertControlTakesThePlatformsLinksAndFiltersTheRest)
         EXPECT_EQ(view.navigated, c.navigated);
     }
 
-    // With the filter off everything a command does not claim goes through.
+    // Links of the page, clicked by the user or for the program, are never signed.
+    view.navigated.clear();
+    view.FollowLink("lqfold://www.example.com/shop", LinkOrigin::kUserClick);
+    view.FollowLink("lqfold://www.example.com/rank", LinkOrigin::kPage);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(view.navigated, (std::vector<std::string>{"http://www.example.com/shop", "http://www.example.com/rank"}));
+
+    // With the filter off everything a command does not claim goes through, but only listed hosts
+    // get the signature.
     view.SetFilter(0);
     view.navigated.clear();
     view.NavigatePost("http://other.org/", 0, "", "", nullptr, 0);
     view.NavigatePost("lqfapp://becomemember/", 0, "", "", nullptr, 0);
-    EXPECT_EQ(view.navigated, (std::vector<std::string>{"http://other.org/"}));
+    view.NavigatePost("lqfold://other.org/shop", 0, "", "", nullptr, 0);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(view.navigated, (std::vector<std::string>{"http://other.org/", "http://other.org/shop"}));
 
     // A posted command whose view goes before the message is read is freed with the message.
     {
@@ -309,12 +321,15 @@ protected:
     }
 };
 
-TEST_F(BrowserTest, OnlyTheUsersAskOrANewSchemeLinkOpensTheBrowser)
+TEST_F(BrowserTest, OnlyTheUsersClickOpensTheBrowserAndNeverWithTheSignature)
 {
     ShellTestApp app;
-    app.SetStandalone(1); // no lobby: nothing is signed
+    LoadKeys(app);
+    app.SetIdentity(1001, 3, 1, 0); // with a lobby: program addresses to listed hosts are signed
     AdvertHtmlCtrl view;
     ASSERT_TRUE(view.CreateChild(0));
+    view.SetFilter(1);
+    view.SetDomainListFile(WriteList({"example.com"}));
     EXPECT_EQ(view.OpenInBrowser(), 0); // no page yet
 
     // The advert page and pages the server names are shown in the view, never in a browser.
@@ -322,13 +337,18 @@ TEST_F(BrowserTest, OnlyTheUsersAskOrANewSchemeLinkOpensTheBrowser)
     EXPECT_EQ(view.GetLocationUrl(), "http://example.com/one");
     view.NavigatePost("javascript:alert(1)", 0, "", "", nullptr, 0);
     EXPECT_EQ(view.GetLocationUrl(), "http://example.com/one");
-    // A new-scheme link opens in the browser through the application's page opener.
-    view.NavigatePost("LQFNEW://example.com/two", 0, "", "", nullptr, 0);
+    // A new-scheme address the server gives, or one the page follows by itself, opens nothing.
+    view.NavigatePost("LQFNEW://example.com/server", 0, "", "", nullptr, 0);
+    view.FollowLink("lqfnew://example.com/page", LinkOrigin::kPage);
+    // A clicked new-scheme link opens in the browser unsigned, and only to a listed host.
+    view.FollowLink("lqfnew://other.org/clicked", LinkOrigin::kUserClick);
+    view.FollowLink("LQFNEW://example.com/two", LinkOrigin::kUserClick);
     platform::PumpUntilIdle();
     EXPECT_EQ(view.GetLocationUrl(), "http://example.com/one");
     // The user asks for the page shown.
     EXPECT_EQ(view.OpenInBrowser(), 1);
     // A page of another scheme is shown but never handed over.
+    view.SetFilter(0);
     view.NavigatePost("ftp://files.example.com/a", 0, "", "", nullptr, 0);
     EXPECT_EQ(view.OpenInBrowser(), 0);
 
