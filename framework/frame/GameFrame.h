@@ -224,6 +224,21 @@ public:
     static bool RequestLeave(GameFrame* frame);
 
 protected:
+    // The depths named at the top, and what several of the frame's parts share.
+    static constexpr int kInfoBoxBase = 90000;
+    static constexpr int kDetailBoxZ = 70000;
+    static constexpr int kAutoPlayZ = 52000;
+    // A box's buttons sit this far above the box.
+    static constexpr double kPartAbove = 0.1;
+    static constexpr int kBoxMargin = 4;
+    static constexpr int kWeightNormal = 400;
+    static constexpr int kWeightBold = 700;
+    // The detail box fades in and out in steps of a fifth every 30 ms.
+    static constexpr unsigned kFadeIntervalMs = 30;
+    static constexpr double kFadeStep = 0.2;
+    // Up to this work-area width the side panel starts collapsed and the fit keeps its narrow width.
+    static constexpr int kNarrowWorkArea = 800;
+
     // The boxes, registered through this object and set up from spec; null when one cannot be
     // made. The caller shows, places and raises it. The information box and the quit request are
     // the side panel's SystemInfoBox and QuitRequestBox; the reason of a forced quit is asked in an
@@ -239,6 +254,8 @@ protected:
     void SendToBoth(std::int32_t code, EventParam p1 = 0);
     // The next value of the pop-up counter.
     int NextPopUp();
+    // The application's main window; 0 without an application.
+    static HWND MainWindow();
     // WM_CLOSE posted to the main window.
     void PostCloseToMainWindow();
     // The table view's rectangle, or the view's.

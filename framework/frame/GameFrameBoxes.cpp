@@ -1,0 +1,342 @@
+#include "framework/frame/GameFrame.h"
+
+#include <algorithm>
+
+#include "engine/controls/ButtonObject.h"
+#include "engine/controls/ControlHelpers.h"
+#include "engine/core/EventCodes.h"
+#include "engine/render/ImageView.h"
+#include "engine/scene/CanvasObject.h"
+#include "engine/scene/SpriteObject.h"
+#include "framework/core/CGameApp.h"
+#include "framework/core/CGameConnection.h"
+#include "framework/core/FrameworkUtils.h"
+#include "framework/core/GamePlayerRecord.h"
+#include "framework/core/RecordFields.h"
+#include "framework/frame/CGameFrameWnd.h"
+#include "framework/panel/PanelHelpers.h"
+#include "framework/panel/QuitRequestBox.h"
+#include "framework/panel/SystemInfoBox.h"
+#include "framework/shell/ShellResourceNames.h"
+#include "framework/shell/ShellTexts.h"
+#include "net/ZekLog.h"
+#include "platform/HostWindow.h"
+#include "platform/Rect.h"
+
+namespace {
+
+constexpr int kPopUpSpeed = 15;
+constexpr int kLeaveRefusedSeconds = 5;
+// The quit request's reason follows the player's user id.
+constexpr std::size_t kQuitReasonAt = 20;
+constexpr std::size_t kQuitReasonChars = 255;
+
+} // namespace
+
+// --- Boxes ---
+
+int GameFrame::NextPopUp()
+{
+    const int n = GetIntSetting(kSettingPopUpCounter) + 1;
+    SetIntSetting(kSettingPopUpCounter, n);
+    return n;
+}
+
+void GameFrame::ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds,
+                            int style, const std::string& icon)
+{
+    InfoBoxSpec spec;
+    spec.text = text;
+    if (ok != nullptr) {
+        spec.ok = *ok;
+    }
+    if (cancel != nullptr) {
+        spec.cancel = *cancel;
+    }
+    spec.seconds = seconds;
+    spec.style = style;
+    spec.icon = icon;
+    OpenInfoBox(spec);
+}
+
+void GameFrame::ShowNotice(const std::string& text, int seconds, int style, const std::string& icon)
+{
+    const EventRecord ok{GetId(), kEventQuitConfirmed, 0, 0};
+    const EventRecord cancel{GetId(), kEventCloseWindow, 0, 0};
+    ShowInfoBox(text, &ok, &cancel, seconds, style, icon);
+}
+
+void GameFrame::ShowChoiceBoard(const std::string& text, const std::string& linkUrl, int linkKind, int seconds,
+                                int style, const std::string& icon, const std::string& okImage,
+                                const std::string& cancelImage)
+{
+    InfoBoxSpec spec;
+    spec.text = text;
+    spec.ok = EventRecord{GetId(), kEventQuitConfirmed, 0, 0};
+    spec.cancel = EventRecord{GetId(), kEventCloseWindow, 0, 0};
+    spec.seconds = seconds;
+    spec.style = style;
+    spec.icon = icon;
+    spec.okImage = okImage;
+    spec.cancelImage = cancelImage;
+    spec.linkUrl = linkUrl;
+    spec.linkKind = linkKind;
+    OpenInfoBox(spec);
+}
+
+void GameFrame::OpenInfoBox(const InfoBoxSpec& spec)
+{
+    const int n = NextPopUp();
+    if (BaseObject* box = MakeInfoBox(spec)) {
+        RECT view{};
+        GetViewRect(&view);
+        box->Show();
+        box->SetDraggable(true);
+        box->SetPos(RectWidth(view) / 2, RectHeight(view) / 2);
+        PlaceAt(box, kInfoBoxBase + 2 * n);
+        box->Invalidate();
+    }
+    SceneObject::PlaySound(kSndMsg, 1, nullptr);
+}
+
+namespace {
+
+const char* ImageOrDefault(const std::string& name)
+{
+    return name.empty() ? nullptr : name.c_str();
+}
+
+} // namespace
+
+BaseObject* GameFrame::MakeInfoBox(const InfoBoxSpec& spec)
+{
+    auto made = std::make_unique<SystemInfoBox>();
+    SystemInfoBox* box = made.get();
+    AddObject(std::move(made));
+    if (GetObject(box->GetId()) != box) {
+        return nullptr;
+    }
+    box->Setup(spec.text.c_str(), spec.ok ? &*spec.ok : nullptr, spec.cancel ? &*spec.cancel : nullptr, spec.seconds,
+               spec.style, spec.icon.c_str(), ImageOrDefault(spec.okImage), ImageOrDefault(spec.cancelImage));
+    if (!spec.linkUrl.empty()) {
+        box->SetLink(spec.linkUrl.c_str(), spec.linkKind);
+    }
+    return box;
+}
+
+BaseObject* GameFrame::MakeForceQuitBox(const ForceQuitBoxSpec& spec)
+{
+    InfoBoxSpec info;
+    info.text = spec.text;
+    info.ok = spec.ok;
+    info.cancel = spec.cancel;
+    info.style = SystemInfoBox::kWithCancel | SystemInfoBox::kTimeoutCancels;
+    return MakeInfoBox(info);
+}
+
+BaseObject* GameFrame::MakeQuitRequestBox(const QuitRequestBoxSpec& spec)
+{
+    auto made = std::make_unique<QuitRequestBox>();
+    QuitRequestBox* box = made.get();
+    AddObject(std::move(made));
+    if (GetObject(box->GetId()) != box) {
+        return nullptr;
+    }
+    box->Setup(spec.name.c_str(), spec.reason.c_str(), spec.picture.c_str(), &spec.agree, &spec.refuse, spec.seconds);
+    return box;
+}
+
+void GameFrame::ShowSystemBoard(const std::string& text, COLORREF colour, int fontSize)
+{
+    CanvasObject* board = Part(systemBoardId_);
+    if (board == nullptr) {
+        const SIZE size = ImageSize(kBitSystemBoard);
+        board = CreateCanvas(size.cx, size.cy, CanvasObject::kColourKey);
+        if (board == nullptr) {
+            return;
+        }
+        systemBoardId_ = board->GetId();
+        board->SetTopmost();
+        board->SetDraggable(true);
+        auto button = std::make_unique<ButtonObject>();
+        ButtonObject* ok = button.get();
+        AddObject(std::move(button));
+        ImageView image{};
+        GetImage(&image, kBtnGameSetOk, 0);
+        const EventRecord hide{board->GetId(), VELORIN_EVENT_HIDE_REQUEST, 0, 0};
+        ok->Create(&image, &hide, 0, 4);
+        ok->SetPos(board->GetLeft() + 135, board->GetTop() + 163);
+        ok->SetZ(board->GetZ() + kPartAbove);
+        board->AddChild(ok, LinkFlags::kDecoration);
+    }
+    board->SetMargins(20, 20);
+    board->SetFont(fontSize, kWeightNormal, kFaceSong);
+    board->SetTextColour(colour, 1.0);
+    board->SetSpacing(0, fontSize / 4);
+    board->Clear();
+    ImageView background{};
+    GetImage(&background, kBitSystemBoard, 0);
+    board->DrawImage(&background, 0, 0, background.width, background.height, 0, 0, 1.0);
+    board->DrawText(20, 50, text.c_str());
+    const RECT table = TableRect();
+    board->SetPos(table.left + RectWidth(table) / 2, table.top + RectHeight(table) / 3);
+    board->Show();
+    board->Invalidate();
+    SceneObject::PlaySound(kSndDang, 1, nullptr);
+}
+
+void GameFrame::ShowMessageBox(const std::string& text)
+{
+    SceneObject::ShowMessageBox(text.c_str(), nullptr, nullptr, 0);
+}
+
+void GameFrame::PlaySound(const char* name, int loops)
+{
+    SceneObject::PlaySound(name, loops, nullptr);
+}
+
+void GameFrame::PopUpBox(BaseObject* box)
+{
+    if (box == nullptr) {
+        return;
+    }
+    const int n = NextPopUp();
+    PlaceAt(box, kInfoBoxBase + 10 * n);
+    RECT view{};
+    GetViewRect(&view);
+    const int w = RectWidth(view);
+    const int h = RectHeight(view);
+    const int bw = static_cast<int>(box->GetWidth());
+    const int bh = static_cast<int>(box->GetHeight());
+    box->SetPos(w - bw / 2 - kBoxMargin, h + bh / 2);
+    box->Show();
+    box->Invalidate();
+    AddMoveTask(box, w - bw / 2 - kBoxMargin, h - bh / 2 - kBoxMargin, kPopUpSpeed, 0, kPopUpSpeed, nullptr);
+}
+
+void GameFrame::ShowAutoPlayIndicator(bool on)
+{
+    auto* indicator = FindPart<SpriteObject>(*this, autoPlayId_);
+    if (indicator == nullptr) {
+        ImageView image{};
+        GetImage(&image, kAnimationAutoplaying, 0);
+        indicator = CreateSprite(&image);
+        if (indicator == nullptr) {
+            return;
+        }
+        autoPlayId_ = indicator->GetId();
+        const RECT table = TableRect();
+        indicator->SetPos(table.left + RectWidth(table) / 2, table.top + RectHeight(table) / 2);
+        indicator->SetZ(kAutoPlayZ);
+        indicator->Invalidate();
+    }
+    if (on) {
+        AddFrameTask(indicator, 0, -1, 0, 0, nullptr);
+        indicator->Show();
+    } else {
+        EndObjectTasks(indicator->GetId());
+        indicator->Hide();
+    }
+    indicator->Invalidate();
+}
+
+// --- Quit rules ---
+
+bool GameFrame::RequestLeave(GameFrame* frame)
+{
+    CGameApp* app = GetApp();
+    CGameConnection* connection = app != nullptr ? app->GetConnection() : nullptr;
+    if (connection == nullptr) {
+        return true;
+    }
+    std::string text;
+    if (connection->RequestLeave(&text, app->GetUserId(), app->GetSeatNo()) == 0) {
+        return true; // accepted, or no answer: the client leaves either way
+    }
+    ZekLog("the server keeps the player at the table");
+    if (frame != nullptr) {
+        frame->ShowLeaveRefused(text);
+    }
+    return false;
+}
+
+void GameFrame::ShowLeaveRefused(const std::string& text)
+{
+    const EventRecord none{};
+    ShowInfoBox(text, &none, &none, kLeaveRefusedSeconds, 0, {});
+}
+
+void GameFrame::QuitConfirmed()
+{
+    if (!RequestLeave(this)) {
+        return;
+    }
+    if (CGameApp* app = GetApp()) {
+        app->SendLeaveToLobby(static_cast<int>(MainWindow()));
+        app->StopCommThread();
+    }
+    if (window_ != nullptr) {
+        window_->NoteLeaveDone();
+    }
+    PostCloseToMainWindow();
+}
+
+void GameFrame::ShowForceQuitBox()
+{
+    if (BaseObject* box = GetObject(forceQuitBoxId_); box != nullptr && box->IsShown()) {
+        return;
+    }
+    CGameApp* app = GetApp();
+    const bool silverRoom = app != nullptr && app->IsFlag12Bit2() != 0;
+    ForceQuitBoxSpec spec;
+    spec.text = FormatText(kTextForceQuit, silverRoom ? kWordSilver : kWordScore);
+    spec.title = kTitleForceQuit;
+    spec.ok = EventRecord{GetId(), kEventForceQuitOk, 0, 0};
+    spec.cancel = EventRecord{GetId(), kEventForceQuitCancel, 0, 0};
+    spec.lines = 3;
+    spec.maxLength = 60;
+    BaseObject* box = MakeForceQuitBox(spec);
+    if (box == nullptr) {
+        return;
+    }
+    forceQuitBoxId_ = box->GetId();
+    box->SetDraggable(true);
+    PlaceAt(box, kInfoBoxBase);
+    SceneObject::PlaySound(kSndHi, 1, nullptr);
+    box->Show();
+    const RECT table = TableRect();
+    box->SetPos(table.left + RectWidth(table) / 2, table.top + RectHeight(table) / 2);
+    box->Invalidate();
+}
+
+void GameFrame::ShowQuitRequest(const std::uint8_t* body, std::size_t length)
+{
+    CGameApp* app = GetApp();
+    if (app == nullptr || body == nullptr || length < 4) {
+        return;
+    }
+    const std::int32_t userId = recordfields::GetInt(body, 0);
+    const GamePlayerRecord* player = app->FindPlayer(userId);
+    if (player == nullptr) {
+        return;
+    }
+    QuitRequestBoxSpec spec;
+    spec.name = player->Name();
+    if (length > kQuitReasonAt) {
+        spec.reason = recordfields::FieldText(reinterpret_cast<const char*>(body + kQuitReasonAt),
+                                              std::min(length - kQuitReasonAt, kQuitReasonChars));
+    }
+    spec.picture = GetCharacterImage(player->character, 1);
+    spec.agree = EventRecord{GetId(), kEventQuitAnswer, userId, 1};
+    spec.refuse = EventRecord{GetId(), kEventQuitAnswer, userId, 0};
+    spec.seconds = 30;
+    BaseObject* box = MakeQuitRequestBox(spec);
+    if (box == nullptr) {
+        return;
+    }
+    box->SetDraggable(true);
+    PlaceAt(box, kInfoBoxBase);
+    box->Invalidate();
+    SceneObject::PlaySound(kSndHi, 1, nullptr);
+    PopUpBox(box);
+}
