@@ -1,9 +1,9 @@
 // Decoding of the common image file formats from memory into frames of one size, with their
 // palette, transparency, alpha and frame delays. Each declared type is read by that format's own
-// decoder only: PNG by libpng, GIF by giflib, JPEG by libjpeg-turbo, TIFF by libtiff, and BMP, ICO,
-// TGA and PCX by their loaders in SDL and SDL2_image. Bytes that are not of the declared type are
-// refused. Every length and size in the file is checked before a decoder allocates for it.
-// Any thread (no state is shared between calls).
+// decoder only: PNG by libpng, GIF by giflib, JPEG by libjpeg-turbo, TIFF by libtiff, BMP, ICO,
+// TGA and PCX by their loaders in SDL and SDL2_image, and WBMP by a reader of its own. Bytes that
+// are not of the declared type are refused. Every length and size in the file is checked before a
+// decoder allocates for it. Any thread (no state is shared between calls).
 #pragma once
 
 #include <cstddef>
@@ -40,7 +40,7 @@ struct DecodedImage {
 constexpr std::uint64_t kDefaultMaxDecodedBytes = 256ull * 1024 * 1024;
 
 // Decodes `length` bytes of a file of `type` into *out. False, with *error saying why and *out
-// left empty, for a type the decoder cannot read, bytes that are not a sound file of that type, an
+// left empty, for a type the decoder cannot read, bytes that are not an image file of that type, an
 // image of no pixels, a side longer than 65535, more than 65535 frames, or a pixel block (or, for
 // GIF, the frames' pixels together) of more than maxBytes.
 [[nodiscard]] bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out,

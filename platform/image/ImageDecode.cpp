@@ -7,6 +7,7 @@
 #include "platform/image/JpegDecode.h"
 #include "platform/image/PngDecode.h"
 #include "platform/image/TiffDecode.h"
+#include "platform/image/WbmpDecode.h"
 #include "platform/sdl/SdlImageDecode.h"
 
 namespace platform {
@@ -30,8 +31,9 @@ bool DecodeByType(const std::uint8_t* data, std::size_t length, ImageFileType ty
     case ImageFileType::Tga:
     case ImageFileType::Pcx:
         return image::DecodeWithSdl(data, length, type, out, error, maxBytes);
-    case ImageFileType::Mng:
     case ImageFileType::Wbmp:
+        return image::DecodeWbmp(data, length, out, error, maxBytes);
+    case ImageFileType::Mng:
     case ImageFileType::Wmf:
         break;
     }

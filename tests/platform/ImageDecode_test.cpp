@@ -231,7 +231,7 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
     };
     const Case cases[] = {
         {"mng", ImageFileType::Mng, &png, platform::kDefaultMaxDecodedBytes},
-        {"wbmp", ImageFileType::Wbmp, &png, platform::kDefaultMaxDecodedBytes},
+        {"png as wbmp", ImageFileType::Wbmp, &png, platform::kDefaultMaxDecodedBytes, "not a WBMP"},
         {"wmf", ImageFileType::Wmf, &png, platform::kDefaultMaxDecodedBytes},
         {"garbage as png", ImageFileType::Png, &garbage, platform::kDefaultMaxDecodedBytes},
         {"garbage as bmp", ImageFileType::Bmp, &garbage, platform::kDefaultMaxDecodedBytes},
@@ -277,6 +277,7 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
         {ImageFileType::Tiff, testimages::EncodeTiffRgb(Colours(6, 5, false))},
         {ImageFileType::Jpeg, testimages::SmallJpeg()},
         {ImageFileType::Jpeg, testimages::SmallCmykJpeg()},
+        {ImageFileType::Wbmp, testimages::EncodeWbmp(13, 5, std::vector<std::uint8_t>(65, 1))},
     };
     auto check = [](const DecodedImage& image, bool ok) {
         if (!ok) {
@@ -338,6 +339,7 @@ TEST(ImageDecode, HostileFilesAreRefusedBeforeAnythingIsDecoded)
         {"svg-16000x16000.svg", ImageFileType::Gif, "not a GIF file"},
         {"svg-16000x16000.svg", ImageFileType::Bmp, "not a BMP file"},
         {"svg-16000x16000.svg", ImageFileType::Tga, "not a TGA file"},
+        {"svg-16000x16000.svg", ImageFileType::Wbmp, "not a WBMP file"},
     };
     for (const Case& c : cases) {
         const Bytes file = read(c.file);
@@ -501,6 +503,88 @@ TEST(ImageDecode, GifBlocksAreCheckedBeforeDecoding)
     DecodedImage image;
     std::string error;
     EXPECT_TRUE(DecodeImage(gif.data(), gif.size(), ImageFileType::Gif, &image, &error, 4 * 3)) << error;
+}
+
+// A wireless bitmap is one bit a pixel, rows padded to whole bytes, 1 white and 0 black: it stays
+// paletted with those two entries.
+TEST(ImageDecode, WbmpGivesItsBitsAsBlackAndWhiteIndices)
+{
+    const auto pattern = [](int width, int height) {
+        std::vector<std::uint8_t> bits;
+        for (int i = 0; i < width * height; ++i) {
+            bits.push_back(static_cast<std::uint8_t>((i * 7 + i / 3) % 3 == 0));
+        }
+        return bits;
+    };
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        Bytes file;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        // Written out by hand: 3 x 2, rows 101 and 010.
+        {"literal", 3, 2, {0x00, 0x00, 0x03, 0x02, 0xA0, 0x40}, {1, 0, 1, 0, 1, 0}},
+        {"rows of two bytes", 10, 3, testimages::EncodeWbmp(10, 3, pattern(10, 3)), pattern(10, 3)},
+        {"a width of two bytes", 129, 2, testimages::EncodeWbmp(129, 2, pattern(129, 2)), pattern(129, 2)},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(c.file.data(), c.file.size(), ImageFileType::Wbmp, &image, &error))
+            << c.name << ": " << error;
+        EXPECT_EQ(image.width, c.width) << c.name;
+        EXPECT_EQ(image.height, c.height) << c.name;
+        EXPECT_EQ(image.frameCount, 1) << c.name;
+        ASSERT_TRUE(image.paletted) << c.name;
+        EXPECT_FALSE(image.transparent) << c.name;
+        EXPECT_EQ(image.palette, (Bytes{0, 0, 0, 255, 255, 255})) << c.name;
+        EXPECT_EQ(image.pixels, c.expected) << c.name;
+    }
+}
+
+// The header's integers are bounded before they are used, and the rows must all be there.
+TEST(ImageDecode, WbmpHeadersAreCheckedBeforeDecoding)
+{
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint64_t maxBytes;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"type 1", {0x01, 0x00, 0x01, 0x01, 0x00}, platform::kDefaultMaxDecodedBytes, "not a WBMP file of type 0"},
+        {"extension headers", {0x00, 0x80, 0x01, 0x01, 0x00}, platform::kDefaultMaxDecodedBytes, "fixed header"},
+        {"an integer of four bytes",
+         {0x00, 0x00, 0x81, 0x80, 0x80, 0x00, 0x01, 0x00},
+         platform::kDefaultMaxDecodedBytes,
+         "longer than three bytes"},
+        {"size cut off", {0x00, 0x00, 0x01}, platform::kDefaultMaxDecodedBytes, "cut off"},
+        {"no width", {0x00, 0x00, 0x00, 0x01, 0x00}, platform::kDefaultMaxDecodedBytes, "no pixels"},
+        {"a side of 65536",
+         {0x00, 0x00, 0x84, 0x80, 0x00, 0x01, 0x00},
+         platform::kDefaultMaxDecodedBytes,
+         "longer than 65535"},
+        {"rows cut off",
+         {0x00, 0x00, 0x09, 0x02, 0xFF, 0xFF, 0xFF},
+         platform::kDefaultMaxDecodedBytes,
+         "rows run past the end"},
+        // 65535 x 65535 asked of a file of a few bytes: refused by the cap, never allocated.
+        {"over the cap",
+         {0x00, 0x00, 0x83, 0xFF, 0x7F, 0x83, 0xFF, 0x7F, 0x00},
+         platform::kDefaultMaxDecodedBytes,
+         "more than"},
+        {"over a small cap", testimages::EncodeWbmp(4, 4, std::vector<std::uint8_t>(16, 1)), 15, "more than 15"},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), ImageFileType::Wbmp, &image, &error, c.maxBytes))
+            << c.name;
+        EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(image.pixels.empty()) << c.name;
+    }
 }
 
 // Every chunk length of a PNG is checked against the file before libpng reads anything.

@@ -342,6 +342,32 @@ Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int
     return EncodeGifFrames(first.width, first.height, first.palette, specs);
 }
 
+Bytes EncodeWbmp(int width, int height, const std::vector<std::uint8_t>& bits)
+{
+    // Multi-byte integers: seven bits a byte, most significant first, the high bit on all but the last.
+    const auto integer = [](Bytes& out, std::uint32_t value) {
+        Bytes groups{static_cast<std::uint8_t>(value & 0x7F)};
+        for (value >>= 7; value != 0; value >>= 7) {
+            groups.insert(groups.begin(), static_cast<std::uint8_t>(0x80 | (value & 0x7F)));
+        }
+        out.insert(out.end(), groups.begin(), groups.end());
+    };
+    Bytes out{0, 0};
+    integer(out, static_cast<std::uint32_t>(width));
+    integer(out, static_cast<std::uint32_t>(height));
+    const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
+    for (int y = 0; y < height; ++y) {
+        Bytes row(rowBytes, 0);
+        for (int x = 0; x < width; ++x) {
+            if (bits[static_cast<std::size_t>(y) * width + x] != 0) {
+                row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+            }
+        }
+        out.insert(out.end(), row.begin(), row.end());
+    }
+    return out;
+}
+
 Bytes SmallJpeg()
 {
     return {

@@ -50,6 +50,8 @@ Bytes EncodeGifFrames(int width, int height, const Bytes& palette, const std::ve
 // Frames of one size sharing the palette; delays in hundredths of a second, one per frame;
 // transparent: the transparent index or -1.
 Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int>& delays, int transparent);
+// A WBMP of type 0 whose pixels are the bits (0 black, 1 white), rows top to bottom.
+Bytes EncodeWbmp(int width, int height, const std::vector<std::uint8_t>& bits);
 // An 8 x 8 baseline JPEG of one flat colour, red 200, green 40, blue 40 (within a few levels).
 Bytes SmallJpeg();
 // An 8 x 8 JPEG of one flat colour in Adobe's inverted CMYK (stored cyan 255, magenta 95, yellow 95,
