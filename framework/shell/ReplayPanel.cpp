@@ -474,8 +474,11 @@ void ReplayPanel::DispatchReplayedMessage(std::int32_t id, const std::uint8_t* d
 {
     CGameApp* app = App();
     CGameNotify* notify = app != nullptr ? app->GetNotify() : nullptr;
+    // A replay is a file someone handed over: its steps take the live path (the padded copy the
+    // receivers read from, a throwing handler caught and the step dropped), but nothing is reported
+    // to the server, which never sent them.
     if (notify != nullptr) {
-        notify->DispatchNotify(id, data, length);
+        notify->DispatchCaught(id, data, length);
     }
 }
 

@@ -113,7 +113,8 @@ public:
     virtual void UpdateButtons();
     virtual void UpdateTimeLabel();
     virtual void ShowTooltip(int objectId);
-    // The same entry as a live server notification.
+    // The same entry as a live server notification: a padded copy to the dispatcher, a handler that
+    // throws drops the step.
     virtual void DispatchReplayedMessage(std::int32_t id, const std::uint8_t* data, std::size_t length);
     virtual int IsRecording() { return recording_ ? 1 : 0; }
     virtual void SetStepBackAllowed(int allowed);

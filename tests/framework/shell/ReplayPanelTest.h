@@ -25,10 +25,12 @@
 #include "tests/support/TempFolder.h"
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,8 +50,19 @@ public:
     {
         seen.push_back(std::to_string(id) + ":" + (length > 0 ? std::to_string(body[0]) : "-"));
         sounds_.PlaySound(kStepSound, 1, nullptr);
+        if (readsPadded) {
+            // As the side panel reads a record: a text at a fixed offset, up to the padded size.
+            const auto* end = static_cast<const std::uint8_t*>(std::memchr(body, 0, kPaddedBytes + 1));
+            paddedTexts.push_back(end != nullptr ? static_cast<std::size_t>(end - body) : kPaddedBytes + 1);
+        }
+        if (id == throwsOn) {
+            throw std::runtime_error("a handler that fails");
+        }
     }
     std::vector<std::string> seen;
+    bool readsPadded = false;
+    std::vector<std::size_t> paddedTexts; // where each body's first zero byte was
+    std::int32_t throwsOn = 0;
 
 private:
     SceneObject& sounds_;

@@ -129,6 +129,31 @@ TEST_F(ReplayPanelTest, SeekingReplaysFromTheFirstStepWithTheSoundsOff)
     EXPECT_EQ(SoundsPlayed(), sounds + 1);
 }
 
+TEST_F(ReplayPanelTest, HostileStepsPlayFromAPaddedCopyAndAFailingStepIsDropped)
+{
+    // Replays are shared between players: each file holds one 40-byte step with no zero byte that a
+    // receiver reads as a full record.
+    app.notify.readsPadded = true;
+    const std::string data = std::string(MRVT_SOURCE_DIR) + "/tests/framework/shell/data/hostile-replays/";
+    for (const char* name : {"chat-step-40-bytes.lqrep", "notice-step-40-bytes.lqrep"}) {
+        SCOPED_TRACE(name);
+        ReplayPanel* panel = MakePanel();
+        ASSERT_EQ(panel->OpenFile(data + name), 1);
+        ASSERT_EQ(Seen().size(), 1u);
+        ASSERT_EQ(app.notify.paddedTexts.size(), 1u);
+        EXPECT_EQ(app.notify.paddedTexts[0], 40u) << "the copy ends in zeros after the step's bytes";
+        app.notify.paddedTexts.clear();
+        scene.Root().DeleteObject(panel, FALSE);
+    }
+    // A step whose handler throws is dropped; the steps after it still play.
+    app.notify.throwsOn = 11;
+    ReplayPanel* panel = MakePanel();
+    ASSERT_EQ(panel->OpenFile(WriteReplay({{0, 10, 1}, {0, 11, 2}, {0, 12, 3}})), 1);
+    Press(panel, ReplayPanel::kEventPlay);
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1", "11:2", "12:3"}));
+    EXPECT_EQ(panel->GetStepIndex(), 3);
+}
+
 TEST_F(ReplayPanelTest, StepButtonsFollowTheStepIndex)
 {
     ReplayPanel* panel = MakePanel();
