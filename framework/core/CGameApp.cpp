@@ -25,6 +25,7 @@
 #include "framework/core/LobbyStartupRecord.h"
 #include "framework/core/LobbyUrlRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/core/TableSettlement.h"
 #include "framework/core/WaitCursor.h"
 #include "framework/core/WaitDialogState.h"
 #include "net/ZekLog.h"
@@ -612,6 +613,17 @@ void CGameApp::ApplyMatchInfo()
     table_.seatedCount = matchInfo_.playerCount;
 }
 
+namespace {
+
+// A value before the round and its change, both as the server sent them: added in 64 bits and held
+// to the field's range, so that a hostile or replayed result cannot overflow.
+std::int32_t SumOfServerValues(std::int32_t before, std::int32_t change)
+{
+    return ClampToInt(std::int64_t{before} + change);
+}
+
+} // namespace
+
 void CGameApp::LoadRoundResult(const GameResultRecord& result)
 {
     roundResult_ = result;
@@ -619,9 +631,9 @@ void CGameApp::LoadRoundResult(const GameResultRecord& result)
     if (IsMatch()) {
         for (int i = 0; i < resultSeats; ++i) {
             GameMatchPlayer& player = matchPlayers_[static_cast<std::size_t>(i)];
-            player.matchScore = result.scoreBefore[i] + result.scoreChange[i];
+            player.matchScore = SumOfServerValues(result.scoreBefore[i], result.scoreChange[i]);
             // The match's silver starts, as outside matches, from the silver before the round.
-            player.matchSilver = result.silverBefore[i] + result.silverChange[i];
+            player.matchSilver = SumOfServerValues(result.silverBefore[i], result.silverChange[i]);
         }
     } else {
         const bool silverRoom = IsFlag12Bit2() != 0;
@@ -632,8 +644,8 @@ void CGameApp::LoadRoundResult(const GameResultRecord& result)
             }
             player.level = result.newLevel[i];
             std::memcpy(player.levelTitle, result.levelTitle[i], sizeof player.levelTitle);
-            player.score = result.scoreBefore[i] + result.scoreChange[i];
-            player.silver = result.silverBefore[i] + result.silverChange[i];
+            player.score = SumOfServerValues(result.scoreBefore[i], result.scoreChange[i]);
+            player.silver = SumOfServerValues(result.silverBefore[i], result.silverChange[i]);
             ++player.played;
             const std::int32_t change = silverRoom ? result.silverChange[i] : result.scoreChange[i];
             if (change > 0) {

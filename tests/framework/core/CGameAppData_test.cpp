@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,36 @@ TEST_F(AppDataTest, RoundResultInAMatchMovesOnlyTheMatchValues)
     EXPECT_EQ(app.MatchPlayers()[0].matchScore, 105);
     EXPECT_EQ(app.MatchPlayers()[0].matchSilver, 1030);
     EXPECT_EQ(app.SeatRecord(0).played, 0);
+}
+
+TEST_F(AppDataTest, RoundResultValuesAreHeldToTheirFieldsRange)
+{
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    struct Case {
+        std::int32_t before, change, after;
+    };
+    const Case cases[] = {{kMax, 1, kMax}, {kMax, kMax, kMax}, {kMin, -1, kMin}, {kMin, kMin, kMin}, {kMax, kMin, -1}};
+    for (const bool match : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::to_string(match) + " " + std::to_string(c.before) + " " + std::to_string(c.change));
+            Seat(0, 10);
+            app.SetMatchMode(match);
+            GameResultRecord r = Result();
+            r.scoreBefore[0] = c.before;
+            r.scoreChange[0] = c.change;
+            r.silverBefore[0] = c.before;
+            r.silverChange[0] = c.change;
+            app.LoadRoundResult(r);
+            if (match) {
+                EXPECT_EQ(app.MatchPlayers()[0].matchScore, c.after);
+                EXPECT_EQ(app.MatchPlayers()[0].matchSilver, c.after);
+            } else {
+                EXPECT_EQ(app.SeatRecord(0).score, c.after);
+                EXPECT_EQ(app.SeatRecord(0).silver, c.after);
+            }
+        }
+    }
 }
 
 TEST_F(AppDataTest, ScoreHistoryIsARingOfThirtyRounds)
