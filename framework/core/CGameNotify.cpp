@@ -9,6 +9,7 @@
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/ChatText.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
@@ -263,8 +264,9 @@ int CGameNotify::OnPlayerCall(const std::uint8_t* body, std::size_t length)
         return 0;
     }
     const std::int32_t called = view.Int(16);
-    app_.PostChatText(FormatText(kTextPlayerCall, app_.GetPlayerDisplayName(view.Int(0)).c_str(), kPlayerCallColour,
-                                 app_.GetPlayerDisplayName(called).c_str()));
+    // Names are the players' own words: shown as they stand, never read as markup.
+    app_.PostChatText(FormatText(kTextPlayerCall, ChatLiteral(app_.GetPlayerDisplayName(view.Int(0))).c_str(),
+                                 kPlayerCallColour, ChatLiteral(app_.GetPlayerDisplayName(called)).c_str()));
     if (called == app_.GetUserId()) {
         if (GameFrameLink* frame = app_.GetGameFrame()) {
             frame->PlaySound(kSndAhoo, 1);
@@ -336,8 +338,9 @@ int CGameNotify::OnQuitRequest(const std::uint8_t* body, std::size_t length)
         return 0;
     }
     const bool agreed = view.Int(20) != 0;
-    app_.PostChatText(FormatText(kTextQuitAnswer, kQuitAnswerColour, app_.GetPlayerName(view.Int(0)).c_str(),
-                                 agreed ? kTextAgreed : kTextRefused, app_.GetPlayerName(view.Int(16)).c_str()));
+    app_.PostChatText(
+        FormatText(kTextQuitAnswer, kQuitAnswerColour, ChatLiteral(app_.GetPlayerName(view.Int(0))).c_str(),
+                   agreed ? kTextAgreed : kTextRefused, ChatLiteral(app_.GetPlayerName(view.Int(16))).c_str()));
     if (!agreed) {
         ResetQuitRequestTime();
     }

@@ -3,6 +3,7 @@
 // count-bearing id (nothing changes, nothing reads outside the body; the sanitizer runs check it).
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -130,6 +131,19 @@ TEST_F(NotifyTest, LookOnEndClearsTheSeat)
     EXPECT_EQ(Utf8(Notices()[0]), "ShowNotice|其他玩家同意您退出游戏！|10|48|qvf胜利");
     Notify(211010, Body({{0, 1001}, {4, 1}, {28, 3}, {32, 1}}));
     EXPECT_EQ(Notices().size(), 1u) << "the player is gone";
+}
+
+TEST_F(NotifyTest, NamesInThePlayerCallAndQuitAnswerLinesAreNeverMarkup)
+{
+    // A name made of tags would otherwise show a system notice of its own in the chat.
+    std::snprintf(app.FindPlayer(1002)->name, sizeof app.FindPlayer(1002)->name, "%s", "<c=255>#SYS>");
+    app.frame.subSystem.readsTextParam = true;
+    Notify(201200, Body({{0, 1002}, {16, 1001}}));
+    Notify(201213, Body({{0, 1001}, {16, 1002}, {20, 1}}));
+    ASSERT_EQ(app.frame.subSystem.events.size(), 2u);
+    EXPECT_EQ(Utf8(app.frame.subSystem.events[0].text), " #<c=255#>##SYS#>呼叫 <c=32768>own\n");
+    EXPECT_NE(app.frame.subSystem.events[1].text.find("#<c=255#>##SYS#>"), std::string::npos);
+    EXPECT_EQ(app.frame.subSystem.events[1].text.find("<c=255>"), std::string::npos);
 }
 
 TEST_F(NotifyTest, DisconnectOrderKeepsTheWindowOpen)

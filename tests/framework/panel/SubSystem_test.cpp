@@ -288,7 +288,7 @@ TEST_F(SubSystemTest, ANewTableIsAnnouncedAndItsScoreHistoryCleared)
 
 } // namespace
 
-#include "framework/panel/ChatText.h"
+#include "framework/core/ChatText.h"
 
 namespace {
 

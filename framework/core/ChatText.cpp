@@ -1,4 +1,4 @@
-#include "framework/panel/ChatText.h"
+#include "framework/core/ChatText.h"
 
 #include "platform/Gbk.h"
 

@@ -1,6 +1,6 @@
-// ChatText: what the side panel does to a text before it goes into a chat line's markup. Words that
-// come from other players (their names, their messages) are shown as they stand, never read as
-// markup. Free functions; any thread.
+// ChatText: what is done to a text before it goes into a chat line's markup, by the side panel and
+// by the dispatcher's chat lines alike. Words that come from other players (their names, their
+// messages) are shown as they stand, never read as markup. Free functions; any thread.
 #pragma once
 
 #include <string>
