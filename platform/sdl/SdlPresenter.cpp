@@ -2,6 +2,12 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "platform/AsciiText.h"
 #include "platform/WindowDisplay.h"
 
 namespace platform {
@@ -29,6 +35,47 @@ bool StartVideo()
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     return started;
+}
+
+std::optional<SdlPresenter::Path>& ForcedPath()
+{
+    static std::optional<SdlPresenter::Path> path;
+    return path;
+}
+
+// More rectangles than this between two presents are shown as their bounding box.
+constexpr std::size_t kMostPendingRects = 64;
+
+constexpr unsigned kGlRenderer = 0x1F01; // GL_RENDERER
+
+// A GL renderer whose GL rasterises on the processor (Mesa's llvmpipe, softpipe or swrast): every
+// present then composites the whole window in software.
+bool IsSoftwareRasteriser(SDL_Renderer* renderer)
+{
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) {
+        return false;
+    }
+    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        return true;
+    }
+    if (info.name == nullptr || !StartsWithIgnoringAsciiCase(info.name, "opengl")) {
+        return false;
+    }
+    // The renderer's context is current once it is made.
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString != nullptr ? getString(kGlRenderer) : nullptr;
+    if (name == nullptr) {
+        return false;
+    }
+    const std::string lowered = AsciiLowered(reinterpret_cast<const char*>(name));
+    for (std::string_view soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"}) {
+        if (lowered.find(soft) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void SetError(std::string* error, const std::string& what)
@@ -64,25 +111,58 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(const std::string& titleUtf8,
         SetError(error, "SDL window");
         return nullptr;
     }
-    // No filtering: the picture is drawn 1:1 and read back exactly.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    presenter->renderer_ = SDL_CreateRenderer(presenter->window_, -1, 0);
-    if (presenter->renderer_ == nullptr) {
-        presenter->renderer_ = SDL_CreateRenderer(presenter->window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (presenter->renderer_ == nullptr) {
+    if (!presenter->ChoosePath()) {
         SetError(error, "SDL renderer");
         return nullptr;
     }
-    if (!presenter->MakeTexture(width, height)) {
-        SetError(error, "SDL texture");
+    if (!presenter->MakePicture(width, height)) {
+        SetError(error, presenter->path_ == Path::kTexture ? "SDL texture" : "SDL surface");
         return nullptr;
     }
     return presenter;
 }
 
+void SdlPresenter::ForcePathForTesting(const Path* path)
+{
+    ForcedPath() = path != nullptr ? std::optional<Path>(*path) : std::nullopt;
+}
+
+bool SdlPresenter::ChoosePath()
+{
+    // No filtering: the picture is drawn 1:1 and read back exactly.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    const std::optional<Path> forced = ForcedPath();
+    if (forced != Path::kWindowSurface) {
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (renderer_ != nullptr && forced != Path::kTexture && IsSoftwareRasteriser(renderer_)) {
+            SDL_DestroyRenderer(renderer_);
+            renderer_ = nullptr;
+        }
+        if (renderer_ != nullptr) {
+            path_ = Path::kTexture;
+            return true;
+        }
+    }
+    // X11 gives every window a surface in memory that it shows rectangle by rectangle; SDL would
+    // otherwise put a GL texture behind it, which is the cost being avoided.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && std::string_view(driver) == "x11") {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window_) != nullptr) {
+            path_ = Path::kWindowSurface;
+            return true;
+        }
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    path_ = Path::kTexture;
+    return renderer_ != nullptr;
+}
+
 SdlPresenter::~SdlPresenter()
 {
+    if (picture_ != nullptr) {
+        SDL_FreeSurface(picture_);
+    }
     if (texture_ != nullptr) {
         SDL_DestroyTexture(texture_);
     }
@@ -119,6 +199,30 @@ bool SdlPresenter::MakeTexture(int width, int height)
     return true;
 }
 
+bool SdlPresenter::MakePicture(int width, int height)
+{
+    if (path_ == Path::kTexture) {
+        return MakeTexture(width, height);
+    }
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, depth_, TextureFormat(depth_));
+    if (picture == nullptr) {
+        return false;
+    }
+    // A copy, not a blend: the frame's alpha byte means nothing on the screen.
+    SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
+    // A new picture starts black, as the interface promises.
+    SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 0, 0, 0));
+    if (picture_ != nullptr) {
+        SDL_FreeSurface(picture_);
+    }
+    picture_ = picture;
+    width_ = width;
+    height_ = height;
+    pending_.clear();
+    shownSurface_ = nullptr;
+    return true;
+}
+
 bool SdlPresenter::Resize(int width, int height)
 {
     if (width <= 0 || height <= 0) {
@@ -127,12 +231,12 @@ bool SdlPresenter::Resize(int width, int height)
     if (width == width_ && height == height_) {
         return true;
     }
-    return MakeTexture(width, height);
+    return MakePicture(width, height);
 }
 
 bool SdlPresenter::Update(const void* frame, const RECT* rects, std::size_t count)
 {
-    if (frame == nullptr || texture_ == nullptr || (count > 0 && rects == nullptr)) {
+    if (frame == nullptr || (texture_ == nullptr && picture_ == nullptr) || (count > 0 && rects == nullptr)) {
         return false;
     }
     const int bytes = depth_ / 8;
@@ -144,15 +248,48 @@ bool SdlPresenter::Update(const void* frame, const RECT* rects, std::size_t coun
         if (r.right <= r.left || r.bottom <= r.top) {
             continue;
         }
-        const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
         const std::uint8_t* first =
             source + static_cast<std::size_t>(r.top) * pitch + static_cast<std::size_t>(r.left) * bytes;
-        ok = SDL_UpdateTexture(texture_, &area, first, pitch) == 0 && ok;
+        if (path_ == Path::kTexture) {
+            const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+            ok = SDL_UpdateTexture(texture_, &area, first, pitch) == 0 && ok;
+            continue;
+        }
+        const std::size_t rowBytes = static_cast<std::size_t>(r.right - r.left) * bytes;
+        auto* target = static_cast<std::uint8_t*>(picture_->pixels) +
+                       static_cast<std::size_t>(r.top) * picture_->pitch + static_cast<std::size_t>(r.left) * bytes;
+        for (LONG row = r.top; row < r.bottom; ++row) {
+            std::memcpy(target, first, rowBytes);
+            target += picture_->pitch;
+            first += pitch;
+        }
+        NotePending(r);
     }
     return ok;
 }
 
+void SdlPresenter::NotePending(const RECT& r)
+{
+    if (pending_.size() < kMostPendingRects) {
+        pending_.push_back(r);
+        return;
+    }
+    RECT box = pending_.front();
+    for (const RECT& p : pending_) {
+        box = RECT{std::min(box.left, p.left), std::min(box.top, p.top), std::max(box.right, p.right),
+                   std::max(box.bottom, p.bottom)};
+    }
+    box = RECT{std::min(box.left, r.left), std::min(box.top, r.top), std::max(box.right, r.right),
+               std::max(box.bottom, r.bottom)};
+    pending_.assign(1, box);
+}
+
 bool SdlPresenter::Present()
+{
+    return path_ == Path::kTexture ? PresentTexture() : PresentSurface();
+}
+
+bool SdlPresenter::PresentTexture()
 {
     if (texture_ == nullptr) {
         return false;
@@ -165,12 +302,55 @@ bool SdlPresenter::Present()
     return ok;
 }
 
+bool SdlPresenter::PresentSurface()
+{
+    SDL_Surface* shown = picture_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+    if (shown == nullptr) {
+        return false;
+    }
+    const bool fresh = shown != shownSurface_ || shown->w != shownWidth_ || shown->h != shownHeight_;
+    shownSurface_ = shown;
+    shownWidth_ = shown->w;
+    shownHeight_ = shown->h;
+    if (fresh || pending_.empty()) {
+        // A new window surface, or a present without a new frame (the window system lost what the
+        // window showed): the whole picture, black beyond it.
+        pending_.clear();
+        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+        SDL_Rect all{0, 0, width_, height_};
+        const bool ok = SDL_BlitSurface(picture_, nullptr, shown, &all) == 0;
+        return SDL_UpdateWindowSurface(window_) == 0 && ok;
+    }
+    std::vector<SDL_Rect> areas;
+    areas.reserve(pending_.size());
+    bool ok = true;
+    for (const RECT& r : pending_) {
+        SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        SDL_Rect to = area;
+        ok = SDL_BlitSurface(picture_, &area, shown, &to) == 0 && ok;
+        areas.push_back(area);
+    }
+    pending_.clear();
+    return SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size())) == 0 && ok;
+}
+
 bool SdlPresenter::ReadBack(std::vector<std::uint32_t>* out) const
 {
-    if (out == nullptr || renderer_ == nullptr) {
+    if (out == nullptr || (renderer_ == nullptr && picture_ == nullptr)) {
         return false;
     }
     out->assign(static_cast<std::size_t>(width_) * height_, 0);
+    if (path_ == Path::kWindowSurface) {
+        // The window shows the held picture exactly, opaque.
+        if (SDL_ConvertPixels(width_, height_, picture_->format->format, picture_->pixels, picture_->pitch,
+                              SDL_PIXELFORMAT_ARGB8888, out->data(), width_ * 4) != 0) {
+            return false;
+        }
+        for (std::uint32_t& p : *out) {
+            p |= 0xFF000000u;
+        }
+        return true;
+    }
     // The buffer shown by the last Present may be gone after the swap: draw the held picture again
     // and read that, which is exactly what the window shows.
     const SDL_Rect area{0, 0, width_, height_};

@@ -1,8 +1,15 @@
-// SdlPresenter: shows the engine's frames in an SDL window. The held picture is a streaming
-// texture of the picture's size; Update uploads only the changed rectangles, Present draws the
-// texture 1:1 at the window's top-left and shows it. Checklist: 32-bit (ARGB8888, bytes blue,
-// green, red, alpha), 24-bit (BGR) and 16-bit (RGB565) frames; read-back of the shown picture;
-// no scaling, no input (the window's events belong to whoever pumps SDL's queue).
+// SdlPresenter: shows the engine's frames in an SDL window, by the cheapest path SDL offers on the
+// display it gets. With a hardware renderer the held picture is a streaming texture: Update
+// uploads only the changed rectangles, Present draws the texture 1:1 at the window's top-left and
+// shows it. Where the only renderer is a software one (a GL rasteriser on the processor, as under
+// Xvfb), compositing a whole textured frame for every present costs far more than the frame
+// itself: on X11 the held picture is then a surface in memory, and Present copies only the
+// rectangles updated since the last present to the window's own surface and shows those (the
+// whole picture when a present comes without new rectangles: the window system lost what it
+// showed). Elsewhere SDL's software renderer takes the texture's place.
+// Checklist: 32-bit (ARGB8888, bytes blue, green, red, alpha), 24-bit (BGR) and 16-bit (RGB565)
+// frames; read-back of the shown picture; no scaling, no input (the window's events belong to
+// whoever pumps SDL's queue).
 // Main thread only: SDL's video calls belong to it. The first Create starts SDL's video for the
 // rest of the process, on the display DISPLAY names at that time.
 #pragma once
@@ -17,11 +24,17 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Surface;
 
 namespace platform {
 
 class SdlPresenter final : public Presenter {
 public:
+    // How the picture reaches the window.
+    enum class Path {
+        kTexture,       // a streaming texture of a renderer (hardware, or SDL's software renderer)
+        kWindowSurface, // a picture in memory, its changed rectangles copied to the window's surface
+    };
     // Opens a window of width x height client pixels titled titleUtf8 and a picture of that size;
     // a popup one has no frame, is centred, stays above the others and keeps out of the task bar.
     // Null, with *error set, when SDL's video or the window cannot be started.
@@ -40,6 +53,10 @@ public:
 
     // What the window shows after the last Present, as 32-bit words 0xAARRGGBB, Width x Height.
     bool ReadBack(std::vector<std::uint32_t>* out) const override;
+    Path GetPath() const { return path_; }
+    // Tests: the path the next Create takes whatever the renderer (kTexture still prefers a
+    // hardware renderer); null goes back to the choice by renderer.
+    static void ForcePathForTesting(const Path* path);
     // SDL's id of the window, to match its events.
     std::uint32_t WindowId() const;
     // Tells the window records of `window` (WindowDisplay.h) the SDL window's client size,
@@ -54,11 +71,25 @@ public:
 
 private:
     SdlPresenter() = default;
+    // Picks the path and makes its renderer when it needs one; false when nothing can show.
+    bool ChoosePath();
     bool MakeTexture(int width, int height);
+    bool MakePicture(int width, int height);
+    bool PresentTexture();
+    bool PresentSurface();
+    // The rectangles of the held picture shown since the last Present.
+    void NotePending(const RECT& r);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
+    SDL_Surface* picture_ = nullptr; // the held picture on the window-surface path
+    Path path_ = Path::kTexture;
+    std::vector<RECT> pending_;
+    // The window surface the last present drew on: a new one (after a resize) holds nothing yet.
+    SDL_Surface* shownSurface_ = nullptr;
+    int shownWidth_ = 0;
+    int shownHeight_ = 0;
     int depth_ = 32;
     int width_ = 0;
     int height_ = 0;

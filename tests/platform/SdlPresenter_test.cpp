@@ -15,18 +15,26 @@ namespace {
 
 using platform::SdlPresenter;
 
-class SdlPresenterTest : public testsupport::XvfbWindowTest {
+// Every case runs on both paths a window can get: a texture (the software renderer's under Xvfb)
+// and the window's own surface.
+class SdlPresenterTest : public testsupport::XvfbWindowTest, public ::testing::WithParamInterface<SdlPresenter::Path> {
 protected:
     std::unique_ptr<SdlPresenter> Open(int width, int height, int depth = 32)
     {
         std::string error;
+        const SdlPresenter::Path path = GetParam();
+        SdlPresenter::ForcePathForTesting(&path);
         auto presenter = SdlPresenter::Create("presenter test", width, height, depth, &error);
+        SdlPresenter::ForcePathForTesting(nullptr);
         EXPECT_NE(presenter, nullptr) << error;
+        if (presenter != nullptr) {
+            EXPECT_EQ(presenter->GetPath(), path);
+        }
         return presenter;
     }
 };
 
-TEST_F(SdlPresenterTest, ShowsExactlyTheDirtyRectanglesOfEachFrame)
+TEST_P(SdlPresenterTest, ShowsExactlyTheDirtyRectanglesOfEachFrame)
 {
     auto presenter = Open(40, 30);
     ASSERT_NE(presenter, nullptr);
@@ -56,7 +64,7 @@ TEST_F(SdlPresenterTest, ShowsExactlyTheDirtyRectanglesOfEachFrame)
     EXPECT_EQ(shown[5 * 40 + 20], 0xFF000000u);
 }
 
-TEST_F(SdlPresenterTest, SixteenBitFramesShowTheirColours)
+TEST_P(SdlPresenterTest, SixteenBitFramesShowTheirColours)
 {
     auto presenter = Open(4, 1, 16);
     ASSERT_NE(presenter, nullptr);
@@ -78,7 +86,7 @@ TEST_F(SdlPresenterTest, SixteenBitFramesShowTheirColours)
     }
 }
 
-TEST_F(SdlPresenterTest, ResizeGivesABlackPictureOfTheNewSize)
+TEST_P(SdlPresenterTest, ResizeGivesABlackPictureOfTheNewSize)
 {
     auto presenter = Open(8, 8);
     ASSERT_NE(presenter, nullptr);
@@ -97,7 +105,7 @@ TEST_F(SdlPresenterTest, ResizeGivesABlackPictureOfTheNewSize)
     }
 }
 
-TEST_F(SdlPresenterTest, ReportsTheWindowsStateToItsWindowRecord)
+TEST_P(SdlPresenterTest, ReportsTheWindowsStateToItsWindowRecord)
 {
     auto presenter = Open(50, 40);
     ASSERT_NE(presenter, nullptr);
@@ -115,5 +123,11 @@ TEST_F(SdlPresenterTest, ReportsTheWindowsStateToItsWindowRecord)
     EXPECT_EQ(update, (RECT{0, 0, 50, 40}));
     window.Destroy();
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, SdlPresenterTest,
+                         ::testing::Values(SdlPresenter::Path::kTexture, SdlPresenter::Path::kWindowSurface),
+                         [](const ::testing::TestParamInfo<SdlPresenter::Path>& info) {
+                             return info.param == SdlPresenter::Path::kTexture ? "Texture" : "WindowSurface";
+                         });
 
 } // namespace
