@@ -83,10 +83,18 @@ bool IsLobbyRecordType(std::uintptr_t type)
            type == kLobbyPlayerDetail || type == kLobbyDropped;
 }
 
-std::string ReadFileText(const std::filesystem::path& file)
+// The notice's local copy, read no further than a notice may be long: false when it is longer
+// (the temporary folder is the user's, but a notice is still outside bytes) or cannot be read.
+bool ReadNoticeFile(const std::filesystem::path& file, std::string* text)
 {
     std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) {
+        return false;
+    }
+    text->assign(kMaxNoticeBytes + 1, '\0');
+    in.read(text->data(), static_cast<std::streamsize>(text->size()));
+    text->resize(static_cast<std::size_t>(in.gcount()));
+    return text->size() <= kMaxNoticeBytes;
 }
 
 } // namespace
@@ -541,9 +549,14 @@ void CGameFrameWnd::OnNoticeDownloaded(NoticeRequest* request)
     if (!done || reserved != 0) {
         return;
     }
-    const std::string text = ReadFileText(file);
+    std::string text;
+    const bool read = ReadNoticeFile(file, &text);
     std::error_code ec;
     std::filesystem::remove(file, ec);
+    if (!read) {
+        ZekLog("the room notice's local copy is missing or too long: dropped");
+        return;
+    }
     GameFrame* frame = GetGameFrame();
     if (BaseObject* panel = frame != nullptr ? frame->GetSubSystem() : nullptr) {
         EventRecord event{panel->GetId(), kEventRoomNotice, ToEventParam(text.c_str()), 0};

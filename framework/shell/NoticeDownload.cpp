@@ -2,14 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 
+#include "engine/core/EngineFiles.h"
 #include "net/ZekLog.h"
 #include "platform/HttpGet.h"
 #include "platform/MessageLoop.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -69,7 +66,8 @@ std::string NoticeUrl(const NoticeRequest& request)
     if (!IsPlainHost(request.host)) {
         return {};
     }
-    return "http://" + request.host + "/" + request.path;
+    const bool slash = !request.path.empty() && request.path.front() == '/';
+    return "http://" + request.host + (slash ? "" : "/") + request.path;
 }
 
 bool DownloadNotice(NoticeRequest& request, const std::atomic<bool>* cancel)
@@ -79,49 +77,30 @@ bool DownloadNotice(NoticeRequest& request, const std::atomic<bool>* cancel)
         ZekLog("the room's notice host is not a host name: no notice is fetched");
         return false;
     }
-    const std::filesystem::path file = platform::NativePath(request.localFile);
-    // The file is opened as the body begins, and kept (not truncated) until the copy is whole.
-    std::fstream out;
-    std::string head;
-    bool checked = false;
-    std::uintmax_t written = 0;
+    std::string body;
+    bool tooLong = false;
     const auto sink = [&](const std::uint8_t* data, std::size_t length) {
-        if (!checked) {
-            head.append(reinterpret_cast<const char*>(data), length);
-            if (head.size() < kNotifyTagBytes) {
-                return true;
-            }
-            if (!StartsWithNotifyTag(head)) {
-                return false;
-            }
-            checked = true;
-            if (!std::filesystem::exists(file)) {
-                std::ofstream(file, std::ios::binary).close();
-            }
-            out.open(file, std::ios::in | std::ios::out | std::ios::binary);
-            if (!out || !out.write(head.data(), static_cast<std::streamsize>(head.size()))) {
-                return false;
-            }
-            written += head.size();
-            return true;
-        }
-        if (!out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(length))) {
+        if (length > kMaxNoticeBytes - body.size()) {
+            tooLong = true;
             return false;
         }
-        written += length;
-        return true;
+        body.append(reinterpret_cast<const char*>(data), length);
+        // Anything but a notice is dropped as soon as its first bytes show it.
+        return body.size() < kNotifyTagBytes || StartsWithNotifyTag(body);
     };
     platform::HttpGetOptions options;
     options.cancel = cancel;
     std::string error;
     const platform::HttpGetResult result = platform::HttpGet(url, sink, options, &error);
-    if (result != platform::HttpGetResult::kDone || !checked) {
+    if (tooLong) {
+        ZekLog("the room notice is longer than %zu bytes: dropped", kMaxNoticeBytes);
         return false;
     }
-    out.close();
-    std::error_code ec;
-    std::filesystem::resize_file(file, written, ec);
-    if (!out.good() || ec) {
+    if (result != platform::HttpGetResult::kDone || !StartsWithNotifyTag(body)) {
+        return false;
+    }
+    if (WriteWholeFile(request.localFile, body.data(), body.size()) == 0) {
+        ZekLog("the room notice could not be stored");
         return false;
     }
     request.done = true;

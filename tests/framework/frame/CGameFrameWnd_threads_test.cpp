@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -430,7 +431,7 @@ TEST_F(NoticeTest, ANoticeBodyOfTheRightKindBecomesTheRoomsNotice)
     SettingsFolders::WriteFile(LocalFile(), "an older and much longer notice that is overwritten");
     ASSERT_TRUE(RunOneDownload());
     server.Join();
-    EXPECT_EQ(path, "GET //notify/game/7.txt HTTP/1.1");
+    EXPECT_EQ(path, "GET /notify/game/7.txt HTTP/1.1");
     EXPECT_EQ(Notices(), (std::vector<std::string>{"<NOTIFY>welcome"}));
     EXPECT_FALSE(std::filesystem::exists(LocalFile())) << "the local copy is removed";
 }
@@ -443,6 +444,33 @@ TEST_F(NoticeTest, AnyOtherBodyLeavesNoNotice)
     ASSERT_TRUE(RunOneDownload());
     server.Join();
     EXPECT_TRUE(Notices().empty());
+}
+
+// A notice is a few lines of text: a server that sends more, or never stops, has its transfer cut at
+// the cap, and nothing of it reaches the disk or the chat.
+TEST_F(NoticeTest, ANoticeOverItsCapIsStoppedThereAndShowsNothing)
+{
+    constexpr std::size_t kBlock = 64 * 1024;
+    constexpr std::size_t kLimit = 256u << 20;
+    std::atomic<std::size_t> sent{0};
+    testsupport::ScriptedPeer server([&sent](testsupport::LoopbackStream& stream) {
+        std::string head;
+        if (!stream.ReadUntil("\r\n\r\n", &head)) {
+            return;
+        }
+        stream.Write(std::string("HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n<notify>"));
+        const std::string block(kBlock, 'n');
+        while (sent < kLimit && stream.Write(block)) {
+            sent += block.size();
+        }
+        stream.Close();
+    });
+    Open("127.0.0.1:" + std::to_string(server.Port()));
+    ASSERT_TRUE(RunOneDownload());
+    server.Join();
+    EXPECT_LT(sent.load(), kLimit / 4) << "the transfer went on past the cap";
+    EXPECT_TRUE(Notices().empty());
+    EXPECT_FALSE(std::filesystem::exists(LocalFile()));
 }
 
 TEST_F(NoticeTest, AHostThatIsNoHostNameFetchesNothing)
