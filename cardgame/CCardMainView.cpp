@@ -1087,12 +1087,17 @@ int CCardMainView::CountDistinctValues(const std::int32_t* ids, int count)
     return static_cast<int>(std::count_if(counts.begin() + 1, counts.end(), [](int c) { return c > 0; }));
 }
 
+int CCardMainView::CardOrderOf(int id, int level)
+{
+    return GetCardOrder(id, level, 0);
+}
+
 int CCardMainView::SortIdsByOrder(std::int32_t* ids, int count)
 {
     CCardApp* app = GetApp();
     const int level = app != nullptr ? app->GetLevel() : 0;
     const int n = IdCount(ids, CCardTable::BoundIds(count));
-    SortByKeyDescending(ids, n, [level](std::int32_t id) { return GetCardOrder(id, level, 0) * 1000 + id; });
+    SortByKeyDescending(ids, n, [this, level](std::int32_t id) { return CardOrderOf(id, level) * 1000 + id; });
     return n;
 }
 
@@ -1584,7 +1589,7 @@ void CCardMainView::SortHand(int mode)
         if (id < 0) {
             return 0;
         }
-        const long long order = GetCardOrder(id, level, 0);
+        const long long order = CardOrderOf(id, level);
         const long long suit = GetCardSuit(id);
         const int value = GetCardValue(id);
         const long long held = value > 0 && value < 16 ? counts[static_cast<std::size_t>(value)] : 0;
@@ -2284,8 +2289,8 @@ void CCardMainView::SortChairCards(int chair)
             hand.push_back(sprite);
         }
     }
-    const auto order = [level](CCardSprite* sprite) {
-        return sprite->GetCardId() >= 0 ? GetCardOrder(sprite->GetCardId(), level, 0) : 0;
+    const auto order = [this, level](CCardSprite* sprite) {
+        return sprite->GetCardId() >= 0 ? CardOrderOf(sprite->GetCardId(), level) : 0;
     };
     std::stable_sort(hand.begin(), hand.end(), [&](CCardSprite* a, CCardSprite* b) { return order(a) < order(b); });
     for (std::size_t k = 0; k < hand.size(); ++k) {
@@ -2705,8 +2710,8 @@ void CCardMainView::OnThrow(const ThrowRecord& record)
     UniteRecord unite = record.unite;
     const int count = CCardTable::BoundIds(unite.nCardCount);
     if ((unite.nType & kRunTypesOrdered) != 0 && sortMode_ != 4 && sortMode_ != 6) {
-        SortByKeyDescending(unite.nCardIDs, count, [level](std::int32_t id) {
-            return id >= 0 ? GetCardOrder(id, level, 0) * 10 + GetCardSuit(id) : -1;
+        SortByKeyDescending(unite.nCardIDs, count, [this, level](std::int32_t id) {
+            return id >= 0 ? CardOrderOf(id, level) * 10 + GetCardSuit(id) : -1;
         });
     }
     if (CardPlayState* state = GetLastThrow()) {

@@ -247,6 +247,9 @@ public:
     // The own hand's value count; the number of cards counted.
     virtual int CountHandValues(ValueCount& counts);
     virtual int CountDistinctValues(const std::int32_t* ids, int count);
+    // The card's order at the level by which the view sorts: the card layer's value order; a game
+    // whose values rank otherwise gives its own.
+    virtual int CardOrderOf(int id, int level);
     // Reorders by card order x 1000 + id, highest first; -1 entries are not counted. The count.
     virtual int SortIdsByOrder(std::int32_t* ids, int count);
     virtual int CountSelected();

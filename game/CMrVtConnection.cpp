@@ -17,6 +17,11 @@ int CMrVtConnection::SendHandCheck()
     return SendSeatRequest(GM_HAND_CHECK);
 }
 
+int CMrVtConnection::SendSignInClaim()
+{
+    return SendSeatRequest(GM_SIGN_IN);
+}
+
 int CMrVtConnection::SendSeatRequest(int code)
 {
     CGameApp& app = GetApp();

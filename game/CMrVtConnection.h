@@ -1,6 +1,7 @@
-// CMrVtConnection: the card layer's connection with the game's two requests of its own, each a
-// 16-byte body {own user, room, table, own chair} sent without waiting: the end of the deal
-// animation and the request for the list of every card's holder (answered as a notification).
+// CMrVtConnection: the card layer's connection with the game's requests of its own, each a
+// 16-byte body of the own user, room, table and chair in the code's order, sent without waiting: the end of the deal
+// animation, the request for the list of every card's holder (answered as a notification) and the
+// sign-in claim.
 //
 // User-interface thread.
 #pragma once
@@ -16,6 +17,8 @@ public:
     int SendDealDone();
     // 19840344: the holders of all cards, to compare with the own sprites. 1 when sent.
     int SendHandCheck();
+    // 19840347: today's sign-in reward is claimed. 1 when sent.
+    int SendSignInClaim();
 
 private:
     int SendSeatRequest(int code);

@@ -798,6 +798,13 @@ constexpr std::int32_t kEventSettingsBoard = 80000084;
 constexpr std::int32_t kEventHideEnthrone = 80000171;
 constexpr std::int32_t kEventHideGuard = 80000172;
 constexpr double kSettingsBoardZ = 80000;
+constexpr std::int32_t kEventPlayStartTimer = 80000154;
+constexpr std::int32_t kEventWatchdog = 80000168;
+constexpr std::int32_t kEventShare = 80000177;
+constexpr std::int32_t kEventSignInClaim = 80000178;
+constexpr std::int32_t kEventSignInClose = 80000180;
+constexpr std::int32_t kEventAutoPassBig = 80000181;
+constexpr std::int32_t kRelayShare = 19840346;
 
 } // namespace
 
@@ -870,7 +877,50 @@ int CMrVtMainView::OnEvent(EventRecord* record)
     case kEventHideGuard:
         ShowOrHide(GetGuardAnimation(), false);
         return 0;
+    case kEventPlayStartTimer:
+        OnPlayStartTimer();
+        return 0;
+    case kEventWatchdog:
+        OnClockWatchdog();
+        return 0;
+    case kEventAutoPassBig:
+        if (LastThrowUnite().nKey >= 22 && IsLive(GetPassButton())) {
+            OnPassButton();
+        }
+        return 0;
+    case kEventShare:
+        Relay(kRelayShare, {});
+        if (share_ != nullptr) {
+            CGameApp* app = ::GetApp();
+            BaseObject* result = GetResultBox();
+            RECT box{};
+            if (result != nullptr) {
+                box = RECT{static_cast<LONG>(result->GetLeft()), static_cast<LONG>(result->GetTop()),
+                           static_cast<LONG>(result->GetLeft() + result->GetWidth()),
+                           static_cast<LONG>(result->GetTop() + result->GetHeight())};
+            }
+            share_->Share(app != nullptr ? app->GetMainWindow() : HWND{}, result != nullptr ? &box : nullptr);
+        }
+        return 0;
+    case kEventSignInClaim:
+        if (auto* connection = dynamic_cast<CMrVtConnection*>(Connection())) {
+            (void)connection->SendSignInClaim();
+        }
+        return 0;
+    case kCmdSignIn:
+        if (signInBox_ != nullptr) {
+            signInBox_->ToggleBox();
+        }
+        return 0;
+    case kEventSignInClose:
+        if (signInBox_ != nullptr) {
+            signInBox_->HideBox();
+        }
+        return 0;
     default:
+        if (voicePicker_ != nullptr && voicePicker_->OnEvent(*record)) {
+            return 0;
+        }
         return CCardMainView::OnEvent(record);
     }
 }
@@ -999,6 +1049,7 @@ void CMrVtMainView::AnimateDeal()
     if (dealCounter_ == GetCardSpriteCount()) {
         dealing_ = 0;
         SortHand(sortMode_);
+        EnableOwnInput();
         const EventRecord done{GetId(), kEventDealDone, 0, 0};
         AddDelayTask(kDealDoneMs, &done);
     }
@@ -1042,6 +1093,7 @@ void CMrVtMainView::FinishDeal()
     }
     dealCounter_ = GetCardSpriteCount();
     SortHand(sortMode_);
+    EnableOwnInput();
 }
 
 void CMrVtMainView::OnDealFinished()
@@ -1370,7 +1422,7 @@ void CMrVtMainView::UpdateThrowButton()
         return;
     }
     if (data == nullptr || (data->GetStatus() & kChoiceOpen) == 0) {
-        CCardMainView::UpdateThrowButton();
+        UpdatePlayThrowButton();
         return;
     }
     ButtonObject* ask = GetAskForCardButton();

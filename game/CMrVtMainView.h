@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -143,9 +144,8 @@ public:
     void SetSignInRecord(const std::uint8_t* record) override;
     // A player's chat line in the bubble of his board; none for a looker-on's or another kind.
     void ShowChatBubble(const std::uint8_t* record, std::size_t length) override;
-    void OnCardsShown(const CardsShown& cards) override { CCardMainView::OnCardsShown(cards); }
+    void OnCardsShown(const CardsShown& cards) override;
     void OnCardViewAsked(const CardViewAsk& ask) override { CCardMainView::OnCardViewAsked(ask); }
-    void MoveClock(int chair, int seconds) override { CCardMainView::MoveClock(chair, seconds); }
     void ShowPassHint() override { CCardMainView::ShowPassHint(); }
     void ToggleAutoPlayFlag() override { autoPlay_ = autoPlay_ != 0 ? 0 : 1; }
     // The 100 card sprites redrawn.
@@ -157,6 +157,68 @@ public:
     // --- Round end and reconnect ---
     void ShowRoundResult() override;
     void RestoreTable() override;
+
+    // --- The rules of the game in the view ---
+    // The game's order of a card (the "2" above the "A", the "3"s and "4"s above it, the jokers).
+    int CardOrderOf(int id, int level) override;
+    // The raised own cards as one group of the game that leads or beats the standing throw.
+    int ThrowCards(const std::int32_t* ids, int count) override;
+    // The weakest group of the hand that beats last, after the order of hint when hint is set; the
+    // group's ids into out, its record into found. The count, 0 when nothing beats it.
+    int SearchBeating(const std::int32_t* hand, int n, std::int32_t* out, int capacity, const UniteRecord& last,
+                      const UniteRecord& hint, UniteRecord& found);
+    void OnHintButton() override;
+    void AutoSelectBeating() override;
+    // A free lead of the automatic move: the lowest order of the hand (the guard card its own order,
+    // a set of four apart), else the highest set of four.
+    void AutoSelect() override;
+    // The own hand's cards per order (the guard card 23), the cards of a set of four left out.
+    void CountOrders(std::array<int, 30>& counts);
+    void SelectOrder(int order);
+    // A hand of "3"s only is raised whole; 1 when it was.
+    int SelectAllIfOnlyThrees();
+
+    // --- Play controls ---
+    int OnCommand(EventRecord* record) override;
+    int OnCardEvent(EventRecord* record) override;
+    // The pressed card's value (the "3"s and "4"s as one) marked around it, as many as the
+    // standing throw wants.
+    void SmartSelect(int id, int index);
+    void ShowPlayButtons() override;
+    void MoveClock(int chair, int seconds) override;
+    void OnClockTick() override;
+    void StopClockTimer() override;
+    void StartClockWatchdog();
+    void StopClockWatchdog();
+    void OnClockWatchdog();
+    void AutoPlayTick() override;
+    void AutoPlayStep() override;
+    // Auto-play here is the client's own: switched at once, nothing relayed.
+    void OnAutoPlayButton() override;
+    void OnAutoPlayOn(int chair) override;
+    void OnAutoPlayOff(int chair) override;
+    void SetAutoPlayButton(int on) override;
+    void ToggleSortByCount() override;
+    void ToggleSortMode3() override;
+    void ToggleSortBigSmall() override;
+    void OnStartButton() override;
+    void ApplySoundSetting() override;
+    void OnChangeTable() override;
+    void RequestHandList();
+    // The own hand takes the pointer; every other card does not.
+    void EnableOwnInput();
+    // Each board shows its chair's role of the table record (below 1 none; 1 and 2 royal plates).
+    void ShowRoleMarks();
+
+    // --- Play ---
+    void OnPlayStart() override;
+    void OnPlayStartTimer();
+    void OnThrow(const ThrowRecord& record) override;
+    void OnPass(const PassRecord& pass) override;
+    void PlayThrowSound(int type, int count) override;
+    void ShowPassLabel(int chair, int kind, int unused) override;
+    void SetChairCards(int chair, const std::int32_t* ids, int count) override;
+    void OnCardViewReply(const CardViewReply& reply) override;
 
     // --- Parts and state ---
     CMrVtCard* GetCard(int index);
@@ -198,6 +260,11 @@ protected:
     int lastAutoPlayEnd_ = 0;
     std::array<std::array<std::int32_t, kIdList>, kPlayers> tableCards_{};
     std::array<int, kPlayers> passCounts_{};
+    int clockSteps_ = 0;
+    int zeroTicks_ = 0;
+    int watchdogCount_ = 0;
+    std::uint64_t watchdogTask_ = 0;
+    std::mutex watchdogLock_;
 
     int choiceOpen_ = 0;
     int choiceSeconds_ = 0;
@@ -205,6 +272,15 @@ protected:
     std::uint64_t choiceTask_ = 0;
 
 private:
+    // The throw button outside the role choice: the raised cards as a group of the game.
+    void UpdatePlayThrowButton();
+    std::int32_t GuardCardId();
+    // The guard card thrown by the chair: every role known; with animation the guard's at his seat.
+    void OnGuardThrown(int thrower, bool animation);
+    // The chair's hand is out: a hidden role shows as a rebel's.
+    void OnPlayerFinished(int chair);
+    bool IsFemale(int chair);
+    void RefreshAfterResync();
     // The voice picker, the sign-in box and the share, over the parts OnCreate made.
     void MakeHelpers();
     // The per-card step of the deal, for card k to the receiving chair.

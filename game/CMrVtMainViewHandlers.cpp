@@ -101,11 +101,6 @@ void CMrVtMainView::RefreshCardSprites()
     }
 }
 
-void CMrVtMainView::OnHandList(const HandCheckBody& list)
-{
-    (void)list;
-}
-
 // --- Round end and reconnect: the plain steps until the game's own come ---
 
 void CMrVtMainView::ShowRoundResult()
@@ -121,4 +116,5 @@ void CMrVtMainView::ShowRoundResult()
 void CMrVtMainView::RestoreTable()
 {
     CCardMainView::RestoreTable();
+    EnableOwnInput();
 }

@@ -211,7 +211,10 @@ TEST_F(CMrVtMainViewDealTest, AChoiceEndsTheCountdownAndAModeOfZeroOnlySetsTheSt
     EXPECT_EQ(data.GetCurrentChair(), 3) << "the emperor leads";
     connection.relays.clear();
     scene.Scene().AdvanceMs(15000);
-    EXPECT_TRUE(connection.relays.empty()) << "the ended countdown relays nothing";
+    // Play has begun by then, and its clock relays its own codes.
+    EXPECT_TRUE(std::none_of(connection.relays.begin(), connection.relays.end(),
+                             [](const auto& relay) { return relay.first == kRelayChoice; }))
+        << "the ended countdown relays nothing";
 }
 
 TEST_F(CMrVtMainViewDealTest, BonusSetsAreShownPerChairAndTheirEndIsRelayedAfterASecondEach)
