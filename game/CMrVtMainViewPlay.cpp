@@ -38,7 +38,6 @@ namespace {
 constexpr std::int32_t kEventPlayStartTimer = 80000154;
 constexpr std::int32_t kEventWatchdog = 80000168;
 constexpr std::int32_t kEventAutoPassBig = 80000181;
-constexpr std::int32_t kEventClockTick = 80000108;
 constexpr DWORD kWaitingThrow = 0x100;
 constexpr int kGuardOrder = 23;
 // A standing throw of this order or above (the big jokers) cannot be beaten.
