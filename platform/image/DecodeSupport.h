@@ -5,6 +5,7 @@
 
 #include "platform/ImageDecode.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,26 @@ struct ByteSource {
 
     // Copies up to count bytes from the reading position to out and moves on: how many there were.
     std::size_t Read(void* out, std::size_t count);
+};
+
+// The longest a decoder of an old library may work on one picture before it is refused: far more
+// than any picture the program shows takes, short enough that a hostile one costs little.
+constexpr std::chrono::milliseconds kDecodeTimeBudget{2000};
+
+// The time a decode may still take, on the steady clock: this bounds work, it times nothing the
+// program waits for, so it does not ask the program's clock. A budget of 0 is spent at once.
+class WorkBudget {
+public:
+    explicit WorkBudget(std::chrono::milliseconds budget)
+        : deadline_(std::chrono::steady_clock::now() + budget), budget_(budget)
+    {
+    }
+    bool Spent() const { return std::chrono::steady_clock::now() >= deadline_; }
+    std::string Why() const { return "took longer than " + std::to_string(budget_.count()) + " ms"; }
+
+private:
+    std::chrono::steady_clock::time_point deadline_;
+    std::chrono::milliseconds budget_;
 };
 
 // Stores why into *error (when given) and answers false.

@@ -5,6 +5,7 @@
 #include "platform/image/DecodeSupport.h"
 #include "platform/image/GifDecode.h"
 #include "platform/image/JpegDecode.h"
+#include "platform/image/MngDecode.h"
 #include "platform/image/PngDecode.h"
 #include "platform/image/TiffDecode.h"
 #include "platform/image/WbmpDecode.h"
@@ -34,6 +35,7 @@ bool DecodeByType(const std::uint8_t* data, std::size_t length, ImageFileType ty
     case ImageFileType::Wbmp:
         return image::DecodeWbmp(data, length, out, error, maxBytes);
     case ImageFileType::Mng:
+        return image::DecodeMng(data, length, out, error, maxBytes);
     case ImageFileType::Wmf:
         break;
     }

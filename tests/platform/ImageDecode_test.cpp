@@ -1,6 +1,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/ImageEncode.h"
+#include "platform/image/MngDecode.h"
 
 #include "tests/support/TestImageFiles.h"
 
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -230,7 +232,7 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
         const char* because = ""; // a part of the error text
     };
     const Case cases[] = {
-        {"mng", ImageFileType::Mng, &png, platform::kDefaultMaxDecodedBytes},
+        {"png as mng", ImageFileType::Mng, &png, platform::kDefaultMaxDecodedBytes, "not an MNG"},
         {"png as wbmp", ImageFileType::Wbmp, &png, platform::kDefaultMaxDecodedBytes, "not a WBMP"},
         {"wmf", ImageFileType::Wmf, &png, platform::kDefaultMaxDecodedBytes},
         {"garbage as png", ImageFileType::Png, &garbage, platform::kDefaultMaxDecodedBytes},
@@ -263,11 +265,10 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
     EXPECT_FALSE(DecodeImage(png.data(), 0, ImageFileType::Png, &image, &error));
 }
 
-// Every cut of a file either fails or gives a whole image: the pixel block always matches the
-// reported size, never a partial record.
-TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
+// One small real file of every format the decoder reads.
+std::vector<std::pair<ImageFileType, Bytes>> SampleFiles()
 {
-    const std::vector<std::pair<ImageFileType, Bytes>> files = {
+    return {
         {ImageFileType::Png, testimages::EncodePngRgba(Colours(6, 5, true))},
         {ImageFileType::Bmp, testimages::EncodeBmp8(Indexed(6, 5, 1))},
         {ImageFileType::Gif, testimages::EncodeGif({Indexed(6, 5, 0), Indexed(6, 5, 2)}, {5, 5}, 1)},
@@ -277,28 +278,41 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
         {ImageFileType::Tiff, testimages::EncodeTiffRgb(Colours(6, 5, false))},
         {ImageFileType::Jpeg, testimages::SmallJpeg()},
         {ImageFileType::Jpeg, testimages::SmallCmykJpeg()},
+        {ImageFileType::Mng, testimages::EncodeMng(100, {Colours(3, 2, true), Colours(3, 2, false)}, {4, 6}, true)},
         {ImageFileType::Wbmp, testimages::EncodeWbmp(13, 5, std::vector<std::uint8_t>(65, 1))},
     };
-    auto check = [](const DecodedImage& image, bool ok) {
-        if (!ok) {
-            EXPECT_TRUE(image.pixels.empty());
-            return;
+}
+
+// A decode either fails and leaves nothing, or gives a whole image: the pixel block matches the
+// reported size, every index is in the palette, every frame of several has its delay.
+void ExpectWholeImageOrNothing(const DecodedImage& image, bool ok)
+{
+    if (!ok) {
+        EXPECT_TRUE(image.pixels.empty());
+        return;
+    }
+    const std::uint64_t bytes = image.paletted ? (image.hasAlpha ? 2 : 1) : 4;
+    EXPECT_EQ(image.pixels.size(), static_cast<std::uint64_t>(image.width) * image.height *
+                                       static_cast<std::uint64_t>(image.frameCount) * bytes);
+    if (image.frameCount > 1) {
+        EXPECT_EQ(image.delaysMs.size(), static_cast<std::size_t>(image.frameCount));
+    }
+    if (image.paletted) {
+        for (std::size_t i = 0; i < image.pixels.size(); i += bytes) {
+            ASSERT_LT(image.pixels[i] * 3u, image.palette.size() + 0u);
         }
-        const std::uint64_t bytes = image.paletted ? (image.hasAlpha ? 2 : 1) : 4;
-        EXPECT_EQ(image.pixels.size(), static_cast<std::uint64_t>(image.width) * image.height *
-                                           static_cast<std::uint64_t>(image.frameCount) * bytes);
-        if (image.paletted) {
-            for (std::size_t i = 0; i < image.pixels.size(); i += bytes) {
-                ASSERT_LT(image.pixels[i] * 3u, image.palette.size() + 0u);
-            }
-        }
-    };
-    for (const auto& [type, file] : files) {
+    }
+}
+
+// Every cut and every flipped byte of a file either fails or gives a whole image.
+TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
+{
+    for (const auto& [type, file] : SampleFiles()) {
         for (std::size_t cut = 0; cut < file.size(); ++cut) {
             DecodedImage image;
             std::string error;
             const bool ok = DecodeImage(file.data(), cut, type, &image, &error);
-            check(image, ok);
+            ExpectWholeImageOrNothing(image, ok);
         }
         for (std::size_t at = 0; at < file.size(); ++at) {
             Bytes flipped = file;
@@ -306,7 +320,47 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
             DecodedImage image;
             std::string error;
             const bool ok = DecodeImage(flipped.data(), flipped.size(), type, &image, &error);
-            check(image, ok);
+            ExpectWholeImageOrNothing(image, ok);
+        }
+    }
+}
+
+// Gives each whole chunk of a PNG or MNG stream its right CRC again, so that changed bytes get
+// past the check of the CRC to the decoder itself.
+void FixChunkCrcs(Bytes& file)
+{
+    std::size_t at = 8;
+    while (file.size() - at >= 12) {
+        const std::uint32_t length = platform::LoadBe32(file.data() + at);
+        if (length > file.size() - at - 12) {
+            return;
+        }
+        const char name[5] = {static_cast<char>(file[at + 4]), static_cast<char>(file[at + 5]),
+                              static_cast<char>(file[at + 6]), static_cast<char>(file[at + 7]), 0};
+        const Bytes chunk = testimages::PngChunk(name, Bytes(file.begin() + at + 8, file.begin() + at + 8 + length));
+        std::copy(chunk.begin(), chunk.end(), file.begin() + at);
+        at += 12 + std::size_t{length};
+    }
+}
+
+// Random bytes written over each file, a few at a time, with chunk CRCs made right again.
+TEST(ImageDecode, RandomBytesOverRealFilesNeverGiveAPartialImage)
+{
+    std::mt19937 random(20261219);
+    for (const auto& [type, file] : SampleFiles()) {
+        for (int round = 0; round < 300; ++round) {
+            Bytes changed = file;
+            const int count = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < count; ++i) {
+                changed[random() % changed.size()] = static_cast<std::uint8_t>(random());
+            }
+            if (type == ImageFileType::Png || type == ImageFileType::Mng) {
+                FixChunkCrcs(changed);
+            }
+            DecodedImage image;
+            std::string error;
+            const bool ok = DecodeImage(changed.data(), changed.size(), type, &image, &error);
+            ExpectWholeImageOrNothing(image, ok);
         }
     }
 }
@@ -340,6 +394,7 @@ TEST(ImageDecode, HostileFilesAreRefusedBeforeAnythingIsDecoded)
         {"svg-16000x16000.svg", ImageFileType::Bmp, "not a BMP file"},
         {"svg-16000x16000.svg", ImageFileType::Tga, "not a TGA file"},
         {"svg-16000x16000.svg", ImageFileType::Wbmp, "not a WBMP file"},
+        {"svg-16000x16000.svg", ImageFileType::Mng, "not an MNG file"},
     };
     for (const Case& c : cases) {
         const Bytes file = read(c.file);
@@ -585,6 +640,131 @@ TEST(ImageDecode, WbmpHeadersAreCheckedBeforeDecoding)
         EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
         EXPECT_TRUE(image.pixels.empty()) << c.name;
     }
+}
+
+testimages::Picture Flat(int width, int height, std::uint32_t argb)
+{
+    return testimages::Picture{width, height,
+                               std::vector<std::uint32_t>(static_cast<std::size_t>(width * height), argb)};
+}
+
+// An MNG plays once into frames of its frame size, each showing for the delay its FRAM chunk set,
+// in milliseconds whatever the stream's ticks; a looping stream gives the same frames.
+TEST(ImageDecode, MngPlaysIntoFramesWithTheirDelays)
+{
+    const testimages::Picture red = Flat(3, 2, 0xFFFF0000), green = Flat(3, 2, 0xFF00FF00);
+    const testimages::Picture blue = Flat(3, 2, 0xFF0000FF), glass = Flat(3, 2, 0x80204060);
+    testimages::Picture mixed = Colours(3, 2, false);
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::vector<testimages::Picture> expected;
+        std::vector<std::uint32_t> delaysMs;
+    };
+    const Case cases[] = {
+        {"animation",
+         testimages::EncodeMng(100, {red, mixed, blue}, {10, 3, 7}, false),
+         {red, mixed, blue},
+         {100, 30, 70}},
+        {"looping",
+         testimages::EncodeMng(100, {red, mixed, blue}, {10, 3, 7}, true),
+         {red, mixed, blue},
+         {100, 30, 70}},
+        {"milliseconds", testimages::EncodeMng(1000, {green, red}, {250, 40}, true), {green, red}, {250, 40}},
+        {"one picture", testimages::EncodeMng(100, {mixed}, {-1}, false), {mixed}, {}},
+        // A frame of no delay is drawn over at once: it is never shown.
+        {"no delay", testimages::EncodeMng(100, {red, green}, {0, 5}, false), {green}, {}},
+        {"translucent", testimages::EncodeMng(100, {glass}, {-1}, false), {glass}, {}},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(c.file.data(), c.file.size(), ImageFileType::Mng, &image, &error))
+            << c.name << ": " << error;
+        EXPECT_EQ(image.width, 3) << c.name;
+        EXPECT_EQ(image.height, 2) << c.name;
+        EXPECT_FALSE(image.paletted) << c.name;
+        ASSERT_EQ(image.frameCount, static_cast<int>(c.expected.size())) << c.name;
+        EXPECT_EQ(image.delaysMs, c.delaysMs) << c.name;
+        EXPECT_EQ(image.hasAlpha, std::string(c.name) == "translucent") << c.name;
+        ASSERT_EQ(image.pixels.size(), c.expected.size() * 3 * 2 * 4) << c.name;
+        for (std::size_t f = 0; f < c.expected.size(); ++f) {
+            for (std::size_t i = 0; i < 6; ++i) {
+                EXPECT_EQ(PixelWord(image, f * 6 + i), c.expected[f].argb[i])
+                    << c.name << " frame " << f << " pixel " << i << std::hex << ": expected " << c.expected[f].argb[i]
+                    << ", got " << PixelWord(image, f * 6 + i);
+            }
+        }
+    }
+}
+
+// The chunks of an MNG, its size and its loops are checked before libmng reads it; while it
+// plays, its memory, its frames and its time are bounded.
+TEST(ImageDecode, MngStreamsAreCheckedBeforeAndWhileTheyPlay)
+{
+    const testimages::Picture red = Flat(2, 2, 0xFFFF0000);
+    const Bytes mng = testimages::EncodeMng(100, {red, red, Flat(2, 2, 0xFF00FF00)}, {1, 1, 1}, false);
+    const auto loop = [](std::uint32_t count) {
+        Bytes data{0};
+        platform::AppendBe32(data, count);
+        Bytes chunks = testimages::PngChunk("LOOP", data);
+        const Bytes end = testimages::PngChunk("ENDL", {0});
+        chunks.insert(chunks.end(), end.begin(), end.end());
+        return chunks;
+    };
+    Bytes twoLoops = loop(40000);
+    const Bytes second = loop(40000);
+    twoLoops.insert(twoLoops.end(), second.begin(), second.end());
+    // A frame of 2 x 2 whose embedded picture asks for 60000 x 60000 pixels.
+    Bytes hugeHeader;
+    for (std::uint32_t field : {60000u, 60000u}) {
+        platform::AppendBe32(hugeHeader, field);
+    }
+    hugeHeader.insert(hugeHeader.end(), {8, 6, 0, 0, 0});
+    const Bytes embedded = testimages::EmbeddedPng(red);
+    Bytes hugePicture = testimages::PngChunk("IHDR", hugeHeader);
+    hugePicture.insert(hugePicture.end(), embedded.begin() + 25, embedded.end());
+    Bytes notFirst = mng;
+    notFirst[8 + 4 + 3] = 'X';
+    Bytes pastTheEnd = mng;
+    pastTheEnd[8 + 40 + 2] = 0x7F;
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint64_t maxBytes;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"a png", testimages::EncodePngRgba(red), platform::kDefaultMaxDecodedBytes, "not an MNG file"},
+        {"header not first", notFirst, platform::kDefaultMaxDecodedBytes, "does not start with its header chunk"},
+        {"chunk past the end", pastTheEnd, platform::kDefaultMaxDecodedBytes, "runs past the end of the file"},
+        {"cut inside a chunk", Bytes(mng.begin(), mng.begin() + 8 + 11), platform::kDefaultMaxDecodedBytes,
+         "ends inside a chunk"},
+        {"a huge frame", testimages::MngStream(60000, 60000, 100, {}), platform::kDefaultMaxDecodedBytes, "more than"},
+        {"an endless loop", testimages::MngStream(2, 2, 100, loop(0x7FFFFFFF)), platform::kDefaultMaxDecodedBytes,
+         "loops run more than 65535 times"},
+        {"loops together too long", testimages::MngStream(2, 2, 100, twoLoops), platform::kDefaultMaxDecodedBytes,
+         "loops run more than 65535 times"},
+        {"a huge picture inside", testimages::MngStream(2, 2, 100, hugePicture), platform::kDefaultMaxDecodedBytes,
+         "libmng needs more than"},
+        {"frames over the cap", mng, 2 * 2 * 4 * 2, "more than 32"},
+        {"nothing shown", testimages::MngStream(2, 2, 100, {}), platform::kDefaultMaxDecodedBytes, "shows no picture"},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), ImageFileType::Mng, &image, &error, c.maxBytes))
+            << c.name;
+        EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(image.pixels.empty()) << c.name;
+    }
+    // Out of time: the stream is refused, whatever it is.
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(platform::image::DecodeMng(mng.data(), mng.size(), &image, &error, platform::kDefaultMaxDecodedBytes,
+                                            std::chrono::milliseconds(0)));
+    EXPECT_NE(error.find("took longer than 0 ms"), std::string::npos) << error;
+    EXPECT_TRUE(DecodeImage(mng.data(), mng.size(), ImageFileType::Mng, &image, &error, 2 * 2 * 4 * 3)) << error;
 }
 
 // Every chunk length of a PNG is checked against the file before libpng reads anything.

@@ -368,6 +368,69 @@ Bytes EncodeWbmp(int width, int height, const std::vector<std::uint8_t>& bits)
     return out;
 }
 
+Bytes PngChunk(const char* name, const Bytes& data)
+{
+    Bytes out;
+    platform::AppendBe32(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), name, name + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    // CRC-32 of the name and the data, bit by bit (polynomial 0xEDB88320).
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = out.size() - data.size() - 4; i < out.size(); ++i) {
+        crc ^= out[i];
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1) != 0 ? 0xEDB88320u : 0u);
+        }
+    }
+    platform::AppendBe32(out, crc ^ 0xFFFFFFFFu);
+    return out;
+}
+
+Bytes EmbeddedPng(const Picture& picture)
+{
+    const Bytes png = EncodePngRgba(picture);
+    return Bytes(png.begin() + 8, png.end());
+}
+
+Bytes MngStream(int width, int height, int ticksPerSecond, const Bytes& chunks)
+{
+    Bytes out{0x8A, 'M', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    Bytes header;
+    for (std::uint32_t field : {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                static_cast<std::uint32_t>(ticksPerSecond), 0u, 0u, 0u, 0u}) {
+        platform::AppendBe32(header, field);
+    }
+    const Bytes mhdr = PngChunk("MHDR", header);
+    out.insert(out.end(), mhdr.begin(), mhdr.end());
+    out.insert(out.end(), chunks.begin(), chunks.end());
+    const Bytes mend = PngChunk("MEND", {});
+    out.insert(out.end(), mend.begin(), mend.end());
+    return out;
+}
+
+Bytes EncodeMng(int ticksPerSecond, const std::vector<Picture>& frames, const std::vector<int>& delays, bool looping)
+{
+    Bytes chunks;
+    const auto add = [&chunks](const Bytes& chunk) { chunks.insert(chunks.end(), chunk.begin(), chunk.end()); };
+    if (looping) {
+        Bytes term{3, 0};
+        platform::AppendBe32(term, 0);
+        platform::AppendBe32(term, 0x7FFFFFFF);
+        add(PngChunk("TERM", term));
+    }
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const int delay = f < delays.size() ? delays[f] : -1;
+        if (delay >= 0) {
+            // Framing mode 1, no name, the interframe delay changed from here on.
+            Bytes fram{1, 0, 2, 0, 0, 0};
+            platform::AppendBe32(fram, static_cast<std::uint32_t>(delay));
+            add(PngChunk("FRAM", fram));
+        }
+        add(EmbeddedPng(frames[f]));
+    }
+    return MngStream(frames.front().width, frames.front().height, ticksPerSecond, chunks);
+}
+
 Bytes SmallJpeg()
 {
     return {

@@ -52,6 +52,15 @@ Bytes EncodeGifFrames(int width, int height, const Bytes& palette, const std::ve
 Bytes EncodeGif(const std::vector<IndexedPicture>& frames, const std::vector<int>& delays, int transparent);
 // A WBMP of type 0 whose pixels are the bits (0 black, 1 white), rows top to bottom.
 Bytes EncodeWbmp(int width, int height, const std::vector<std::uint8_t>& bits);
+// One chunk of a PNG or MNG stream: length, name, data and its CRC.
+Bytes PngChunk(const char* name, const Bytes& data);
+// The chunks of an RGBA PNG of the picture without the PNG signature, as an MNG embeds them.
+Bytes EmbeddedPng(const Picture& picture);
+// An MNG stream of a width x height frame at ticksPerSecond: signature, header, the chunks as given, end.
+Bytes MngStream(int width, int height, int ticksPerSecond, const Bytes& chunks);
+// An MNG whose frames each start with a FRAM chunk setting its delay (ticks; -1 sets none) and are
+// each an embedded PNG; looping puts a TERM chunk in front that repeats the frames for ever.
+Bytes EncodeMng(int ticksPerSecond, const std::vector<Picture>& frames, const std::vector<int>& delays, bool looping);
 // An 8 x 8 baseline JPEG of one flat colour, red 200, green 40, blue 40 (within a few levels).
 Bytes SmallJpeg();
 // An 8 x 8 JPEG of one flat colour in Adobe's inverted CMYK (stored cyan 255, magenta 95, yellow 95,

@@ -290,6 +290,38 @@ TEST_F(PaintModuleTest, DecodeImageFillsTheRecordByFileType)
     EXPECT_EQ(none.pixels, nullptr);
 }
 
+// An MNG animation becomes an animated record with each frame's delay; a wireless bitmap a
+// paletted black and white record.
+TEST_F(PaintModuleTest, MngAndWbmpDecodeByTheirFileNames)
+{
+    const testimages::Picture red{2, 1, {0xFFFF0000, 0xFFFF0000}};
+    const testimages::Picture blue{2, 1, {0xFF0000FF, 0xFF0000FF}};
+    const Bytes mng = testimages::EncodeMng(100, {red, blue}, {12, 4}, true);
+    ImageRecord anim;
+    ASSERT_EQ(Paint().DecodeImage(mng.data(), static_cast<std::uint32_t>(mng.size()), TypeHash(".mng"), &anim), 1);
+    EXPECT_EQ(anim.frameCount, 2);
+    EXPECT_EQ(anim.flags, static_cast<std::uint32_t>(kImageAnimated));
+    ASSERT_NE(anim.delays, nullptr);
+    EXPECT_EQ(anim.delays[0], 120u);
+    EXPECT_EQ(anim.delays[1], 40u);
+    ASSERT_EQ(anim.dataSize, 2u * 2 * 1 * 4);
+    EXPECT_EQ(anim.pixels[2], 0xFF) << "frame 0 is red";
+    EXPECT_EQ(anim.pixels[8], 0xFF) << "frame 1 is blue";
+
+    const Bytes wbmp = testimages::EncodeWbmp(3, 1, {1, 0, 1});
+    ImageRecord bits;
+    ASSERT_EQ(Paint().DecodeImage(wbmp.data(), static_cast<std::uint32_t>(wbmp.size()), TypeHash(".wbmp"), &bits), 1);
+    EXPECT_EQ(bits.flags, static_cast<std::uint32_t>(kImageRgbPalette));
+    EXPECT_EQ(bits.paletteCount, 2);
+    EXPECT_EQ(bits.palette[3], 255);
+    ASSERT_EQ(bits.dataSize, 3u);
+    EXPECT_EQ(bits.pixels[0], 1);
+    EXPECT_EQ(bits.pixels[1], 0);
+    // The same bytes under another name are refused.
+    ImageRecord none;
+    EXPECT_EQ(Paint().DecodeImage(wbmp.data(), static_cast<std::uint32_t>(wbmp.size()), TypeHash(".mng"), &none), 0);
+}
+
 TEST_F(PaintModuleTest, PpsImagesDecodeThroughTheirOwnCodec)
 {
     ImageRecord source = SolidImage(3, 2, 0x80FF0000);
