@@ -673,13 +673,15 @@ void CMrVtMainView::ResetTable()
         list.fill(-1);
     }
     passCounts_.fill(0);
+    // The asked card and the bonus display are not dealt: reset, they stay off the table (a
+    // dealing card would stand on the pile in the middle all round).
     if (CMrVtCard* asked = GetAskedCard()) {
-        asked->Reset();
+        asked->ResetHidden();
         asked->Refresh();
     }
     for (int i = 0; i < kCards; ++i) {
         if (CMrVtCard* card = GetBonusCard(i)) {
-            card->Reset();
+            card->ResetHidden();
             card->Refresh();
         }
     }
@@ -973,6 +975,11 @@ void CMrVtMainView::OnGameStart()
         for (const std::string& post : posts) {
             app->PostChatText(post);
         }
+    }
+    // A round the server starts for a seat whose player did not press start takes the button away.
+    if (ButtonObject* start = GetStartButton()) {
+        start->Hide();
+        start->Invalidate();
     }
     ResetTable();
     HideWaitSolo();

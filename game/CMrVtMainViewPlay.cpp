@@ -119,8 +119,10 @@ int CMrVtMainView::ThrowCards(const std::int32_t* ids, int count)
     if (app == nullptr || !rules.GetUniteDetails(OwnChair(), ids, n, details, UT_PAIR)) {
         return 10100;
     }
+    // A following throw is checked card by card as the rules check it: the card table's choice of a
+    // beating set compares the sets' keys only and would let out a throw the server refuses.
     const bool chosen = LastThrowChair() == -1 ? rules.SelectBestUnite(details)
-                                               : rules.SelectBeatingUnite(LastThrowUnite(), details);
+                                               : rules.CompareCards(LastThrowUnite(), details.records[0]);
     if (!chosen || details.count == 0) {
         return 10100;
     }

@@ -239,7 +239,9 @@ TEST_F(CMrVtMainViewTest, ResetReindexesTheCardsAndClearsThePlayState)
         EXPECT_EQ(view->GetCard(i)->GetCardState(), CCardSprite::kStateDealing);
         EXPECT_EQ(view->GetCard(i)->GetCardId(), -1);
     }
-    EXPECT_EQ(view->GetBonusCard(3)->GetCardState(), CCardSprite::kStateDealing);
+    EXPECT_EQ(view->GetBonusCard(3)->GetCardState(), CCardSprite::kStateHidden) << "no bonus card on the pile";
+    EXPECT_EQ(view->GetBonusCard(3)->IsShown(), 0);
+    EXPECT_EQ(view->GetAskedCard()->IsShown(), 0);
     EXPECT_EQ(play.nLastThrowChair, -1);
     EXPECT_EQ(play.nLevel, 1);
     EXPECT_EQ(play.clocks[3], SeatClock{});

@@ -1,0 +1,240 @@
+// The game's table view plays by the game's rules: the throw check, the hint and the throw follow
+// the game's order (a "2" over an "A", the "3"s and "4"s over the "2"s); the hand sorts by it; the
+// own hand alone takes the pointer; an unbeatable hint passes; the automatic lead is the lowest
+// order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/controls/ButtonObject.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
+#include "game/CMrVtTable.h"
+#include "tests/cardgame/CardViewFixture.h"
+#include "tests/game/GameScene.h"
+
+namespace {
+
+// Card ids of the first deck: suit s, value v (1 the "2" ... 13 the "A").
+constexpr int Id(int suit, int value)
+{
+    return suit * 13 + value - 1;
+}
+constexpr int kBigJoker = 53;
+
+class CMrVtMainViewPlayTest : public ::testing::Test {
+protected:
+    CMrVtMainViewPlayTest() : connection(scene.App())
+    {
+        scene.App().seats = 5;
+        scene.App().gameData = &data;
+        scene.App().connection = &connection;
+        scene.App().SetIdentity(1001, 0, 0, 0);
+        for (int chair = 0; chair < 5; ++chair) {
+            scene.Seat(chair, 1001 + chair, "P", 0);
+        }
+        view = scene.AddView<CMrVtMainView>(1280, 700);
+        data.SetStatus(0x101);
+        data.SetCurrentChair(0);
+    }
+    ~CMrVtMainViewPlayTest() override
+    {
+        scene.App().gameData = nullptr;
+        scene.App().connection = nullptr;
+    }
+
+    // The own chair holds the ids; chair 1 holds ten unknown cards.
+    void Hold(const std::vector<int>& ids)
+    {
+        view->ResetTable();
+        int k = 0;
+        for (const int id : ids) {
+            CMrVtCard* card = view->GetCard(k);
+            card->SetChair(0);
+            card->SetSeat(0);
+            card->SetCardState(CCardSprite::kStateInHand);
+            card->SetCardId(id);
+            card->SetFaceUp(true);
+            card->SetPositionIndex(k++);
+            card->Refresh();
+        }
+        for (int i = 0; i < 10; ++i, ++k) {
+            CMrVtCard* card = view->GetCard(k);
+            card->SetChair(1);
+            card->SetSeat(view->ChairToSeat2(1, 0));
+            card->SetCardState(CCardSprite::kStateInHand);
+            card->SetPositionIndex(i);
+            card->Refresh();
+        }
+        view->SortHand(view->GetSortMode());
+        view->EnableOwnInput();
+    }
+    // The standing throw: chair 4 threw the ids (none: a free lead).
+    void Standing(const std::vector<int>& ids)
+    {
+        PlayState& play = data.GetTableRecord().play;
+        play.lastThrow.Clear();
+        if (ids.empty()) {
+            play.nLastThrowChair = -1;
+            return;
+        }
+        CMrVtTable rules;
+        UniteDetails details;
+        details.Clear();
+        ASSERT_TRUE(rules.GetUniteDetails(4, ids.data(), static_cast<int>(ids.size()), details, UT_PAIR));
+        play.nLastThrowChair = 4;
+        play.lastThrow = details.records[0];
+    }
+    void Raise(const std::vector<int>& ids)
+    {
+        view->UnselectAll();
+        for (int k = 0; k < 100; ++k) {
+            CMrVtCard* card = view->GetCard(k);
+            if (card->GetChair() == 0 && std::find(ids.begin(), ids.end(), card->GetCardId()) != ids.end()) {
+                card->Select();
+            }
+        }
+        view->UpdateThrowButton();
+    }
+    std::vector<int> Raised()
+    {
+        std::vector<int> ids;
+        for (int k = 0; k < 100; ++k) {
+            CMrVtCard* card = view->GetCard(k);
+            if (card->GetChair() == 0 && card->GetCardState() == CCardSprite::kStateInHand && card->IsSelected()) {
+                ids.push_back(card->GetCardId());
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    // The own hand's ids by position, left to right.
+    std::vector<int> Row()
+    {
+        std::vector<CMrVtCard*> hand;
+        for (int k = 0; k < 100; ++k) {
+            CMrVtCard* card = view->GetCard(k);
+            if (card->GetChair() == 0 && card->GetCardState() == CCardSprite::kStateInHand) {
+                hand.push_back(card);
+            }
+        }
+        std::sort(hand.begin(), hand.end(),
+                  [](CMrVtCard* a, CMrVtCard* b) { return a->GetPositionIndex() < b->GetPositionIndex(); });
+        std::vector<int> ids;
+        for (CMrVtCard* card : hand) {
+            ids.push_back(card->GetCardId());
+        }
+        return ids;
+    }
+
+    GameScene scene;
+    CMrVtGameData data;
+    RecordingCardConnection connection;
+    CMrVtMainView* view = nullptr;
+};
+
+TEST_F(CMrVtMainViewPlayTest, TheThrowButtonFollowsTheGamesOrder)
+{
+    const std::vector<int> aces{Id(0, 13), Id(1, 13)};
+    const std::vector<int> twos{Id(0, 1), Id(1, 1)};
+    const std::vector<int> kings{Id(0, 12), Id(1, 12)};
+    const std::vector<int> threeAndFour{Id(2, 2), Id(3, 3)};
+    Hold({Id(0, 1), Id(1, 1), Id(2, 1), Id(0, 12), Id(1, 12), Id(0, 13), Id(1, 13), Id(2, 2), Id(3, 3), kBigJoker});
+    struct Case {
+        const char* what;
+        std::vector<int> standing;
+        std::vector<int> raised;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {"a pair of 2s beats a pair of As", aces, twos, true},
+        {"a pair of Ks does not", aces, kings, false},
+        {"a 3 and a 4 are one order above the 2s", twos, threeAndFour, true},
+        {"three 2s do not follow a pair", aces, {Id(0, 1), Id(1, 1), Id(2, 1)}, false},
+        {"a 2 and an A are no group", aces, {Id(0, 1), Id(0, 13)}, false},
+        {"any one order leads", {}, {Id(0, 1), Id(1, 1), Id(2, 1)}, true},
+        {"a mix does not lead", {}, {Id(0, 1), Id(0, 12)}, false},
+        {"nothing raised", {}, {}, false},
+    };
+    for (const Case& c : cases) {
+        Standing(c.standing);
+        Raise(c.raised);
+        EXPECT_EQ(view->GetThrowButton()->IsEnabled() != 0, c.enabled) << c.what;
+        connection.throws.clear();
+        const int result = view->ThrowCards(c.raised.data(), static_cast<int>(c.raised.size()));
+        if (c.enabled) {
+            ASSERT_EQ(connection.throws.size(), 1u) << c.what;
+            EXPECT_EQ(connection.throws[0].unite.nType, UT_PAIR) << c.what;
+            EXPECT_EQ(connection.throws[0].unite.nCardCount, static_cast<int>(c.raised.size())) << c.what;
+            EXPECT_EQ(connection.throws[0].nNextChair, 4) << c.what;
+        } else {
+            EXPECT_TRUE(connection.throws.empty()) << c.what;
+            EXPECT_EQ(result, 10100) << c.what;
+        }
+    }
+}
+
+TEST_F(CMrVtMainViewPlayTest, TheHandSortsByTheGamesOrder)
+{
+    Hold({Id(0, 4), Id(0, 13), Id(0, 1), kBigJoker, Id(0, 2), Id(1, 3)});
+    // Big joker, then the "3" and the "4" (one order, by suit), the "2", the "A", the "5".
+    EXPECT_EQ(Row(), (std::vector<int>{kBigJoker, Id(1, 3), Id(0, 2), Id(0, 1), Id(0, 13), Id(0, 4)}));
+}
+
+TEST_F(CMrVtMainViewPlayTest, HintsStepUpThroughTheBeatingOrdersAndPassWhenNoneIsLeft)
+{
+    Hold({Id(0, 12), Id(1, 12), Id(0, 1), Id(1, 1), Id(2, 2), Id(3, 2), Id(0, 5)});
+    Standing({Id(2, 13), Id(3, 13)});
+    data.SetCurrentChair(0);
+    view->ShowPlayButtons();
+    view->OnHintButton();
+    EXPECT_EQ(Raised(), (std::vector<int>{Id(0, 1), Id(1, 1)})) << "the 2s are the weakest pair over the As";
+    EXPECT_NE(view->GetThrowButton()->IsEnabled(), 0);
+    view->OnHintButton();
+    EXPECT_EQ(Raised(), (std::vector<int>{Id(2, 2), Id(3, 2)})) << "then the 3s";
+    view->OnHintButton();
+    EXPECT_EQ(Raised(), (std::vector<int>{Id(0, 1), Id(1, 1)})) << "and round again";
+
+    Standing({kBigJoker, kBigJoker + 54});
+    view->ShowPlayButtons();
+    connection.passes.clear();
+    view->OnHintButton();
+    EXPECT_EQ(connection.passes.size(), 1u) << "nothing beats the jokers: the hint passes";
+}
+
+TEST_F(CMrVtMainViewPlayTest, TheAutomaticLeadIsTheLowestOrderAndAHandOfThreesGoesOutWhole)
+{
+    Hold({Id(0, 1), Id(1, 4), Id(2, 4), Id(0, 13), kBigJoker});
+    Standing({});
+    view->UnselectAll();
+    view->AutoSelect();
+    EXPECT_EQ(Raised(), (std::vector<int>{Id(1, 4), Id(2, 4)}));
+
+    Hold({Id(0, 2), Id(1, 2), Id(3, 2)});
+    connection.throws.clear();
+    view->ShowPlayButtons();
+    ASSERT_EQ(connection.throws.size(), 1u) << "the last 3s are thrown for the player";
+    EXPECT_EQ(connection.throws[0].unite.nCardCount, 3);
+}
+
+TEST_F(CMrVtMainViewPlayTest, OnlyTheOwnHandTakesThePointer)
+{
+    Hold({Id(0, 1), Id(0, 5)});
+    int own = 0;
+    for (int k = 0; k < 100; ++k) {
+        CMrVtCard* card = view->GetCard(k);
+        const bool mine = card->GetChair() == 0 && card->GetCardState() == CCardSprite::kStateInHand;
+        EXPECT_EQ(card->IsInputEnabled(), mine) << k;
+        own += mine ? 1 : 0;
+    }
+    EXPECT_EQ(own, 2);
+    scene.App().SetIdentity(1001, 0, 0, 1);
+    view->EnableOwnInput();
+    for (int k = 0; k < 100; ++k) {
+        EXPECT_FALSE(view->GetCard(k)->IsInputEnabled()) << "a looker-on clicks no card";
+    }
+}
+
+} // namespace
