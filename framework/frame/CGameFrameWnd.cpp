@@ -21,6 +21,8 @@
 #include "framework/core/LobbyMessages.h"
 #include "framework/core/LobbyPlayerLeft.h"
 #include "framework/frame/GameFrame.h"
+#include "framework/panel/AdvertBar.h"
+#include "framework/panel/SubSystem.h"
 #include "framework/shell/QuitRules.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "framework/shell/ShellTexts.h"
@@ -516,8 +518,9 @@ void CGameFrameWnd::OnConnectionLost()
 void CGameFrameWnd::StartNoticeDownload()
 {
     CGameApp* app = GetApp();
-    // One download at a time: two at once would write the same local file.
-    if (app == nullptr || !notices_.empty() || stopDownloads_) {
+    // Downloads may run side by side: each replaces the local copy whole, so none reads another's
+    // half-written notice.
+    if (app == nullptr || stopDownloads_) {
         return;
     }
     auto request = std::make_unique<NoticeRequest>();
@@ -535,17 +538,17 @@ void CGameFrameWnd::OnNoticeDownloaded(NoticeRequest* request)
 {
     const auto found = std::find_if(notices_.begin(), notices_.end(),
                                     [request](const NoticeDownload& d) { return d.request.get() == request; });
-    if (found == notices_.end()) {
+    if (found == notices_.end() || found->handled) {
         return;
     }
-    // The thread has posted its last word: it ends now.
+    // The thread has posted its last word: it ends now. The request stays until the window ends.
     if (found->thread.joinable()) {
         found->thread.join();
     }
+    found->handled = true;
     const bool done = found->request->done.load();
     const int reserved = found->request->reserved;
     const std::filesystem::path file = platform::NativePath(found->request->localFile);
-    notices_.erase(found);
     if (!done || reserved != 0) {
         return;
     }
@@ -564,6 +567,12 @@ void CGameFrameWnd::OnNoticeDownloaded(NoticeRequest* request)
     }
 }
 
+std::size_t CGameFrameWnd::NoticeDownloadsRunning() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(notices_.begin(), notices_.end(), [](const NoticeDownload& d) { return !d.handled; }));
+}
+
 void CGameFrameWnd::StopNoticeDownloads()
 {
     stopDownloads_ = true;
@@ -579,8 +588,15 @@ void CGameFrameWnd::StopNoticeDownloads()
 
 LRESULT CGameFrameWnd::OnGameFrameStart()
 {
-    if (GameFrame* frame = GetGameFrame()) {
-        frame->Start();
+    GameFrame* frame = GetGameFrame();
+    if (frame == nullptr) {
+        return 0;
+    }
+    frame->Start();
+    if (auto* panel = dynamic_cast<SubSystem*>(frame->GetSubSystem())) {
+        if (AdvertBar* bar = panel->GetAdvertBar()) {
+            bar->NavigateAdvert();
+        }
     }
     return 0;
 }

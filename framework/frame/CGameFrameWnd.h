@@ -101,8 +101,13 @@ public:
     GameFrame* GetGameFrame();
     // The timer ids set now (0: not running).
     UINT GetTimer(UINT id) const;
-    // Notice requests the window still holds.
+    // Notice requests the window holds: every one made stays until the window ends.
     std::size_t NoticeRequestCount() const { return notices_.size(); }
+    // Notice downloads whose answer has not been handled yet.
+    std::size_t NoticeDownloadsRunning() const;
+    // Starts one more download of the room's notice (downloads may run side by side); its text
+    // comes back to "SubSystem" as 80000072.
+    void StartNoticeDownload();
 
 protected:
     // After the defaults: the frame style, over the work area.
@@ -119,12 +124,12 @@ protected:
     void OnWebThreadDone(WebPageRequest* request);
     // Takes over both records.
     void OnSocketEvent(ZekEnvelope* envelope, ZekMessage* message);
-    void StartNoticeDownload();
 
 private:
     struct NoticeDownload {
         std::unique_ptr<NoticeRequest> request;
         std::thread thread;
+        bool handled = false; // its WM_NOTICE_DOWNLOADED has come
     };
 
     void SetFrameTimer(UINT id, UINT elapseMs);

@@ -206,6 +206,8 @@ public:
     // Registered from the character's folder on first use; a character without a picture falls
     // back to character 0's, and that one without a picture to an empty name.
     std::string GetCharacterImage(int characterId, int sizeType) override;
+    // Handed to the frame window, which downloads the room's notice.
+    void StartNoticeDownload() override;
     // The frame window whose engine runs this object; it sets itself when it starts the engine.
     void AttachWindow(CGameFrameWnd* window) { window_ = window; }
     POINT GetWindowOrigin() const { return windowOrigin_; }

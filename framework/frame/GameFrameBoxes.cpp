@@ -14,11 +14,13 @@
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/core/RecordFields.h"
 #include "framework/frame/CGameFrameWnd.h"
+#include "framework/panel/ForceQuitBox.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/QuitRequestBox.h"
 #include "framework/panel/SystemInfoBox.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "framework/shell/ShellTexts.h"
+#include "framework/shell/ShellUtils.h"
 #include "net/ZekLog.h"
 #include "platform/HostWindow.h"
 #include "platform/Rect.h"
@@ -126,12 +128,16 @@ BaseObject* GameFrame::MakeInfoBox(const InfoBoxSpec& spec)
 
 BaseObject* GameFrame::MakeForceQuitBox(const ForceQuitBoxSpec& spec)
 {
-    InfoBoxSpec info;
-    info.text = spec.text;
-    info.ok = spec.ok;
-    info.cancel = spec.cancel;
-    info.style = SystemInfoBox::kWithCancel | SystemInfoBox::kTimeoutCancels;
-    return MakeInfoBox(info);
+    auto made = std::make_unique<ForceQuitBox>();
+    ForceQuitBox* box = made.get();
+    AddObject(std::move(made));
+    if (GetObject(box->GetId()) != box) {
+        return nullptr;
+    }
+    box->Setup(spec.text.c_str(), &spec.ok, &spec.cancel, spec.lines);
+    box->SetMaxLength(spec.maxLength);
+    box->SetTitle(spec.title.c_str());
+    return box;
 }
 
 BaseObject* GameFrame::MakeQuitRequestBox(const QuitRequestBoxSpec& spec)
@@ -212,6 +218,7 @@ void GameFrame::PopUpBox(BaseObject* box)
     box->Show();
     box->Invalidate();
     AddMoveTask(box, w - bw / 2 - kBoxMargin, h - bh / 2 - kBoxMargin, kPopUpSpeed, 0, kPopUpSpeed, nullptr);
+    FlashMainWindow();
 }
 
 void GameFrame::ShowAutoPlayIndicator(bool on)

@@ -1,6 +1,7 @@
 #include "framework/frame/GameFrame.h"
 
 #include "framework/core/CGameApp.h"
+#include "framework/core/CGameView.h"
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/frame/CGameFrameWnd.h"
 
@@ -8,6 +9,11 @@
 
 void GameFrame::OnEnterReply1()
 {
+    // The enter reply carries the room's idle-kick time: the table view reads it before it hears
+    // of the entry.
+    if (auto* view = dynamic_cast<CGameView*>(GetMainGame())) {
+        view->LoadIdleKickSeconds();
+    }
     SendToBoth(kEventEnterReply1);
 }
 
@@ -101,5 +107,12 @@ void GameFrame::StartNetStatsTimer()
 {
     if (window_ != nullptr) {
         window_->StartNetStatsTimer();
+    }
+}
+
+void GameFrame::StartNoticeDownload()
+{
+    if (window_ != nullptr) {
+        window_->StartNoticeDownload();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "framework/core/LobbyPlayerLeft.h"
 #include "framework/core/LobbyStartupRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/panel/AdvertPage.h"
+#include "framework/panel/SubSystem.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "framework/shell/ShellTexts.h"
 #include "net/ZekEnvelope.h"
@@ -349,6 +352,38 @@ TEST_F(FrameWindowTest, TheStartupRecordStartsTheRootObject)
     EXPECT_EQ(scene.window->GetTimer(CGameFrameWnd::kTimerNotice), 0u);
     // Entering failed without a server: the client closes.
     EXPECT_FALSE(IsWindow(scene.Hwnd()));
+}
+
+// The advert page, a stand-in that writes down the addresses it is sent to.
+class NavigationLog : public AdvertPage {
+public:
+    explicit NavigationLog(std::shared_ptr<std::vector<std::string>> log) : log_(std::move(log)) {}
+    bool Create(const char*, const RECT&) override { return true; }
+    void SetFilter(int) override {}
+    void SetDomainListFile(const std::string&) override {}
+    void Navigate(const std::string& address) override { log_->push_back(address); }
+    void Refresh() override {}
+    void ClickElementById(const std::string&) override {}
+    void Show(bool) override {}
+    void Move(const RECT&) override {}
+
+private:
+    std::shared_ptr<std::vector<std::string>> log_;
+};
+
+TEST_F(FrameWindowTest, TheFramesStartLoadsTheAdvertPage)
+{
+    auto navigated = std::make_shared<std::vector<std::string>>();
+    AdvertPage::InstallFactory([navigated] { return std::make_unique<NavigationLog>(navigated); });
+    recordfields::SetFieldText(scene.app.RoomRecord().advertHost, "ads.example");
+    scene.makeSubSystem = [] { return std::make_unique<SubSystem>(); };
+    scene.Open();
+    ASSERT_NE(dynamic_cast<SubSystem*>(scene.Frame().GetSubSystem()), nullptr);
+    EXPECT_TRUE(navigated->empty());
+    PostMessage(scene.Hwnd(), WM_GAMEFRAME_START, 0, 0);
+    platform::PumpUntilIdle();
+    AdvertPage::InstallFactory(nullptr);
+    EXPECT_EQ(*navigated, (std::vector<std::string>{"http://ads.example/advert/window/7/qv.htm"}));
 }
 
 TEST_F(FrameWindowTest, ABadStartupRecordClosesTheWindow)

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "engine/controls/EditBoxObject.h"
 #include "framework/core/CGameNotify.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
@@ -19,7 +21,9 @@
 #include "framework/core/LobbyMessages.h"
 #include "framework/core/LobbyPlayerLeft.h"
 #include "framework/core/RecordFields.h"
+#include "framework/panel/ForceQuitBox.h"
 #include "framework/panel/QuitRequestBox.h"
+#include "framework/panel/SidePanelHost.h"
 #include "framework/panel/SystemInfoBox.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "framework/shell/ShellTexts.h"
@@ -227,6 +231,27 @@ TEST_F(ConnectedFrameTest, ARunningGameOffersTheForcedQuitAndSendsItsReason)
     EXPECT_EQ(scene.Frame().GetForceQuitBox(), nullptr) << "the box is forgotten";
 }
 
+TEST_F(ConnectedFrameTest, TheForcedQuitBoxTakesTheReasonUnderItsTitleAndSendsIt)
+{
+    server->SetAnswer(201130, TableAnswer::Result(210030, IntsBody({0})));
+    scene.Open();
+    Close();
+    auto* box = dynamic_cast<ForceQuitBox*>(scene.Frame().GetForceQuitBox());
+    ASSERT_NE(box, nullptr) << "the forced quit asks for its reason in its own box";
+    EXPECT_EQ(box->GetTitle(), kTitleForceQuit);
+    EXPECT_EQ(box->GetLines(), 3);
+    EditBoxObject* reason = box->GetReasonBox();
+    ASSERT_NE(reason, nullptr);
+    EXPECT_EQ(reason->GetMaxLength(), 60);
+    reason->AppendText("let me go");
+    box->OnOk();
+    platform::PumpUntilIdle();
+    ASSERT_TRUE(server->WaitForRequests(201212, 1));
+    const Bytes sent = server->RequestsOf(201212)[0].body;
+    EXPECT_NE(std::string(sent.begin(), sent.end()).find("let me go"), std::string::npos);
+    EXPECT_EQ(scene.app.gameData.GetForcedQuitCount(), 1);
+}
+
 TEST_F(ConnectedFrameTest, AfterTwoForcedQuitRequestsThePlayerPlaysOnOrPays)
 {
     struct Case {
@@ -401,7 +426,7 @@ protected:
         scene.Run(1000);
         return testsupport::WaitUntil([this] {
             platform::PumpUntilIdle();
-            return scene.window->NoticeRequestCount() == 0;
+            return scene.window->NoticeDownloadsRunning() == 0;
         });
     }
 
@@ -434,6 +459,47 @@ TEST_F(NoticeTest, ANoticeBodyOfTheRightKindBecomesTheRoomsNotice)
     EXPECT_EQ(path, "GET /notify/game/7.txt HTTP/1.1");
     EXPECT_EQ(Notices(), (std::vector<std::string>{"<NOTIFY>welcome"}));
     EXPECT_FALSE(std::filesystem::exists(LocalFile())) << "the local copy is removed";
+}
+
+// The side panel asks the root object for the notice when it starts (in a game room no timer
+// runs); downloads run side by side, and every request stays with the window until it ends.
+TEST_F(NoticeTest, ThePanelsAskDownloadsTheNoticeAndDownloadsRunSideBySide)
+{
+    testsupport::LoopbackListener listener;
+    std::atomic<int> answered{0};
+    std::thread server([&] {
+        // Both requests are taken before either is answered: one download waiting for its answer
+        // does not hold back the next.
+        std::unique_ptr<testsupport::LoopbackStream> first = listener.Accept(testsupport::kSafetyMs * 2);
+        std::unique_ptr<testsupport::LoopbackStream> second = listener.Accept(testsupport::kSafetyMs * 2);
+        for (auto* stream : {second.get(), first.get()}) {
+            std::string head;
+            if (stream == nullptr || !stream->ReadUntil("\r\n\r\n", &head)) {
+                continue;
+            }
+            const std::string body = "<notify>side by side";
+            stream->Write("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                          "\r\nConnection: close\r\n\r\n" + body);
+            stream->Close();
+            ++answered;
+        }
+    });
+    Open("127.0.0.1:" + std::to_string(listener.Port()));
+    SidePanelHost& host = scene.Frame();
+    host.StartNoticeDownload();
+    host.StartNoticeDownload();
+    const bool ended = testsupport::WaitUntil(
+        [&] {
+            platform::PumpUntilIdle();
+            return scene.window->NoticeDownloadsRunning() == 0;
+        },
+        testsupport::kWaitLimit * 2);
+    server.join();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(answered.load(), 2);
+    EXPECT_FALSE(Notices().empty());
+    EXPECT_EQ(Notices()[0], "<notify>side by side");
+    EXPECT_EQ(scene.window->NoticeRequestCount(), 2u) << "the requests stay until the window ends";
 }
 
 TEST_F(NoticeTest, AnyOtherBodyLeavesNoNotice)

@@ -34,7 +34,7 @@ std::vector<std::int32_t> ViewLog::Codes() const
 int RecordingView::OnEvent(EventRecord* record)
 {
     if (record != nullptr && record->code >= 80000001) {
-        ViewLog::Event event{record->code, record->param1, record->param2, {}};
+        ViewLog::Event event{record->code, record->param1, record->param2, {}, GetIdleKickSeconds()};
         if ((record->code == 80000057 || record->code == 80000072) && record->param1 != 0) {
             event.text = EventParamAs<const char>(record->param1);
         }
@@ -228,7 +228,9 @@ void TestGameFrame::CreateChildren()
     if (mainGame_ != nullptr) {
         SetMainGame(std::make_unique<RecordingView>(mainGame_));
     }
-    if (subSystem_ != nullptr) {
+    if (makeSubSystem_) {
+        SetSubSystem(makeSubSystem_());
+    } else if (subSystem_ != nullptr) {
         SetSubSystem(std::make_unique<RecordingView>(subSystem_));
     }
 }
@@ -274,6 +276,9 @@ void FrameWindowScene::Open(RECT workArea, std::vector<SkinImageSpec> skin, bool
     CreateOnly(workArea);
     auto root = std::make_unique<TestGameFrame>(std::move(skin), withChildren ? mainGame : nullptr,
                                                 withChildren ? subSystem : nullptr, frameCodes);
+    if (withChildren && makeSubSystem) {
+        root->SetSubSystemMaker(makeSubSystem);
+    }
     ASSERT_NE(window->StartEngine(std::move(root), nullptr), 0u);
     ASSERT_NE(window->GetGameFrame(), nullptr);
 }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/scene/RectObject.h"
 #include "framework/core/CGameData.h"
+#include "framework/core/CGameView.h"
 #include "framework/frame/CGameFrameWnd.h"
 #include "framework/frame/GameFrame.h"
 #include "framework/frame/ShellBoxes.h"
@@ -52,7 +54,8 @@ struct ViewLog {
         std::int32_t code = 0;
         EventParam param1 = 0;
         EventParam param2 = 0;
-        std::string text; // param1 read as a text, for the chat line and the room notice
+        std::string text;        // param1 read as a text, for the chat line and the room notice
+        int idleKickSeconds = 0; // the view's idle-kick time when the event came
     };
     std::vector<Event> events;
     std::vector<RECT> rects;
@@ -61,7 +64,8 @@ struct ViewLog {
     std::vector<std::int32_t> Codes() const;
 };
 
-class RecordingView : public RectObject {
+// A table view, so that what the root object asks of "MainGame" reaches it as it would the game's.
+class RecordingView : public CGameView {
 public:
     explicit RecordingView(std::shared_ptr<ViewLog> log) : log_(std::move(log)) {}
     int OnEvent(EventRecord* record) override;
@@ -91,6 +95,8 @@ public:
                   std::shared_ptr<ViewLog> subSystem, std::shared_ptr<std::vector<std::int32_t>> codes);
     void LoadResources() override;
     void CreateChildren() override;
+    // "SubSystem" made by the maker instead of a recording view.
+    void SetSubSystemMaker(std::function<std::unique_ptr<RectObject>()> maker) { makeSubSystem_ = std::move(maker); }
     int OnEvent(EventRecord* record) override;
 
 protected:
@@ -105,6 +111,7 @@ private:
     std::shared_ptr<ViewLog> mainGame_;
     std::shared_ptr<ViewLog> subSystem_;
     std::shared_ptr<std::vector<std::int32_t>> codes_;
+    std::function<std::unique_ptr<RectObject>()> makeSubSystem_;
 };
 
 // The root object's boxes, stood in for while the object lives: each is a 100 x 60 canvas
@@ -185,5 +192,7 @@ public:
     std::shared_ptr<ViewLog> mainGame = std::make_shared<ViewLog>();
     std::shared_ptr<ViewLog> subSystem = std::make_shared<ViewLog>();
     std::shared_ptr<std::vector<std::int32_t>> frameCodes = std::make_shared<std::vector<std::int32_t>>();
+    // When set, Open makes "SubSystem" with it (the subSystem log then stays empty).
+    std::function<std::unique_ptr<RectObject>()> makeSubSystem;
     std::unique_ptr<CGameFrameWnd> window;
 };

@@ -18,10 +18,11 @@
 #include "framework/core/GameMatchPlayer.h"
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/core/RecordFields.h"
-#include "framework/panel/SplitterBar.h"
 #include "framework/frame/MatchDetailRecord.h"
 #include "framework/frame/PlayerDetailText.h"
+#include "framework/panel/SplitterBar.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "platform/ByteOrder.h"
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
@@ -300,9 +301,12 @@ TEST(GameFrameBoxesTest, EachBoxLiesAboveTheOneBefore)
     EXPECT_EQ(notice.cancel, (EventRecord{frame.GetId(), GameFrame::kEventCloseWindow, 0, 0}));
     EXPECT_EQ(frame.GetObject(FakeShellBoxes::Boxes()[2].id)->GetZ(), 90000 + 2 * 4);
 
-    // A popped-up box takes ten steps of depth and slides into the corner.
+    // A popped-up box takes ten steps of depth and slides into the corner, and the window flashes
+    // while another is in front.
+    auto& host = static_cast<platform::NullHostWindow&>(*scene.window->GetHostWindow());
     BaseObject* popped = frame.CreateCanvas(100, 60, 0);
     frame.PopUpBox(popped);
+    EXPECT_EQ(host.FlashCount(), 1);
     EXPECT_EQ(popped->GetZ(), 90000 + 10 * 5);
     EXPECT_EQ(popped->GetX(), 1280 - 50 - 4);
     EXPECT_EQ(popped->GetY(), 1024 + 30);
@@ -561,6 +565,12 @@ TEST(GameFrameRoomEventsTest, EventsGoToTheTableAndThePanelInTheirOrder)
         EXPECT_EQ(scene.mainGame->Codes(), c.mainGame) << c.name;
         EXPECT_EQ(scene.subSystem->Codes(), c.subSystem) << c.name;
     }
+    // The table view has read the room's idle-kick time before it hears of the entry.
+    platform::StoreLe32(scene.app.enterReply.data() + 56, 45);
+    scene.mainGame->events.clear();
+    frame.OnEnterReply1();
+    ASSERT_EQ(scene.mainGame->Codes(), (std::vector<std::int32_t>{80000011}));
+    EXPECT_EQ(scene.mainGame->events[0].idleKickSeconds, 45);
     // The player's record goes along with the player events.
     frame.OnUserEntered(player);
     EXPECT_EQ(scene.mainGame->events.back().param1, ToEventParam(&player));
