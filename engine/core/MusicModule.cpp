@@ -17,10 +17,22 @@ namespace {
 constexpr std::uint32_t kUpdateIntervalMs = 100;
 constexpr std::uint32_t kEntriesPerBlock = 32;
 
-// Frees a 1019 record that was never delivered.
+// Frees a 1019 record that was never delivered, with the block it carries.
 void FreeEndRecord(ModuleParam param, ModuleParam)
 {
-    delete ModuleParamAs<EventRecord>(param);
+    std::unique_ptr<EventRecord> record(ModuleParamAs<EventRecord>(param));
+    if (record != nullptr) {
+        ReleaseEventPayload(record.get());
+    }
+}
+
+// An end record that no play took: the block it carries is freed, as it will never be delivered.
+void DropEndRecord(const EventRecord* end)
+{
+    if (end != nullptr) {
+        EventRecord dropped = *end;
+        ReleaseEventPayload(&dropped);
+    }
 }
 
 std::unique_ptr<std::uint8_t[]> CopyBytes(const std::uint8_t* data, std::uint32_t length)
@@ -42,10 +54,14 @@ MusicModule::MusicModule(std::unique_ptr<platform::AudioOutput> audio, std::shar
 
 MusicModule::~MusicModule()
 {
+    // The players go before the bytes they play from: the MIDI player, then the audio output with
+    // every stream made from the cached bytes.
     midiPlayer_.reset();
+    audio_.reset();
     while (playing_ != nullptr) {
         PlayingSound* entry = playing_;
         playing_ = entry->next;
+        DropEndRecord(&entry->end);
         FreeEntry(entry);
     }
     pool_->Reset();
@@ -122,10 +138,13 @@ int MusicModule::PlayByKey(const NameKey& key, int loops, const EventRecord* end
     }
     std::uint32_t channel = 0;
     if (CreateChannel(key, &channel) == 0) {
+        DropEndRecord(end);
         return 0;
     }
     if (channel == 0) {
-        PlayMidi(loops, end);
+        if (PlayMidi(loops, end) == 0) {
+            DropEndRecord(end);
+        }
         return 0;
     }
     return static_cast<int>(PlayChannel(channel, loops, end));
@@ -134,6 +153,7 @@ int MusicModule::PlayByKey(const NameKey& key, int loops, const EventRecord* end
 int MusicModule::PlaySound(const char* path, int loops, const EventRecord* end)
 {
     if (audio_ == nullptr || muted_ != 0 || path == nullptr) {
+        DropEndRecord(end);
         return 0;
     }
     return PlayByKey(SoundKey(path), loops, end);

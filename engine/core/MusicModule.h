@@ -12,7 +12,8 @@
 //     resource module;
 //   - GetMusicModule is FindModule(kMusicModuleId) as a MusicModule* (null when not loaded);
 //   - PlaySound(name, loops, end or null) answers the channel, 0 for a MIDI song and 0 when nothing
-//     plays (not loaded, muted, no such sound, bytes the output cannot play);
+//     plays (not loaded, muted, no such sound, bytes the output cannot play); it takes the end
+//     record in every case: when nothing plays, the block the record carries is freed;
 //   - StopChannel, PauseChannel, ResumeChannel(channel, restart) and IsChannelActive take that
 //     channel, 0 for the MIDI song; each does nothing (or answers 0) when there is nothing behind it;
 //   - StopAll stops everything and posts every end record; SetMuted(1) keeps PlaySound and
@@ -56,7 +57,8 @@ public:
     MusicModule();
     // Plays through these outputs instead (tests, headless runs); a null one is opened as above.
     MusicModule(std::unique_ptr<platform::AudioOutput> audio, std::shared_ptr<platform::MidiOutput> midi);
-    // Deletes the MIDI player; entries still playing are dropped without their records.
+    // Deletes the MIDI player and the audio output before the bytes they play from; entries still
+    // playing are dropped without their records (the blocks the records carry are freed).
     ~MusicModule() override;
 
     // Finds the resource module (false without it), opens the outputs, takes their volume;
@@ -73,7 +75,8 @@ public:
     std::uint32_t GetQueueCapacity() const override { return 8096; }
 
     virtual void SetMuted(int muted);
-    // The cached stream, or the sound made from the resource of that key; see PlaySound.
+    // The cached stream, or the sound made from the resource of that key; see PlaySound (the end
+    // record is taken in every case).
     virtual int PlayByKey(const NameKey& key, int loops, const EventRecord* end);
     // Plays the resource named by the path's base name + ".sound" `loops` times. The channel; 0 for
     // a MIDI song and when nothing plays.

@@ -362,6 +362,10 @@ std::uint32_t SceneObject::PlaySound(const char* name, int loops, const EventRec
 {
     MusicModule* music = GetMusicModule();
     if (music == nullptr || name == nullptr) {
+        if (end != nullptr) {
+            EventRecord dropped = *end; // never delivered: its block goes here
+            ReleaseEventPayload(&dropped);
+        }
         return 0;
     }
     return static_cast<std::uint32_t>(music->PlaySound(name, loops, end));

@@ -117,7 +117,8 @@ public:
     virtual void DeleteObject(BaseObject* object, BOOL delayed);
     // Plays the sound `loops` times (0 or less: until stopped); end, when given, is posted to its
     // target when the sound has ended or is stopped. The channel; 0 for a MIDI song (channel 0 is
-    // the MIDI player) and 0 when nothing plays (no music module, muted, no such sound).
+    // the MIDI player) and 0 when nothing plays (no music module, muted, no such sound). The end
+    // record is taken in every case: when nothing plays, the block it carries is freed.
     virtual std::uint32_t PlaySound(const char* name, int loops, const EventRecord* end);
     // Stops the first playing sound on the channel, posting its end record.
     virtual void StopSound(std::uint32_t channel);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/EngineLog.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ModuleIds.h"
 #include "engine/core/MusicModule.h"
@@ -279,13 +280,23 @@ int SoundTaskStep(BaseObject*, void* params, GameCore* core, std::uint32_t)
     auto& p = ParamsOf<SoundTaskParams>(params);
     auto* music = core != nullptr ? dynamic_cast<MusicModule*>(core->FindModule(kMusicModuleId)) : nullptr;
     if (music == nullptr) {
-        // No music module, so no sound will ever end: nobody is left to free a block the record
+        // No music module, so no sound will ever end: the task's release frees a block the record
         // carries.
-        ReleaseEventPayload(&p.record);
         return 1;
     }
-    music->PlaySound(p.name, p.loops, p.record.code != 0 ? &p.record : nullptr);
+    if (p.record.code == 0) {
+        music->PlaySound(p.name, p.loops, nullptr);
+        return 1;
+    }
+    // The music module takes the record, its block with it, whether the sound plays or not.
+    music->PlaySound(p.name, p.loops, &p.record);
+    p.record = EventRecord{};
     return 1;
+}
+
+void ReleaseSoundTaskParams(void* params)
+{
+    ReleaseEventPayload(&ParamsOf<SoundTaskParams>(params).record);
 }
 
 int DeleteTaskStep(BaseObject* target, void*, GameCore* core, std::uint32_t)
@@ -440,6 +451,14 @@ std::unique_ptr<TaskRecord> MakeRepeatTask(ObjectModule& module, std::uint32_t i
     if (interval == 0 || record == nullptr) {
         return nullptr;
     }
+    if (CarriesEventPayload(*record)) {
+        // Every delivery would hand the receiver the same block to free. The caller handed it over
+        // with the record, so it is freed here.
+        WriteRunLog("a repeat task cannot deliver event %d, which carries a heap block; refused", record->code);
+        EventRecord dropped = *record;
+        ReleaseEventPayload(&dropped);
+        return nullptr;
+    }
     BaseObject* target = module.GetObject(record->target);
     if (target == nullptr) {
         return nullptr;
@@ -489,6 +508,7 @@ std::unique_ptr<TaskRecord> MakeSoundTask(ObjectModule& module, const char* name
         if (end != nullptr) {
             p->record = *end;
         }
+        task->releaseParams = ReleaseSoundTaskParams;
     }
     return task;
 }

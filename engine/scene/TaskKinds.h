@@ -123,6 +123,8 @@ int TimeoutTaskStep(BaseObject* target, void* params, GameCore* core, std::uint3
 int RepeatTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int FrameTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int SoundTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
+// The sound task's release: frees the block of an end record no music module has taken.
+void ReleaseSoundTaskParams(void* params);
 int DeleteTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int SizeTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 int FlipTaskStep(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
@@ -143,7 +145,9 @@ std::unique_ptr<TaskRecord> MakeMoveTask(ObjectModule& module, BaseObject* targe
                                          double acceleration, double maxSpeed, const EventRecord* end);
 std::unique_ptr<TaskRecord> MakeDelayTask(ObjectModule& module, std::uint32_t ms, const EventRecord* end);
 std::unique_ptr<TaskRecord> MakeTimeoutTask(ObjectModule& module, std::uint32_t ms, const EventRecord* end);
-// Null for an interval of 0, no record, or a record whose target id names no object.
+// Null for an interval of 0, no record, a record whose target id names no object, or a record that
+// carries a heap block (a text or data event; the block is freed): each delivery would hand over
+// the same block.
 std::unique_ptr<TaskRecord> MakeRepeatTask(ObjectModule& module, std::uint32_t interval, int count,
                                            const EventRecord* record);
 // Modes: 0 play from startFrame (a = -1 for ever, else a cycles) and stop on the frame before it;

@@ -16,10 +16,24 @@ class GameCore;
 
 // (target, the task's parameter area, core, elapsed ms since the first call) -> non-zero when finished.
 using TaskCallback = int (*)(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
+// Frees what the parameter area still owns (a heap block riding in a record there).
+using TaskParamsRelease = void (*)(void* params);
 
 struct TaskRecord {
     // Parameter areas hold pointers and whole records on 64-bit, so the area is wider than 64 bytes.
     static constexpr std::size_t kParamBytes = 128;
+
+    TaskRecord() = default;
+    // However the task leaves (finished, ended before it ran, dropped with the scheduler or with a
+    // refused post), what its parameters still own is freed with it.
+    ~TaskRecord()
+    {
+        if (releaseParams != nullptr) {
+            releaseParams(params);
+        }
+    }
+    TaskRecord(const TaskRecord&) = delete;
+    TaskRecord& operator=(const TaskRecord&) = delete;
 
     std::uint64_t id = 0;
     std::uint64_t group = 0; // id of the stage the task belongs to; 0 = none
@@ -32,8 +46,9 @@ struct TaskRecord {
     std::uint32_t interval = 0; // least ms between two calls; 0 = every update
     alignas(std::max_align_t) unsigned char params[kParamBytes] = {};
     TaskCallback step = nullptr;
-    EventRecord endRecord;           // reported when the task ends; none when its code is 0
-    std::uint64_t heldUntilPass = 0; // a stage released in a pass starts its tasks at the next one
+    TaskParamsRelease releaseParams = nullptr; // null: the parameters own nothing
+    EventRecord endRecord;                     // reported when the task ends; none when its code is 0
+    std::uint64_t heldUntilPass = 0;           // a stage released in a pass starts its tasks at the next one
 
     // The parameter area seen as the task kind's own record.
     template <class T> T* Params()

@@ -70,13 +70,14 @@ constexpr int kSubmitOnChange = 0x100000; // edit box
 
 class RichTextObject : public CompositeObject {
 public:
-    // The box's own event codes.
-    static constexpr int kRedrawDue = 80000002;
-    static constexpr int kCopySelectionEvent = 80000003;
-    static constexpr int kPointEvent = 80000004; // p2 points to a POINT
-    static constexpr int kClearEvent = 80000005;
-    static constexpr int kOpenUrlRunEvent = 80000006; // p1: an element of the run
-    static constexpr int kOpenUrlEvent = 80000007;    // p1: the URL text, or 0 for the next queued one
+    // The box's own event codes: none is a scroll bar part's code (80000002-80000007), whose records
+    // carry an input state in p2.
+    static constexpr int kRedrawDue = 80000702;
+    static constexpr int kCopySelectionEvent = 80000703;
+    static constexpr int kPointEvent = 80000704; // p2 points to a POINT
+    static constexpr int kClearEvent = 80000705;
+    static constexpr int kOpenUrlRunEvent = 80000706; // p1: an element of the run
+    static constexpr int kOpenUrlEvent = 80000707;    // p1: the URL text, or 0 for the next queued one
     static constexpr int kAppendTextEvent = 80000008; // p1: a heap text (NewEventText) the box frees
     // Sent to an embedded object with the view size (p1, p2): a chance to fit.
     static constexpr int kBoxResizedEvent = 1050;

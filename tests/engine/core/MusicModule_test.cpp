@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/engine/core/MusicHarness.h"
@@ -212,6 +214,58 @@ TEST_F(MusicModuleTest, InitFailsWithoutAResourceModule)
     HeadlessEngine other(&engine.Clock());
     auto module = std::make_unique<MusicModule>(std::make_unique<FakeAudioOutput>(), midi);
     EXPECT_EQ(other.Core().LoadModule(std::move(module), true, false), kModuleInitFailed);
+}
+
+// An output that, as a sound library does, reads what each of its streams plays from when it
+// closes: the bytes must outlive it.
+class ReadsAtCloseOutput final : public platform::AudioOutput {
+public:
+    explicit ReadsAtCloseOutput(std::shared_ptr<int> sum) : sum_(std::move(sum)) {}
+    ~ReadsAtCloseOutput() override
+    {
+        for (const auto& [data, length] : streams_) {
+            for (std::size_t i = 0; i < length; ++i) {
+                *sum_ += data[i];
+            }
+        }
+    }
+    bool HasDevice() const override { return true; }
+    int SampleRate() const override { return 44100; }
+    float GetVolume() const override { return 1.0f; }
+    void SetVolume(float) override {}
+    StreamHandle CreateStream(const void* data, std::size_t length) override
+    {
+        streams_.emplace_back(static_cast<const std::uint8_t*>(data), length);
+        return static_cast<StreamHandle>(streams_.size());
+    }
+    bool FreeStream(StreamHandle) override { return true; }
+    bool Play(StreamHandle, bool) override { return true; }
+    bool Pause(StreamHandle) override { return true; }
+    bool Stop(StreamHandle) override { return true; }
+    int IsActive(StreamHandle) const override { return 0; }
+    void AttachSource(std::shared_ptr<platform::PcmSource>) override {}
+
+private:
+    std::shared_ptr<int> sum_;
+    std::vector<std::pair<const std::uint8_t*, std::size_t>> streams_;
+};
+
+TEST(MusicModuleCloseTest, TheOutputClosesBeforeTheCachedBytesItPlaysFromGo)
+{
+    auto sum = std::make_shared<int>(0);
+    {
+        HeadlessEngine engine;
+        auto* resources = engine.Load(std::make_unique<ResourceModule>());
+        const std::string bytes = "RIFF";
+        resources->RegisterMemory("SndHit.wav", bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+        // A module the core does not own, so nothing releases it before it is deleted.
+        auto music = std::make_unique<MusicModule>(std::make_unique<ReadsAtCloseOutput>(sum), nullptr);
+        music->Attach(&engine.Core());
+        ASSERT_TRUE(music->Init());
+        ASSERT_NE(music->PlaySound("SndHit", 1, nullptr), 0);
+        music.reset();
+    }
+    EXPECT_EQ(*sum, 'R' + 'I' + 'F' + 'F');
 }
 
 TEST(MusicModuleUnloadedTest, WithoutInitNothingPlays)

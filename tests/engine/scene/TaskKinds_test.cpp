@@ -506,6 +506,61 @@ TEST_F(TaskKindsTest, ASoundWithoutAMusicModuleEndsAndFreesWhatItsRecordCarries)
     EXPECT_EQ(harness_.Log().Count(ProbeLog::Kind::Event, probe_->GetId(), VELORIN_EVENT_TEXT), 0u);
 }
 
+TEST_F(TaskKindsTest, ASoundTasksBlockIsFreedHoweverTheTaskEnds)
+{
+    // Each end record carries a text block; the sanitizer run sees one that is lost.
+    auto* resources = harness_.Engine().Load(std::make_unique<ResourceModule>());
+    const std::string wave = "RIFF....WAVE";
+    resources->RegisterMemory("SndHit.wav", wave.data(), static_cast<std::uint32_t>(wave.size()));
+    auto audio = std::make_shared<testsupport::FakeAudioOutput::Log>();
+    auto* music = harness_.Engine().Load(std::make_unique<MusicModule>(
+        std::make_unique<testsupport::FakeAudioOutput>(audio), std::make_shared<testsupport::RecordingMidiOutput>()));
+    ASSERT_NE(music, nullptr);
+    const auto text = [this] { return EventRecord{probe_->GetId(), VELORIN_EVENT_TEXT, NewEventText("end"), 0}; };
+    // Ended before its first pass.
+    EventRecord ended = text();
+    const std::uint64_t id = scene_->AddSoundTask("SndHit", 1, &ended);
+    ASSERT_NE(id, 0u);
+    scene_->EndTask(id);
+    // A sound that is not there, and one while muted: nothing plays, so nothing will deliver them.
+    EventRecord missing = text();
+    ASSERT_NE(scene_->AddSoundTask("SndNone", 1, &missing), 0u);
+    harness_.AdvanceMs(100);
+    music->SetMuted(1);
+    EventRecord muted = text();
+    ASSERT_NE(scene_->AddSoundTask("SndHit", 1, &muted), 0u);
+    harness_.AdvanceMs(100);
+    EXPECT_TRUE(audio->streams.empty());
+    EXPECT_EQ(harness_.Log().Count(ProbeLog::Kind::Event, probe_->GetId(), VELORIN_EVENT_TEXT), 0u);
+    music->SetMuted(0);
+    // Waiting behind a long delay when the object module goes: its scheduler drops it; and one
+    // still posted, never taken in.
+    scene_->BeginTaskGroup();
+    scene_->AddDelayTask(60000, nullptr);
+    scene_->NextTaskStage();
+    EventRecord waiting = text();
+    ASSERT_NE(scene_->AddSoundTask("SndHit", 1, &waiting), 0u);
+    scene_->EndTaskGroup();
+    harness_.AdvanceMs(100);
+    EXPECT_EQ(Tasks(), 2u);
+    EventRecord posted = text();
+    ASSERT_NE(scene_->AddSoundTask("SndHit", 1, &posted), 0u);
+    EXPECT_TRUE(audio->streams.empty());
+}
+
+TEST_F(TaskKindsTest, ARepeatRefusesARecordThatHandsOverABlock)
+{
+    // Each delivery would hand the receiver, which frees it, the same block.
+    for (const bool data : {false, true}) {
+        const EventRecord record = data ? EventRecord{probe_->GetId(), VELORIN_EVENT_DATA, NewEventData("ab", 2), 0}
+                                        : EventRecord{probe_->GetId(), VELORIN_EVENT_TEXT, NewEventText("tick"), 0};
+        EXPECT_EQ(scene_->AddRepeatTask(100, 3, &record), 0u);
+        harness_.AdvanceMs(500);
+        EXPECT_EQ(harness_.Log().Count(ProbeLog::Kind::Event, probe_->GetId(), record.code), 0u);
+    }
+    EXPECT_EQ(Tasks(), 0u);
+}
+
 class FrameTaskTest : public TaskKindsTest {
 protected:
     FrameTaskTest()

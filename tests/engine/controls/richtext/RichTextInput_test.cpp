@@ -12,10 +12,12 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "engine/controls/ScrollBarObject.h"
 #include "engine/controls/richtext/InlineElementObject.h"
 #include "engine/controls/richtext/LinkUrl.h"
 #include "engine/controls/richtext/LinkZoneObject.h"
 #include "engine/core/EventCodes.h"
+#include "engine/core/InputState.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "platform/Cursor.h"
@@ -231,6 +233,26 @@ TEST_F(RichTextInputTest, CopiedObjectsAreTheirCopyTextsAndAMaskedBoxCopiesNothi
     EventRecord copy;
     box->OnEvent(InitEventRecord(&copy, box->GetId(), RichTextObject::kCopySelectionEvent, 0, 0));
     EXPECT_TRUE(clipboard.Held().has_value());
+}
+
+TEST_F(RichTextInputTest, AScrollBarPartsRecordsAreNotTheBoxsOwnEvents)
+{
+    // A bar's part reports with the input state in p2; the box must not read one as its own event
+    // (a clear, a point, a copy).
+    RichTextObject* box = Box(RF::kMouseSelection | RF::kScrollBar);
+    box->AppendText("kept");
+    box->SelectAll();
+    clipboard.Put(std::nullopt);
+    InputState input{};
+    for (const int code :
+         {ScrollBarObject::kThumbEntered, ScrollBarObject::kThumbLeft, ScrollBarObject::kThumbPressed,
+          ScrollBarObject::kThumbClicked, ScrollBarObject::kThumbDragged, ScrollBarObject::kTrackPressed}) {
+        SCOPED_TRACE(code);
+        EventRecord record;
+        box->OnEvent(InitEventRecord(&record, box->GetId(), code, 0, ToEventParam(&input)));
+    }
+    EXPECT_EQ(box->GetElementCount(), 4);
+    EXPECT_FALSE(clipboard.Held().has_value());
 }
 
 TEST_F(RichTextInputTest, PastedTextGoesInLiterallyAtTheCaret)
