@@ -71,8 +71,12 @@ HWND CMrVtApp::OpenMainWindow()
         ZekLog("the main window cannot be made");
         return 0;
     }
+    // The side panel's advert page is a child of the main window: the handle is known before the
+    // engine makes the panel.
+    SetMainWindow(frame->GetSafeHwnd());
     if (frame->StartEngine(CreateGameFrame(), nullptr) == 0) {
         ZekLog("the main window's engine cannot start");
+        SetMainWindow(0);
         return 0;
     }
     mainFrame_ = std::move(frame);

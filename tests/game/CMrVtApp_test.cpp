@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "framework/panel/AdvertBar.h"
+#include "framework/panel/SubSystem.h"
 #include "platform/Gbk.h"
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"
@@ -278,6 +280,11 @@ TEST(CMrVtAppWindow, TheMainWindowIsTheGamesFrameRunningTheGamesRootObject)
     EXPECT_EQ(app.GetMainFrame()->GetSafeHwnd(), window);
     EXPECT_NE(dynamic_cast<CMrVtGameFrame*>(app.GetMainFrame()->GetGameFrame()), nullptr);
     EXPECT_NE(app.GetMainFrame()->GetDialogBar(), nullptr);
+    // The advert page is a child of the main window, made with the side panel.
+    auto* panel = dynamic_cast<SubSystem*>(app.GetMainFrame()->GetGameFrame()->GetSubSystem());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->GetAdvertBar(), nullptr);
+    EXPECT_NE(panel->GetAdvertBar()->GetPage(), nullptr);
     app.GetMainFrame()->Destroy();
     MSG msg{};
     while (PeekMessage(&msg, PM_REMOVE)) {
