@@ -296,6 +296,15 @@ void CMrVtApp::ShowSampleWin()
     }
 }
 
+void CMrVtApp::OnEnterPlayingReply(const std::uint8_t* body, std::size_t length)
+{
+    if (MrVtViewHandlers* view = GetGameView()) {
+        view->ResetTable();
+    }
+    data_.StoreTableRecord(tableRecord_.data(), tableRecord_.size());
+    CCardApp::OnEnterPlayingReply(body, length);
+}
+
 void DebugOut(const char* format, ...)
 {
     va_list args;

@@ -62,6 +62,9 @@ public:
     int GetThrowWait() override { return data_.GetThrowWait(); }
     int GetLevel() override { return data_.GetLevel(); }
     int GetMaxHandCards() override { return 64; }
+    // The reply that enters a running game: its table record (by now the application's) becomes
+    // the game data's on a reset table, from which the view rebuilds the table.
+    void OnEnterPlayingReply(const std::uint8_t* body, std::size_t length) override;
     // 1 when the line was one of the game's commands and is not sent as chat.
     int OnChatCommand(const char* text) override;
     // The game's main frame over the work area with the engine started under the game's root

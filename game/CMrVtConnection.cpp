@@ -7,6 +7,11 @@
 
 CMrVtConnection::~CMrVtConnection() = default;
 
+int CMrVtConnection::SendResultShown()
+{
+    return SendSeatRequest(GM_RESULT_SHOWN);
+}
+
 int CMrVtConnection::SendDealDone()
 {
     return SendSeatRequest(GM_DEAL_SHOWN);

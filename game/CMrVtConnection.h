@@ -13,6 +13,8 @@ public:
     using CCardConnection::CCardConnection;
     ~CMrVtConnection() override;
 
+    // 19840340: the result display's wait for the next round has ended. 1 when sent.
+    int SendResultShown();
     // 19840341: the deal animation has ended. 1 when sent.
     int SendDealDone();
     // 19840344: the holders of all cards, to compare with the own sprites. 1 when sent.

@@ -737,6 +737,7 @@ void CMrVtMainView::ClearTable()
     if (CanvasObject* info = GetInfoBox()) {
         info->Hide();
     }
+    infoBox_.Hide();
     HidePlayButtons();
     ShowExtraControls(0);
     holdsBoth_ = 0;
@@ -842,10 +843,7 @@ int CMrVtMainView::OnEvent(EventRecord* record)
         AnnounceEnthronement();
         return 0;
     case kEventHideAskedCard:
-        if (CMrVtCard* asked = GetAskedCard()) {
-            asked->Hide();
-            asked->Invalidate();
-        }
+        HideAskedCard();
         return 0;
     case kEventBonusShown:
         Relay(kRelayBonusShown, {});
@@ -923,6 +921,9 @@ int CMrVtMainView::OnEvent(EventRecord* record)
         if (voicePicker_ != nullptr && voicePicker_->OnEvent(*record)) {
             return 0;
         }
+        if (OnRoundEndEvent(record) != 0) {
+            return 0;
+        }
         return CCardMainView::OnEvent(record);
     }
 }
@@ -958,12 +959,15 @@ void CMrVtMainView::OnGameStart()
             board->HideAvatar();
         }
     }
+    // A countdown left from the last round ends at its next tick without a request.
+    readyCountdown_.Stop();
     for (BaseObject* shown :
          {GetResultBox(), static_cast<BaseObject*>(GetInfoBox()), static_cast<BaseObject*>(GetSlogan())}) {
         if (shown != nullptr) {
             shown->Hide();
         }
     }
+    infoBox_.Hide();
     CMrVtGameData* data = GetGameData();
     if (app != nullptr && data != nullptr && app->IsReplayMode() == 0) {
         const StartRecord& start = data->GetStartRecord();
@@ -1109,10 +1113,7 @@ void CMrVtMainView::OnDealFinished()
     if (CMrVtGameData* data = GetGameData()) {
         data->SetStatus(0x20001);
     }
-    if (CMrVtCard* asked = GetAskedCard()) {
-        asked->Hide();
-        asked->Invalidate();
-    }
+    HideAskedCard();
     ShowBonusSets();
 }
 
@@ -1165,6 +1166,7 @@ void CMrVtMainView::ShowBonusSets()
     const EventRecord shown{GetId(), kEventBonusShown, 0, 0};
     AddDelayTask(static_cast<unsigned>(named + 1) * 1000, &shown);
     SetChoiceRoles();
+    PlayBonusVoice();
 }
 
 void CMrVtMainView::ArrangeBonusSets()
@@ -1199,23 +1201,6 @@ void CMrVtMainView::SetBoardBonusCounts(const std::int32_t* counts)
     }
 }
 
-void CMrVtMainView::SetChoiceRoles()
-{
-    CMrVtGameData* data = GetGameData();
-    if (data == nullptr) {
-        return;
-    }
-    const StartRecord& start = data->GetStartRecord();
-    const bool lookingOn = IsLookingOn() != 0;
-    const RoleMarks marks =
-        KnownRoles(RoleView::Choice, start.nEmperorChair, start.nGuardChair, lookingOn ? -1 : OwnChair(), lookingOn);
-    for (int chair = 0; chair < kPlayers; ++chair) {
-        if (CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat(chair))) {
-            board->SetRoleWord(1, marks[static_cast<std::size_t>(chair)]);
-        }
-    }
-}
-
 void CMrVtMainView::OnChoicePhase()
 {
     for (int i = 0; i < kCards; ++i) {
@@ -1225,37 +1210,6 @@ void CMrVtMainView::OnChoicePhase()
         }
     }
     StartChoicePhase();
-}
-
-void CMrVtMainView::StartChoicePhase()
-{
-    CMrVtGameData* data = GetGameData();
-    if (data == nullptr) {
-        return;
-    }
-    const StartRecord& start = data->GetStartRecord();
-    holdsBoth_ = start.nEmperorChair == start.nGuardChair ? 1 : 0;
-    data->SetCurrentChair(start.nGuardChair);
-    choiceSeconds_ = start.nMingAnWait;
-    choiceOpen_ = 1;
-    const EventRecord tick{GetId(), kEventChoiceTick, 0, 0};
-    AddDelayTask(GetMinTaskInterval(), &tick);
-    choiceTask_ = AddRepeatTask(1000, start.nMingAnWait + 1, &tick);
-    ShowChoicePrompt();
-    PlaceChoiceButtons();
-    ShowOrHide(GetCountdown(), true);
-    if (start.nGuardChair == OwnChair() && IsLookingOn() == 0) {
-        ShowChoiceButtons();
-    }
-    if (start.nGuardCardID != -1) {
-        for (int i = 0; i < kCards; ++i) {
-            CMrVtCard* card = GetCard(i);
-            if (card != nullptr && card->GetCardId() == start.nGuardCardID) {
-                card->SetGuardMark(true);
-                card->Refresh();
-            }
-        }
-    }
 }
 
 void CMrVtMainView::ShowChoicePrompt()
@@ -1349,55 +1303,6 @@ void CMrVtMainView::EndChoicePhase()
     }
     ShowOrHide(GetClock(), false);
     ShowOrHide(GetCardRequestHint(), false);
-}
-
-void CMrVtMainView::OnChoiceResult(std::int32_t mode)
-{
-    CMrVtGameData* data = GetGameData();
-    if (data == nullptr) {
-        return;
-    }
-    data->SetStatus(0x101);
-    if (mode == 0) {
-        return;
-    }
-    EndChoicePhase();
-    data->GetStartRecord().nMode = mode;
-    data->SetCurrentChair(data->GetStartRecord().nEmperorChair);
-    const EventRecord start{GetId(), kEventPlayStart, 0, 0};
-    AddDelayTask(mode == kModeOpenSolo ? 1500 : 500, &start);
-}
-
-void CMrVtMainView::OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId)
-{
-    CMrVtGameData* data = GetGameData();
-    if (data == nullptr) {
-        return;
-    }
-    for (int i = 0; i < kCards; ++i) {
-        CMrVtCard* card = GetCard(i);
-        if (card != nullptr && card->HasGuardMark()) {
-            card->SetGuardMark(false);
-            card->Refresh();
-        }
-    }
-    holdsBoth_ = 0;
-    StartRecord& start = data->GetStartRecord();
-    start.nGuardChair = guardChair;
-    start.nGuardCardID = cardId;
-    data->SetCurrentChair(guardChair);
-    AnnounceCardRequest();
-    EndChoicePhase();
-    for (int i = 0; i < kCards; ++i) {
-        CMrVtCard* card = GetCard(i);
-        if (IsOwnHand(card) && card->IsSelected()) {
-            card->SetSelected(false);
-            card->Refresh();
-        }
-    }
-    StartChoicePhase();
-    holdsBoth_ = 0;
-    SetChoiceRoles();
 }
 
 void CMrVtMainView::OnCardClicked()

@@ -14,9 +14,15 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "cardgame/CCardMainView.h"
+#include "game/CMrVtInfoBox.h"
+#include "game/CMrVtReadyCountdown.h"
+#include "game/CMrVtSettlementBox.h"
+#include "game/MrVtAnnouncements.h"
 #include "game/MrVtViewHandlers.h"
 
 class ButtonObject;
@@ -116,9 +122,9 @@ public:
     void RequestDealDone();
     // The game codes relayed through the card layer's game-data request.
     void Relay(std::int32_t code, std::span<const std::int32_t> payload);
-    // The enthronement announcement (80000157); the announcement itself is the announcements' part.
-    virtual void AnnounceEnthronement() {}
-    virtual void AnnounceCardRequest() {}
+    // The enthronement (80000157) and a granted card request (19840354).
+    virtual void AnnounceEnthronement();
+    virtual void AnnounceCardRequest();
     // The round of a knockout match, 0 outside one (the match screens keep it).
     virtual int MatchRound() { return 0; }
     // The marked own cards go up together, or down when all of them are up; no completion.
@@ -153,10 +159,6 @@ public:
     CMrVtVoicePicker* GetVoicePicker() { return voicePicker_.get(); }
     CMrVtSignInBox* GetSignInBox() { return signInBox_.get(); }
     CMrVtShare* GetShare() { return share_.get(); }
-
-    // --- Round end and reconnect ---
-    void ShowRoundResult() override;
-    void RestoreTable() override;
 
     // --- The rules of the game in the view ---
     // The game's order of a card (the "2" above the "A", the "3"s and "4"s above it, the jokers).
@@ -207,8 +209,6 @@ public:
     void RequestHandList();
     // The own hand takes the pointer; every other card does not.
     void EnableOwnInput();
-    // Each board shows its chair's role of the table record (below 1 none; 1 and 2 royal plates).
-    void ShowRoleMarks();
 
     // --- Play ---
     void OnPlayStart() override;
@@ -243,6 +243,53 @@ public:
     int HoldsBoth() const { return holdsBoth_; }
     // The chair's cards cleared from the table this trick, -1 after the last.
     const std::array<std::int32_t, kIdList>& GetTableCards(int chair) const;
+
+    // --- Roles and announcements ---
+    // Each board shows its chair's role of the table record (below 1 none; 1 and 2 royal plates).
+    void ShowRoleMarks();
+    // The roles this client may know while the guard hides (暗保) or the emperor plays alone
+    // unseen (暗独). Each shows the marks.
+    void SetHiddenGuardRoles();
+    void SetHiddenSoloRoles();
+    // The 抛星 event in the own player's voice.
+    void PlayBonusVoice();
+    // 明保 and 明独: the mode, the roles, the chat line, the animation and the voices.
+    virtual void AnnounceOpenGuard();
+    virtual void AnnounceOpenSolo();
+    // The card at the chair's seat on the table, face up; ids outside the game's cards show none.
+    void ShowAskedCard(int chair, std::int32_t cardId);
+    void HideAskedCard();
+    // The animation at the chair's seat point for 1.5 s (show 1), or hidden (show 0).
+    void ShowEnthroneAnimation(int show, int chair);
+    void ShowGuardAnimation(int show, int chair);
+    SeatPoint GetSeatAnchor(int chair);
+    // A phrase voice or an event voice in the chair's player's voice; chairs outside 0-5 are quiet.
+    void PlayPhraseVoice(int chair, std::string_view phrase);
+    void PlayEventVoice(int chair, std::string_view text);
+    // A reconnect while the role choice is open: the roles, then the countdown less the time gone.
+    void ResumeChoicePhase();
+
+    // --- Round end and boxes ---
+    // The round's end for the game data's result record: hands face up, the chat lines, then the
+    // settlement box or the wait for the next round.
+    void ShowRoundResult() override;
+    // (Re)draws the settlement box for the stored result; does not show it.
+    virtual void ShowSettlementBox();
+    // 80000132: the settlement box hidden; between games the start button and the slogan.
+    void OnSettlementClosed() override;
+    void ShowGameInfoBox() override;
+    void ShowMatchInfoBox() override;
+    CMrVtSettlementBox& GetSettlementBox() { return settlement_; }
+    CMrVtReadyCountdown& GetReadyCountdown() { return readyCountdown_; }
+    CMrVtInfoBox& GetGameInfoBox() { return infoBox_; }
+
+    // --- Reconnect ---
+    // 211160 (and the enter reply of a running game): every card, board, role, the clock less the
+    // time gone, the places and the offline marks from the game data's table record; the role
+    // choice resumed when it was open.
+    void RestoreTable() override;
+    // The play's part of a reconnect: the clock, the boxes, the buttons, the places and the roles.
+    void ResumePlay();
 
 protected:
     std::unique_ptr<CCardSprite> NewCardSprite() override;
@@ -283,6 +330,24 @@ private:
     void RefreshAfterResync();
     // The voice picker, the sign-in box and the share, over the parts OnCreate made.
     void MakeHelpers();
+    class RoundEndHost;
+    // The five roles into the table record, then the marks.
+    void SetRoles(const RoleMarks& roles);
+    std::string SeatPlayerName(int chair);
+    void PlayVoiceFile(int chair, const std::string& file);
+    // The asked card shown for two seconds.
+    void ShowAskedCardAWhile(int chair, std::int32_t cardId);
+    void ShowAnimation(SpriteObject* animation, int show, int chair, std::int32_t hideEvent);
+    // Opens the choice's countdown from the choice-open flag on.
+    void OpenChoiceCountdown(int seconds);
+    // The round-end events (the ready countdown, the settlement box's buttons); 1 when handled.
+    int OnRoundEndEvent(EventRecord* record);
+    void SendResultShown();
+
+    CMrVtSettlementBox settlement_{*this};
+    CMrVtReadyCountdown readyCountdown_{*this, [this] { SendResultShown(); }};
+    CMrVtInfoBox infoBox_{*this};
+
     // The per-card step of the deal, for card k to the receiving chair.
     void DealCard(int k);
     int askedCardId_ = 0;

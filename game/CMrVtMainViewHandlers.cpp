@@ -100,21 +100,3 @@ void CMrVtMainView::RefreshCardSprites()
         }
     }
 }
-
-// --- Round end and reconnect: the plain steps until the game's own come ---
-
-void CMrVtMainView::ShowRoundResult()
-{
-    if (auto* app = dynamic_cast<CMrVtApp*>(::GetApp())) {
-        app->Settings().sortType = sortMode_;
-    }
-    StopClockTimer();
-    HidePlayButtons();
-    ShowStartButton();
-}
-
-void CMrVtMainView::RestoreTable()
-{
-    CCardMainView::RestoreTable();
-    EnableOwnInput();
-}

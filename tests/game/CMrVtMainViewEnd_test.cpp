@@ -1,0 +1,162 @@
+// The round's end on the real table view, reached through the game's dispatcher: every hand face
+// up, the settlement box as the view's result box (toggled, dragged and closed as one), and the
+// wait for the next round that ends in one ready request unless a new round starts first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/controls/ButtonObject.h"
+#include "engine/core/InputState.h"
+#include "engine/scene/CanvasObject.h"
+#include "engine/scene/SpriteObject.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtPlayerBoard.h"
+#include "tests/game/MrVtViewFixture.h"
+
+namespace {
+
+constexpr std::int32_t kRequestResultShown = 19840340;
+
+class CMrVtMainViewEndTest : public MrVtViewTest {
+protected:
+    // A round played up to its play: the emperor 3, the guard 1, 暗保.
+    void PlayToTheEnd()
+    {
+        StartRound(MakeStart(3, 1));
+        Dispatch(GM_ENTHRONE, {});
+        DispatchInts(GM_MODE, {2});
+        AdvanceMs(1000);
+    }
+    // Each chair's hand at the end: chair c holds 20 ids from 20c + 1 on.
+    ResultRecord Result(int endFlag, int leastBout)
+    {
+        ResultRecord result = ZeroResultRecord();
+        for (int chair = 0; chair < 5; ++chair) {
+            std::fill(std::begin(result.nEndHands[chair]), std::end(result.nEndHands[chair]), -1);
+            for (int i = 0; i < 20; ++i) {
+                result.nEndHands[chair][i] = 20 * chair + 1 + i;
+            }
+            result.result.scoreChange[chair] = chair - 2;
+            result.nPlaces[chair] = chair + 1;
+        }
+        result.nPlayers = 5;
+        result.nBaseScore = 12;
+        result.nEndFlag = endFlag;
+        result.nLeastBoutReached = leastBout;
+        return result;
+    }
+    void SendResult(const ResultRecord& result)
+    {
+        Bytes body(ResultRecord::kBytes);
+        result.Write(body.data());
+        Dispatch(CMrVtNotify::kGameResult, body);
+    }
+    std::vector<int> FaceUpIds(int chair)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < 100; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == chair && card->GetCardState() == CCardSprite::kStateInHand && card->IsFaceUp()) {
+                ids.push_back(card->GetCardId());
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    bool Shown(BaseObject* object) { return object != nullptr && object->IsShown() != 0; }
+};
+
+TEST_F(CMrVtMainViewEndTest, TheSettlementBoxFollowsTheResultAndIsTheViewsResultBox)
+{
+    SetOwn(2);
+    PlayToTheEnd();
+    TakeChat();
+    SendResult(Result(1, 1));
+    for (int chair = 0; chair < 5; ++chair) {
+        std::vector<int> expected;
+        for (int i = 0; i < 20; ++i) {
+            expected.push_back(20 * chair + 1 + i);
+        }
+        EXPECT_EQ(FaceUpIds(chair), expected) << "chair " << chair << "'s hand lies face up";
+    }
+    EXPECT_EQ(RoleShown(3), 1);
+    EXPECT_EQ(RoleShown(1), 2);
+    EXPECT_EQ(RoleShown(0), 3);
+    EXPECT_NE(TakeChat().find(" <c=255>[P2]"), std::string::npos) << "the own row in the chat";
+
+    CanvasObject* box = view->GetSettlementBox().GetBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(view->GetResultBox(), box);
+    EXPECT_TRUE(Shown(box));
+    RECT rect{};
+    view->GetRect(&rect);
+    EXPECT_DOUBLE_EQ(box->GetX(), (rect.left + rect.right) / 2.0);
+    EXPECT_DOUBLE_EQ(box->GetY(), (rect.top + rect.bottom) / 2.0);
+    EXPECT_FALSE(Shown(view->GetStartButton())) << "the start button waits for the box";
+
+    // The result button hides and shows it; a drag moves it.
+    Post(CCardMainView::kCmdCheckResult);
+    EXPECT_FALSE(Shown(box));
+    Post(CCardMainView::kCmdCheckResult);
+    EXPECT_TRUE(Shown(box));
+    const double x = box->GetX();
+    const double y = box->GetY();
+    InputState drag{};
+    drag.dx = 15;
+    drag.dy = -7;
+    Post(CMrVtSettlementBox::kEventDrag, 0, reinterpret_cast<std::intptr_t>(&drag));
+    EXPECT_DOUBLE_EQ(box->GetX(), x + 15);
+    EXPECT_DOUBLE_EQ(box->GetY(), y - 7);
+
+    // Closing it brings the start button and the slogan.
+    Post(CMrVtSettlementBox::kEventClose);
+    EXPECT_FALSE(Shown(box));
+    EXPECT_TRUE(Shown(view->GetStartButton()));
+    EXPECT_TRUE(Shown(view->GetSlogan()));
+}
+
+TEST_F(CMrVtMainViewEndTest, ARoundTheServerEndsWaitsThirtySecondsAndTellsTheServerOnceUnlessANewRoundStarts)
+{
+    struct Case {
+        const char* what;
+        int newRoundAtMs; // -1: none
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"the wait runs out", -1, 1},
+        {"a new round starts during the wait", 10000, 0},
+    };
+    for (const Case& c : cases) {
+        SetOwn(2);
+        PlayToTheEnd();
+        connection.requests.clear();
+        SendResult(Result(3, 0));
+        EXPECT_FALSE(Shown(view->GetSettlementBox().GetBox())) << c.what << ": no box";
+        AdvanceMs(100);
+        EXPECT_EQ(connection.CountRequests(201160), 1u) << c.what << ": the next round readies the seat";
+        AdvanceMs(1800);
+        EXPECT_FALSE(Shown(view->GetReadyCountdown().GetBox())) << c.what;
+        AdvanceMs(200);
+        ASSERT_TRUE(Shown(view->GetReadyCountdown().GetBox())) << c.what << ": two seconds after the end";
+        EXPECT_EQ(view->GetReadyCountdown().GetSeconds(), 29) << c.what << ": 30 shown";
+        int elapsed = 2100;
+        if (c.newRoundAtMs >= 0) {
+            AdvanceMs(c.newRoundAtMs - elapsed);
+            elapsed = c.newRoundAtMs;
+            Bytes body(StartRecord::kBytes);
+            MakeStart(3, 1).Write(body.data());
+            Dispatch(CMrVtNotify::kGameStart, body);
+            AdvanceMs(1100);
+            elapsed += 1100;
+            EXPECT_FALSE(Shown(view->GetReadyCountdown().GetBox())) << c.what << ": hidden at the next tick";
+        }
+        AdvanceMs(31000 - elapsed);
+        EXPECT_EQ(connection.CountRequests(kRequestResultShown), 0u) << c.what << ": not before 32 s";
+        AdvanceMs(10000);
+        EXPECT_EQ(connection.CountRequests(kRequestResultShown), c.requests) << c.what;
+        EXPECT_FALSE(Shown(view->GetReadyCountdown().GetBox())) << c.what;
+    }
+}
+
+} // namespace

@@ -1,0 +1,145 @@
+// A reconnect on the real table view, reached through the game's dispatcher with a table record
+// that the game's rules built mid-round: every card where the rules have it, the turn and its
+// clock less the time gone, the roles this client may know, the places and the offline marks; a
+// reconnect during the role choice resumes its countdown less the time gone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "engine/controls/ButtonObject.h"
+#include "engine/controls/ImageNumberObject.h"
+#include "engine/scene/SpriteObject.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtPlayerBoard.h"
+#include "platform/Paths.h"
+#include "tests/game/MrVtDeals.h"
+#include "tests/game/MrVtViewFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr std::int32_t kRelayPresent = 19840325;
+constexpr std::int32_t kRelayChoice = 19840351;
+
+// Chair 0 (the emperor) the "5"s, "6"s, the "3" and three "4"s; chair 1 (the guard) the "7"s, "8"s
+// and the other "4"s; the others the rest.
+std::array<std::vector<std::int32_t>, 5> Hands()
+{
+    const auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b,
+                         std::initializer_list<std::int32_t> c) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.end());
+        return a;
+    };
+    return {
+        join(KeptOfValue(4), KeptOfValue(5), {27, 2, 15, 41}), join(KeptOfValue(6), KeptOfValue(7), {82, 56, 69, 95}),
+        join(KeptOfValue(8), KeptOfValue(9), {0, 13, 26, 39}), join(KeptOfValue(10), KeptOfValue(11), {54, 67, 80, 93}),
+        join(KeptOfValue(12), KeptOfValue(13), {52, 53, 106, 107})};
+}
+
+class CMrVtMainViewRestoreTest : public MrVtViewTest {
+protected:
+    CMrVtMainViewRestoreTest() { platform::SetProgramFolderForTesting(folder.Path()); }
+    ~CMrVtMainViewRestoreTest() override { platform::SetProgramFolderForTesting({}); }
+
+    void Restore(const TableRecord& record)
+    {
+        Bytes body(TableRecord::kBytes);
+        record.Write(body.data());
+        Dispatch(CMrVtNotify::kRestore, body);
+    }
+    std::vector<int> Held(int chair, int state, bool faceUpOnly)
+    {
+        std::vector<int> ids;
+        for (int i = 0; i < 100; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == chair && card->GetCardState() == state && (!faceUpOnly || card->IsFaceUp())) {
+                ids.push_back(card->GetCardId());
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+    CMrVtPlayerBoard* Board(int chair) { return view->GetGameBoard(view->ChairToSeat2(chair, 0)); }
+
+    testsupport::TempFolder folder{"mrvt-restore-"};
+    ScriptTable table;
+};
+
+TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringPlayRestoresTheHandsTheTurnTheClockAndTheMarks)
+{
+    SetOwn(2);
+    table.DealHands(0, Hands());
+    table.StartPlay(kModeHiddenGuard);
+    const std::int32_t led = KeptOfValue(4)[0];
+    ASSERT_EQ(table.Throw(0, {led}), 0);
+    ASSERT_TRUE(table.Pass(4));
+    ASSERT_EQ(table.GetCurrentChair(), 3);
+    TableRecord record = table.BuildTableRecord(2, false);
+    record.start.nThrowWait = 20;
+    record.start.nClockSeconds = 7;
+    record.play.dwSeatStates[1] = 0x8;
+    record.play.dwSeatStates[3] = 0x20;
+    record.play.dwSeatStates[2] = 0x8; // the own chair is never marked
+    record.play.nPlaces[4] = 2;
+    connection.relays.clear();
+    Restore(record);
+
+    EXPECT_EQ(Held(2, CCardSprite::kStateInHand, true), table.Hand(2)) << "the own hand face up";
+    for (int chair : {0, 1, 3, 4}) {
+        EXPECT_EQ(Held(chair, CCardSprite::kStateInHand, false).size(), table.Hand(chair).size()) << chair;
+        EXPECT_TRUE(Held(chair, CCardSprite::kStateInHand, true).empty()) << chair << "'s hand stays hidden";
+    }
+    EXPECT_EQ(Held(0, CCardSprite::kStateOnTable, true), (std::vector<int>{led})) << "the standing throw";
+    EXPECT_EQ(data.GetCurrentChair(), 3);
+    ImageNumberObject* clock = view->GetClock();
+    EXPECT_NE(clock->IsShown(), 0);
+    EXPECT_EQ(clock->GetValue(), 13) << "ThrowWait less the seconds gone";
+    for (int chair = 0; chair < 5; ++chair) {
+        EXPECT_EQ(RoleShown(chair), (std::array<int, 5>{1, 4, 3, 4, 4})[static_cast<std::size_t>(chair)])
+            << "暗保 as another player sees it: chair " << chair;
+        EXPECT_EQ(Board(chair)->IsOffline(), chair == 1 || chair == 3 ? 1 : 0) << chair;
+    }
+    EXPECT_NE(Board(4)->GetPlaceSprite()->IsShown(), 0);
+    EXPECT_EQ(connection.CountRelays(kRelayPresent), 1u) << "the server hears the client is back";
+}
+
+TEST_F(CMrVtMainViewRestoreTest, AReconnectWithTheGuardRevealedKnowsEveryRole)
+{
+    SetOwn(2);
+    table.DealHands(0, Hands());
+    table.StartPlay(kModeHiddenGuard);
+    TableRecord record = table.BuildTableRecord(2, false);
+    record.play.nGuardRevealed = 1;
+    Restore(record);
+    for (int chair = 0; chair < 5; ++chair) {
+        EXPECT_EQ(RoleShown(chair), (std::array<int, 5>{1, 2, 3, 3, 3})[static_cast<std::size_t>(chair)]) << chair;
+    }
+}
+
+TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringTheChoiceResumesItsCountdownLessTheTimeGone)
+{
+    SetOwn(1);
+    table.DealHands(0, Hands());
+    TableRecord record = table.BuildTableRecord(1, false);
+    record.start.dwStatus = 0x20001;
+    record.start.nMingAnWait = 10;
+    record.start.nClockSeconds = 4;
+    connection.relays.clear();
+    Restore(record);
+    EXPECT_EQ(view->IsChoiceOpen(), 1);
+    EXPECT_NE(view->GetChoiceButton(kModeOpenGuard)->IsShown(), 0) << "the guard decides";
+    AdvanceMs(100);
+    EXPECT_EQ(view->GetCountdown()->GetValue(), 6);
+    AdvanceMs(6000);
+    EXPECT_EQ(view->GetCountdown()->GetValue(), 0);
+    EXPECT_EQ(connection.CountRelays(kRelayChoice), 0u);
+    AdvanceMs(1000);
+    ASSERT_EQ(connection.CountRelays(kRelayChoice), 1u) << "the default, seven seconds after the reconnect";
+    EXPECT_EQ(connection.relays.back().second, kModeHiddenGuard);
+    EXPECT_EQ(RoleShown(1), 2);
+}
+
+} // namespace
