@@ -1,0 +1,192 @@
+// The real table view against the table server with four robots: the server's pushes reach it
+// through the game's dispatcher and its requests go to the server on a raw connection. The seat
+// readies with the start button, the connection drops in the middle of the play and is made
+// again: the table record of the enter reply restores the hand, the turn and the clock, and the
+// round goes on to the settlement box.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <vector>
+
+#include "engine/controls/ImageNumberObject.h"
+#include "engine/scene/CanvasObject.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtConnection.h"
+#include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
+#include "game/CMrVtNotify.h"
+#include "tests/cardgame/CardViewFixture.h"
+#include "tests/game/GameScene.h"
+#include "tests/tools/RawTableClient.h"
+#include "tests/tools/TableServerHarness.h"
+
+namespace {
+
+constexpr std::int32_t kUser = 1003;
+constexpr int kChair = 2;
+constexpr std::int32_t kEnterPlaying = 210210;
+
+// The view's requests go to the server as the raw client's.
+class RawBridgeConnection : public CMrVtConnection {
+public:
+    using CMrVtConnection::CMrVtConnection;
+
+    int ProcoessRequest(std::string* text, std::int32_t id, std::int32_t* length, const void* body,
+                        std::int32_t* result, Reply* reply, int wait) override
+    {
+        (void)text, (void)reply, (void)wait;
+        if (result != nullptr) {
+            *result = 0;
+        }
+        if (client == nullptr || !client->Connected() || length == nullptr || *length < 0) {
+            return 0;
+        }
+        const auto* bytes = static_cast<const std::uint8_t*>(body);
+        client->Send(id, testsupport::Bytes(bytes, bytes + *length), false);
+        return 1;
+    }
+
+    RawTableClient* client = nullptr;
+};
+
+TableServerSettings Settings()
+{
+    TableServerSettings settings;
+    settings.table.seed = 5;
+    settings.table.rounds = 1;
+    return settings;
+}
+
+class CMrVtMainViewLiveTest : public ::testing::Test {
+protected:
+    CMrVtMainViewLiveTest() : server(Settings()), connection(scene.App()), notify(scene.App(), data)
+    {
+        scene.App().gameData = &data;
+        scene.App().connection = &connection;
+        scene.App().frame.subSystem = &chat;
+        scene.App().RoomRecord().roomId = RawTableClient::kRoom;
+        scene.App().SetIdentity(kUser, RawTableClient::kTable, kChair, 0);
+        scene.Seat(kChair, kUser, "tester", 0);
+        scene.App().SeatRecord(kChair).seat = kChair;
+        view = scene.AddView<CMrVtMainView>(1280, 700);
+    }
+    ~CMrVtMainViewLiveTest() override
+    {
+        scene.App().gameData = nullptr;
+        scene.App().connection = nullptr;
+        scene.App().frame.subSystem = nullptr;
+    }
+
+    void Attach(RawTableClient& c)
+    {
+        client = &c;
+        connection.client = &c;
+    }
+    void TakePushes()
+    {
+        for (const testsupport::ZekReceived& push : client->TakeKept()) {
+            const std::int32_t id = push.header.id;
+            throws += id == 221170 ? 1 : 0;
+            started = started || id == CMrVtNotify::kGameStart;
+            ended = ended || id == CMrVtNotify::kGameResult;
+            notify.DispatchNotify(id, push.body.data(), push.body.size());
+        }
+    }
+    // The engine and the server's clock move by ms; then what the server sent is dispatched.
+    bool Step(int ms)
+    {
+        for (int done = 0; done < ms; done += 10) {
+            scene.Scene().AdvanceMs(10);
+        }
+        // The server ends the connection after its last round: what it sent before still counts.
+        const bool connected = client->Sync();
+        TakePushes();
+        return connected;
+    }
+    bool StepUntil(const std::function<bool()>& done, int limitMs = 30 * 60 * 1000)
+    {
+        for (int ms = 0; ms < limitMs && !done(); ms += 200) {
+            if (!Step(200)) {
+                break;
+            }
+        }
+        return done();
+    }
+    std::set<int> OwnHandShown()
+    {
+        std::set<int> ids;
+        for (int i = 0; i < 100; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == kChair && card->GetCardState() == CCardSprite::kStateInHand && card->IsFaceUp()) {
+                ids.insert(card->GetCardId());
+            }
+        }
+        return ids;
+    }
+
+    GameScene scene;
+    TableServerHarness server;
+    CMrVtGameData data;
+    RawBridgeConnection connection;
+    CMrVtNotify notify;
+    ChatRecorder chat;
+    CMrVtMainView* view = nullptr;
+    RawTableClient* client = nullptr;
+    int throws = 0;
+    bool started = false;
+    bool ended = false;
+};
+
+TEST_F(CMrVtMainViewLiveTest, AReconnectInTheMiddleOfThePlayRestoresTheTableAndTheRoundFinishes)
+{
+    RawTableClient first(server.Port());
+    Attach(first);
+    ASSERT_NE(first.Enter(kUser, kChair), 0) << server.Dump();
+    TakePushes();
+    EventRecord start{view->GetId(), CCardMainView::kCmdStart, 0, 0};
+    view->OnEvent(&start);
+    ASSERT_TRUE(StepUntil([&] { return started; })) << server.Dump();
+    ASSERT_TRUE(StepUntil([&] { return throws >= 6 || ended; })) << server.Dump();
+    ASSERT_FALSE(ended) << "the round is still on";
+
+    first.Close();
+    ASSERT_TRUE(server.WaitFor("closed link=1 chair=2")) << server.Dump();
+    // The robot plays the seat meanwhile.
+    StepUntil([] { return false; }, 3000);
+
+    RawTableClient again(server.Port());
+    Attach(again);
+    testsupport::Bytes body;
+    ASSERT_EQ(again.Enter(kUser, kChair, &body), kEnterPlaying) << server.Dump();
+    ASSERT_EQ(body.size(), TableRecord::kBytes);
+    const TableRecord record = TableRecord::Read(body.data());
+    notify.DispatchNotify(CMrVtNotify::kRestore, body.data(), body.size());
+    TakePushes();
+
+    std::set<int> held;
+    for (const CardEntry& entry : record.play.entries) {
+        if (entry.nHolder == kChair && entry.nState == CS_IN_HAND) {
+            held.insert(entry.nCardID);
+        }
+    }
+    ASSERT_FALSE(held.empty());
+    EXPECT_EQ(OwnHandShown(), held) << "the own hand from the table record";
+    EXPECT_EQ(data.GetCurrentChair(), record.start.nCurrentChair) << "the turn";
+    EXPECT_EQ(view->GetClock()->GetValue(), std::max(record.start.nThrowWait - record.start.nClockSeconds, 0))
+        << "the clock less the time gone";
+
+    ASSERT_TRUE(StepUntil([&] { return ended; })) << server.Dump();
+    int sum = 0;
+    for (int chair = 0; chair < 5; ++chair) {
+        sum += data.GetResultRecord().result.scoreChange[chair];
+    }
+    EXPECT_EQ(sum, 0);
+    CanvasObject* box = view->GetSettlementBox().GetBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->IsShown(), 0) << "the settlement box after the round";
+    again.Close();
+}
+
+} // namespace
