@@ -13,6 +13,7 @@
 #include "framework/panel/AdvertBar.h"
 #include "framework/shell/ShellUtils.h"
 #include "game/CMrVtApp.h"
+#include "game/CMrVtCard.h"
 #include "game/CMrVtConnection.h"
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtPlayerBoard.h"
@@ -62,8 +63,11 @@ public:
     }
     void ShowEndHand(int chair, const std::int32_t* ids, int count) override
     {
-        // The hand is a list filled up with -1: its cards are the ones before the first -1.
-        const int held = static_cast<int>(std::find(ids, ids + count, -1) - ids);
+        // The hand is a list filled up with -1: its cards are the ones before the first id that is
+        // no card of the game (a -1, or a damaged record's).
+        const int held = static_cast<int>(
+            std::find_if(ids, ids + count, [](std::int32_t id) { return id < 0 || id >= CMrVtCard::kGameCardIds; }) -
+            ids);
         view_.SetChairCards(chair, ids, held);
         view_.ArrangeChairCards(chair);
     }

@@ -74,14 +74,19 @@ void CMrVtMainView::RestoreTable()
         const int state = SpriteState(entry);
         card->SetChair(state == CCardSprite::kStateHidden && entry.nHolder < 0 ? -1 : entry.nHolder);
         card->SetSeat(card->GetChair() >= 0 ? ChairToSeat2(card->GetChair(), 0) : 0);
-        card->SetCardId(entry.nCardID);
-        card->SetFaceUp(entry.nCardID != -1);
-        card->SetGuardMark(start.nGuardCardID != -1 && entry.nCardID == start.nGuardCardID);
+        // A card unknown to this client, or an id that is no card of the game, lies face down.
+        const std::int32_t id = entry.nCardID >= 0 && entry.nCardID < CMrVtCard::kGameCardIds ? entry.nCardID : -1;
+        card->SetCardId(id);
+        card->SetFaceUp(id != -1);
+        card->SetGuardMark(id != -1 && id == start.nGuardCardID);
         card->SetCardState(state);
-        card->SetPositionIndex(entry.nPosition);
-        card->SetGroupSize(entry.nCount);
+        // Positions and counts place the card; a damaged record's are held to the cards' range.
+        const int position = std::clamp(entry.nPosition, 0, kCards - 1);
+        const int count = std::clamp(entry.nCount, 0, kIdList);
+        card->SetPositionIndex(position);
+        card->SetGroupSize(count);
         if (state == CCardSprite::kStateOnTable) {
-            card->SetGroupCount(entry.nPosition == 0 ? entry.nCount : 0);
+            card->SetGroupCount(position == 0 ? count : 0);
         }
         card->Refresh();
     }

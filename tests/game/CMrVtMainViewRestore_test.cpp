@@ -143,3 +143,39 @@ TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringTheChoiceResumesItsCountdownLes
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CMrVtMainViewRestoreTest, ADamagedTableRecordShowsNoCardThatIsNotOne)
+{
+    SetOwn(2);
+    table.DealHands(0, Hands());
+    table.StartPlay(kModeOpenGuard);
+    TableRecord record = table.BuildTableRecord(2, false);
+    struct Damage {
+        std::int32_t id, holder, state, position, count;
+    };
+    const Damage damages[] = {
+        {999, 2, CS_IN_HAND, 3, 20}, {-7, 2, CS_ON_TABLE, 0, 1}, {5, 9, CS_IN_HAND, 0, 20},
+        {6, -3, CS_ON_TABLE, 0, 1},  {7, 2, 77, 0, 1},           {8, 2, CS_ON_TABLE, -400, 1 << 30},
+    };
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        CardEntry& entry = record.play.entries[i];
+        entry.nCardID = damages[i].id;
+        entry.nHolder = damages[i].holder;
+        entry.nState = damages[i].state;
+        entry.nPosition = damages[i].position;
+        entry.nCount = damages[i].count;
+    }
+    Restore(record);
+    for (std::size_t i = 0; i < std::size(damages); ++i) {
+        CMrVtCard* card = view->GetCard(static_cast<int>(i));
+        const bool drawn =
+            card->GetCardState() == CCardSprite::kStateInHand || card->GetCardState() == CCardSprite::kStateOnTable;
+        EXPECT_TRUE(!card->IsFaceUp() || (card->GetCardId() >= 0 && card->GetCardId() < 132)) << i;
+        EXPECT_TRUE(!drawn || (card->GetChair() >= 0 && card->GetChair() < 5)) << i;
+        EXPECT_LT(card->GetPositionIndex(), 100) << i;
+    }
+}
+
+} // namespace
