@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -289,6 +290,32 @@ TEST(CMrVtAppWindow, TheMainWindowIsTheGamesFrameRunningTheGamesRootObject)
     MSG msg{};
     while (PeekMessage(&msg, PM_REMOVE)) {
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CMrVtAppTest, TheEnterReplyOfARunningGameGivesTheGameDataItsTableRecordOnAResetTable)
+{
+    TableRecord record = InitialTableRecord();
+    record.start.dwStatus = 0x101;
+    record.start.nCurrentChair = 3;
+    record.play.entries[7].nCardID = 44;
+    record.play.entries[7].nHolder = 1;
+    record.play.nGuardRevealed = 1;
+    // The connection has copied the reply's table record into the application's by now.
+    record.Write(app.GetTableRecord().data());
+    Take();
+    app.OnEnterPlayingReply(app.GetTableRecord().data(), TableRecord::kBytes);
+    EXPECT_EQ(app.GameData().GetTableRecord(), record);
+    EXPECT_EQ(app.GameData().GetCurrentChair(), 3);
+    const std::vector<std::string> lines = Take();
+    const auto reset = std::find(lines.begin(), lines.end(), "ResetTable");
+    const auto told = std::find(lines.begin(), lines.end(), "OnEnterReply2");
+    ASSERT_NE(reset, lines.end());
+    ASSERT_NE(told, lines.end()) << "the root object hears of it, and the view restores from it";
+    EXPECT_LT(reset, told) << "the table is reset before the record is restored";
 }
 
 } // namespace
