@@ -50,6 +50,7 @@ void CMrVtMainView::OnVoicePhrase(std::int32_t chair, std::int32_t phrase)
     if (chair < 0 || chair >= kPlayers || text == nullptr) {
         return;
     }
+    PlayPhraseVoice(chair, text);
     if (CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat2(chair, 0))) {
         board->ShowChatBubble(text);
     }

@@ -292,10 +292,6 @@ TEST(CMrVtAppWindow, TheMainWindowIsTheGamesFrameRunningTheGamesRootObject)
     }
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(CMrVtAppTest, TheEnterReplyOfARunningGameGivesTheGameDataItsTableRecordOnAResetTable)
 {
     TableRecord record = InitialTableRecord();

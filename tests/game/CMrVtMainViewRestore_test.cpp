@@ -142,10 +142,6 @@ TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringTheChoiceResumesItsCountdownLes
     EXPECT_EQ(RoleShown(1), 2);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(CMrVtMainViewRestoreTest, ADamagedTableRecordShowsNoCardThatIsNotOne)
 {
     SetOwn(2);

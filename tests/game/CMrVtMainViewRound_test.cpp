@@ -12,6 +12,7 @@
 #include "engine/scene/SpriteObject.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtPlayerBoard.h"
+#include "game/CMrVtVoicePicker.h"
 #include "game/MrVtChatLines.h"
 #include "tests/game/MrVtViewFixture.h"
 
@@ -220,6 +221,18 @@ TEST_F(CMrVtMainViewRoundTest, ACardRequestShowsTheAskedCardAtTheEmperorsSeatAnd
     EXPECT_TRUE(marked) << "the asked card carries the guard mark";
     AdvanceMs(2100);
     EXPECT_EQ(asked->IsShown(), 0);
+}
+
+TEST_F(CMrVtMainViewRoundTest, APhraseIsHeardInTheSpeakersVoiceAndAChairOutOfRangeIsQuiet)
+{
+    const std::string phrase = CMrVtVoicePicker::Phrase(3);
+    scene.Scene().AddSound("woman_vt_" + phrase);
+    scene.Scene().AddSound("man_vt_" + phrase);
+    TakeSounds();
+    DispatchInts(GM_VOICE, {1, 3});
+    DispatchInts(GM_VOICE, {4, 3});
+    DispatchInts(GM_VOICE, {5, 3});
+    EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"woman_vt_" + phrase, "man_vt_" + phrase}));
 }
 
 } // namespace
