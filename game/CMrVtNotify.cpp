@@ -143,8 +143,11 @@ int CMrVtNotify::OnRestore(const std::uint8_t* body, std::size_t length)
     if (view != nullptr) {
         view->ResetTable();
     }
+    // An application without a table record of its own keeps none.
     const std::span<std::uint8_t> appRecord = App().GetTableRecord();
-    std::memcpy(appRecord.data(), body, std::min(appRecord.size(), TableRecord::kBytes));
+    if (!appRecord.empty()) {
+        std::memcpy(appRecord.data(), body, std::min(appRecord.size(), TableRecord::kBytes));
+    }
     data_.StoreTableRecord(body, length);
     // The side panel stacks its bars for a match or a table again.
     if (auto* panel = dynamic_cast<RectObject*>(App().GetSubSystem())) {
