@@ -4,8 +4,8 @@
 
 #include "engine/core/EngineFiles.h"
 #include "engine/render/ImageView.h"
-#include "framework/panel/SubSystem.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "game/CMrVtBars.h"
 #include "game/CMrVtMainView.h"
 
 CMrVtGameFrame::~CMrVtGameFrame() = default;
@@ -31,7 +31,7 @@ void CMrVtGameFrame::DrawTableHalo(const RECT& table)
 
 void CMrVtGameFrame::CreateChildren()
 {
-    SetSubSystem(std::make_unique<SubSystem>());
+    SetSubSystem(std::make_unique<CMrVtBars>());
     const int width = GetSidePanelWidth();
     SetSidePanelWidth(width);
     SetSidePanelShownWidth(width);

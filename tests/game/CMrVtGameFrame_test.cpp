@@ -10,9 +10,10 @@
 
 #include "engine/core/EngineFiles.h"
 #include "engine/render/ImageView.h"
-#include "framework/panel/SubSystem.h"
+#include "framework/panel/InputBar.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMainFrame.h"
+#include "game/CMrVtBars.h"
 #include "game/CMrVtMainView.h"
 #include "platform/WindowDisplay.h"
 #include "tests/engine/controls/ControlScene.h"
@@ -111,12 +112,18 @@ TEST(CMrVtGameFrame, TheSidePanelAndTheTableViewAreItsChildren)
     MrVtTestApp app;
     app.SetGameFrame(nullptr);
     ControlScene scene;
+    // Its creation makes them.
     auto* frame = scene.Add<CMrVtGameFrame>();
-    frame->CreateChildren();
     ASSERT_NE(dynamic_cast<CMrVtMainView*>(frame->GetMainGame()), nullptr);
     EXPECT_STREQ(frame->GetMainGame()->GetName(), "MainGame");
-    ASSERT_NE(dynamic_cast<SubSystem*>(frame->GetSubSystem()), nullptr);
-    EXPECT_STREQ(frame->GetSubSystem()->GetName(), "SubSystem");
+    // The game's own side panel: its nine phrases, not the framework's ten.
+    auto* panel = dynamic_cast<CMrVtBars*>(frame->GetSubSystem());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->GetName(), "SubSystem");
+    ASSERT_NE(panel->GetInputBar(), nullptr);
+    EXPECT_EQ(panel->GetInputBar()->GetPhrases().size(), 9U);
+    panel->SetRect(RECT{540, 30, 790, 590});
+    EXPECT_EQ(panel->GetInputBar()->GetWidth(), 250) << "the input bar as wide as the panel";
     EXPECT_EQ(frame->GetSidePanelNormalWidth(), frame->GetSidePanelWidth());
     EXPECT_EQ(frame->GetSidePanelShownWidth(), frame->GetSidePanelWidth());
 }
