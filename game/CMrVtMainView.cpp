@@ -42,6 +42,7 @@ constexpr int kSettingFaceHeight = 50019;
 constexpr int kSettingSmallWidth = 50020;
 constexpr int kSettingSmallHeight = 50021;
 constexpr int kCountdownSpacing = 18;
+constexpr char kDigitPen2Name[] = "DigitPen2";
 // Status bit of the table while cards are played.
 constexpr DWORD kWaitingThrow = 0x100;
 constexpr char kTipSortBig[] = "\xB4\xF3\xD0\xA1\xC5\xC5\xD0\xF2";  // 大小排序
@@ -342,6 +343,13 @@ void CMrVtMainView::CreateButtons()
 void CMrVtMainView::CreateDecorations()
 {
     CCardMainView::CreateDecorations();
+    // The settlement box writes signed scores with the second digit pen, whose images hold digits
+    // only: without signs a loss would read as a gain. It takes the first pen's signs.
+    if (auto* pen = dynamic_cast<ImageNumberObject*>(FindObject(kDigitPen2Name))) {
+        ImageView sign;
+        pen->AddGlyph("+", GetImage(&sign, kDigitPen, 10));
+        pen->AddGlyph("-", GetImage(&sign, kDigitPen, 11));
+    }
     auto countdown = std::make_unique<ImageNumberObject>();
     ImageNumberObject* rawCountdown = countdown.get();
     AddObject(std::move(countdown));

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "cardgame/CardResourceNames.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/ImageNumberObject.h"
 #include "engine/core/InputState.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
@@ -156,6 +158,27 @@ TEST_F(CMrVtMainViewEndTest, ARoundTheServerEndsWaitsThirtySecondsAndTellsTheSer
         AdvanceMs(10000);
         EXPECT_EQ(connection.CountRequests(kRequestResultShown), c.requests) << c.what;
         EXPECT_FALSE(Shown(view->GetReadyCountdown().GetBox())) << c.what;
+    }
+}
+
+TEST_F(CMrVtMainViewEndTest, TheSettlementBoxsScorePenWritesTheSignOfALoss)
+{
+    auto* pen = dynamic_cast<ImageNumberObject*>(view->FindObject("DigitPen2"));
+    ASSERT_NE(pen, nullptr);
+    for (const auto& [text, frame] : {std::pair{"-", 11}, std::pair{"+", 10}}) {
+        CanvasObject* canvas = view->CreateCanvas(40, 40, 0xFF00FF);
+        ASSERT_NE(canvas, nullptr);
+        canvas->Clear();
+        pen->DrawGlyphs(canvas, 0, 0, text, 0x1);
+        const std::uint32_t wanted = scene.SkinColour(kDigitPen, frame);
+        bool drawn = false;
+        for (int y = 0; y < 40 && !drawn; ++y) {
+            for (int x = 0; x < 40 && !drawn; ++x) {
+                const std::uint32_t c = canvas->GetPixel(x, y);
+                drawn = (((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF)) == wanted;
+            }
+        }
+        EXPECT_TRUE(drawn) << text;
     }
 }
 
