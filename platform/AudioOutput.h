@@ -43,7 +43,8 @@ public:
     virtual void SetVolume(float volume) = 0;
 
     // A stream that plays the whole sound in `data` (length bytes), stopped. The bytes stay the
-    // caller's and must live until FreeStream. 0 when they are no sound the output can play.
+    // caller's and must live until FreeStream. 0 when they are no sound the output can play; a
+    // device output takes only bytes that pass CheckSoundBytes.
     virtual StreamHandle CreateStream(const void* data, std::size_t length) = 0;
     // False for a handle that is not a stream.
     virtual bool FreeStream(StreamHandle stream) = 0;

@@ -599,7 +599,9 @@ int MidiStreamPlayer::FillBuffer(bool reset, MidiStreamBuffer& buffer)
         pending_ = MidiEvent{};
     }
     if ((converterState_ & kEndOfSong) != 0) {
-        if (loop_ == 0) {
+        // A pass that takes no time would be refilled and handed back for ever without playing:
+        // a song whose every event sits at its first tick plays once, looped or not.
+        if (loop_ == 0 || songEndTick_ <= 0) {
             return kFillSongFinished;
         }
         // The next pass is timed from the song's end, so the loop keeps the song's closing rest.

@@ -10,6 +10,7 @@
 #include "engine/core/ResourceModule.h"
 #include "platform/AudioOutput.h"
 #include "platform/MidiOutput.h"
+#include "platform/SoundCheck.h"
 #include "platform/null/NullMidiOutput.h"
 
 namespace {
@@ -295,6 +296,9 @@ int MusicModule::CreateChannel(const NameKey& key, std::uint32_t* channel)
     // A stream that cannot be made is a failure: its handle 0 would be taken for the MIDI song.
     const std::uint32_t stream = audio_->CreateStream(bytes.get(), length);
     if (stream == 0) {
+        const platform::SoundCheck check = platform::CheckSoundBytes(bytes.get(), length, audio_->SampleRate());
+        WriteRunLog("MusicModule: a sound of %u bytes is refused and stays silent: %s", length,
+                    check.ok ? "the output cannot play it" : check.why.c_str());
         return 0;
     }
     resources_->ReleaseData(key);

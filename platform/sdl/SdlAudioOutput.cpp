@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/SoundCheck.h"
 #include "platform/null/NullAudioOutput.h"
 
 namespace platform {
@@ -90,6 +91,10 @@ void SdlAudioOutput::SetVolume(float volume)
 AudioOutput::StreamHandle SdlAudioOutput::CreateStream(const void* data, std::size_t length)
 {
     if (data == nullptr || length == 0 || length > static_cast<std::size_t>(INT32_MAX)) {
+        return 0;
+    }
+    // The library sniffs every format it knows and trusts their sizes: it sees only what passed.
+    if (!CheckSoundBytes(data, length, sampleRate_).ok) {
         return 0;
     }
     SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(length));

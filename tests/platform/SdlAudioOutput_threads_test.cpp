@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -126,6 +128,15 @@ TEST_F(SdlAudioOutputTest, BytesThatAreNoSoundMakeNoStream)
     std::vector<std::uint8_t> cut = Wav(30);
     cut.resize(30);
     EXPECT_EQ(output_->CreateStream(cut.data(), cut.size()), 0u);
+    // Pack files the library would read as VOC: seconds and a gigabyte, or a 4 GB request.
+    for (const char* name : {"voc-35-bytes-1gb.voc", "voc-33-bytes-4gb-alloc.voc"}) {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/" + name,
+                         std::ios::binary);
+        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(file.empty());
+        EXPECT_EQ(output_->CreateStream(file.data(), file.size()), 0u);
+    }
 }
 
 TEST_F(SdlAudioOutputTest, ManyStreamsEachGetAChannelOfTheirOwn)

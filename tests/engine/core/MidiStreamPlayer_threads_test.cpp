@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -261,6 +263,27 @@ TEST_F(MidiPlayerTest, ASongWithNothingToPlayEndsAtOnceLoopedOrNot)
         EXPECT_EQ(player.IsPlaying(), 0) << "loop " << loop;
     }
     EXPECT_TRUE(output_->Messages().empty());
+}
+
+TEST_F(MidiPlayerTest, ALoopedSongWhoseEventsAllSitAtTickZeroPlaysOnceAndEnds)
+{
+    // Each pass would take no time: looping it would keep the stream and the control thread busy
+    // for ever. The file is one a pack could bring; the built one has two tracks.
+    std::ifstream in(std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/midi-all-at-tick-0.mid",
+                     std::ios::binary);
+    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(file.empty());
+    const std::vector<std::uint8_t> built =
+        SmfBuilder(96).NoteOn(0, 0, 60).NoteOff(0, 0, 60).EndOfTrack(0).Track().NoteOn(0, 1, 64).EndOfTrack(0).Build();
+    for (const auto* song : {&file, &built}) {
+        output_->Clear();
+        ProbePlayer player(output_);
+        ASSERT_EQ(player.Load(SmfBuilder::Copy(*song), static_cast<std::uint32_t>(song->size()), 0), 1);
+        ASSERT_EQ(player.Play(1), 1);
+        ASSERT_TRUE(player.WaitIdle(kWaitMs)) << "the player never settled";
+        EXPECT_EQ(player.IsPlaying(), 0);
+        EXPECT_EQ(output_->Messages().size(), song == &file ? 2u : 3u) << "played once";
+    }
 }
 
 TEST_F(MidiPlayerTest, ALoopedSongRestartsSeamlesslyKeepingItsClosingRest)
