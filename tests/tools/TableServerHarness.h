@@ -39,6 +39,8 @@ public:
     std::string Dump() const;
     // Only after Stop or WaitEnd: the server's table.
     const TableGame& Game() const { return server_->Game(); }
+    // While it runs: the server's passes that did not wait.
+    std::uint64_t ImmediatePasses() const { return server_->ImmediatePasses(); }
 
 private:
     mutable std::mutex mutex_;

@@ -547,7 +547,8 @@ TEST_F(TableServerRound, ConnectionsThatSayNothingDoNotHoldTheTable)
     for (RawTableClient* c : {&silent, &half, &greeted}) {
         EXPECT_TRUE(c->WaitClosed()) << server.Dump();
     }
-    EXPECT_EQ(server.Count("did not enter the table in time"), 3u) << server.Dump();
+    EXPECT_EQ(server.Count("did not greet in time"), 2u) << server.Dump();
+    EXPECT_EQ(server.Count("did not enter the table in time"), 1u) << server.Dump();
 }
 
 TEST_F(TableServerRound, AClientThatReconnectsGetsItsTableRecordAndCarriesOn)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/GameDataHeader.h"
@@ -39,6 +40,7 @@ constexpr std::size_t kSeatHeadBodyBytes = 32;
 constexpr std::size_t kNetStatsBytes = 16;
 constexpr int kMostAcceptsPerPass = 8;
 constexpr int kLongestWaitMs = 50;
+constexpr platform::Millis kNever = std::numeric_limits<platform::Millis>::max();
 constexpr int kChairs = kMrVtChairs;
 constexpr CardBodyLimits kCardLimits{kChairs, kIdListSize, kGameCardIds};
 
@@ -140,7 +142,11 @@ bool TableServer::PassOnce()
     for (const auto& peer : peers_) {
         watches_.push_back({peer->link->Socket(), true, peer->link->HasOutput(), {}});
     }
-    if (poller_.Wait(watches_, WaitMs()) < 0) {
+    const int wait = WaitMs();
+    if (wait == 0) {
+        immediatePasses_.fetch_add(1);
+    }
+    if (poller_.Wait(watches_, wait) < 0) {
         log_.Line("waiting failed (error %d)", platform::SocketLastError());
         return false;
     }
@@ -149,6 +155,9 @@ bool TableServer::PassOnce()
         const platform::PollResult& r = watches_[i + 1].result;
         if (r.readable || r.hangup || r.error) {
             ReadPeer(*peers_[i]);
+            if (peers_[i]->greetedAt < 0 && peers_[i]->link->Greeted()) {
+                peers_[i]->greetedAt = platform::NowMs();
+            }
         }
     }
     if (watches_[0].result.readable) {
@@ -169,17 +178,66 @@ bool TableServer::PassOnce()
     return true;
 }
 
+platform::Millis TableServer::Deadline(const Peer& peer) const
+{
+    if (peer.closing) {
+        return peer.closeBy;
+    }
+    if (peer.entered) {
+        return kNever;
+    }
+    return peer.greetedAt < 0 ? peer.acceptedAt + kGreetWaitMs : peer.greetedAt + kEnterWaitMs;
+}
+
 int TableServer::WaitMs() const
 {
-    if (platform::IsManualClockInstalled()) {
-        return static_cast<int>(platform::kManualClockPollMs);
-    }
     const platform::Millis now = platform::NowMs();
     platform::Millis due = game_.NextDue();
     for (const auto& peer : peers_) {
-        due = std::min(due, peer->closing ? peer->closeBy : peer->acceptedAt + kEnterWaitMs);
+        due = std::min(due, Deadline(*peer));
     }
-    return static_cast<int>(std::clamp<platform::Millis>(due - now, 0, kLongestWaitMs));
+    const auto wait = static_cast<int>(std::clamp<platform::Millis>(due - now, 0, kLongestWaitMs));
+    // A manual clock moves without waking the poller: it is looked at again soon.
+    return platform::IsManualClockInstalled() ? std::min(wait, static_cast<int>(platform::kManualClockPollMs)) : wait;
+}
+
+bool TableServer::MakeRoom(std::uint32_t address)
+{
+    const auto waiting = [](const std::unique_ptr<Peer>& p) { return !p->entered && p->endReason.empty(); };
+    const auto ungreeted = [](const std::unique_ptr<Peer>& p) {
+        return p->greetedAt < 0 && !p->closing && p->endReason.empty();
+    };
+    const auto fromAddress = [&](const std::unique_ptr<Peer>& p) { return p->address == address; };
+    const auto oldestWhere = [&](const auto& take) {
+        Peer* oldest = nullptr;
+        for (const auto& p : peers_) {
+            if (take(p) && (oldest == nullptr || p->acceptedAt < oldest->acceptedAt)) {
+                oldest = p.get();
+            }
+        }
+        return oldest;
+    };
+    const auto held = static_cast<std::size_t>(
+        std::count_if(peers_.begin(), peers_.end(), [&](const auto& p) { return fromAddress(p) && waiting(p); }));
+    if (held >= settings_.mostWaitingPerAddress) {
+        if (Peer* oldest = oldestWhere([&](const auto& p) { return fromAddress(p) && waiting(p); })) {
+            log_.Line("dropped link=%d: the oldest of %zu connections from %s that have not entered",
+                      oldest->link->Id(), held, platform::FormatIpv4(address).c_str());
+            oldest->endReason = "it gave way to a newer connection from its address";
+        }
+    }
+    const auto live = static_cast<std::size_t>(
+        std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return p->endReason.empty(); }));
+    if (live < kMostClients) {
+        return true;
+    }
+    Peer* oldest = oldestWhere(ungreeted);
+    if (oldest == nullptr) {
+        return false;
+    }
+    log_.Line("dropped link=%d: the oldest connection that has not greeted, to make room", oldest->link->Id());
+    oldest->endReason = "it gave way to a newer connection";
+    return true;
 }
 
 void TableServer::AcceptAll()
@@ -190,13 +248,14 @@ void TableServer::AcceptAll()
         if (socket == platform::kInvalidSocket) {
             return;
         }
-        if (peers_.size() >= kMostClients) {
+        if (!MakeRoom(from.address)) {
             log_.Line("refused a connection from %s: too many clients", platform::FormatIpv4(from.address).c_str());
             platform::CloseSocket(socket);
             continue;
         }
         auto peer = std::make_unique<Peer>();
         peer->link = std::make_unique<ClientLink>(nextLinkId_++, socket, key_.data());
+        peer->address = from.address;
         peer->acceptedAt = platform::NowMs();
         peer->budgetAt = peer->acceptedAt;
         log_.Line("accepted link=%d from %s:%u", peer->link->Id(), platform::FormatIpv4(from.address).c_str(),
@@ -609,8 +668,8 @@ void TableServer::Sweep()
     const platform::Millis now = platform::NowMs();
     for (auto it = peers_.begin(); it != peers_.end();) {
         Peer& peer = **it;
-        if (peer.endReason.empty() && !peer.entered && !peer.closing && now - peer.acceptedAt > kEnterWaitMs) {
-            peer.endReason = "it did not enter the table in time";
+        if (peer.endReason.empty() && now > Deadline(peer) && !peer.closing) {
+            peer.endReason = peer.greetedAt < 0 ? "it did not greet in time" : "it did not enter the table in time";
         }
         if (peer.endReason.empty() && peer.closing && now >= peer.closeBy) {
             peer.endReason = "done";

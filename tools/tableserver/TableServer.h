@@ -5,8 +5,10 @@
 // what the table tells its humans. Every body is read as the client reads the server's: a body that
 // is short, names a chair or an id out of range, or speaks for another user or table ends that
 // client's connection with a log line, and the table plays its seat; a request the rules refuse is
-// answered with a refusal. A client that does not enter in time, sends without pause or stops
-// reading its messages is ended too.
+// answered with a refusal. A client that does not greet in time, does not enter in time after its
+// greeting, sends without pause or stops reading its messages is ended too. Connections that have
+// not entered yet cannot hold the places: each address keeps at most a few of them, and a new
+// connection takes the place of the oldest one that has not greeted when the server is full.
 //
 // Everything runs on the thread that calls Run; Stop may be called from any thread and from a
 // signal handler.
@@ -28,6 +30,8 @@
 struct TableServerSettings {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 0; // 0: a free one
+    // Connections from one address that have not entered the table yet.
+    std::size_t mostWaitingPerAddress = 8;
     TableSettings table;
 };
 
@@ -36,6 +40,8 @@ public:
     static constexpr std::int32_t kVersionMajor = 2;
     static constexpr std::int32_t kVersionMinor = 1;
     static constexpr std::size_t kMostClients = 32;
+    // A connection greets within kGreetWaitMs, then enters within kEnterWaitMs of its greeting.
+    static constexpr platform::Millis kGreetWaitMs = 5000;
     static constexpr platform::Millis kEnterWaitMs = 30000;
     static constexpr platform::Millis kCloseWaitMs = 1000;
     static constexpr platform::Millis kChatGapMs = 500;
@@ -58,11 +64,16 @@ public:
     void Stop();
 
     const TableGame& Game() const { return game_; }
+    // Passes that did not wait at all because a deadline was due: what an idle server must not
+    // keep doing. Any thread.
+    std::uint64_t ImmediatePasses() const { return immediatePasses_.load(); }
 
 private:
     struct Peer {
         std::unique_ptr<ClientLink> link;
+        std::uint32_t address = 0;
         platform::Millis acceptedAt = 0;
+        platform::Millis greetedAt = -1; // -1 until the greeting came
         bool entered = false;
         int chair = -1;
         std::int32_t userId = 0;
@@ -82,6 +93,11 @@ private:
     // One wait and what it brought; false when waiting failed.
     bool PassOnce();
     void AcceptAll();
+    // Room for a new connection from the address: false when every place is held by clients that
+    // greeted; otherwise the oldest waiting connection that must give way is ended.
+    bool MakeRoom(std::uint32_t address);
+    // When the peer must have greeted, entered or closed; never once it is at the table.
+    platform::Millis Deadline(const Peer& peer) const;
     void ReadPeer(Peer& peer);
     void Handle(Peer& peer, LinkRequest& request);
     void HandleEntered(Peer& peer, LinkRequest& request);
@@ -112,5 +128,6 @@ private:
     std::vector<std::unique_ptr<Peer>> peers_;
     int nextLinkId_ = 1;
     std::atomic<bool> stop_{false};
+    std::atomic<std::uint64_t> immediatePasses_{0};
     CZekBuffer payload_; // the encoded payload of the message being sent, reused
 };
