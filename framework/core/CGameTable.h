@@ -457,6 +457,19 @@ protected:
     // A start snapshot per seat; its first ten ints keep the player's fields from the user id to the
     // bouts played.
     static constexpr int kSnapshotInts = 18;
+    // The places of the player's fields in a start snapshot.
+    enum SnapshotField {
+        kSnapUser,
+        kSnapFlags,
+        kSnapSeat,
+        kSnapState,
+        kSnapNotPlaying,
+        kSnapScore,
+        kSnapSilver,
+        kSnapLevel,
+        kSnapMinutes,
+        kSnapBouts
+    };
 
     struct SeatBlock {
         CTablePlayer* player = nullptr;

@@ -1,0 +1,202 @@
+// CGameApp: the identity, the lobby's command line and the settings files and folders.
+
+#include "framework/core/CGameApp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+#include "engine/scene/BaseObject.h"
+#include "framework/core/BodyView.h"
+#include "framework/core/CGameCommThread.h"
+#include "framework/core/CGameConnection.h"
+#include "framework/core/CGameData.h"
+#include "framework/core/CommWaitView.h"
+#include "framework/core/FrameworkResourceNames.h"
+#include "framework/core/FrameworkSettings.h"
+#include "framework/core/FrameworkTimes.h"
+#include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameLink.h"
+#include "framework/core/LobbyCommandLine.h"
+#include "framework/core/LobbyLeaveRecord.h"
+#include "framework/core/LobbyMatchStartupRecord.h"
+#include "framework/core/LobbyMessages.h"
+#include "framework/core/LobbySignReply.h"
+#include "framework/core/LobbyStartupRecord.h"
+#include "framework/core/LobbyUrlRecord.h"
+#include "framework/core/RecordFields.h"
+#include "framework/core/TableSettlement.h"
+#include "framework/core/WaitCursor.h"
+#include "framework/core/WaitDialogState.h"
+#include "net/ZekLog.h"
+#include "net/ZekUtils.h"
+#include "platform/Gbk.h"
+#include "platform/HostWindow.h"
+#include "platform/Ini.h"
+#include "platform/MessageLoop.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/WaitKeeper.h"
+
+namespace {
+
+constexpr const char* kTextStartFromLobby =
+    "\xB8\xC3\xB3\xCC\xD0\xF2\xB1\xD8\xD0\xEB\xB4\xD3\xD3\xCE\xCF\xB7\xB4\xF3"
+    "\xCC\xFC\xD6\xD0\xC6\xF4\xB6\xAF,\xCA\xC7"
+    "\xB7\xF1\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBF\r\n\r\n("
+    "frame2.0)"; // 该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)
+
+constexpr std::size_t kSettingChars = 259;
+
+constexpr std::size_t kColourChars = 257;
+
+} // namespace
+
+void CGameApp::SetRequiredVersion(int major, int minor)
+{
+    requiredMajor_ = major;
+    requiredMinor_ = minor;
+}
+
+void CGameApp::SetNoticeText(const std::string& text)
+{
+    noticeText_ = text.substr(0, recordfields::GbkCutLength(text, 255));
+}
+
+void CGameApp::SetIdentity(std::int32_t userId, int table, int seat, int lookOn)
+{
+    line_.userId = userId;
+    ownTable_ = table;
+    ownSeat_ = seat;
+    line_.lookOn = lookOn;
+}
+
+int CGameApp::StartLobby()
+{
+    const std::string exe = GetPlatformExePath();
+    if (exe.empty()) {
+        ZekLog("the platform's program is not set in the shared settings; the lobby cannot start");
+        return 0;
+    }
+    std::string error;
+    if (!platform::StartProgram(platform::NativePath(exe), {}, &error)) {
+        ZekLog("the lobby could not start: %s", error.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+std::string CGameApp::GetCharacterDir(int characterId)
+{
+    return GetPlatformDir() + FormatText("Share/Image/Character/%d/", characterId);
+}
+
+int CGameApp::AskYesNo(const std::string& text)
+{
+    return platform::AskYesNo(text, appName_, true) ? 1 : 0;
+}
+
+int CGameApp::ParseCommandLine()
+{
+    if (standalone_) {
+        return 1;
+    }
+    LobbyCommandLine line;
+    switch (line.Parse(commandLine_, defaultPort_)) {
+    case LobbyCommandLine::Result::kTooFewFields:
+        if (AskYesNo(kTextStartFromLobby) == 1) {
+            StartLobby();
+        }
+        return 0;
+    case LobbyCommandLine::Result::kInvalid:
+        ZekLog("%s", line.Error().c_str());
+        std::fprintf(stderr, "%s\n", line.Error().c_str());
+        return 0;
+    case LobbyCommandLine::Result::kOk:
+        break;
+    }
+    line_ = line;
+    ownTable_ = line.table;
+    ownSeat_ = line.seat;
+    return 1;
+}
+
+std::string CGameApp::GameIniText(const char* section, const char* key) const
+{
+    std::string value = GetPrivateProfileString(section, key, "", GetIniPath());
+    value.resize(recordfields::GbkCutLength(value, kSettingChars));
+    return value;
+}
+
+COLORREF CGameApp::SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const
+{
+    std::string value = GetPrivateProfileString("CommColors", key, "", skinIni);
+    value.resize(recordfields::GbkCutLength(value, kColourChars));
+    return ParseRgb(value, fallback);
+}
+
+std::string CGameApp::GetModuleDir() const
+{
+    return platform::ProgramFolder();
+}
+
+std::string CGameApp::GetTempDir() const
+{
+    const std::string folder = GetWritableProgramDir() + "temp/";
+    platform::EnsureFolder(platform::NativePath(folder));
+    return folder;
+}
+
+std::string CGameApp::GetIniPath() const
+{
+    return platform::ProgramFolder() + appName_ + ".ini";
+}
+
+std::string CGameApp::GetLobbyIniPath() const
+{
+    return GetPlatformDir() + "DireZadu.ini";
+}
+
+std::string CGameApp::GetUserDataFile() const
+{
+    return GetPlatformDir() + FormatText("users/%d.dat", line_.userId);
+}
+
+std::string CGameApp::GetSkinIniPath() const
+{
+    const std::string configured = GameIniText("SKIN", "Path");
+    if (!configured.empty() && PathExists(configured.c_str(), 0)) {
+        return configured;
+    }
+    const std::string fallback = platform::ProgramFolder() + "skins/skin.ini";
+    return PathExists(fallback.c_str(), 0) ? fallback : std::string();
+}
+
+std::string CGameApp::GetAdvertUrl() const
+{
+    std::string url = GameIniText("ADVERT", "WWW3");
+    if (!TrimSpaces(url).empty()) {
+        return url;
+    }
+    return FormatText("http://%s/advert/window/%d/qv.htm", recordfields::FieldText(room_.advertHost).c_str(),
+                      line_.gameId);
+}
+
+std::string CGameApp::GetPayUrl() const
+{
+    std::string url = GameIniText("ADVERT", "Pay");
+    return TrimSpaces(url);
+}
+
+std::string CGameApp::GetKeyFilePath() const
+{
+    const std::string configured = GameIniText("Files", "KeyFile");
+    return configured.empty() ? platform::SystemPath(platform::UserConfigFolder() / "keys") : configured;
+}
+
+std::string CGameApp::GetLogFolder() const
+{
+    return GameIniText("Files", "LogFolder");
+}
