@@ -9,6 +9,7 @@
 
 #include "platform/AsciiText.h"
 #include "platform/WindowDisplay.h"
+#include "platform/sdl/X11Display.h"
 
 namespace platform {
 
@@ -132,7 +133,10 @@ bool SdlPresenter::ChoosePath()
     // No filtering: the picture is drawn 1:1 and read back exactly.
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     const std::optional<Path> forced = ForcedPath();
-    if (forced != Path::kWindowSurface) {
+    // Making a GL context only to learn that it rasterises on the processor would start that
+    // rasteriser's threads and load its compiler for the rest of the run.
+    const bool softwareGl = forced != Path::kTexture && X11WithoutDirectRendering(window_);
+    if (forced != Path::kWindowSurface && !softwareGl) {
         renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
         if (renderer_ != nullptr && forced != Path::kTexture && IsSoftwareRasteriser(renderer_)) {
             SDL_DestroyRenderer(renderer_);
