@@ -348,13 +348,18 @@ void ObjectModule::UpdateObject(BaseObject* obj)
     }
     std::lock_guard guard(lock_);
     const ObjectState& now = obj->StateRef();
-    const RECT newBounds = ClippedBounds(now);
-    if (IsSameGeometry(&now, &entry->lastState) == 0) {
+    // Only what is or was on the screen needs painting: a hidden object that animates or moves
+    // (a waiting sprite stepping through its frames) leaves the frame alone.
+    const bool wasVisible = IsVisible(entry->lastState);
+    const bool visible = IsVisible(now);
+    if (wasVisible && (!visible || IsSameGeometry(&now, &entry->lastState) == 0)) {
         AddDirtyRect(ClippedBounds(entry->lastState));
     }
-    AddDirtyRect(newBounds);
+    if (visible) {
+        AddDirtyRect(ClippedBounds(now));
+    }
     entry->lastState = now;
-    if (IsVisible(now)) {
+    if (visible) {
         drawOrder_.Insert(*entry);
     } else {
         drawOrder_.Remove(*entry);

@@ -165,6 +165,30 @@ TEST_F(ObjectModuleTest, AMoveDirtiesBothAreasWhileAlphaOrDepthDirtyOnlyTheCurre
     }
 }
 
+TEST_F(ObjectModuleTest, OnlyWhatIsOrWasOnTheScreenIsPainted)
+{
+    ProbeObject* p = scene.AddProbe(50, 50, 10, 10); // bounds {45,45,55,55}
+    scene.NextUpdate();
+    p->Hide();
+    p->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().rects, (std::vector<RECT>{{45, 45, 55, 55}})) << "hiding clears its area";
+
+    // Hidden, it moves and changes as it likes (an animation stepping on): no frame is painted.
+    const std::size_t frames = scene.Frames().frames.size();
+    p->SetPos(300, 50);
+    p->Invalidate();
+    p->SetAlpha(0.5);
+    p->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().frames.size(), frames);
+
+    p->Show();
+    p->Invalidate();
+    scene.NextUpdate();
+    EXPECT_EQ(scene.Frames().Last().rects, (std::vector<RECT>{{295, 45, 305, 55}})) << "shown again where it is";
+}
+
 TEST_F(ObjectModuleTest, AFrameDrawsOnlyObjectsTouchingItsDirtyAreasInDrawOrder)
 {
     ProbeObject* left = scene.AddProbe(50, 50, 10, 10);
