@@ -243,7 +243,7 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
         }
         const Millis due = EarliestDue(q);
         Millis wait = due < 0 ? -1 : std::max<Millis>(due - now, 0);
-        if (q.pump) {
+        if (q.pump && q.pumpFd < 0) {
             wait = wait < 0 ? platform::kEventPumpSliceMs : std::min(wait, platform::kEventPumpSliceMs);
         }
         WaitOn(q, lock, wait);
@@ -546,9 +546,19 @@ std::size_t AdvanceAndPump(ManualClock& clock, Millis ms)
     return count + PumpUntilIdle();
 }
 
-void SetThreadEventPump(std::function<void()> pump)
+void SetThreadEventPump(std::function<void()> pump, int readyFd)
 {
-    MessageSystem::Instance().CurrentQueue()->pump = std::move(pump);
+    ThreadQueue& q = *MessageSystem::Instance().CurrentQueue();
+    if (q.pumpFd >= 0) {
+        UnwatchDescriptor(q.pumpFd);
+        q.pumpFd = -1;
+    }
+    q.pump = std::move(pump);
+    if (q.pump && readyFd >= 0) {
+        q.pumpFd = readyFd;
+        // The fetch that follows the wait runs the pump; the watch only ends the wait.
+        WatchDescriptor(readyFd, [] { PumpThreadEvents(); });
+    }
 }
 
 void PumpThreadEvents()

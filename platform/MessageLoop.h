@@ -83,9 +83,11 @@ Millis NextTimerDue();
 // Installs a source of outside events on the calling thread's loop (a display's input queue, which
 // is read on the thread that owns the window). GetMessage, PeekMessage and the pumps call it at each
 // fetch and between the slices of a blocking wait, without any lock held, so that it can post what
-// arrived; while one is installed a wait lasts at most kEventPumpSliceMs. An empty function removes
-// it. The pump is never re-entered.
-void SetThreadEventPump(std::function<void()> pump);
+// arrived; while one is installed a wait lasts at most kEventPumpSliceMs, unless the source
+// announces its events on readyFd (a display connection): the loop then watches that descriptor,
+// runs the pump when it becomes readable and waits without slices. An empty function removes it
+// (and its watch). The pump is never re-entered.
+void SetThreadEventPump(std::function<void()> pump, int readyFd = -1);
 constexpr Millis kEventPumpSliceMs = 4;
 // Runs the calling thread's event pump once (when it has one and is not inside it): what arrived is
 // posted and waits in the queue. A thread blocked in a wait keeps its display answering this way.

@@ -67,6 +67,7 @@ struct ThreadQueue {
     std::deque<HWND> paintPending; // windows with a non-empty update region, in invalidation order
     // Set and called by the owner thread only (SetThreadEventPump), without the mutex.
     std::function<void()> pump;
+    int pumpFd = -1; // the descriptor the pump's source announces its events on, or -1
     bool pumping = false;
     // Descriptors the owner thread waits on too; owner thread only, without the mutex.
     std::vector<DescriptorWatch> watches;

@@ -11,6 +11,7 @@
 #include "platform/WindowDisplay.h"
 #include "platform/WindowInput.h"
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/X11Display.h"
 
 namespace platform {
 
@@ -233,7 +234,8 @@ std::unique_ptr<SdlHostWindow> SdlHostWindow::Open(HWND window, const HostWindow
     const bool first = WindowsById().empty();
     WindowsById()[host->WindowId()] = host.get();
     if (first) {
-        SetThreadEventPump(&SdlHostWindow::PumpEvents);
+        // On X11 the connection says when events came, so the loop need not look in slices.
+        SetThreadEventPump(&SdlHostWindow::PumpEvents, X11ConnectionFd(SDL_GetWindowFromID(host->WindowId())));
         Sink() = std::make_unique<SdlSink>();
         SetDisplaySink(Sink().get());
         SDL_StartTextInput();

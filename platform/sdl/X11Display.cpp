@@ -8,23 +8,41 @@
 
 namespace platform {
 
-bool X11WithoutDirectRendering(SDL_Window* window)
+namespace {
+
+Display* X11DisplayOf(SDL_Window* window)
 {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11 ||
-        info.info.x11.display == nullptr) {
+    if (window == nullptr || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+        return nullptr;
+    }
+    return info.info.x11.display;
+}
+
+} // namespace
+
+bool X11WithoutDirectRendering(SDL_Window* window)
+{
+    Display* display = X11DisplayOf(window);
+    if (display == nullptr) {
         return false;
     }
     for (const char* extension : {"DRI3", "DRI2", "NV-GLX"}) {
         int opcode = 0;
         int event = 0;
         int error = 0;
-        if (XQueryExtension(info.info.x11.display, extension, &opcode, &event, &error) != 0) {
+        if (XQueryExtension(display, extension, &opcode, &event, &error) != 0) {
             return false;
         }
     }
     return true;
+}
+
+int X11ConnectionFd(SDL_Window* window)
+{
+    Display* display = X11DisplayOf(window);
+    return display != nullptr ? ConnectionNumber(display) : -1;
 }
 
 } // namespace platform

@@ -11,5 +11,8 @@ namespace platform {
 // driver needs (DRI3, DRI2, NVIDIA's GLX): GL there can only rasterise on the processor, as under
 // Xvfb or on a remote server. False for a window on another video driver or a server with one.
 bool X11WithoutDirectRendering(SDL_Window* window);
+// The descriptor of the X connection the window is on, readable when the server sent something;
+// -1 for a window on another video driver.
+int X11ConnectionFd(SDL_Window* window);
 
 } // namespace platform

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -249,6 +253,40 @@ TEST_F(MessageLoopTest, AnEventPumpFeedsFetchesAndBlockingWaits)
     platform::PumpUntilIdle();
     platform::PumpUntilIdle();
     EXPECT_EQ(calls, 1);
+}
+
+// A source that announces its events on a descriptor (a display connection) wakes a blocking wait
+// through it, and its watch goes with the pump.
+TEST_F(MessageLoopTest, AnEventPumpWithADescriptorIsRunWhenTheDescriptorIsReadable)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const HWND hwnd = window.GetSafeHwnd();
+    int calls = 0;
+    platform::SetThreadEventPump(
+        [&] {
+            ++calls;
+            char byte = 0;
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1 && ::read(fds[0], &byte, 1) == 1) {
+                PostMessage(hwnd, WM_USER + 9, static_cast<WPARAM>(byte), 0);
+            }
+        },
+        fds[0]);
+    std::thread writer([&] { ASSERT_EQ(::write(fds[1], "x", 1), 1); });
+    MSG msg;
+    ASSERT_TRUE(GetMessage(&msg));
+    writer.join();
+    EXPECT_EQ(msg.message, WM_USER + 9u);
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>('x'));
+
+    platform::SetThreadEventPump({});
+    ASSERT_EQ(::write(fds[1], "y", 1), 1);
+    calls = 0;
+    platform::PumpUntilIdle();
+    EXPECT_EQ(calls, 0) << "the descriptor is no longer watched";
+    ::close(fds[0]);
+    ::close(fds[1]);
 }
 
 TEST_F(MessageLoopTest, AnEventPumpIsNeverReentered)
