@@ -70,12 +70,12 @@ void TextRenderer::Destroy()
 
 void TextRenderer::Lock()
 {
-    lock_.acquire();
+    lock_.lock();
 }
 
 void TextRenderer::Unlock()
 {
-    lock_.release();
+    lock_.unlock();
 }
 
 void TextRenderer::SetStyle(const TextStyle* style)

@@ -17,14 +17,15 @@
 //
 // Glyph shapes come from a platform::GlyphSource and are cached per face, size, weight and slant.
 // User-interface thread. Not re-entrant (the layout state is shared): callers that share one
-// renderer hold Lock around SetStyle, DrawText and GetStyle.
+// renderer hold Lock around SetStyle, DrawText and GetStyle. The lock may be taken again by the
+// thread that holds it (a drawing session of one canvas around the calls of another).
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <semaphore>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -53,7 +54,8 @@ public:
     void Init();
     // Drops the fonts and the cache; nothing is drawn until Init.
     void Destroy();
-    // The renderer's lock (a semaphore of one); Lock waits without time-out.
+    // The renderer's lock; Lock waits without time-out. Uncontended it costs no system call, so a
+    // lock per drawn glyph stays cheap.
     void Lock();
     void Unlock();
     // The font, the colour, then the whole style (a size below 1 becomes 1).
@@ -150,5 +152,5 @@ private:
     std::int64_t widest_ = 0;
     std::int64_t finalHeight_ = 0;
 
-    std::binary_semaphore lock_{1};
+    std::recursive_mutex lock_;
 };

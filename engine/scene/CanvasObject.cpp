@@ -81,27 +81,56 @@ int ClampToInt(std::int64_t v)
 } // namespace
 
 // The renderer's lock, held while the canvas's style is the renderer's; the renderer's own style
-// comes back at the end.
+// comes back at the end. Inside a drawing session the session holds both.
 class CanvasObject::RendererStyle {
 public:
-    RendererStyle(TextRenderer& renderer, const TextStyle& style) : renderer_(renderer)
+    RendererStyle(CanvasObject& canvas) : renderer_(*canvas.renderer_), inSession_(canvas.sessionDepth_ > 0)
     {
-        renderer_.Lock();
-        renderer_.GetStyle(&saved_);
-        renderer_.SetStyle(&style);
+        if (!inSession_) {
+            renderer_.Lock();
+            renderer_.GetStyle(&saved_);
+        }
+        renderer_.SetStyle(&canvas.style_);
     }
     ~RendererStyle()
     {
-        renderer_.SetStyle(&saved_);
-        renderer_.Unlock();
+        if (!inSession_) {
+            renderer_.SetStyle(&saved_);
+            renderer_.Unlock();
+        }
     }
     RendererStyle(const RendererStyle&) = delete;
     RendererStyle& operator=(const RendererStyle&) = delete;
 
 private:
     TextRenderer& renderer_;
+    bool inSession_;
     TextStyle saved_;
 };
+
+CanvasObject::DrawingSession::DrawingSession(CanvasObject& canvas) : canvas_(canvas), renderer_(nullptr)
+{
+    if (canvas_.renderer_ == nullptr) {
+        return;
+    }
+    if (canvas_.sessionDepth_ == 0) {
+        renderer_ = canvas_.renderer_;
+        renderer_->Lock();
+        renderer_->GetStyle(&canvas_.sessionSaved_);
+    }
+    ++canvas_.sessionDepth_;
+}
+
+CanvasObject::DrawingSession::~DrawingSession()
+{
+    if (canvas_.sessionDepth_ > 0) {
+        --canvas_.sessionDepth_;
+    }
+    if (renderer_ != nullptr) {
+        renderer_->SetStyle(&canvas_.sessionSaved_);
+        renderer_->Unlock();
+    }
+}
 
 CanvasObject::CanvasObject() : record_(std::make_unique<ImageRecord>()) {}
 
@@ -606,7 +635,7 @@ void CanvasObject::DrawText(int x, int y, const char* text)
     if (renderer_ == nullptr || text == nullptr || pixels == nullptr) {
         return;
     }
-    RendererStyle scope(*renderer_, style_);
+    RendererStyle scope(*this);
     renderer_->DrawText(pixels, BufferWidth(), BufferHeight(), x, y, text);
     image_.MarkChanged();
 }
@@ -654,7 +683,7 @@ int CanvasObject::MeasureTextHeight(const char* text, int width)
     if (renderer_ == nullptr || text == nullptr) {
         return 0;
     }
-    RendererStyle scope(*renderer_, style_);
+    RendererStyle scope(*this);
     return renderer_->MeasureTextHeight(width, text);
 }
 
@@ -681,7 +710,7 @@ int CanvasObject::CharacterWidth(std::size_t bytes) const
 std::vector<CanvasObject::CentredLine> CanvasObject::BreakCentredLines(const char* text, int y)
 {
     // Tags are recognised by the renderer itself, which they change: its style goes back after.
-    RendererStyle scope(*renderer_, style_);
+    RendererStyle scope(*this);
     const std::string_view all(text);
     const std::int64_t size = style_.size;
     const std::int64_t spacing = style_.rowspace;

@@ -141,6 +141,21 @@ public:
     // The shared text renderer handed over by Create (not owned); null without one.
     TextRenderer* GetRenderer() const { return renderer_; }
 
+    // A drawing session: while one is open the canvas's text calls keep the renderer's lock and
+    // its own style saved once, instead of taking the lock and saving the style again per call
+    // (a rich text box draws each glyph with a call of its own). Sessions nest.
+    class DrawingSession {
+    public:
+        explicit DrawingSession(CanvasObject& canvas);
+        ~DrawingSession();
+        DrawingSession(const DrawingSession&) = delete;
+        DrawingSession& operator=(const DrawingSession&) = delete;
+
+    private:
+        CanvasObject& canvas_;
+        TextRenderer* renderer_; // the one locked, when this session is the outermost
+    };
+
 private:
     int BufferWidth() const;
     int BufferHeight() const;
@@ -181,5 +196,7 @@ private:
     ImageRef image_;
     TextStyle style_;
     TextRenderer* renderer_ = nullptr;
+    int sessionDepth_ = 0;
+    TextStyle sessionSaved_; // the renderer's style when the outermost session began
     COLORREF background_ = kColourKey;
 };

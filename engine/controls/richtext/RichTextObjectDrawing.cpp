@@ -101,16 +101,21 @@ void RichTextObject::Redraw(bool useCache)
         return;
     }
     int lastX = 0;
-    int lastY = 0;
-    for (; e != nullptr && e->y < scrollY_ + vh; e = e->next) {
-        if (e->x + e->width >= scrollX_ && e->x < scrollX_ + vw) {
-            DrawElement(e, cached, *text);
+    int lastLineTop = 0;
+    {
+        // One lock of the renderer for the whole view, not one per glyph.
+        CanvasObject::DrawingSession session(*text);
+        for (; e != nullptr && e->y < scrollY_ + vh; e = e->next) {
+            if (e->x + e->width >= scrollX_ && e->x < scrollX_ + vw) {
+                DrawElement(e, cached, *text);
+            }
+            lastX = e->x;
+            lastLineTop = e->lineTop;
         }
-        lastX = e->x;
-        lastY = e->y;
     }
+    // Where the drawn elements ended, in reading order: the line's top, then x on that line.
     cacheValidX_ = lastX;
-    cacheValidY_ = lastY;
+    cacheValidY_ = lastLineTop;
     text->Invalidate();
     Invalidate();
     cacheY_ = scrollY_;
@@ -133,8 +138,11 @@ void RichTextObject::DrawElement(TextElement* e, bool useCache, CanvasObject& te
         return;
     }
     const int vh = static_cast<int>(viewHeight_);
-    if (useCache && e->x <= cacheValidX_ && e->y <= cacheValidY_ && cacheY_ <= e->y &&
-        e->y + e->height < cacheY_ + vh && scrollY_ <= e->y && e->y + e->height < scrollY_ + vh) {
+    // Drawn by the last redraw: every element up to the last one it reached, in reading order (an
+    // element of an earlier line was drawn whatever its x).
+    const bool drawnBefore = e->lineTop < cacheValidY_ || (e->lineTop == cacheValidY_ && e->x <= cacheValidX_);
+    if (useCache && drawnBefore && cacheY_ <= e->y && e->y + e->height < cacheY_ + vh && scrollY_ <= e->y &&
+        e->y + e->height < scrollY_ + vh) {
         CopyFromCache(*e, text);
         return;
     }
