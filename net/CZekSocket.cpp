@@ -12,6 +12,7 @@
 #include "net/ZekMessageCodec.h"
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
+#include "platform/MessageThread.h"
 
 namespace {
 
@@ -336,6 +337,7 @@ bool CZekSocket::OnNetworkThread() const
 void CZekSocket::ThreadMain()
 {
     networkThread_ = std::this_thread::get_id();
+    platform::NameCurrentThread("CZekSocket");
     // Ready is reported before the body runs, so that a replaced ThreadProc cannot leave Start
     // waiting; the result says whether the thread has what it needs.
     threadStarted_ = poller_ != nullptr && poller_->Valid();

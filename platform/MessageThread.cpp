@@ -1,9 +1,17 @@
 #include "platform/MessageThread.h"
 
+#include <pthread.h>
+
 #include "platform/MessageLoop.h"
 #include "platform/MessageSystem.h"
 
 namespace platform {
+
+void NameCurrentThread(const std::string& name)
+{
+    // The system keeps 15 bytes and the terminating zero; a longer name would be refused whole.
+    pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
 
 MessageThread::MessageThread(std::string name) : name_(std::move(name)) {}
 
@@ -61,6 +69,7 @@ int MessageThread::Run()
 void MessageThread::Main()
 {
     threadId_ = GetCurrentThreadId();
+    NameCurrentThread(name_);
     MessageSystem::Instance().CurrentQueue(); // exists before anyone learns the thread's id
     initResult_ = InitInstance();
     started_.Set();

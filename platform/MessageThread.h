@@ -12,8 +12,12 @@
 
 namespace platform {
 
+// Names the calling thread for the system's tools (top, a debugger): the first 15 bytes of name.
+void NameCurrentThread(const std::string& name);
+
 class MessageThread {
 public:
+    // The thread carries the name (NameCurrentThread).
     explicit MessageThread(std::string name);
     // Stops the thread if it still runs and waits for it. A derived class must call Stop in its own
     // destructor, since the thread calls its hooks.

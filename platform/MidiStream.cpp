@@ -6,6 +6,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
+#include "platform/MessageThread.h"
 #include "platform/MidiOutput.h"
 
 namespace platform {
@@ -284,6 +285,7 @@ std::size_t MidiStream::QueuedCount() const
 
 void MidiStream::Main()
 {
+    NameCurrentThread("midi stream");
     std::unique_lock lock(mutex_);
     ownThread_ = std::this_thread::get_id();
     while (!abandon_) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <functional>
 #include <latch>
+#include <pthread.h>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -96,6 +98,33 @@ TEST(MessageThreads, SendAcrossThreadsReturnsTheHandlersResult)
     ASSERT_TRUE(worker.Stop(5000));
     EXPECT_EQ(worker.threadMessages.load(), 5);
     EXPECT_FALSE(PostThreadMessage(worker.ThreadId(), WM_APP, 0, 0)) << "an ended thread takes no posts";
+}
+
+// A message thread carries its name where the system's tools show it (cut to what they keep).
+TEST(MessageThreads, AThreadCarriesItsName)
+{
+    class Named : public platform::MessageThread {
+    public:
+        explicit Named(std::string name) : MessageThread(std::move(name)) {}
+        ~Named() override { Stop(); }
+        std::string seen;
+
+    protected:
+        bool InitInstance() override
+        {
+            char name[16] = {};
+            pthread_getname_np(pthread_self(), name, sizeof name);
+            seen = name;
+            return true;
+        }
+    };
+    for (const auto& [given, shown] : {std::pair<std::string, std::string>{"worker", "worker"},
+                                       {"a name much longer than fifteen", "a name much lon"}}) {
+        Named thread(given);
+        ASSERT_TRUE(thread.Start());
+        ASSERT_TRUE(thread.Stop(5000));
+        EXPECT_EQ(thread.seen, shown);
+    }
 }
 
 TEST(MessageThreads, TwoThreadsSendingToEachOtherDoNotDeadlock)
