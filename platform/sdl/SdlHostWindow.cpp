@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "platform/DisplaySink.h"
 #include "platform/Gbk.h"
@@ -327,12 +328,33 @@ bool SdlHostWindow::GetConfinement(RECT* client) const
 
 void SdlHostWindow::PumpEvents()
 {
+    // Pointer moves that follow each other are merged into the latest: the engine hit-tests every
+    // move it is handed, and only where the pointer is now matters. Anything else in between (a
+    // button, a key, a window event) keeps its place after the move before it.
+    std::optional<SDL_Event> motion;
+    const auto deliver = [](const SDL_Event& e) {
+        const auto found = WindowsById().find(EventWindowId(e));
+        if (found != WindowsById().end()) {
+            found->second->HandleEvent(e);
+        }
+    };
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
-        const auto found = WindowsById().find(EventWindowId(event));
-        if (found != WindowsById().end()) {
-            found->second->HandleEvent(event);
+        if (event.type == SDL_MOUSEMOTION) {
+            if (motion && motion->motion.windowID != event.motion.windowID) {
+                deliver(*motion);
+            }
+            motion = event;
+            continue;
         }
+        if (motion) {
+            deliver(*motion);
+            motion.reset();
+        }
+        deliver(event);
+    }
+    if (motion) {
+        deliver(*motion);
     }
 }
 

@@ -166,6 +166,24 @@ TEST_F(SdlHostWindowTest, PointerMovesAndButtonsBecomeMouseMessages)
     EXPECT_FALSE(host_->IsPointerInside());
 }
 
+TEST_F(SdlHostWindowTest, MovesThatFollowEachOtherAreMergedIntoTheLatest)
+{
+    for (int x = 1; x <= 30; ++x) {
+        script_->MouseMove(x, 7);
+    }
+    script_->Press(Button::Left, 30, 7);
+    script_->MouseMove(31, 8);
+    script_->MouseMove(32, 9);
+    const std::vector<Message> expected = {
+        {WM_SETCURSOR, hwnd(), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},
+        {WM_MOUSEMOVE, 0, MAKELPARAM(30, 7)},
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 7)},
+        {WM_SETCURSOR, hwnd(), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)},
+        {WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(32, 9)},
+    };
+    EXPECT_EQ(Run(), expected) << "a button keeps its place after the move before it";
+}
+
 TEST_F(SdlHostWindowTest, DoubleClicksArePlainPressesUnlessTheWindowAsksForThem)
 {
     script_->Press(Button::Left, 7, 7, 2);

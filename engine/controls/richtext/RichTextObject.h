@@ -378,6 +378,9 @@ private:
     TextElement* Detach(TextElement* e, bool* found);
     // The first visible element of the line whose top is y.
     TextElement* FirstOfLine(int y);
+    // Where a hit test at content height y starts its walk: the first element of the line at the
+    // top of the last redraw when that line's top is at or above y, else the head.
+    TextElement* HitWalkStart(int y);
     // Places [start, stop) on the line at top y of height c from x; the x after them.
     int PlaceLine(TextElement* start, TextElement* stop, int x, int y, int c);
     std::pair<int, int> LayoutSingleLine(int x, int y, TextElement* first);

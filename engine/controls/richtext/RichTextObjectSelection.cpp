@@ -134,9 +134,20 @@ void RichTextObject::WindowToContent(POINT* p)
     p->y = p->y - TextTop() + scrollY_;
 }
 
+TextElement* RichTextObject::HitWalkStart(int y)
+{
+    // Lines do not overlap (a line's elements and its gap end where the next line begins), so no
+    // element of a line above the one at the top of the last redraw lies at or below that line's
+    // top: a point in view is looked for among the lines in view, not the whole history.
+    return viewLineFirst_ != nullptr && viewLineFirst_->lineTop <= y ? viewLineFirst_ : head_;
+}
+
 TextElement* RichTextObject::ElementAt(int x, int y)
 {
-    for (TextElement* e = head_; e != nullptr; e = e->next) {
+    for (TextElement* e = HitWalkStart(y); e != nullptr; e = e->next) {
+        if (e->lineTop > y) {
+            break; // lines only go down the list: nothing further can be under the point
+        }
         if (e->IsHidden()) {
             continue;
         }
@@ -150,7 +161,7 @@ TextElement* RichTextObject::ElementAt(int x, int y)
 TextElement* RichTextObject::CaretHit(int x, int y)
 {
     const bool multiLine = !IsSingleLine();
-    for (TextElement* e = head_; e != nullptr; e = e->next) {
+    for (TextElement* e = HitWalkStart(y); e != nullptr; e = e->next) {
         if (e->IsHidden()) {
             continue;
         }
@@ -173,7 +184,7 @@ TextElement* RichTextObject::CaretHit(int x, int y)
 
 TextElement* RichTextObject::SelectionHit(int x, int y)
 {
-    for (TextElement* e = head_; e != nullptr; e = e->next) {
+    for (TextElement* e = HitWalkStart(y); e != nullptr; e = e->next) {
         if (e->IsHidden()) {
             continue;
         }
