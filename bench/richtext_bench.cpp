@@ -19,6 +19,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/controls/EditBoxObject.h"
@@ -268,6 +269,87 @@ void BM_AnchorMemmove10KB(benchmark::State& state)
     }
 }
 
+// By (what, lines held): microseconds per append with redraw, or per pointer move, in a box that
+// holds that many lines all along (its limit), the fastest repetition.
+std::map<std::pair<int, int>, double>& AtLines()
+{
+    static std::map<std::pair<int, int>, double> values;
+    return values;
+}
+
+constexpr int kAppendAt = 0;
+constexpr int kMoveAt = 1;
+constexpr int kStepsPerRun = 200;
+
+// A box at its limit of n lines, drawn.
+void FillTo(Engine& engine, int n)
+{
+    RichTextObject* box = engine.root->box;
+    box->Clear();
+    box->SetMaxLines(n);
+    for (int i = 0; i < n; ++i) {
+        box->AppendText(Lines()[static_cast<std::size_t>(i)].c_str());
+    }
+    box->Redraw(true);
+    engine.Settle();
+}
+
+void KeepAt(int what, int n, double us)
+{
+    const auto [it, added] = AtLines().emplace(std::pair{what, n}, us);
+    if (!added && us < it->second) {
+        it->second = us;
+    }
+}
+
+// One chat line appended and drawn while the box holds n lines.
+void BM_AppendWithRedrawAtLines(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    RichTextObject* box = engine.root->box;
+    double best = 1e300;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FillTo(engine, n);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kStepsPerRun; ++i) {
+            box->AppendText(Lines()[static_cast<std::size_t>(n + i)].c_str());
+            box->Redraw(true);
+        }
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, us / kStepsPerRun);
+    }
+    KeepAt(kAppendAt, n, best);
+    state.counters["us_per_append"] = best;
+}
+
+// The pointer moved across the view of a box that holds n lines (a hit test and the cursor's
+// choice per move).
+void BM_MouseMoveAtLines(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    Engine engine;
+    RichTextObject* box = engine.root->box;
+    FillTo(engine, n);
+    double best = 1e300;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kStepsPerRun; ++i) {
+            // Box at (220, 170), 400 x 300: across and down its view.
+            box->OnMouseMove(30 + (i * 7) % 360, 30 + (i * 13) % 260);
+        }
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+        best = std::min(best, us / kStepsPerRun);
+    }
+    KeepAt(kMoveAt, n, best);
+    state.counters["us_per_move"] = best;
+}
+
+BENCHMARK(BM_AppendWithRedrawAtLines)->Arg(10)->Arg(1000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MouseMoveAtLines)->Arg(10)->Arg(1000)->Iterations(20)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_AppendNoRedraw)
     ->Arg(100)
     ->Arg(1000)
@@ -312,6 +394,20 @@ void PrintGoals()
             continue;
         }
         const double ratio = big->second / base->second;
+        std::printf("goal %s: %.2f x (goal <= %.1f) %s\n", name, ratio, kGrowthGoal,
+                    ratio <= kGrowthGoal ? "met" : "not met");
+    }
+    for (const auto& [what, name, unit] :
+         {std::tuple{kAppendAt, "richtext_append_with_redraw_1000_vs_10_lines", "append"},
+          std::tuple{kMoveAt, "richtext_mouse_move_1000_vs_10_lines", "move"}}) {
+        const auto big = AtLines().find({what, 1000});
+        const auto small = AtLines().find({what, 10});
+        if (big == AtLines().end() || small == AtLines().end() || small->second <= 0) {
+            std::printf("goal %s: not measured (goal <= %.1f) not met\n", name, kGrowthGoal);
+            continue;
+        }
+        const double ratio = big->second / small->second;
+        std::printf("%s at 10 lines %.2f us, at 1000 lines %.2f us\n", unit, small->second, big->second);
         std::printf("goal %s: %.2f x (goal <= %.1f) %s\n", name, ratio, kGrowthGoal,
                     ratio <= kGrowthGoal ? "met" : "not met");
     }
