@@ -359,7 +359,10 @@ void BaseObject::SetName(const char* name)
     if (name == nullptr || *name == '\0') {
         return;
     }
-    name_ = name;
+    const std::string before = std::exchange(name_, name);
+    if (IsRegistered() && before != name_) {
+        module_->NoteObjectName(id_, before, name_);
+    }
 }
 
 void BaseObject::SetEnabled(bool enabled)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <utility>
 
 #include "engine/core/EventCodes.h"
@@ -140,6 +141,9 @@ int ObjectModule::AddObject(std::unique_ptr<BaseObject> obj, BaseObject* creator
     entry->object = std::move(obj);
     entry->lastState = object->StateRef();
     ObjectEntry& stored = *entries_.emplace(id, std::move(entry)).first->second;
+    if (const char* name = object->GetName()) {
+        namedIds_[name].insert(id);
+    }
     if (IsVisible(stored.lastState)) {
         std::lock_guard guard(lock_);
         RECT inView;
@@ -191,6 +195,9 @@ void ObjectModule::DeleteObject(int id)
     }
     std::unique_ptr<ObjectEntry> entry = std::move(it->second);
     entries_.erase(it);
+    if (const char* name = entry->object->GetName()) {
+        NoteObjectName(id, name, std::string());
+    }
     DestroyEntry(std::move(entry));
 }
 
@@ -247,13 +254,34 @@ BaseObject* ObjectModule::FindObjectByName(const char* name)
     if (name == nullptr) {
         return nullptr;
     }
-    for (const auto& [id, entry] : entries_) {
-        const char* own = entry->object->GetName();
+    const auto named = namedIds_.find(std::string_view(name));
+    if (named == namedIds_.end()) {
+        return nullptr;
+    }
+    for (int id : named->second) {
+        ObjectEntry* entry = FindEntry(id);
+        const char* own = entry != nullptr ? entry->object->GetName() : nullptr;
         if (own != nullptr && std::strcmp(own, name) == 0) {
             return entry->object.get();
         }
     }
     return nullptr;
+}
+
+void ObjectModule::NoteObjectName(int id, const std::string& before, const std::string& after)
+{
+    if (!before.empty()) {
+        const auto named = namedIds_.find(before);
+        if (named != namedIds_.end()) {
+            named->second.erase(id);
+            if (named->second.empty()) {
+                namedIds_.erase(named);
+            }
+        }
+    }
+    if (!after.empty() && FindEntry(id) != nullptr) {
+        namedIds_[after].insert(id);
+    }
 }
 
 BaseObject* ObjectModule::GetObject(int id)

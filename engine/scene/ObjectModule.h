@@ -22,6 +22,8 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -99,8 +101,12 @@ public:
     // The object under a point relative to the view, or null.
     virtual BaseObject* PickObject(int x, int y);
     virtual int FindFocusable(int id) override;
-    // The first object in registration order with exactly that name.
+    // The first object in registration order with exactly that name (looked up by name: controls
+    // ask for their cursor object by name on every pointer move).
     virtual BaseObject* FindObjectByName(const char* name);
+    // A registered object's name changed from before (empty: it had none); BaseObject::SetName
+    // tells the module.
+    void NoteObjectName(int id, const std::string& before, const std::string& after);
     virtual BaseObject* GetObject(int id);
     virtual void SetViewSize(int width, int height);
     virtual void SetViewCentre(int x, int y);
@@ -185,6 +191,8 @@ private:
     int HandleTaskMessage(std::int32_t message, ModuleParam param);
 
     std::map<int, std::unique_ptr<ObjectEntry>> entries_; // by id, which is registration order
+    // The ids of the registered objects of each name, oldest first.
+    std::map<std::string, std::set<int>, std::less<>> namedIds_;
     int idCounter_ = 0;
     DrawOrder drawOrder_;
     platform::CriticalSection lock_;

@@ -71,6 +71,26 @@ TEST_F(ObjectModuleTest, NamesAreFoundExactlyAndOldestFirst)
     EXPECT_EQ(objects.FindObjectIdByName("panel"), b->GetId());
 }
 
+TEST_F(ObjectModuleTest, ANameFollowsRenamesAndDeletions)
+{
+    BaseObject* a = objects.CreateObject(nullptr);
+    BaseObject* b = objects.CreateObject(nullptr);
+    a->SetName("cursor");
+    b->SetName("cursor");
+    EXPECT_EQ(objects.FindObjectByName("cursor"), a);
+    a->SetName("other");
+    EXPECT_EQ(objects.FindObjectByName("cursor"), b) << "the renamed one no longer answers";
+    EXPECT_EQ(objects.FindObjectByName("other"), a);
+    objects.DeleteObject(b->GetId());
+    EXPECT_EQ(objects.FindObjectByName("cursor"), nullptr);
+    // Named before it is registered, found once it is.
+    auto named = std::make_unique<BaseObject>();
+    named->SetName("cursor");
+    BaseObject* c = named.get();
+    objects.AddObject(std::move(named), nullptr);
+    EXPECT_EQ(objects.FindObjectByName("cursor"), c);
+}
+
 TEST_F(ObjectModuleTest, AnObjectCreatedThroughAnotherInheritsItsOwner)
 {
     BaseObject* owner = objects.CreateObject(nullptr);
