@@ -1,10 +1,11 @@
 // Decoding of the common image file formats from memory into frames of one size, with their
 // palette, transparency, alpha and frame delays. Each declared type is read by that format's own
 // decoder only: PNG by libpng, GIF by giflib, JPEG by libjpeg-turbo, TIFF by libtiff, MNG by
-// libmng, BMP, ICO, TGA and PCX by their loaders in SDL and SDL2_image, and WBMP by a reader of
-// its own. Bytes that are not of the declared type are refused. Every length and size in the file
-// is checked before a decoder allocates for it; the old libraries (MNG) also get a bound on their
-// memory and on the time one picture may take. Any thread (no state is shared between calls).
+// libmng, WMF by libwmf, BMP, ICO, TGA and PCX by their loaders in SDL and SDL2_image, and WBMP by
+// a reader of its own. Bytes that are not of the declared type are refused. Every length and size
+// in the file is checked before a decoder allocates for it; the old libraries (MNG, WMF) also get
+// a bound on their memory and on the time one picture may take. Any thread (no state is shared
+// between calls).
 #pragma once
 
 #include <cstddef>
@@ -43,8 +44,9 @@ constexpr std::uint64_t kDefaultMaxDecodedBytes = 256ull * 1024 * 1024;
 // Decodes `length` bytes of a file of `type` into *out. False, with *error saying why and *out
 // left empty, for a type the decoder cannot read, bytes that are not an image file of that type, an
 // image of no pixels, a side longer than 65535, more than 65535 frames, or a pixel block (or, for
-// GIF, the frames' pixels together) of more than maxBytes; an MNG also when it loops more than
-// 65535 times, libmng needs more than maxBytes and a little more, or it takes too long.
+// GIF, the frames' pixels together) of more than maxBytes; an MNG or WMF also when its library
+// needs more than maxBytes and a little more or it takes too long, and an MNG when it loops more
+// than 65535 times.
 [[nodiscard]] bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out,
                                std::string* error, std::uint64_t maxBytes = kDefaultMaxDecodedBytes);
 

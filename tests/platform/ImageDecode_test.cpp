@@ -2,6 +2,7 @@
 #include "platform/ImageDecode.h"
 #include "platform/ImageEncode.h"
 #include "platform/image/MngDecode.h"
+#include "platform/image/WmfDecode.h"
 
 #include "tests/support/TestImageFiles.h"
 
@@ -234,7 +235,7 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
     const Case cases[] = {
         {"png as mng", ImageFileType::Mng, &png, platform::kDefaultMaxDecodedBytes, "not an MNG"},
         {"png as wbmp", ImageFileType::Wbmp, &png, platform::kDefaultMaxDecodedBytes, "not a WBMP"},
-        {"wmf", ImageFileType::Wmf, &png, platform::kDefaultMaxDecodedBytes},
+        {"png as wmf", ImageFileType::Wmf, &png, platform::kDefaultMaxDecodedBytes, "not a WMF"},
         {"garbage as png", ImageFileType::Png, &garbage, platform::kDefaultMaxDecodedBytes},
         {"garbage as bmp", ImageFileType::Bmp, &garbage, platform::kDefaultMaxDecodedBytes},
         // Content of another format goes to no decoder, whatever a decoder of that format would do.
@@ -265,6 +266,23 @@ TEST(ImageDecode, RefusesWhatItCannotDecodeAndLeavesNothing)
     EXPECT_FALSE(DecodeImage(png.data(), 0, ImageFileType::Png, &image, &error));
 }
 
+// A metafile of two filled rectangles, a line and an ellipse.
+Bytes WmfSample()
+{
+    std::vector<testimages::WmfRecord> records = testimages::WmfFilledRectangle(0, 0, 60, 45, 0x00203040);
+    const auto second = testimages::WmfFilledRectangle(30, 15, 90, 60, 0x00FF8000);
+    records.insert(records.end(), second.begin(), second.end());
+    const std::vector<testimages::WmfRecord> more = {
+        {0x02FA, {0, 2, 0, 0x00FF, 0}}, // CREATEPENINDIRECT
+        {0x012D, {0}},                  // SELECTOBJECT
+        {0x0214, {0, 0}},               // MOVETO
+        {0x0213, {60, 90}},             // LINETO
+        {0x0418, {60, 90, 0, 0}},       // ELLIPSE
+    };
+    records.insert(records.end(), more.begin(), more.end());
+    return testimages::EncodeWmf(90, 60, 1440, records);
+}
+
 // One small real file of every format the decoder reads.
 std::vector<std::pair<ImageFileType, Bytes>> SampleFiles()
 {
@@ -280,6 +298,7 @@ std::vector<std::pair<ImageFileType, Bytes>> SampleFiles()
         {ImageFileType::Jpeg, testimages::SmallCmykJpeg()},
         {ImageFileType::Mng, testimages::EncodeMng(100, {Colours(3, 2, true), Colours(3, 2, false)}, {4, 6}, true)},
         {ImageFileType::Wbmp, testimages::EncodeWbmp(13, 5, std::vector<std::uint8_t>(65, 1))},
+        {ImageFileType::Wmf, WmfSample()},
     };
 }
 
@@ -395,6 +414,7 @@ TEST(ImageDecode, HostileFilesAreRefusedBeforeAnythingIsDecoded)
         {"svg-16000x16000.svg", ImageFileType::Tga, "not a TGA file"},
         {"svg-16000x16000.svg", ImageFileType::Wbmp, "not a WBMP file"},
         {"svg-16000x16000.svg", ImageFileType::Mng, "not an MNG file"},
+        {"svg-16000x16000.svg", ImageFileType::Wmf, "not a WMF file"},
     };
     for (const Case& c : cases) {
         const Bytes file = read(c.file);
@@ -765,6 +785,102 @@ TEST(ImageDecode, MngStreamsAreCheckedBeforeAndWhileTheyPlay)
                                             std::chrono::milliseconds(0)));
     EXPECT_NE(error.find("took longer than 0 ms"), std::string::npos) << error;
     EXPECT_TRUE(DecodeImage(mng.data(), mng.size(), ImageFileType::Mng, &image, &error, 2 * 2 * 4 * 3)) << error;
+}
+
+// A metafile is drawn at its own size, 96 pixels an inch, and is transparent where it draws nothing.
+TEST(ImageDecode, WmfIsDrawnAtItsSizeTransparentWhereNothingIsDrawn)
+{
+    // 1440 units an inch: 15 units a pixel, so 300 x 150 units are 20 x 10 pixels.
+    std::vector<testimages::WmfRecord> records = testimages::WmfFilledRectangle(0, 0, 150, 150, 0x000000FF);
+    const auto blue = testimages::WmfFilledRectangle(225, 75, 300, 150, 0x00FF0000);
+    records.insert(records.end(), blue.begin(), blue.end());
+    const Bytes file = testimages::EncodeWmf(300, 150, 1440, records);
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(file.data(), file.size(), ImageFileType::Wmf, &image, &error)) << error;
+    EXPECT_EQ(image.width, 20);
+    EXPECT_EQ(image.height, 10);
+    EXPECT_EQ(image.frameCount, 1);
+    EXPECT_FALSE(image.paletted);
+    EXPECT_TRUE(image.hasAlpha);
+    ASSERT_EQ(image.pixels.size(), 20u * 10 * 4);
+    // Away from the rectangles' edges, where the device's rounding may move them by a pixel.
+    struct Sample {
+        int x;
+        int y;
+        std::uint32_t expected;
+    };
+    const Sample samples[] = {{0, 0, 0xFFFF0000},  {9, 9, 0xFFFF0000}, {5, 4, 0xFFFF0000}, {16, 6, 0xFF0000FF},
+                              {19, 9, 0xFF0000FF}, {15, 0, 0},         {19, 3, 0},         {12, 7, 0}};
+    for (const Sample& s : samples) {
+        EXPECT_EQ(PixelWord(image, s.y * 20 + s.x), s.expected)
+            << "pixel " << s.x << ", " << s.y << std::hex << ": got " << PixelWord(image, s.y * 20 + s.x);
+    }
+}
+
+// The headers, every record and every bitmap in a record are checked before libwmf reads the
+// file; while it draws, pens stay within the picture and the time is bounded.
+TEST(ImageDecode, WmfRecordsAreCheckedBeforeAndWhileTheyAreDrawn)
+{
+    const auto red = testimages::WmfFilledRectangle(0, 0, 30, 30, 0x000000FF);
+    const Bytes wmf = testimages::EncodeWmf(30, 30, 1440, red);
+    constexpr std::size_t kFirstRecord = 22 + 18;
+    Bytes pastTheEnd = wmf;
+    pastTheEnd[kFirstRecord + 1] = 0x40;
+    Bytes overLongest = wmf;
+    platform::StoreLe32(overLongest.data() + 22 + 12, 3);
+    // A bit-block transfer whose bitmap says it is 40000 x 40000 pixels of 24 bits.
+    std::vector<std::uint16_t> blit = {0x0020, 0x00CC, 0, 0, 1, 1, 0, 0}; // SRCCOPY, source, size, destination
+    for (std::uint16_t word : {40, 0, 0x9C40, 0, 0x9C40, 0, 1, 24, 0, 0}) {
+        blit.push_back(word);
+    }
+    blit.resize(blit.size() + 12, 0);
+    const Bytes hugeBitmap = testimages::EncodeWmf(30, 30, 1440, {{0x0940, blit}});
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::uint64_t maxBytes;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"a png", testimages::EncodePngRgba(Flat(2, 2, 0xFFFF0000)), platform::kDefaultMaxDecodedBytes,
+         "not a WMF file"},
+        {"a record past the end", pastTheEnd, platform::kDefaultMaxDecodedBytes, "runs past the end of the file"},
+        {"a record over the longest", overLongest, platform::kDefaultMaxDecodedBytes,
+         "longer than the header's longest record"},
+        {"no end record", Bytes(wmf.begin(), wmf.end() - 6), platform::kDefaultMaxDecodedBytes,
+         "ends before its end record"},
+        {"a huge bitmap", hugeBitmap, platform::kDefaultMaxDecodedBytes, "has a bitmap that is refused"},
+        // 30000 inches at 96 pixels an inch.
+        {"a huge frame", testimages::EncodeWmf(30000, 30000, 1, red), platform::kDefaultMaxDecodedBytes,
+         "longer than 65535"},
+        {"over the cap", wmf, 2 * 2 * 4 - 1, "more than 15"},
+    };
+    for (const Case& c : cases) {
+        DecodedImage image;
+        std::string error;
+        EXPECT_FALSE(DecodeImage(c.file.data(), c.file.size(), ImageFileType::Wmf, &image, &error, c.maxBytes))
+            << c.name;
+        EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
+        EXPECT_TRUE(image.pixels.empty()) << c.name;
+    }
+    // A pen of 200 inches in a picture of one: the device would make a brush image of 19200 x
+    // 19200 pixels for it; kept within the picture, the line is drawn at once.
+    const Bytes widePen = testimages::EncodeWmf(1, 1, 1,
+                                                {{0x02FA, {0, 200, 0, 0x00FF, 0}}, // CREATEPENINDIRECT: red
+                                                 {0x012D, {0}},
+                                                 {0x0214, {0, 0}},   // MOVETO
+                                                 {0x0213, {1, 1}}}); // LINETO
+    DecodedImage image;
+    std::string error;
+    ASSERT_TRUE(DecodeImage(widePen.data(), widePen.size(), ImageFileType::Wmf, &image, &error)) << error;
+    EXPECT_EQ(image.width, 96);
+    EXPECT_EQ(PixelWord(image, 48 * 96 + 48), 0xFFFF0000u);
+    // Out of time: the picture is refused, whatever it is.
+    EXPECT_FALSE(platform::image::DecodeWmf(wmf.data(), wmf.size(), &image, &error, platform::kDefaultMaxDecodedBytes,
+                                            std::chrono::milliseconds(0)));
+    EXPECT_NE(error.find("took longer than 0 ms"), std::string::npos) << error;
+    EXPECT_TRUE(DecodeImage(wmf.data(), wmf.size(), ImageFileType::Wmf, &image, &error, 2 * 2 * 4)) << error;
 }
 
 // Every chunk length of a PNG is checked against the file before libpng reads anything.

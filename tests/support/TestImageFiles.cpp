@@ -431,6 +431,65 @@ Bytes EncodeMng(int ticksPerSecond, const std::vector<Picture>& frames, const st
     return MngStream(frames.front().width, frames.front().height, ticksPerSecond, chunks);
 }
 
+Bytes EncodeWmf(int width, int height, int unitsPerInch, const std::vector<WmfRecord>& records)
+{
+    Bytes body;
+    std::uint32_t longest = 3;
+    const auto record = [&body, &longest](const WmfRecord& r) {
+        const std::uint32_t words = 3 + static_cast<std::uint32_t>(r.parameters.size());
+        longest = std::max(longest, words);
+        platform::AppendLe32(body, words);
+        platform::AppendLe16(body, r.function);
+        for (std::uint16_t p : r.parameters) {
+            platform::AppendLe16(body, p);
+        }
+    };
+    for (const WmfRecord& r : records) {
+        record(r);
+    }
+    record(WmfRecord{0x0000, {}});
+    // The placeable header: key, handle, frame, units an inch, reserved, and the XOR of its ten words.
+    Bytes out;
+    platform::AppendLe32(out, 0x9AC6CDD7u);
+    for (std::uint32_t word : {0u, 0u, 0u, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                               static_cast<std::uint32_t>(unitsPerInch)}) {
+        platform::AppendLe16(out, word);
+    }
+    platform::AppendLe32(out, 0);
+    std::uint16_t checksum = 0;
+    for (std::size_t i = 0; i < out.size(); i += 2) {
+        checksum ^= platform::LoadLe16(out.data() + i);
+    }
+    platform::AppendLe16(out, checksum);
+    // The metafile header: on disk, 9 words, version 3, size in words, objects, longest record, 0.
+    platform::AppendLe16(out, 1);
+    platform::AppendLe16(out, 9);
+    platform::AppendLe16(out, 0x0300);
+    platform::AppendLe32(out, static_cast<std::uint32_t>(9 + body.size() / 2));
+    platform::AppendLe16(out, 4);
+    platform::AppendLe32(out, longest);
+    platform::AppendLe16(out, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+std::vector<WmfRecord> WmfFilledRectangle(int left, int top, int right, int bottom, std::uint32_t colour)
+{
+    const auto low = static_cast<std::uint16_t>(colour);
+    const auto high = static_cast<std::uint16_t>(colour >> 16);
+    return {
+        {0x02FC, {0, low, high, 0}}, // CREATEBRUSHINDIRECT: solid
+        {0x012D, {0}},               // SELECTOBJECT
+        {0x02FA, {5, 0, 0, 0, 0}},   // CREATEPENINDIRECT: no pen
+        {0x012D, {1}},               // SELECTOBJECT
+        {0x041B,                     // RECTANGLE: bottom, right, top, left
+         {static_cast<std::uint16_t>(bottom), static_cast<std::uint16_t>(right), static_cast<std::uint16_t>(top),
+          static_cast<std::uint16_t>(left)}},
+        {0x01F0, {0}}, // DELETEOBJECT
+        {0x01F0, {1}}, // DELETEOBJECT
+    };
+}
+
 Bytes SmallJpeg()
 {
     return {

@@ -61,6 +61,16 @@ Bytes MngStream(int width, int height, int ticksPerSecond, const Bytes& chunks);
 // An MNG whose frames each start with a FRAM chunk setting its delay (ticks; -1 sets none) and are
 // each an embedded PNG; looping puts a TERM chunk in front that repeats the frames for ever.
 Bytes EncodeMng(int ticksPerSecond, const std::vector<Picture>& frames, const std::vector<int>& delays, bool looping);
+// One record of a Windows metafile: its function and its 16-bit parameters.
+struct WmfRecord {
+    std::uint16_t function = 0;
+    std::vector<std::uint16_t> parameters;
+};
+// A placeable Windows metafile whose frame is width x height units at unitsPerInch, with the
+// records (an end record follows them).
+Bytes EncodeWmf(int width, int height, int unitsPerInch, const std::vector<WmfRecord>& records);
+// Records that fill a rectangle of the frame with a colour (0x00BBGGRR) and no outline.
+std::vector<WmfRecord> WmfFilledRectangle(int left, int top, int right, int bottom, std::uint32_t colour);
 // An 8 x 8 baseline JPEG of one flat colour, red 200, green 40, blue 40 (within a few levels).
 Bytes SmallJpeg();
 // An 8 x 8 JPEG of one flat colour in Adobe's inverted CMYK (stored cyan 255, magenta 95, yellow 95,

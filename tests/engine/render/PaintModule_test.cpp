@@ -291,8 +291,8 @@ TEST_F(PaintModuleTest, DecodeImageFillsTheRecordByFileType)
 }
 
 // An MNG animation becomes an animated record with each frame's delay; a wireless bitmap a
-// paletted black and white record.
-TEST_F(PaintModuleTest, MngAndWbmpDecodeByTheirFileNames)
+// paletted black and white record; a metafile a 32-bit record with alpha where it draws nothing.
+TEST_F(PaintModuleTest, MngWbmpAndWmfDecodeByTheirFileNames)
 {
     const testimages::Picture red{2, 1, {0xFFFF0000, 0xFFFF0000}};
     const testimages::Picture blue{2, 1, {0xFF0000FF, 0xFF0000FF}};
@@ -317,9 +317,24 @@ TEST_F(PaintModuleTest, MngAndWbmpDecodeByTheirFileNames)
     ASSERT_EQ(bits.dataSize, 3u);
     EXPECT_EQ(bits.pixels[0], 1);
     EXPECT_EQ(bits.pixels[1], 0);
+    // 300 x 150 units at 1440 an inch: 20 x 10 pixels, green on the left, blue at the bottom right.
+    std::vector<testimages::WmfRecord> records = testimages::WmfFilledRectangle(0, 0, 150, 150, 0x0000FF00);
+    const auto right = testimages::WmfFilledRectangle(225, 75, 300, 150, 0x00FF0000);
+    records.insert(records.end(), right.begin(), right.end());
+    const Bytes wmf = testimages::EncodeWmf(300, 150, 1440, records);
+    ImageRecord drawn;
+    ASSERT_EQ(Paint().DecodeImage(wmf.data(), static_cast<std::uint32_t>(wmf.size()), TypeHash(".wmf"), &drawn), 1);
+    EXPECT_EQ(drawn.width, 20);
+    EXPECT_EQ(drawn.height, 10);
+    EXPECT_EQ(drawn.flags, static_cast<std::uint32_t>(kImageAlpha));
+    ASSERT_EQ(drawn.dataSize, 20u * 10 * 4);
+    EXPECT_EQ(drawn.pixels[1], 255) << "the top left pixel is green";
+    EXPECT_EQ(drawn.pixels[3], 255);
+    EXPECT_EQ(drawn.pixels[19 * 4 + 3], 0) << "the top right pixel is not drawn";
     // The same bytes under another name are refused.
     ImageRecord none;
     EXPECT_EQ(Paint().DecodeImage(wbmp.data(), static_cast<std::uint32_t>(wbmp.size()), TypeHash(".mng"), &none), 0);
+    EXPECT_EQ(Paint().DecodeImage(wmf.data(), static_cast<std::uint32_t>(wmf.size()), TypeHash(".wbmp"), &none), 0);
 }
 
 TEST_F(PaintModuleTest, PpsImagesDecodeThroughTheirOwnCodec)

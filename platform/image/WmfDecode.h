@@ -1,0 +1,24 @@
+// The WMF decoder behind DecodeImage. Any thread; no state is shared between calls.
+#pragma once
+
+#include "platform/ImageDecode.h"
+#include "platform/image/DecodeSupport.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform::image {
+
+// Renders a Windows metafile with libwmf's bitmap device into one 32-bit frame at the picture's
+// own size (96 pixels an inch), transparent where nothing is drawn. Before libwmf sees a byte, the
+// headers and the length of every record are checked against the file and every bitmap a record
+// carries against its record and the size cap; the picture's size is capped as for every format.
+// While it draws, libwmf's own memory stays within maxBytes and a little more, pens and text are
+// kept within the picture's size, and the whole decode within `budget`. The bytes are read from
+// memory only; the only files libwmf opens are its font map and the fonts that text needs.
+[[nodiscard]] bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
+                             std::uint64_t maxBytes, std::chrono::milliseconds budget = kDecodeTimeBudget);
+
+} // namespace platform::image
