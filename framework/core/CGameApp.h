@@ -389,6 +389,14 @@ public:
     int IsMatchKindAtLeast500() const { return matchEnter_.kind >= 500; }
     int IsMatchKindAtLeast600() const { return matchEnter_.kind >= 600; }
     void SetMatchKind(std::int32_t kind) { matchEnter_.kind = kind; }
+    // The result value and the final rank of the last match result record.
+    void KeepMatchResult(std::int32_t value, std::int32_t rank)
+    {
+        matchResultValue_ = value;
+        matchFinalRank_ = rank;
+    }
+    std::int32_t GetMatchResultValue() const { return matchResultValue_; }
+    std::int32_t GetMatchFinalRank() const { return matchFinalRank_; }
 
     // --- The records ---
     GamePlayerRecord& SeatRecord(int seat) { return seats_[static_cast<std::size_t>(seat)]; }
@@ -483,6 +491,8 @@ private:
     std::array<GameMatchPlayer, kMaxSeats> matchPlayers_{};
     std::int32_t matchValue_ = 0;
     GameMatchEnterBlock matchEnter_;
+    std::int32_t matchResultValue_ = 0;
+    std::int32_t matchFinalRank_ = 0;
     GameRankList rankList_;
     GameResultRecord roundResult_;
     std::int32_t history_[kMaxSeats][kHistoryRounds] = {};

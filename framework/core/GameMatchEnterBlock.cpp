@@ -7,7 +7,8 @@ using namespace recordfields;
 namespace {
 
 constexpr auto kFields = std::make_tuple(
-    At(&GameMatchEnterBlock::unused0, 0), At(&GameMatchEnterBlock::kind, 8), At(&GameMatchEnterBlock::unused12, 12),
+    At(&GameMatchEnterBlock::unused0, 0), At(&GameMatchEnterBlock::kind, 8), At(&GameMatchEnterBlock::signedUp, 12),
+    At(&GameMatchEnterBlock::unused16, 16), At(&GameMatchEnterBlock::secondsLeft, 32),
     At(&GameMatchEnterBlock::nextLevelPoints, 36), At(&GameMatchEnterBlock::unused40, 40));
 static_assert(FieldBytes<GameMatchEnterBlock>(kFields) == GameMatchEnterBlock::kBytes);
 

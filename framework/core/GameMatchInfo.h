@@ -12,7 +12,8 @@ struct GameMatchInfo {
     std::int32_t matchValue = 0; // sent in the match enter record and with 201221
     std::int32_t tableNumber = 0;
     std::int32_t playerCount = 0; // match player records that follow
-    std::uint8_t unused16[124] = {};
+    std::int32_t washoutRound = 0; // the elimination round; 0 outside one
+    std::uint8_t unused20[120] = {};
     std::int32_t replayUpload = 0; // non-zero: saved match replays may be uploaded
     std::uint8_t unused144[100] = {};
 
@@ -21,4 +22,5 @@ struct GameMatchInfo {
 };
 static_assert(sizeof(GameMatchInfo) == GameMatchInfo::kBytes);
 static_assert(offsetof(GameMatchInfo, playerCount) == 12);
+static_assert(offsetof(GameMatchInfo, washoutRound) == 16);
 static_assert(offsetof(GameMatchInfo, replayUpload) == 140);

@@ -7,7 +7,8 @@ using namespace recordfields;
 namespace {
 
 constexpr auto kFields = std::make_tuple(At(&GameMatchRecord::unused0, 0), At(&GameMatchRecord::matchName, 72),
-                                         At(&GameMatchRecord::awardUrl, 200), At(&GameMatchRecord::unused456, 456));
+                                         At(&GameMatchRecord::awardUrl, 200), At(&GameMatchRecord::feeKind, 456),
+                                         At(&GameMatchRecord::fee, 460), At(&GameMatchRecord::unused464, 464));
 static_assert(FieldBytes<GameMatchRecord>(kFields) == GameMatchRecord::kBytes);
 
 } // namespace

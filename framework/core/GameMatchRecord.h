@@ -12,7 +12,9 @@ struct GameMatchRecord {
     std::uint8_t unused0[72] = {};
     char matchName[128] = {};
     char awardUrl[256] = {};
-    std::uint8_t unused456[1024] = {};
+    std::int32_t feeKind = 0; // the sign-up fee: 1 silver, 2 coins
+    std::int32_t fee = 0;
+    std::uint8_t unused464[1016] = {};
 
     static GameMatchRecord Read(const std::uint8_t* p);
     void Write(std::uint8_t* p) const;
@@ -23,3 +25,4 @@ struct GameMatchRecord {
 static_assert(sizeof(GameMatchRecord) == GameMatchRecord::kBytes);
 static_assert(offsetof(GameMatchRecord, matchName) == 72);
 static_assert(offsetof(GameMatchRecord, awardUrl) == 200);
+static_assert(offsetof(GameMatchRecord, feeKind) == 456);

@@ -68,6 +68,9 @@ int GameFrame::OnCreate()
     LoadResources();
     InitMetrics();
     CreateFramePieces();
+    if (CGameApp* app = GetApp(); app != nullptr && app->IsMatch() != 0) {
+        CreateMatchWidgets();
+    }
     DrawTableBackground();
     CreateChildren();
     return 0;
@@ -175,7 +178,7 @@ int GameFrame::OnEvent(EventRecord* record)
         EndDrag();
         return 1;
     default:
-        return RectObject::OnEvent(record);
+        return OnMatchEvent(record) ? 1 : RectObject::OnEvent(record);
     }
 }
 
@@ -200,6 +203,7 @@ void GameFrame::Layout()
         table->SetRect(RECT{kLayoutMargin, kLayoutTop, right, h - kLayoutMargin});
     }
     DrawTableBackground();
+    PlaceMatchWidgets();
     if (BaseObject* indicator = GetObject(autoPlayId_)) {
         const RECT table = TableRect();
         indicator->SetPos(table.left + RectWidth(table) / 2, table.top + RectHeight(table) / 2);

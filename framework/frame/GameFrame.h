@@ -14,6 +14,7 @@
 // User-interface thread.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -26,8 +27,11 @@
 class ButtonObject;
 class CanvasObject;
 class CGameApp;
+class CGameConnection;
 class CGameFrameWnd;
 class SplitterBar;
+class EventSequencerObject;
+class ImageTextObject;
 class SpriteObject;
 struct GamePlayerRecord;
 struct MatchDetailRecord;
@@ -71,6 +75,30 @@ public:
     static constexpr std::int32_t kEventSeatNames = 80000062;    // param1 the body
     static constexpr std::int32_t kEventOpenSettings = 80000084;
     static constexpr std::int32_t kEventRecharge = 80000104; // param1 the body
+    // The match screens' own events (OnEvent).
+    static constexpr std::int32_t kEventMatchReady = 80000006;  // the start animation has faded: 201221
+    static constexpr std::int32_t kEventWashoutDone = 80000024; // 201161 when a game is going on
+    static constexpr std::int32_t kEventMatchEnd = 80000027;    // from the sequencer; param1 the 40-byte body
+    static constexpr std::int32_t kEventMatchResult = 80000029; // from the sequencer; param1 the 224-byte record
+    static constexpr std::int32_t kEventSignUp = 80000039;
+    static constexpr std::int32_t kEventGiveUp = 80000040;
+    static constexpr std::int32_t kEventMatchTick = 80000045; // the start countdown's second
+    static constexpr std::int32_t kEventAwardPage = 80000099;
+    static constexpr std::int32_t kEventExchangePage = 80000100;
+    // Match events it sends to "MainGame" and "SubSystem".
+    static constexpr std::int32_t kEventWashoutRound = 80000002;  // to "MainGame"
+    static constexpr std::int32_t kEventMatchStarts = 80000025;   // to "SubSystem"
+    static constexpr std::int32_t kEventSignedUpCount = 80000028; // param1 the count
+    static constexpr std::int32_t kEventMatchSignedUp = 80000030;
+    static constexpr std::int32_t kEventMatchResultShown = 80000052; // to "MainGame"
+    static constexpr std::int32_t kEventMatchResultCame = 80000053;  // to "MainGame"
+    static constexpr std::int32_t kEventMatchWelcome = 80000083;     // to "SubSystem"
+    // The match records it reads, and how long a board that ends the match stays.
+    static constexpr std::size_t kMatchEndBytes = 40;
+    static constexpr std::size_t kMatchResultBytes = 224;
+    static constexpr std::size_t kMatchResultKept = 172;
+    static constexpr std::size_t kTablesLeftBytes = 28; // and its text after them
+    static constexpr unsigned kMatchCloseDelayMs = 15 * 1000;
     // Engine integer settings written by InitMetrics.
     static constexpr int kSettingUserListHeader = 50007;
     static constexpr int kSettingUserListFooter = 50008;
@@ -156,6 +184,70 @@ public:
     // corner; the main window flashes when it is not in front.
     void PopUpBox(BaseObject* box) override;
     virtual void ShowMatchQuitBoard();
+
+    // --- Match screens (match mode only; each does nothing without its widget) ---
+    void OnMatchSignedUp() override;
+    void OnMatchNotSignedUp() override;
+    // The boards that end the match: the wait animation shows the board, and the client closes
+    // 15 seconds later.
+    void OnMatchWashout() override;
+    void OnMatchEnded() override;
+    void OnMatchLate() override;
+    void OnMatchStarted() override;
+    void OnMatchSystemCancel() override;
+    void OnMatchWaitCheck() override;
+    void OnMatchRejected() override;
+    void OnMatchSelfCancel() override;
+    void OnSignUpOk() override;
+    void OnGiveUpOk() override;
+    void ShowWashoutRound() override;
+    void OnMatchBegin(const std::uint8_t* body, std::size_t length) override;
+    // Body: +16 flag (the text names the wait animation's image), +20 tables still playing,
+    // +24 players promoted, +28 the text.
+    void ShowTablesLeft(const std::uint8_t* body, std::size_t length) override;
+    // Queue the match end (40 bytes) and the match result (224 bytes) in the event sequencer, so
+    // that they follow a round result the table view still shows; a shorter body is dropped.
+    void ScheduleMatchEnd(const std::uint8_t* body, std::size_t length) override;
+    void ScheduleMatchResult(const std::uint8_t* body, std::size_t length) override;
+    // The sign-up and give-up buttons: the request, and the button disabled for 5 seconds.
+    virtual void SignUp();
+    virtual void GiveUp();
+    // Kind 1 arranging a table, 3 calculating the ranks, 4 the final; others show nothing.
+    virtual void ShowWaitAnimation(int kind);
+    // Also called by the table view when a game starts.
+    virtual void HideWaitAnimation();
+    virtual void HideMatchWaitScreen();
+    virtual void ShowMatchAnimation(const char* name);
+    virtual void HideMatchAnimation();
+    virtual void StartMatchCountdown();
+    virtual void StopMatchCountdown();
+    // The result dialog from a 224-byte result record; a rank outside 1-9999 or a negative prize
+    // shows nothing.
+    virtual void ShowMatchResult(const std::uint8_t* record, std::size_t length);
+    virtual void ShowMatchEnd(const std::uint8_t* body, std::size_t length);
+    virtual void HideMatchResult();
+    virtual void ShowMatchWelcome();
+    // The sequencer the table view holds while a round's result is on display; null outside a
+    // match.
+    EventSequencerObject* GetEventSequencer();
+    // The widgets, or null: for the table view and the tests.
+    SpriteObject* GetWaitAnimation();
+    ImageTextObject* GetCountdownText();
+    ImageTextObject* GetTablesLeftCaption();
+    ImageTextObject* GetWashoutCaption();
+    ImageTextObject* GetFeeText();
+    SpriteObject* GetMatchAnimation();
+    CanvasObject* GetMatchResultDialog();
+    BaseObject* GetSignUpButton() { return GetObject(signUpId_); }
+    BaseObject* GetGiveUpButton() { return GetObject(giveUpId_); }
+    BaseObject* GetDimmingOverlay() { return GetObject(dimmingId_); }
+    BaseObject* GetResultTextBox() { return GetObject(resultTextId_); }
+    BaseObject* GetAwardButton() { return GetObject(awardButtonId_); }
+    // The start countdown's text for the seconds left: days, hours and minutes from the first
+    // that is not 0, and always the seconds.
+    static std::string MatchCountdownText(std::int32_t seconds);
+    // The award or exchange page's address; empty without a base address.
+    std::string MatchPageUrl(bool award) const;
     virtual void ShowForceQuitBox();
 
     // --- GameFrameLink ---
@@ -271,6 +363,7 @@ private:
     // An information box in the middle of the view, above the earlier ones.
     void OpenInfoBox(const InfoBoxSpec& spec);
     CanvasObject* Part(int id);
+    // A button that sends code to this object, with the hover and press sounds.
     ButtonObject* MakeFrameButton(const char* image, std::int32_t code);
     void PlaceFrameButtons();
     void DrawTitle();
@@ -280,6 +373,24 @@ private:
     void DrawDetailBackground();
     void FadeDetailBox(double step, bool hideAtEnd);
     bool PanelShown();
+    void CreateMatchWidgets();
+    // The match screens' events; false for another code.
+    bool OnMatchEvent(EventRecord* record);
+    ImageTextObject* MakeImageText(const char* glyphs, const char* image);
+    void PlaceMatchWidgets();
+    // The wait animation shows the image, looped.
+    void LoopWaitImage(const char* image);
+    void ShowEndingBoard(const char* image);
+    void PressMatchButton(int buttonId, int (CGameConnection::*send)());
+    void AfterSignUpChange(const char* text);
+    void ShowSignUpButton(const char* image, int feeGap);
+    void OnMatchTick();
+    void DisableForAWhile(int buttonId);
+    void OpenMatchPage(bool award);
+    CanvasObject* MakeResultDialog();
+    void DrawResultText(const std::uint8_t* record);
+    void PlaceResultButtons(CanvasObject* dialog, bool award);
+    void ShowDimmingOverlay();
     void ShowLeaveRefused(const std::string& text);
 
     int mainGameId_ = 0;
@@ -301,6 +412,25 @@ private:
     int autoPlayId_ = 0;
     int forceQuitBoxId_ = 0;
     int matchQuitBoardId_ = 0;
+    // The match widgets.
+    int sequencerId_ = 0;
+    int waitAnimationId_ = 0;
+    int countdownId_ = 0;
+    int signUpId_ = 0;
+    int giveUpId_ = 0;
+    int feeTextId_ = 0;
+    int washoutCaptionId_ = 0;
+    int tablesLeftId_ = 0;
+    int matchAnimationId_ = 0;
+    int resultDialogId_ = 0;
+    int rankDigitsId_ = 0;
+    int resultTextId_ = 0;
+    int resultCloseId_ = 0;
+    int awardButtonId_ = 0;
+    int dimmingId_ = 0;
+    std::uint64_t matchGroup_ = 0;
+    std::uint64_t countdownTask_ = 0;
+    std::array<std::uint8_t, kMatchResultKept> matchResult_{};
 
     int topHeight_ = kDefaultTopHeight;
     int leftWidth_ = kDefaultBorder;
