@@ -38,6 +38,7 @@ bool RawRoundDriver::Step(platform::Millis ms)
     }
     for (const ZekReceived& push : client_->TakeKept()) {
         Take(push);
+        taken.push_back(push);
     }
     return true;
 }

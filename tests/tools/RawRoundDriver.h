@@ -51,6 +51,8 @@ public:
     int passes = 0;
     // Answer the deal, the bonus and the seat's choice by themselves.
     bool answer = true;
+    // Every push the steps took, in their order.
+    std::vector<testsupport::ZekReceived> taken;
 
 private:
     void Take(const testsupport::ZekReceived& push);

@@ -662,6 +662,9 @@ void TableGame::EndRound()
     log_.Line("round %d ends mode=%d places=%d,%d,%d,%d,%d scores=%d,%d,%d,%d,%d", rules_.GetBout(), rules_.GetMode(),
               r.nPlaces[0], r.nPlaces[1], r.nPlaces[2], r.nPlaces[3], r.nPlaces[4], r.result.points[0],
               r.result.points[1], r.result.points[2], r.result.points[3], r.result.points[4]);
+    for (int c = 0; c < kChairs; ++c) {
+        lastPoints_[static_cast<std::size_t>(c)] = r.result.points[c];
+    }
     const platform::Millis now = platform::NowMs();
     for (int c = 0; c < kChairs; ++c) {
         TableSeat& seat = SeatAt(c);

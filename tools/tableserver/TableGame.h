@@ -132,6 +132,8 @@ public:
     // The chairs whose humans are connected.
     unsigned HumanMask() const;
     int HumanCount() const;
+    // The points of each chair in the last round that ended (all 0 before the first).
+    const std::array<std::int32_t, kMrVtChairs>& LastPoints() const { return lastPoints_; }
     const ServerRules& Rules() const { return rules_; }
     const TableSettings& Settings() const { return settings_; }
 
@@ -186,4 +188,5 @@ private:
     platform::Millis turnExtra_ = 0;
     platform::Millis turnDue_ = 0;
     int backMidRound_ = -1; // the chair that came back into the running round, for Welcome
+    std::array<std::int32_t, kChairs> lastPoints_{};
 };

@@ -70,6 +70,9 @@ template <std::size_t N> void Terminate(char (&text)[N])
 TableServer::TableServer(const TableServerSettings& settings, std::span<const std::uint8_t, 16> key, ServerLog& log)
     : settings_(settings), log_(log), game_(settings.table, *this, log)
 {
+    if (settings.match.tables > 0) {
+        match_ = std::make_unique<MatchGame>(settings.match, game_, static_cast<TableOutput&>(*this), log);
+    }
     std::copy(key.begin(), key.end(), key_.begin());
 }
 
@@ -164,6 +167,9 @@ bool TableServer::PassOnce()
         AcceptAll();
     }
     game_.Tick();
+    if (match_) {
+        match_->Tick();
+    }
     for (const auto& peer : peers_) {
         std::string reason;
         if (peer->endReason.empty() && !peer->link->Flush(&reason)) {
@@ -193,6 +199,9 @@ int TableServer::WaitMs() const
 {
     const platform::Millis now = platform::NowMs();
     platform::Millis due = game_.NextDue();
+    if (match_) {
+        due = std::min(due, match_->NextDue());
+    }
     for (const auto& peer : peers_) {
         due = std::min(due, Deadline(*peer));
     }
@@ -307,8 +316,16 @@ void TableServer::Handle(Peer& peer, LinkRequest& request)
         peer.endReason = "requests without pause";
         return;
     }
+    if (peer.entered && match_ && MatchGame::Takes(request.id)) {
+        HandleMatchRequest(peer, request);
+        return;
+    }
     if (peer.entered) {
         HandleEntered(peer, request);
+        return;
+    }
+    if (match_ && MatchGame::Takes(request.id)) {
+        HandleMatchEnter(peer, request);
         return;
     }
     switch (request.id) {
@@ -682,7 +699,9 @@ void TableServer::Sweep()
         const int chair = peer.entered ? peer.chair : -1;
         peer.entered = false;
         it = peers_.erase(it);
-        if (chair >= 0) {
+        if (chair >= 0 && match_) {
+            match_->Lost();
+        } else if (chair >= 0) {
             game_.Lost(chair);
         }
     }

@@ -24,6 +24,7 @@
 #include "platform/Clock.h"
 #include "platform/SocketSet.h"
 #include "tools/tableserver/ClientLink.h"
+#include "tools/tableserver/MatchGame.h"
 #include "tools/tableserver/ServerLog.h"
 #include "tools/tableserver/TableGame.h"
 
@@ -33,6 +34,7 @@ struct TableServerSettings {
     // Connections from one address that have not entered the table yet.
     std::size_t mostWaitingPerAddress = 8;
     TableSettings table;
+    MatchSettings match; // tables 0: a plain table
 };
 
 class TableServer : private TableOutput {
@@ -67,6 +69,8 @@ public:
     // Passes that did not wait at all because a deadline was due: what an idle server must not
     // keep doing. Any thread.
     std::uint64_t ImmediatePasses() const { return immediatePasses_.load(); }
+    // Null outside match mode.
+    const MatchGame* Match() const { return match_.get(); }
 
 private:
     struct Peer {
@@ -106,6 +110,10 @@ private:
     void HandleChat(Peer& peer, const LinkRequest& request);
     void HandleRelay(Peer& peer, const LinkRequest& request);
     void HandleGameCode(Peer& peer, const LinkRequest& request);
+    // Match mode: the match enter request seats the client at the human's chair; the match's other
+    // requests go to the match.
+    void HandleMatchEnter(Peer& peer, const LinkRequest& request);
+    void HandleMatchRequest(Peer& peer, const LinkRequest& request);
     // Ends the peer for a body it should not have sent.
     void Refuse(Peer& peer, const LinkRequest& request, const std::string& why);
     // A seat head that names the peer's own seat; ends the peer otherwise.
@@ -121,6 +129,7 @@ private:
     std::array<std::uint8_t, 16> key_{};
     ServerLog& log_;
     TableGame game_;
+    std::unique_ptr<MatchGame> match_;
     platform::SocketHandle listener_ = platform::kInvalidSocket;
     std::uint16_t port_ = 0;
     platform::SocketSetPoller poller_;

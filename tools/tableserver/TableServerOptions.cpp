@@ -6,6 +6,7 @@
 const char kTableServerUsage[] =
     "usage: tableserver [--port N] [--key-file F] [--robot-delay MS] [--seed S] [--rounds K]\n"
     "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N]\n"
+    "                   [--match TABLES] [--match-start S] [--match-rounds R] [--match-fee F]\n"
     "  --port N         the port to listen on; 0 (the default) picks a free one\n"
     "  --key-file F     the codec key file (default $XDG_CONFIG_HOME/mrvt/keys); entry 2 is the key\n"
     "  --robot-delay MS how long a robot takes for a move (default 1000)\n"
@@ -14,7 +15,12 @@ const char kTableServerUsage[] =
     "  --humans N       begin a round only while N human clients are seated (default 1)\n"
     "  --bind ADDRESS   the IPv4 address to listen on (default 127.0.0.1, this machine only)\n"
     "  --room ID        the room id the clients enter with (default 1)\n"
-    "  --table N        the table number the clients enter with (default 0)\n";
+    "  --table N        the table number the clients enter with (default 0)\n"
+    "  --match TABLES   match mode: one client signs up for a match of TABLES tables of robots,\n"
+    "                   plays its rounds at this table and goes out with the lower half by score\n"
+    "  --match-start S  the match starts S seconds after the sign-up (default 20)\n"
+    "  --match-rounds R the rounds of the match; the last round's players are ranked (default 2)\n"
+    "  --match-fee F    the sign-up fee in silver (default 100)\n";
 
 namespace {
 
@@ -98,6 +104,26 @@ bool ParseTableServerOptions(int argc, const char* const* argv, TableServerOptio
                 return false;
             }
             s.table.tableNumber = static_cast<std::int32_t>(n);
+        } else if (arg == "--match") {
+            if (!number(1, 64)) {
+                return false;
+            }
+            s.match.tables = static_cast<int>(n);
+        } else if (arg == "--match-start") {
+            if (!number(0, 86400 * 7)) {
+                return false;
+            }
+            s.match.startSeconds = static_cast<int>(n);
+        } else if (arg == "--match-rounds") {
+            if (!number(1, 16)) {
+                return false;
+            }
+            s.match.rounds = static_cast<int>(n);
+        } else if (arg == "--match-fee") {
+            if (!number(0, 2147483647LL)) {
+                return false;
+            }
+            s.match.fee = static_cast<std::int32_t>(n);
         } else {
             *error = "unknown option " + arg;
             return false;

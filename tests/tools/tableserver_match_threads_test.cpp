@@ -1,0 +1,222 @@
+// The table server's match mode, from the seat of a raw client under the manual clock: the sign-up
+// and the give-up, the start time, the match info before each round, the rounds played at the
+// table, the tables-left notice after each, and the match end and result when the client goes out
+// or the last round is over.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "framework/core/GameMatchEnterBlock.h"
+#include "framework/core/GameMatchEnterRecord.h"
+#include "framework/core/GameMatchInfo.h"
+#include "platform/Clock.h"
+#include "tests/tools/RawRoundDriver.h"
+#include "tests/tools/RawTableClient.h"
+#include "tests/tools/TableServerHarness.h"
+
+namespace {
+
+using rawbodies::IntAt;
+using testsupport::Bytes;
+using testsupport::ZekReceived;
+
+constexpr std::int32_t kUser = 1001;
+constexpr int kTables = 4;
+constexpr int kStartSeconds = 30;
+
+TableServerSettings MatchSettingsFor(int rounds, std::uint32_t seed)
+{
+    TableServerSettings s;
+    s.table.roomId = RawTableClient::kRoom;
+    s.table.tableNumber = RawTableClient::kTable;
+    s.table.robotDelayMs = 1000;
+    s.table.seed = seed;
+    s.match.tables = kTables;
+    s.match.startSeconds = kStartSeconds;
+    s.match.rounds = rounds;
+    return s;
+}
+
+Bytes MatchEnter(std::int32_t userId)
+{
+    GameMatchEnterRecord record;
+    record.userId = userId;
+    record.roomId = RawTableClient::kRoom;
+    Bytes body(GameMatchEnterRecord::kBytes);
+    record.Write(body.data());
+    return body;
+}
+
+class TableServerMatch : public ::testing::Test {
+protected:
+    void Open(int rounds, std::uint32_t seed = 7)
+    {
+        server = std::make_unique<TableServerHarness>(MatchSettingsFor(rounds, seed));
+        client = std::make_unique<RawTableClient>(server->Port());
+        ASSERT_TRUE(client->Greet());
+    }
+    // The match enter request's reply code, with its body.
+    std::int32_t Enter(Bytes* body = nullptr)
+    {
+        ZekReceived reply;
+        const std::int32_t serial = client->Send(201220, MatchEnter(kUser));
+        if (serial == 0 || !client->WaitReply(serial, &reply)) {
+            return 0;
+        }
+        if (body != nullptr) {
+            *body = reply.body;
+        }
+        return reply.header.id;
+    }
+    bool Push(std::int32_t id, ZekReceived* out = nullptr)
+    {
+        ZekReceived got;
+        const bool ok = client->WaitPush(id, &got);
+        if (out != nullptr) {
+            *out = got;
+        }
+        return ok;
+    }
+
+    platform::ManualClock clock;
+    std::unique_ptr<TableServerHarness> server;
+    std::unique_ptr<RawTableClient> client;
+};
+
+TEST_F(TableServerMatch, SigningUpAndGivingUpAreAnsweredAndTheStateCarriesTheStartTime)
+{
+    Open(2);
+    EXPECT_EQ(Enter(), 210521) << "not signed up yet";
+    client->Send(201231, rawbodies::SeatHead(kUser, 0, 56), false);
+    ASSERT_TRUE(Push(211203)) << server->Dump();
+    Bytes body;
+    ASSERT_EQ(Enter(&body), 210500);
+    ASSERT_EQ(body.size(), 260u + GameMatchEnterBlock::kBytes);
+    const GameMatchEnterBlock state = GameMatchEnterBlock::Read(body.data() + 260);
+    EXPECT_EQ(IntAt(body, 0), kUser);
+    EXPECT_EQ(state.kind, 0);
+    EXPECT_EQ(state.signedUp, kTables * 5);
+    EXPECT_EQ(state.secondsLeft, kStartSeconds);
+    EXPECT_GT(state.nextLevelPoints, 0);
+    // Giving up before the start: not signed up again, and the start time passes without a match.
+    client->Send(201232, rawbodies::SeatHead(kUser, 0, 56), false);
+    ASSERT_TRUE(Push(211204)) << server->Dump();
+    EXPECT_EQ(Enter(), 210521);
+    clock.Advance(kStartSeconds * 1000 + 1000);
+    ASSERT_TRUE(client->Sync());
+    EXPECT_EQ(client->Kept(211199), 0u);
+    // Another user finds the match taken.
+    RawTableClient other(server->Port());
+    ASSERT_TRUE(other.Greet());
+    ZekReceived reply;
+    const std::int32_t serial = other.Send(201220, MatchEnter(1002));
+    ASSERT_TRUE(other.WaitReply(serial, &reply));
+    EXPECT_EQ(reply.header.id, 210533);
+}
+
+// Seed 7 puts the client out after the first round; seed 1 takes it through both.
+class TableServerMatchSeeds : public TableServerMatch, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(TableServerMatchSeeds, AMatchIsPlayedToItsEndForTheClient)
+{
+    Open(2, GetParam());
+    ASSERT_EQ(Enter(), 210521);
+    client->Send(201231, rawbodies::SeatHead(kUser, 0, 56), false);
+    ASSERT_TRUE(Push(211203)) << server->Dump();
+    ASSERT_EQ(Enter(), 210500);
+    clock.Advance(kStartSeconds * 1000);
+    ASSERT_TRUE(Push(211199)) << server->Dump();
+
+    int round = 0;
+    std::vector<int> rounds;
+    for (;;) {
+        // The start animation or the last result is over: the client is ready.
+        client->Send(201221, rawbodies::SeatHead(kUser, 0), false);
+        ZekReceived info;
+        ASSERT_TRUE(Push(211150, &info)) << server->Dump();
+        ++round;
+        ASSERT_GE(info.body.size(), GameMatchInfo::kBytes + 5 * 288u);
+        const GameMatchInfo head = GameMatchInfo::Read(info.body.data());
+        EXPECT_EQ(head.playerCount, 5);
+        EXPECT_EQ(head.washoutRound, round);
+        EXPECT_EQ(IntAt(info.body, GameMatchInfo::kBytes), kUser) << "the client's chair 0";
+
+        RawRoundDriver driver(*client, clock, kUser, 0);
+        ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server->Dump();
+        // The rest of the round's pushes: the tables-left notice, then, the other tables done,
+        // the rank list and perhaps the end.
+        ASSERT_TRUE(driver.StepUntil([&] {
+            return std::any_of(driver.taken.begin(), driver.taken.end(),
+                               [](const ZekReceived& m) { return m.header.id == 211170; });
+        })) << server->Dump();
+        std::vector<std::int32_t> ids;
+        for (const ZekReceived& m : driver.taken) {
+            ids.push_back(m.header.id);
+        }
+        const auto tablesLeft = std::find(ids.begin(), ids.end(), 211220);
+        ASSERT_NE(tablesLeft, ids.end());
+        EXPECT_GT(tablesLeft - std::find(ids.begin(), ids.end(), 211080), 0) << "after the round's result";
+        const auto end = std::find(ids.begin(), ids.end(), 211190);
+        if (end == ids.end()) {
+            ASSERT_LT(round, 2) << "the last round ends the match";
+            rounds.push_back(round);
+            continue;
+        }
+        const auto result = std::find(end, ids.end(), 211191);
+        ASSERT_NE(result, ids.end()) << "the result after the end";
+        const ZekReceived& record = driver.taken[static_cast<std::size_t>(result - ids.begin())];
+        ASSERT_EQ(record.body.size(), 224u);
+        EXPECT_EQ(IntAt(record.body, 12), kUser);
+        const std::int32_t rank = IntAt(record.body, 20);
+        // Round 1 keeps the better half of 20; the last round ranks those left.
+        if (round == 1) {
+            EXPECT_GT(rank, 10);
+            EXPECT_LE(rank, 20);
+        } else {
+            EXPECT_GE(rank, 1);
+            EXPECT_LE(rank, 10);
+        }
+        rounds.push_back(round);
+        break;
+    }
+    EXPECT_EQ(rounds.size(), GetParam() == 7u ? 1u : 2u);
+    // The match is over for the client: a ready request starts nothing.
+    client->Send(201221, rawbodies::SeatHead(kUser, 0), false);
+    clock.Advance(5000);
+    ASSERT_TRUE(client->Sync());
+    EXPECT_EQ(client->Kept(211150), 0u);
+    EXPECT_TRUE(server->WaitFor("match: ends for user 1001")) << server->Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(OutEarlyOrToTheEnd, TableServerMatchSeeds, ::testing::Values(7u, 1u));
+
+TEST_F(TableServerMatch, BadMatchRequestsEndTheConnection)
+{
+    struct Case {
+        const char* what;
+        std::int32_t id;
+        Bytes body;
+    };
+    Bytes shortEnter = MatchEnter(kUser);
+    shortEnter.resize(175);
+    const std::vector<Case> cases = {
+        {"a short match enter record", 201220, shortEnter},
+        {"a robot's user", 201220, MatchEnter(9001)},
+        {"a sign-up before entering", 201231, rawbodies::SeatHead(kUser, 0, 56)},
+    };
+    for (const Case& c : cases) {
+        Open(1);
+        client->Send(c.id, c.body, false);
+        EXPECT_TRUE(client->WaitClosed()) << c.what << "\n" << server->Dump();
+    }
+    // After entering: a sign-up for another user, a short ready.
+    for (const Case& c : std::vector<Case>{{"another user's sign-up", 201231, rawbodies::SeatHead(1002, 0, 56)},
+                                           {"a short ready", 201221, rawbodies::SeatHead(kUser, 0, 16)}}) {
+        Open(1);
+        ASSERT_EQ(Enter(), 210521);
+        client->Send(c.id, c.body, false);
+        EXPECT_TRUE(client->WaitClosed()) << c.what << "\n" << server->Dump();
+    }
+}
+
+} // namespace
