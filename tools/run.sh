@@ -5,8 +5,17 @@
 # config folder (readable by the user only, random keys). The server's log and the client's output
 # go to the user's state folder (one run's each); the server is stopped when the lobby ends.
 #
+# With --match first, the server runs a match of four tables of robots that starts 20 seconds
+# after the sign-up, and the client starts in match mode from a private copy of its program folder
+# whose mrvt.ini says so (the built one is left as it is).
+#
 # MRVT_RUN_BIN names another folder of built programs and skips the set-up (for the tests).
 set -euo pipefail
+match=0
+if [ "${1:-}" = "--match" ]; then
+  match=1
+  shift
+fi
 top=$(cd "$(dirname "$0")/.." && pwd)
 if [ -n "${MRVT_RUN_BIN:-}" ]; then
   bin=$MRVT_RUN_BIN
@@ -44,17 +53,47 @@ fi
 (umask 077 && mkdir -p "$state/mrvt")
 port_file=$(mktemp)
 server=
+match_bin=
 stop_server() {
   if [ -n "$server" ]; then
     kill -TERM "$server" 2>/dev/null || true
     wait "$server" 2>/dev/null || true
   fi
   rm -f "$port_file"
+  if [ -n "$match_bin" ]; then
+    rm -rf "$match_bin"
+  fi
 }
 trap stop_server EXIT
 trap 'exit 130' INT TERM
 
-"$bin/tableserver" --port 0 --key-file "$keys" >"$port_file" 2>"$log" &
+server_args=(--port 0 --key-file "$keys")
+client_bin=$bin
+stub_args=()
+if [ "$match" = 1 ]; then
+  server_args+=(--match 4 --match-start 20)
+  stub_args+=(--match)
+  # The client reads match mode from the ini beside its program: a private folder holds a copy of
+  # the program, an ini that says so, and links to everything else.
+  match_bin=$(mktemp -d)
+  for f in "$bin"/*; do
+    ln -s "$f" "$match_bin/"
+  done
+  rm -f "$match_bin/mrvt" "$match_bin/mrvt.ini"
+  cp "$bin/mrvt" "$match_bin/mrvt"
+  if [ -f "$bin/mrvt.ini" ]; then
+    awk 'BEGIN { put = 0 }
+      /^\[/ { if (inTest && !put) { print "IsMatch=1"; put = 1 } inTest = ($0 == "[Test]") }
+      inTest && /^IsMatch=/ { next }
+      { print }
+      END { if (!put) { if (!inTest) print "[Test]"; print "IsMatch=1" } }' "$bin/mrvt.ini" >"$match_bin/mrvt.ini"
+  else
+    printf '[Test]\nIsMatch=1\n' >"$match_bin/mrvt.ini"
+  fi
+  client_bin=$match_bin
+fi
+
+"$bin/tableserver" "${server_args[@]}" >"$port_file" 2>"$log" &
 server=$!
 line=
 for _ in $(seq 100); do
@@ -75,7 +114,7 @@ port=${line#listening port=}
 echo "run.sh: table server on 127.0.0.1:$port (log: $log)"
 
 status=0
-"$bin/lobbystub" --server "127.0.0.1:$port" --key-file "$keys" --client-output "$client_log" -- "$bin/mrvt" "$@" ||
-  status=$?
+"$bin/lobbystub" --server "127.0.0.1:$port" --key-file "$keys" --client-output "$client_log" "${stub_args[@]}" \
+  -- "$client_bin/mrvt" "$@" || status=$?
 echo "run.sh: mrvt's output is in $client_log"
 exit "$status"

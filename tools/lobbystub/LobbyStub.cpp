@@ -123,6 +123,10 @@ std::vector<std::uint8_t> LobbyStub::MatchStartupRecord() const
     MakePlayer(o.userId, o.table, o.seat, o.lookOn).Write(record.data() + LobbyMatchStartupRecord::kPlayerAt);
     GameMatchRecord match;
     recordfields::SetFieldText(match.matchName, "stub match");
+    // A silver fee as the table server's match asks for by default, and an award page's base.
+    recordfields::SetFieldText(match.awardUrl, "https://award.invalid/match?id=1");
+    match.feeKind = 1;
+    match.fee = 100;
     match.Write(record.data() + LobbyMatchStartupRecord::kMatchAt);
     return record;
 }
