@@ -19,6 +19,7 @@
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ControlResourceNames.h"
+#include "engine/controls/EventSequencerObject.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/controls/TooltipObject.h"
 #include "engine/core/EventCodes.h"
@@ -2177,6 +2178,9 @@ void CCardMainView::ClearTable()
     }
     HidePlayButtons();
     ShowExtraControls(0);
+    if (CGameApp* app = ::GetApp(); app != nullptr && app->GetGameFrame() != nullptr) {
+        app->GetGameFrame()->HideWaitAnimation();
+    }
 }
 
 void CCardMainView::ShowStartButton()
@@ -2948,10 +2952,24 @@ void CCardMainView::OnMatchRoundTimeout()
     if (app == nullptr || (data != nullptr && data->IsGameRunning() != 0)) {
         return;
     }
+    // The match's end and result that came while the round's result was shown follow now.
+    if (GameFrameLink* frame = app->GetGameFrame()) {
+        if (EventSequencerObject* sequencer = frame->GetEventSequencer()) {
+            sequencer->Next();
+        }
+    }
     if (data != nullptr) {
         data->ResetTableRecord();
     }
     ClearTable();
+    if (app->RankList().FavourFlag() == 0) {
+        const int seated = std::clamp(app->GetPlayerCount(), 0, boardCount_);
+        for (int chair = 1; chair < seated; ++chair) {
+            if (CCardPlayerBoard* board = GetBoard(ChairToSeat(chair))) {
+                board->ClearChair();
+            }
+        }
+    }
     if (app->IsMatch() != 0 && app->GetConnection() != nullptr) {
         (void)app->GetConnection()->Send201221();
     }

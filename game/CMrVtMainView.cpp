@@ -15,6 +15,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
+#include "framework/core/GameFrameLink.h"
 #include "framework/shell/ShellUtils.h"
 #include "game/CMrVtApp.h"
 #include "game/CMrVtCard.h"
@@ -721,6 +722,12 @@ void CMrVtMainView::ResetTable()
     }
 }
 
+int CMrVtMainView::MatchRound()
+{
+    CGameApp* app = ::GetApp();
+    return app != nullptr ? app->MatchInfo().washoutRound : 0;
+}
+
 void CMrVtMainView::ClearTable()
 {
     StopClockTimer();
@@ -748,6 +755,10 @@ void CMrVtMainView::ClearTable()
     infoBox_.Hide();
     HidePlayButtons();
     ShowExtraControls(0);
+    if (CGameApp* app = ::GetApp(); app != nullptr && app->GetGameFrame() != nullptr) {
+        app->GetGameFrame()->HideWaitAnimation();
+        app->GetGameFrame()->HideMatchResult();
+    }
     holdsBoth_ = 0;
     dealTask_ = static_cast<std::uint64_t>(-1);
     guardRevealed_ = 0;

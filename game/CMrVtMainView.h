@@ -126,7 +126,7 @@ public:
     virtual void AnnounceEnthronement();
     virtual void AnnounceCardRequest();
     // The round of a knockout match, 0 outside one (the match screens keep it).
-    virtual int MatchRound() { return 0; }
+    virtual int MatchRound();
     // The marked own cards go up together, or down when all of them are up; no completion.
     void OnCardClicked() override;
     // While the role choice is open: the card request is enabled for exactly one raised card that

@@ -13,6 +13,7 @@
 #include "platform/WinTypes.h"
 
 class BaseObject;
+class EventSequencerObject;
 struct GamePlayerRecord;
 
 class GameFrameLink {
@@ -112,4 +113,9 @@ public:
     virtual void OnMatchSystemCancel() {}
     virtual void OnSignUpOk() {}
     virtual void OnGiveUpOk() {}
+    // The table view's part in a match: the sequencer it holds while a round's result is shown
+    // (null outside a match), and the match screens it hides when it clears the table.
+    virtual EventSequencerObject* GetEventSequencer() { return nullptr; }
+    virtual void HideWaitAnimation() {}
+    virtual void HideMatchResult() {}
 };

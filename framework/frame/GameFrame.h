@@ -215,7 +215,7 @@ public:
     // Kind 1 arranging a table, 3 calculating the ranks, 4 the final; others show nothing.
     virtual void ShowWaitAnimation(int kind);
     // Also called by the table view when a game starts.
-    virtual void HideWaitAnimation();
+    void HideWaitAnimation() override;
     virtual void HideMatchWaitScreen();
     virtual void ShowMatchAnimation(const char* name);
     virtual void HideMatchAnimation();
@@ -225,11 +225,11 @@ public:
     // shows nothing.
     virtual void ShowMatchResult(const std::uint8_t* record, std::size_t length);
     virtual void ShowMatchEnd(const std::uint8_t* body, std::size_t length);
-    virtual void HideMatchResult();
+    void HideMatchResult() override;
     virtual void ShowMatchWelcome();
     // The sequencer the table view holds while a round's result is on display; null outside a
     // match.
-    EventSequencerObject* GetEventSequencer();
+    EventSequencerObject* GetEventSequencer() override;
     // The widgets, or null: for the table view and the tests.
     SpriteObject* GetWaitAnimation();
     ImageTextObject* GetCountdownText();

@@ -36,6 +36,9 @@ public:
     std::string GetCharacterImage(int characterId, int sizeType) override;
     void PopUpBox(BaseObject* box) override { poppedUp.push_back(box); }
     void ShowAutoPlayIndicator(bool on) override { autoPlayShown = on; }
+    EventSequencerObject* GetEventSequencer() override { return sequencer; }
+    void HideWaitAnimation() override { ++waitHidden; }
+    void HideMatchResult() override { ++resultHidden; }
     void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon) override
     {
         (void)style, (void)icon;
@@ -48,6 +51,10 @@ public:
     // The side panel's bars by name.
     std::map<std::string, BaseObject*> sidePanel;
     bool autoPlayShown = false;
+    // The match's sequencer, when the test made one, and how often the match screens were hidden.
+    EventSequencerObject* sequencer = nullptr;
+    int waitHidden = 0;
+    int resultHidden = 0;
     std::vector<std::string> notices;
     std::map<std::pair<int, int>, std::string> characterImages;
 };
