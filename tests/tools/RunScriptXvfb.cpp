@@ -1,0 +1,139 @@
+#include "tests/tools/RunScriptXvfb.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "platform/Paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Quote(const std::string& text)
+{
+    if (text.find('\'') != std::string::npos) {
+        throw std::invalid_argument("quote in a test path");
+    }
+    return "'" + text + "'";
+}
+
+bool Have(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void WriteScript(const fs::path& path, const std::string& body)
+{
+    std::ofstream(path) << "#!/usr/bin/env bash\n" << body << "\n";
+    fs::permissions(path, fs::perms::owner_all);
+}
+
+} // namespace
+
+RunScriptXvfb::RunScriptXvfb(Point screen, std::string serverOptions)
+    : screen_(screen), serverOptions_(std::move(serverOptions))
+{
+}
+
+void RunScriptXvfb::SetUp()
+{
+    if (!Have("Xvfb") || !Have("xdotool")) {
+        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    }
+    const fs::path built = platform::NativePath(platform::ProgramFolder());
+    fs::create_directories(Bin());
+    for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "lobbystub" && name != "tableserver") {
+            fs::create_symlink(entry.path(), Bin() / name);
+        }
+    }
+    // A lobby that ends on its own, so that the client ends with it.
+    WriteScript(Bin() / "lobbystub", "exec " + Quote((built / "lobbystub").string()) + " --exit-after 400000 \"$@\"");
+    WriteScript(Bin() / "tableserver", "exec " + Quote((built / "tableserver").string()) + " \"$@\" " + serverOptions_);
+    fs::create_directories(top_.Path() / "runtime");
+    fs::permissions(top_.Path() / "runtime", fs::perms::owner_all);
+    StartDisplay();
+}
+
+void RunScriptXvfb::TearDown()
+{
+    Stop(top_.Path() / "run.pid");
+    Stop(top_.Path() / "xvfb.pid");
+}
+
+void RunScriptXvfb::StartDisplay()
+{
+    const fs::path number = top_.Path() / "display";
+    const std::string screen = std::to_string(screen_.x) + "x" + std::to_string(screen_.y) + "x24";
+    // The X server keeps none of the test's descriptors open beyond its three.
+    const std::string command = "setsid Xvfb -displayfd 1 -screen 0 " + screen + " -nolisten tcp >" +
+                                Quote(number.string()) + " 2>/dev/null 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- & echo $! >" +
+                                Quote((top_.Path() / "xvfb.pid").string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(WaitFor([&] { return Slurp(number).find('\n') != std::string::npos; }, 60)) << "no display";
+    display_ = ":" + Slurp(number).substr(0, Slurp(number).find('\n'));
+}
+
+void RunScriptXvfb::StartGame(const std::string& arguments)
+{
+    const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
+    const std::string command =
+        "env -i PATH=\"$PATH\" HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
+        " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(Bin().string()) +
+        " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " setsid bash " + Quote(script.string()) +
+        " " + arguments + " >" + Quote((top_.Path() / "run.out").string()) +
+        " 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- & echo $! >" + Quote((top_.Path() / "run.pid").string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+void RunScriptXvfb::Stop(const fs::path& pidFile)
+{
+    const std::string pid = Slurp(pidFile);
+    if (pid.empty()) {
+        return;
+    }
+    // Each was started in a session of its own: its whole group goes.
+    (void)std::system(("kill -TERM -- -" + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
+}
+
+void RunScriptXvfb::Click(Point at)
+{
+    const std::string command = "DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(at.x) + " " +
+                                std::to_string(at.y) + " click 1 >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+}
+
+void RunScriptXvfb::Picture(const std::string& name)
+{
+    const char* folder = std::getenv("MRVT_SCREENSHOT_DIR");
+    if (folder == nullptr || !Have("xwd")) {
+        return;
+    }
+    fs::create_directories(folder);
+    (void)std::system(
+        ("xwd -root -display " + display_ + " -out " + Quote((fs::path(folder) / name).string())).c_str());
+}
+
+std::string RunScriptXvfb::ServerLog() const
+{
+    return Slurp(top_.Path() / ".local/state/mrvt/tableserver.log");
+}
+
+bool RunScriptXvfb::Logged(const std::string& text) const
+{
+    return ServerLog().find(text) != std::string::npos;
+}
+
+std::string RunScriptXvfb::RunOutput() const
+{
+    return Slurp(top_.Path() / "run.out");
+}

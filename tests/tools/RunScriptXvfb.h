@@ -1,0 +1,61 @@
+// The fixture of the tests that play the game in the real window: tools/run.sh starts the built
+// programs, as a user starts it, on a private X server of its own, and the test clicks with
+// xdotool, reads the table server's log and, with MRVT_SCREENSHOT_DIR set, leaves X window dumps of
+// the screen there. Its program folder links every built file, with a lobby that ends on its own
+// and a table server given the test's own options after run.sh's. Test thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "tests/support/TempFolder.h"
+
+class RunScriptXvfb : public ::testing::Test {
+public:
+    struct Point {
+        int x;
+        int y;
+    };
+
+protected:
+    // The screen the window fills, and options the table server takes after run.sh's.
+    RunScriptXvfb(Point screen, std::string serverOptions);
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // run.sh with its arguments in the background on the private display.
+    void StartGame(const std::string& arguments = "");
+    void Click(Point at);
+    void Picture(const std::string& name);
+    std::string ServerLog() const;
+    bool Logged(const std::string& text) const;
+    std::string RunOutput() const;
+
+    // Polls done every 200 ms for up to seconds.
+    template <class Done> static bool WaitFor(Done done, int seconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return done();
+    }
+
+private:
+    void StartDisplay();
+    static void Stop(const std::filesystem::path& pidFile);
+    std::filesystem::path Bin() const { return top_.Path() / "bin"; }
+
+    Point screen_;
+    std::string serverOptions_;
+    testsupport::TempFolder top_{"mrvt-run-"};
+    std::string display_;
+};
