@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <string_view>
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlHelpers.h"
@@ -89,6 +90,28 @@ MatchResult ReadResult(const BodyView& view)
     r.awardId = view.Int(kResultAwardIdAt);
     r.awardName = view.Text(kResultAwardNameAt, kResultAwardNameBytes);
     return r;
+}
+
+// The lobby's base address with every byte that may not stand in an address (controls, spaces,
+// quotes, angle brackets, bytes above 0x7E) as %XX, so that it stays one address whatever it holds;
+// its own delimiters are kept.
+std::string EscapeAddress(const std::string& base)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : base) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain =
+            byte > 0x20 && byte < 0x7F && std::string_view("\"<>\\^`{|}").find(c) == std::string_view::npos;
+        if (plain) {
+            out += c;
+            continue;
+        }
+        out += '%';
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+    return out;
 }
 
 bool Showable(const MatchResult& r)
@@ -347,7 +370,7 @@ std::string GameFrame::MatchPageUrl(bool award) const
     if (app == nullptr) {
         return {};
     }
-    const std::string base = app->GetAwardUrl();
+    const std::string base = EscapeAddress(app->GetAwardUrl());
     if (base.empty()) {
         return {};
     }

@@ -28,17 +28,28 @@ std::vector<SkinImageSpec> MatchSkin()
 {
     std::vector<SkinImageSpec> skin = TestShellSkin();
     const std::vector<SkinImageSpec> match = {
-        {kAnimationWaitArrangeTable, 200, 40, 2}, {kAnimationWaitCaclRank, 210, 40, 2},
-        {kAnimationWaitFinal, 220, 40, 2},        {kAnimationNoSignUp, 230, 40, 2},
-        {kAnimationMatchBegin, 300, 100, 2},      {kAnimationMatchEnd, 310, 100, 2},
-        {kWordWaitMatchStart, 40, 42, 18},        {kDigitWaitMatchStart, 40, 42, 10},
-        {kWordWashTurn, 40, 42, 6},               {kWordRestTable, 40, 42, 11},
-        {kBtnSignUp, 80, 30, 4},                  {kBtnGiveUp, 70, 30, 4},
-        {kBitWashout, 240, 60},                   {kBitMatchEnd, 250, 60},
-        {kBitSelfCancel, 260, 60},                {kMatchResultDlg, 280, 260},
-        {kDigitMatchRank, 20, 30, 10},            {kCharDi, 30, 30},
-        {kCharMing, 30, 30},                      {kBtnAward, 90, 30, 4},
-        {kBtnExChange, 91, 30, 4},                {kBtnRedCrossEx, 20, 20, 4},
+        {kAnimationWaitArrangeTable, 200, 40, 2},
+        {kAnimationWaitCaclRank, 210, 40, 2},
+        {kAnimationWaitFinal, 220, 40, 2},
+        {kAnimationNoSignUp, 230, 40, 2},
+        {kAnimationMatchBegin, 300, 100, 2},
+        {kAnimationMatchEnd, 310, 100, 2},
+        {kWordWaitMatchStart, 40, 42, 18},
+        {kDigitWaitMatchStart, 40, 42, 10},
+        {kWordWashTurn, 40, 42, 6},
+        {kWordRestTable, 40, 42, 11},
+        {kBtnSignUp, 80, 30, 4},
+        {kBtnGiveUp, 70, 30, 4},
+        {kBitWashout, 240, 60},
+        {kBitMatchEnd, 250, 60},
+        {kBitSelfCancel, 260, 60},
+        {kMatchResultDlg, 280, 260},
+        {kDigitMatchRank, 20, 30, 10},
+        {kCharDi, 30, 30},
+        {kCharMing, 30, 30},
+        {kBtnAward, 90, 30, 4},
+        {kBtnExChange, 91, 30, 4},
+        {kBtnRedCrossEx, 20, 20, 4},
     };
     skin.insert(skin.end(), match.begin(), match.end());
     return skin;
@@ -93,9 +104,9 @@ TEST(GameFrameMatchTest, TheCountdownTextNamesTheLargestUnitAndEverySmallerOne)
     const auto h = [](int n) { return FormatText(kCountdownHours, n); };
     const auto m = [](int n) { return FormatText(kCountdownMinutes, n); };
     const auto s = [](int n) { return FormatText(kCountdownSeconds, n); };
-    for (const Case& c : {Case{90061, head + d(1) + h(1) + m(1) + s(1)}, Case{3600, head + h(1) + m(0) + s(0)},
-                          Case{86400, head + d(1) + h(0) + m(0) + s(0)}, Case{58, head + s(58)},
-                          Case{61, head + m(1) + s(1)}}) {
+    for (const Case& c :
+         {Case{90061, head + d(1) + h(1) + m(1) + s(1)}, Case{3600, head + h(1) + m(0) + s(0)},
+          Case{86400, head + d(1) + h(0) + m(0) + s(0)}, Case{58, head + s(58)}, Case{61, head + m(1) + s(1)}}) {
         EXPECT_EQ(GameFrame::MatchCountdownText(c.seconds), c.text) << c.seconds;
     }
 }
@@ -254,8 +265,10 @@ TEST(GameFrameMatchTest, AResultThatIsShortOrOutOfRangeShowsNothing)
         std::size_t length;
     };
     const std::vector<Case> cases = {
-        {"223 bytes", ResultRecord(1), 223}, {"rank 0", ResultRecord(0), 224},
-        {"rank 10000", ResultRecord(10000), 224}, {"negative silver", ResultRecord(3, -5), 224},
+        {"223 bytes", ResultRecord(1), 223},
+        {"rank 0", ResultRecord(0), 224},
+        {"rank 10000", ResultRecord(10000), 224},
+        {"negative silver", ResultRecord(3, -5), 224},
     };
     for (const Case& c : cases) {
         MatchScene match;
@@ -284,6 +297,9 @@ TEST(GameFrameMatchTest, TheAwardPagesAddressCarriesTheKeptAwardId)
     EXPECT_EQ(frame.MatchPageUrl(false), "https://award.example/m?id=7&act=dj");
     ASSERT_NE(frame.GetAwardButton(), nullptr);
     EXPECT_EQ(frame.GetAwardButton()->GetWidth(), 90) << "the award button";
+    // What may not stand in an address is escaped; the address's own delimiters stay.
+    std::strcpy(match.scene.app.MatchRecord().awardUrl, "https://award.example/m?n=a b\"\r\n\xB1\xC8");
+    EXPECT_EQ(frame.MatchPageUrl(false), "https://award.example/m?n=a%20b%22%0D%0A%B1%C8&act=dj");
 }
 
 } // namespace
