@@ -101,6 +101,37 @@ std::vector<SkinImageSpec> TestShellSkinWithout(const std::vector<std::string>& 
     return skin;
 }
 
+std::vector<SkinImageSpec> TestMatchSkin()
+{
+    std::vector<SkinImageSpec> skin = TestShellSkin();
+    const std::vector<SkinImageSpec> match = {
+        {kAnimationWaitArrangeTable, 200, 40, 2},
+        {kAnimationWaitCaclRank, 210, 40, 2},
+        {kAnimationWaitFinal, 220, 40, 2},
+        {kAnimationNoSignUp, 230, 40, 2},
+        {kAnimationMatchBegin, 300, 100, 2},
+        {kAnimationMatchEnd, 310, 100, 2},
+        {kWordWaitMatchStart, 40, 42, 18},
+        {kDigitWaitMatchStart, 40, 42, 10},
+        {kWordWashTurn, 40, 42, 6},
+        {kWordRestTable, 40, 42, 11},
+        {kBtnSignUp, 80, 30, 4},
+        {kBtnGiveUp, 70, 30, 4},
+        {kBitWashout, 240, 60},
+        {kBitMatchEnd, 250, 60},
+        {kBitSelfCancel, 260, 60},
+        {kMatchResultDlg, 280, 260},
+        {kDigitMatchRank, 20, 30, 10},
+        {kCharDi, 30, 30},
+        {kCharMing, 30, 30},
+        {kBtnAward, 90, 30, 4},
+        {kBtnExChange, 91, 30, 4},
+        {kBtnRedCrossEx, 20, 20, 4},
+    };
+    skin.insert(skin.end(), match.begin(), match.end());
+    return skin;
+}
+
 TestGameFrame::TestGameFrame(std::vector<SkinImageSpec> skin, std::shared_ptr<ViewLog> mainGame,
                              std::shared_ptr<ViewLog> subSystem, std::shared_ptr<std::vector<std::int32_t>> codes)
     : skin_(std::move(skin)), mainGame_(std::move(mainGame)), subSystem_(std::move(subSystem)), codes_(std::move(codes))

@@ -87,6 +87,8 @@ struct SkinImageSpec {
 std::vector<SkinImageSpec> TestShellSkin();
 // The test skin without the images of these names.
 std::vector<SkinImageSpec> TestShellSkinWithout(const std::vector<std::string>& names);
+// The test skin with the images of the match screens.
+std::vector<SkinImageSpec> TestMatchSkin();
 
 // The root object with the test skin; it writes down the application events it gets.
 class TestGameFrame : public GameFrame {

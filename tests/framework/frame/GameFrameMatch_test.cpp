@@ -24,37 +24,6 @@ namespace {
 
 using recordfields::PutInt;
 
-std::vector<SkinImageSpec> MatchSkin()
-{
-    std::vector<SkinImageSpec> skin = TestShellSkin();
-    const std::vector<SkinImageSpec> match = {
-        {kAnimationWaitArrangeTable, 200, 40, 2},
-        {kAnimationWaitCaclRank, 210, 40, 2},
-        {kAnimationWaitFinal, 220, 40, 2},
-        {kAnimationNoSignUp, 230, 40, 2},
-        {kAnimationMatchBegin, 300, 100, 2},
-        {kAnimationMatchEnd, 310, 100, 2},
-        {kWordWaitMatchStart, 40, 42, 18},
-        {kDigitWaitMatchStart, 40, 42, 10},
-        {kWordWashTurn, 40, 42, 6},
-        {kWordRestTable, 40, 42, 11},
-        {kBtnSignUp, 80, 30, 4},
-        {kBtnGiveUp, 70, 30, 4},
-        {kBitWashout, 240, 60},
-        {kBitMatchEnd, 250, 60},
-        {kBitSelfCancel, 260, 60},
-        {kMatchResultDlg, 280, 260},
-        {kDigitMatchRank, 20, 30, 10},
-        {kCharDi, 30, 30},
-        {kCharMing, 30, 30},
-        {kBtnAward, 90, 30, 4},
-        {kBtnExChange, 91, 30, 4},
-        {kBtnRedCrossEx, 20, 20, 4},
-    };
-    skin.insert(skin.end(), match.begin(), match.end());
-    return skin;
-}
-
 // A match room's window: the own user 1001 signed up, the start some seconds away.
 struct MatchScene {
     explicit MatchScene(std::int32_t secondsLeft = 100)
@@ -64,7 +33,7 @@ struct MatchScene {
         scene.app.MatchEnterBlock().secondsLeft = secondsLeft;
         scene.app.MatchEnterBlock().signedUp = 17;
         scene.app.MatchPlayers()[0].userId = 1001;
-        scene.Open(FrameWindowScene::kWideArea, MatchSkin());
+        scene.Open(FrameWindowScene::kWideArea, TestMatchSkin());
     }
     GameFrame& Frame() { return scene.Frame(); }
     bool Shown(BaseObject* object) { return object != nullptr && object->IsShown() != 0; }
