@@ -8,7 +8,7 @@
 // the caret and the view redrawn), beside the anchor of moving 10 KB with memmove.
 // Goals: under 50 us per append without redraw, the cost at 100 000 lines within twice the cost at
 // 10 000 (both past the limit, so that every append drops a line; 1 000 appends never drop one),
-// and under 1 ms per keystroke.
+// under 1 ms per keystroke, and a keystroke in 10 KB within twice one in 1 KB.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -220,25 +220,27 @@ void BM_AnchorLineBuffer(benchmark::State& state)
         static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-double& KeystrokeUs()
+// The fastest keystroke, by the bytes of text it is typed in front of.
+std::map<int, double>& KeystrokeUsAt()
 {
-    static double us = -1;
+    static std::map<int, double> us;
     return us;
 }
 
-// A character typed at the start of 10 KB of text; the next iteration takes it away first, off
-// the clock, so that every keystroke meets the same text.
-void BM_KeystrokeAtStartOf10KB(benchmark::State& state)
+// A character typed at the start of 10 KB (or, for the growth goal, 1 KB) of text; the next
+// iteration takes it away first, off the clock, so that every keystroke meets the same text.
+void BM_KeystrokeAtStart(benchmark::State& state)
 {
+    const int bytes = static_cast<int>(state.range(0));
     Engine engine;
     EditBoxObject* edit = engine.root->editBox;
     // Words of letters and Chinese characters, as typed.
     std::string text;
     std::mt19937 random(11);
-    while (text.size() + 2 <= kEditTextBytes) {
+    while (text.size() + 2 <= static_cast<std::size_t>(bytes)) {
         text += random() % 3 == 0 ? "\xD6\xD0" : (random() % 6 == 0 ? " " : "e");
     }
-    text.resize(kEditTextBytes, 'e');
+    text.resize(static_cast<std::size_t>(bytes), 'e');
     edit->AppendText(text.c_str());
     double best = 1e300;
     for (auto _ : state) {
@@ -253,7 +255,10 @@ void BM_KeystrokeAtStartOf10KB(benchmark::State& state)
         edit->DeleteBackward();
         state.ResumeTiming();
     }
-    KeystrokeUs() = KeystrokeUs() < 0 ? best : std::min(KeystrokeUs(), best);
+    const auto [it, added] = KeystrokeUsAt().emplace(bytes, best);
+    if (!added) {
+        it->second = std::min(it->second, best);
+    }
     state.counters["elements"] = edit->GetElementCount();
     state.counters["best_us"] = best;
 }
@@ -365,7 +370,7 @@ BENCHMARK(BM_AppendWithRedraw)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnchorLineBuffer)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_KeystrokeAtStartOf10KB)->Iterations(200)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeAtStart)->Arg(1024)->Arg(kEditTextBytes)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnchorMemmove10KB)->Unit(benchmark::kMicrosecond);
 
 void PrintGoals()
@@ -411,7 +416,20 @@ void PrintGoals()
         std::printf("goal %s: %.2f x (goal <= %.1f) %s\n", name, ratio, kGrowthGoal,
                     ratio <= kGrowthGoal ? "met" : "not met");
     }
-    const double key = KeystrokeUs();
+    const auto keyAt = [](int bytes) {
+        const auto found = KeystrokeUsAt().find(bytes);
+        return found != KeystrokeUsAt().end() ? found->second : -1.0;
+    };
+    const double key = keyAt(kEditTextBytes);
+    const double small = keyAt(1024);
+    if (key >= 0 && small > 0) {
+        const double ratio = key / small;
+        std::printf("keystroke at the start of 1 KB %.1f us, of 10 KB %.1f us\n", small, key);
+        std::printf("goal editbox_keystroke_10kb_vs_1kb: %.2f x (goal <= %.1f) %s\n", ratio, kGrowthGoal,
+                    ratio <= kGrowthGoal ? "met" : "not met");
+    } else {
+        std::printf("goal editbox_keystroke_10kb_vs_1kb: not measured (goal <= %.1f) not met\n", kGrowthGoal);
+    }
     if (key >= 0) {
         std::printf("goal editbox_keystroke_at_start_of_10kb: %.1f us (goal < %.0f) %s\n", key, kKeystrokeGoalUs,
                     key < kKeystrokeGoalUs ? "met" : "not met");
