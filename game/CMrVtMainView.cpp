@@ -259,6 +259,7 @@ int CMrVtMainView::OnCreate()
     CreateCardSprites();
     CreateButtons();
     MakeHelpers();
+    CreateReplayPanel();
     CGameData* data = GameData();
     if (data == nullptr || data->IsGameRunning() == 0) {
         ResetTable();

@@ -330,6 +330,9 @@ private:
     void RefreshAfterResync();
     // The voice picker, the sign-in box and the share, over the parts OnCreate made.
     void MakeHelpers();
+    // In replay mode the replay panel, as the card layer's view makes it (Start opens the file);
+    // outside replay mode nothing.
+    void CreateReplayPanel();
     class RoundEndHost;
     // The five roles into the table record, then the marks.
     void SetRoles(const RoleMarks& roles);
