@@ -39,6 +39,12 @@ public:
     EventSequencerObject* GetEventSequencer() override { return sequencer; }
     void HideWaitAnimation() override { ++waitHidden; }
     void HideMatchResult() override { ++resultHidden; }
+    void ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds, int style,
+                     const std::string& icon) override
+    {
+        (void)ok, (void)cancel, (void)style, (void)icon;
+        boards.push_back(text + "|" + std::to_string(seconds));
+    }
     void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon) override
     {
         (void)style, (void)icon;
@@ -56,6 +62,7 @@ public:
     int waitHidden = 0;
     int resultHidden = 0;
     std::vector<std::string> notices;
+    std::vector<std::string> boards; // the information boxes' texts and seconds
     std::map<std::pair<int, int>, std::string> characterImages;
 };
 
@@ -67,6 +74,7 @@ public:
     int GetSeatCount() override { return seats; }
     CGameConnection* GetConnection() override { return connection; }
     CGameData* GetGameData() override { return gameData; }
+    CGameNotify* GetNotify() override { return notify; }
     using CGameApp::SetProcessCommandLine;
 
     int seats = 3;
@@ -74,6 +82,8 @@ public:
     // What a test gives the application; none by default.
     CGameConnection* connection = nullptr;
     CGameData* gameData = nullptr;
+    // The dispatcher a replay panel hands its steps to.
+    CGameNotify* notify = nullptr;
 };
 
 // A table view that writes down the events it gets.

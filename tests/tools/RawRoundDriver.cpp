@@ -37,6 +37,9 @@ bool RawRoundDriver::Step(platform::Millis ms)
         return false;
     }
     for (const ZekReceived& push : client_->TakeKept()) {
+        if (onPush) {
+            onPush(push);
+        }
         Take(push);
         taken.push_back(push);
     }

@@ -53,6 +53,8 @@ public:
     bool answer = true;
     // Every push the steps took, in their order.
     std::vector<testsupport::ZekReceived> taken;
+    // Sees every push before the driver takes it (a recorder, a view fed as the live client would be).
+    std::function<void(const testsupport::ZekReceived&)> onPush;
 
 private:
     void Take(const testsupport::ZekReceived& push);

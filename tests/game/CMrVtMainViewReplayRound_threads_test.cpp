@@ -1,0 +1,280 @@
+// A round played live against the table server, recorded with the layout-1 recorder as the live
+// client received it, saved and played back in the game's table view: the end of the replay and a
+// seek to its middle show the table the live view showed. Damaged copies of the file are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "engine/controls/ButtonObject.h"
+#include "engine/core/EngineCompression.h"
+#include "framework/shell/ReplayHeader1.h"
+#include "framework/shell/ReplayRecorder1.h"
+#include "framework/shell/ReplayStepHeader.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
+#include "game/CMrVtNotify.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+#include "tests/cardgame/CardViewFixture.h"
+#include "tests/game/GameScene.h"
+#include "tests/support/TempFolder.h"
+#include "tests/tools/RawRoundDriver.h"
+#include "tests/tools/TableServerHarness.h"
+
+namespace {
+
+constexpr std::int32_t kUser = 1001;
+constexpr int kChair = 2;
+constexpr int kW = 1280;
+constexpr int kH = 700;
+
+TableServerSettings Settings()
+{
+    TableServerSettings s;
+    s.table.roomId = RawTableClient::kRoom;
+    s.table.tableNumber = RawTableClient::kTable;
+    s.table.robotDelayMs = 1000;
+    s.table.humansToStart = 1;
+    s.table.seed = 11;
+    return s;
+}
+
+// What the table shows: every card sprite's card, holder and state, and the round's result.
+struct TableState {
+    std::vector<std::tuple<int, int, int, int>> cards;
+    std::vector<std::uint8_t> result;
+    std::vector<std::string> names;
+    bool operator==(const TableState&) const = default;
+};
+
+// The game's view in a headless scene seated as the live client was, with the game's dispatcher.
+struct TableScene {
+    explicit TableScene(const std::string& namePrefix = "P") : connection(scene.App()), notify(scene.App(), data)
+    {
+        scene.App().seats = 5;
+        scene.App().gameData = &data;
+        scene.App().connection = &connection;
+        scene.App().notify = &notify;
+        scene.App().SetIdentity(kUser, RawTableClient::kTable, kChair, 0);
+        for (int chair = 0; chair < 5; ++chair) {
+            scene.Seat(chair, kUser + chair - kChair, namePrefix + std::to_string(chair), 0);
+            scene.App().SeatRecord(chair).seat = chair;
+        }
+    }
+    ~TableScene()
+    {
+        scene.App().gameData = nullptr;
+        scene.App().connection = nullptr;
+        scene.App().notify = nullptr;
+    }
+    CMrVtMainView* AddView() { return view = scene.AddView<CMrVtMainView>(kW, kH); }
+    TableState State()
+    {
+        TableState state;
+        for (int i = 0; i < CMrVtMainView::kCards; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            state.cards.emplace_back(card->GetCardId(), card->GetChair(), card->GetCardState(), card->IsShown());
+        }
+        state.result.resize(ResultRecord::kBytes);
+        data.GetResultRecord().Write(state.result.data());
+        for (int chair = 0; chair < 5; ++chair) {
+            state.names.emplace_back(scene.App().SeatRecord(chair).name);
+        }
+        return state;
+    }
+
+    GameScene scene;
+    CMrVtGameData data;
+    RecordingCardConnection connection;
+    CMrVtNotify notify;
+    CMrVtMainView* view = nullptr;
+};
+
+// The project's recorder, its replay's file bytes written where the test says (a save names the
+// file by the date in the platform's folder).
+class Recorder : public ReplayRecorder1 {
+public:
+    void WriteTo(const std::string& path)
+    {
+        const auto bytes = replay_.MakeFileBytes(20261219, 120000);
+        ASSERT_TRUE(bytes.has_value());
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+    }
+};
+
+void WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The file again with its whole (header and uncompressed body) changed by edit; the body size follows.
+std::vector<std::uint8_t> Repack(const std::vector<std::uint8_t>& file,
+                                 const std::function<void(std::vector<std::uint8_t>&)>& edit)
+{
+    constexpr std::size_t kHeader = ReplayHeader1::kBytes;
+    ReplayHeader1 header = ReplayHeader1::Read(file.data());
+    const auto body =
+        UncompressBuffer(static_cast<std::size_t>(header.bodySize), file.data() + kHeader, file.size() - kHeader);
+    if (!body) {
+        ADD_FAILURE() << "the recorded body does not inflate";
+        return {};
+    }
+    std::vector<std::uint8_t> whole(file.begin(), file.begin() + kHeader);
+    whole.insert(whole.end(), body->begin(), body->end());
+    edit(whole);
+    header.bodySize = static_cast<std::int32_t>(whole.size() - kHeader);
+    header.Write(whole.data());
+    const auto packed = CompressBuffer(whole.data() + kHeader, whole.size() - kHeader);
+    std::vector<std::uint8_t> out(whole.begin(), whole.begin() + kHeader);
+    out.insert(out.end(), packed->begin(), packed->end());
+    return out;
+}
+
+std::vector<std::uint8_t> Slurp(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ReplayRound : public ::testing::Test {
+protected:
+    ReplayRound() { platform::SetProgramFolderForTesting(folder.Path()); }
+    ~ReplayRound() override { platform::SetProgramFolderForTesting({}); }
+
+    // Plays a round live in a view with the recorder attached; the file saved, the live table at
+    // the middle (and the replay's time then) and at the end.
+    void PlayLive()
+    {
+        TableServerHarness server(Settings());
+        RawTableClient client(server.Port());
+        ASSERT_EQ(client.Enter(kUser, kChair), 210200);
+        RawRoundDriver driver(client, clock, kUser, kChair);
+        TableScene live;
+        live.AddView();
+        auto* recorder = live.scene.Add<Recorder>();
+        recorder->StartRecording();
+        recorder->RecordTable();
+        const platform::Millis begin = clock.Now();
+        driver.onPush = [&](const testsupport::ZekReceived& m) {
+            recorder->RecordStep(m.header.id, m.body.data(), m.body.size());
+            live.notify.DispatchNotify(m.header.id, m.body.data(), m.body.size());
+        };
+        const auto settle = [&] { live.scene.Scene().AdvanceMs(5000); };
+        ASSERT_TRUE(driver.Start()) << server.Dump();
+        ASSERT_TRUE(driver.StepUntil([&] {
+            settle();
+            return driver.throws.size() >= 6;
+        })) << server.Dump();
+        middle = live.State();
+        middleMs = static_cast<std::uint32_t>(clock.Now() - begin);
+        ASSERT_TRUE(driver.StepUntil([&] {
+            settle();
+            return driver.ended;
+        })) << server.Dump();
+        settle();
+        end = live.State();
+        stepsOffset = static_cast<std::size_t>(recorder->GetStepsOffset());
+        path = (folder.Path() / "round.lqrep").string();
+        ASSERT_NO_FATAL_FAILURE(recorder->WriteTo(path));
+        driver.onPush = nullptr;
+    }
+
+    testsupport::TempFolder folder{"mrvt-replay-round-"};
+    platform::ManualClock clock;
+    TableState middle;
+    TableState end;
+    std::uint32_t middleMs = 0;
+    std::size_t stepsOffset = 0; // where the first step's header lies in the uncompressed file
+    std::string path;
+};
+
+TEST_F(ReplayRound, TheRecordedRoundPlaysBackToTheLiveTableAndSeeksToItsMiddle)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    ASSERT_FALSE(path.empty());
+    ASSERT_FALSE(Slurp(path).empty()) << path;
+    ASSERT_FALSE(middle == end);
+    const auto& places = ResultRecord::Read(end.result.data()).nPlaces;
+    ASSERT_TRUE(std::any_of(std::begin(places), std::end(places), [](std::int32_t p) { return p > 0; }));
+
+    // Seated under other names: the replay brings the recorded ones back.
+    TableScene replay("X");
+    replay.scene.App().SetReplayMode(1);
+    replay.AddView();
+    auto* panel = dynamic_cast<ReplayRecorder1*>(replay.scene.Scene().Root().GetObject(replay.view->GetTableChildId()));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->OpenFile(path), 1);
+    EXPECT_FALSE(replay.State() == end) << "only the first step played";
+    while (panel->PlayStep() >= 0) {
+        replay.scene.Scene().AdvanceMs(5000);
+    }
+    replay.scene.Scene().AdvanceMs(5000);
+    EXPECT_TRUE(replay.State() == end) << "the end of the replay";
+
+    panel->SeekToTime(middleMs + 1);
+    replay.scene.Scene().AdvanceMs(5000);
+    EXPECT_TRUE(replay.State() == middle) << "the middle of the replay";
+}
+
+TEST_F(ReplayRound, DamagedCopiesAreRefusedWithTheBoard)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    const std::vector<std::uint8_t> good = Slurp(path);
+    ASSERT_GT(good.size(), 200u);
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> flipped = good;
+    flipped[flipped.size() - 20] ^= 0x10;
+    const std::size_t step = stepsOffset;
+    const std::vector<Case> cases{
+        {"cut in the first step's body",
+         Repack(good, [&](std::vector<std::uint8_t>& w) { w.resize(step + ReplayStepHeader::kBytes + 3); })},
+        {"a step length past the end", Repack(good,
+                                              [&](std::vector<std::uint8_t>& w) {
+                                                  const std::uint32_t length =
+                                                      static_cast<std::uint32_t>(w.size() - step);
+                                                  platform::StoreLe32(w.data() + step + 8, length);
+                                              })},
+        {"a bit flipped in the compressed body", flipped},
+        {"cut in the compressed body", {good.begin(), good.end() - static_cast<std::ptrdiff_t>(good.size() / 3)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string damaged = (folder.Path() / "damaged.lqrep").string();
+        WriteFile(damaged, c.bytes);
+        TableScene replay;
+        replay.scene.App().SetReplayMode(1);
+        replay.AddView();
+        auto* panel =
+            dynamic_cast<ReplayRecorder1*>(replay.scene.Scene().Root().GetObject(replay.view->GetTableChildId()));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->OpenFile(damaged), 0);
+        EXPECT_EQ(panel->GetStepIndex(), 0) << "nothing played";
+        EXPECT_TRUE(panel->GetReplay().IsEmpty()) << "nothing kept";
+        for (auto button : {ReplayPanel::Button::Play, ReplayPanel::Button::Restart, ReplayPanel::Button::StepBack,
+                            ReplayPanel::Button::StepForward}) {
+            ASSERT_NE(panel->GetButton(button), nullptr);
+            EXPECT_FALSE(panel->GetButton(button)->IsEnabled());
+        }
+        // "录像文件已损坏，无法观看!"
+        EXPECT_EQ(replay.scene.App().frame.boards,
+                  (std::vector<std::string>{"\xC2\xBC\xCF\xF1\xCE\xC4\xBC\xFE\xD2\xD1\xCB\xF0\xBB\xB5\xA3\xAC"
+                                            "\xCE\xDE\xB7\xA8\xB9\xDB\xBF\xB4!|10"}));
+    }
+}
+
+} // namespace
