@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -205,6 +206,10 @@ TEST_F(ReplayRound, TheRecordedRoundPlaysBackToTheLiveTableAndSeeksToItsMiddle)
     ASSERT_NO_FATAL_FAILURE(PlayLive());
     ASSERT_FALSE(path.empty());
     ASSERT_FALSE(Slurp(path).empty()) << path;
+    // The window's replay test plays this file: it asks for a copy.
+    if (const char* keep = std::getenv("MRVT_REPLAY_KEEP")) {
+        WriteFile(keep, Slurp(path));
+    }
     ASSERT_FALSE(middle == end);
     const auto& places = ResultRecord::Read(end.result.data()).nPlaces;
     ASSERT_TRUE(std::any_of(std::begin(places), std::end(places), [](std::int32_t p) { return p > 0; }));
