@@ -1,0 +1,190 @@
+// A replay named on the command line plays in the real window: the round that the game's replay
+// test records live against the table server is kept as a file, the built client opens it on a
+// private X server, and pointer clicks (xdotool) on the replay panel play it and seek to its middle
+// and its end. Each click must change the screen. With MRVT_SCREENSHOT_DIR set the deal, a trick and
+// the result are written there (X window dumps).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "platform/Paths.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+std::string Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Quote(const std::string& text)
+{
+    if (text.find('\'') != std::string::npos) {
+        throw std::invalid_argument("quote in a test path");
+    }
+    return "'" + text + "'";
+}
+
+bool Have(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Where the panel's parts stand in a 1280 x 800 screen that the window fills: the panel lies in the
+// middle of the table.
+struct Point {
+    int x;
+    int y;
+};
+constexpr Point kPlay{315, 409};
+constexpr Point kSliderMiddle{500, 409};
+constexpr Point kSliderEnd{575, 409};
+
+class RoundXvfbReplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
+            GTEST_SKIP() << "Xvfb, xdotool and xwd are needed";
+        }
+        built = platform::NativePath(platform::ProgramFolder());
+        replay = top.Path() / "round.lqrep";
+        const std::string record =
+            "MRVT_REPLAY_KEEP=" + Quote(replay.string()) + " " + Quote((built / "game_threads_tests").string()) +
+            " --gtest_filter=ReplayRound.TheRecordedRoundPlaysBackToTheLiveTableAndSeeksToItsMiddle"
+            " >" +
+            Quote((top.Path() / "record.out").string()) + " 2>&1";
+        ASSERT_EQ(std::system(record.c_str()), 0) << Slurp(top.Path() / "record.out");
+        ASSERT_TRUE(fs::exists(replay));
+        StartDisplay();
+    }
+    void TearDown() override
+    {
+        Stop(top.Path() / "mrvt.pid");
+        Stop(top.Path() / "xvfb.pid");
+    }
+
+    void StartDisplay()
+    {
+        const fs::path number = top.Path() / "display";
+        const std::string command = "setsid Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp >" +
+                                    Quote(number.string()) + " 2>/dev/null & echo $! >" +
+                                    Quote((top.Path() / "xvfb.pid").string());
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        ASSERT_TRUE(WaitFor([&] { return Slurp(number).find('\n') != std::string::npos; }, 60)) << "no display";
+        display = ":" + Slurp(number).substr(0, Slurp(number).find('\n'));
+    }
+    // The client as a user opens a replay file, from a clean environment.
+    void StartClient()
+    {
+        const std::string command = "env -i PATH=\"$PATH\" HOME=" + Quote(top.Path().string()) + " DISPLAY=" + display +
+                                    " SDL_AUDIODRIVER=dummy setsid " + Quote((built / "mrvt").string()) + " " +
+                                    Quote(replay.string()) + " >" + Quote((top.Path() / "mrvt.out").string()) +
+                                    " 2>&1 & echo $! >" + Quote((top.Path() / "mrvt.pid").string());
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+    static void Stop(const fs::path& pidFile)
+    {
+        const std::string pid = Slurp(pidFile);
+        if (pid.empty()) {
+            return;
+        }
+        // Each was started in a session of its own: its whole group goes.
+        (void)std::system(("kill -TERM -- -" + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
+    }
+    template <class Done> static bool WaitFor(Done done, int seconds)
+    {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return done();
+    }
+    void Click(Point at)
+    {
+        const std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(at.x) + " " +
+                                    std::to_string(at.y) + " click 1 >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+    }
+    // The screen now, as an X window dump.
+    std::string Screen()
+    {
+        const fs::path dump = top.Path() / "screen.xwd";
+        (void)std::system(("xwd -root -display " + display + " -out " + Quote(dump.string())).c_str());
+        return Slurp(dump);
+    }
+    void Picture(const std::string& name, const std::string& screen)
+    {
+        const char* folder = std::getenv("MRVT_SCREENSHOT_DIR");
+        if (folder == nullptr) {
+            return;
+        }
+        fs::create_directories(folder);
+        std::ofstream(fs::path(folder) / name, std::ios::binary) << screen;
+    }
+    // One click, then the screen once it differs from before; before when it did not change.
+    std::string ClickAndWaitForChange(Point at, const std::string& before)
+    {
+        Click(at);
+        std::string now;
+        const bool changed = WaitFor(
+            [&] {
+                now = Screen();
+                return !now.empty() && now != before;
+            },
+            60);
+        EXPECT_TRUE(changed) << Slurp(top.Path() / "mrvt.out");
+        return now;
+    }
+    // The screen once two dumps two seconds apart are the same.
+    std::string SteadyScreen()
+    {
+        std::string screen;
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                screen = Screen();
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                return !screen.empty() && screen == Screen();
+            },
+            60));
+        return screen;
+    }
+
+    testsupport::TempFolder top{"mrvt-replay-window-"};
+    fs::path built;
+    fs::path replay;
+    std::string display;
+};
+
+TEST_F(RoundXvfbReplay, AReplayFilePlaysByClicksOnThePanel)
+{
+    StartClient();
+    // The panel stands in the middle of the table before anything plays.
+    const std::string opened = SteadyScreen();
+    ClickAndWaitForChange(kPlay, opened);
+    std::this_thread::sleep_for(std::chrono::seconds(8));
+    const std::string dealt = Screen();
+    Picture("replay-deal.xwd", dealt);
+    const std::string trick = ClickAndWaitForChange(kSliderMiddle, dealt);
+    Picture("replay-trick.xwd", trick);
+    (void)ClickAndWaitForChange(kSliderEnd, trick);
+    // The last steps play at their pace and the result stays.
+    std::this_thread::sleep_for(std::chrono::seconds(15));
+    Picture("replay-result.xwd", SteadyScreen());
+}
+
+} // namespace
