@@ -327,6 +327,7 @@ int ReplayFile::LoadForApp(CGameApp& app, std::span<const std::uint8_t> file)
     std::string why;
     switch (Load(file, app.GetAppName(), &why)) {
     case ReplayLoadResult::OtherGame:
+        ZekLog("replay file refused: recorded by another game or in another layout");
         app.ShowSystemBoard(kOtherGameText, nullptr, nullptr, kBoardSeconds, 0, "");
         return 0;
     case ReplayLoadResult::Damaged:
@@ -337,6 +338,8 @@ int ReplayFile::LoadForApp(CGameApp& app, std::span<const std::uint8_t> file)
         break;
     }
     if (GetVersionMajor() != app.GetVersionMajor() || GetVersionMinor() != app.GetVersionMinor()) {
+        ZekLog("replay file of version %d.%d played by version %d.%d", GetVersionMajor(), GetVersionMinor(),
+               app.GetVersionMajor(), app.GetVersionMinor());
         app.ShowSystemBoard(FormatText(kVersionText, app.GetVersionMajor(), app.GetVersionMinor(), GetVersionMajor(),
                                        GetVersionMinor()),
                             nullptr, nullptr, kBoardSeconds, 0, "");

@@ -282,4 +282,46 @@ TEST_F(ReplayRound, DamagedCopiesAreRefusedWithTheBoard)
     }
 }
 
+// The header alone changed: another game's file is refused, another version's plays after the warning.
+TEST_F(ReplayRound, AnotherGamesFileIsRefusedAndAnotherVersionsPlaysAfterTheWarning)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    const std::vector<std::uint8_t> good = Slurp(path);
+    ASSERT_GE(good.size(), ReplayHeader1::kBytes);
+    const auto withHeader = [&](const std::function<void(ReplayHeader1&)>& edit) {
+        std::vector<std::uint8_t> bytes = good;
+        ReplayHeader1 header = ReplayHeader1::Read(bytes.data());
+        edit(header);
+        header.Write(bytes.data());
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        int opened;
+        std::string board; // how the board begins
+    };
+    const std::vector<Case> cases{
+        {"another game", withHeader([](ReplayHeader1& h) { h.SetAppName("othergame"); }), 0,
+         "\xD3\xCE\xCF\xB7\xC0\xE0\xD0\xCD\xB2\xBB\xB7\xFB"}, // 游戏类型不符
+        {"another version", withHeader([](ReplayHeader1& h) { h.versionMinor += 1; }), 1,
+         "\xB5\xB1\xC7\xB0\xD3\xCE\xCF\xB7\xB0\xE6\xB1\xBE:2,1\xA3\xAC\xC2\xBC\xCF\xF1\xB0\xE6\xB1\xBE:2,2"}, // 当前游戏版本
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = (folder.Path() / "changed.lqrep").string();
+        WriteFile(file, c.bytes);
+        TableScene replay;
+        replay.scene.App().SetReplayMode(1);
+        replay.AddView();
+        auto* panel =
+            dynamic_cast<ReplayRecorder1*>(replay.scene.Scene().Root().GetObject(replay.view->GetTableChildId()));
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->OpenFile(file), c.opened);
+        EXPECT_EQ(panel->GetStepIndex(), c.opened) << "the first step played only when opened";
+        ASSERT_EQ(replay.scene.App().frame.boards.size(), 1u);
+        EXPECT_EQ(replay.scene.App().frame.boards[0].rfind(c.board, 0), 0u) << replay.scene.App().frame.boards[0];
+    }
+}
+
 } // namespace
