@@ -324,4 +324,48 @@ TEST_F(ReplayRound, AnotherGamesFileIsRefusedAndAnotherVersionsPlaysAfterTheWarn
     }
 }
 
+// Replays are handed between players: steps shorter than the records their receivers read (the
+// shared hostile files, and every step of the recorded round cut to three bytes) play through the
+// game's dispatcher and view within their bytes (run under the sanitizers).
+TEST_F(ReplayRound, ShortStepsPlayThroughTheGamesViewWithinTheirBytes)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    const std::size_t first = stepsOffset;
+    const std::vector<std::uint8_t> cut = Repack(Slurp(path), [&](std::vector<std::uint8_t>& w) {
+        std::vector<std::uint8_t> steps;
+        std::size_t at = first;
+        while (at + ReplayStepHeader::kBytes <= w.size()) {
+            const std::uint32_t length = platform::LoadLe32(w.data() + at + 8);
+            const std::size_t kept = std::min<std::size_t>(length, 3);
+            steps.insert(steps.end(), w.begin() + static_cast<std::ptrdiff_t>(at),
+                         w.begin() + static_cast<std::ptrdiff_t>(at + ReplayStepHeader::kBytes + kept));
+            platform::StoreLe32(steps.data() + steps.size() - kept - 4, static_cast<std::uint32_t>(kept));
+            at += ReplayStepHeader::kBytes + length;
+        }
+        w.resize(first);
+        w.insert(w.end(), steps.begin(), steps.end());
+        ReplayHeader1 header = ReplayHeader1::Read(w.data());
+        header.snapshotOffset = -1;
+        header.Write(w.data());
+    });
+    const std::string shortSteps = (folder.Path() / "short-steps.lqrep").string();
+    WriteFile(shortSteps, cut);
+    const std::string shared = std::string(MRVT_SOURCE_DIR) + "/tests/framework/shell/data/hostile-replays/";
+    for (const std::string& file :
+         {shortSteps, shared + "chat-step-40-bytes.lqrep", shared + "notice-step-40-bytes.lqrep"}) {
+        SCOPED_TRACE(file);
+        TableScene replay;
+        replay.scene.App().SetReplayMode(1);
+        replay.AddView();
+        auto* panel =
+            dynamic_cast<ReplayRecorder1*>(replay.scene.Scene().Root().GetObject(replay.view->GetTableChildId()));
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->OpenFile(file), 1);
+        while (panel->PlayStep() >= 0) {
+            replay.scene.Scene().AdvanceMs(5000);
+        }
+        EXPECT_EQ(panel->GetStepIndex(), panel->GetReplay().GetStepCount()) << "every step played";
+    }
+}
+
 } // namespace
