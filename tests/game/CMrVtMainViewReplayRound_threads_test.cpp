@@ -25,7 +25,6 @@
 #include "game/CMrVtNotify.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
-#include "platform/Paths.h"
 #include "tests/cardgame/CardViewFixture.h"
 #include "tests/game/GameScene.h"
 #include "tests/support/TempFolder.h"
@@ -151,19 +150,18 @@ std::vector<std::uint8_t> Slurp(const std::string& path)
 
 class ReplayRound : public ::testing::Test {
 protected:
-    ReplayRound() { platform::SetProgramFolderForTesting(folder.Path()); }
-    ~ReplayRound() override { platform::SetProgramFolderForTesting({}); }
-
     // Plays a round live in a view with the recorder attached; the file saved, the live table at
     // the middle (and the replay's time then) and at the end.
     void PlayLive()
     {
+        // The scene's engine clock is the one installed: the server's deadlines and robots follow it.
+        TableScene live;
+        live.AddView();
+        platform::ManualClock& clock = live.scene.Scene().Engine().Clock();
         TableServerHarness server(Settings());
         RawTableClient client(server.Port());
         ASSERT_EQ(client.Enter(kUser, kChair), 210200);
         RawRoundDriver driver(client, clock, kUser, kChair);
-        TableScene live;
-        live.AddView();
         auto* recorder = live.scene.Add<Recorder>();
         recorder->StartRecording();
         recorder->RecordTable();
@@ -193,7 +191,6 @@ protected:
     }
 
     testsupport::TempFolder folder{"mrvt-replay-round-"};
-    platform::ManualClock clock;
     TableState middle;
     TableState end;
     std::uint32_t middleMs = 0;
