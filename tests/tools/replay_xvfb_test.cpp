@@ -100,8 +100,9 @@ protected:
         if (pid.empty()) {
             return;
         }
-        // Each was started in a session of its own: its whole group goes.
-        (void)std::system(("kill -TERM -- -" + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
+        // Each was started in a session of its own: its whole group goes (the shell's kill takes a
+        // negative process id as the group, and no "--").
+        (void)std::system(("kill -TERM -" + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
     }
     template <class Done> static bool WaitFor(Done done, int seconds)
     {
