@@ -1,0 +1,464 @@
+// The page renderer on litehtml: the library reads the markup and styles and lays the page out; its
+// drawing and measuring calls go to the caller's HtmlPainter. The library's default style sheet is
+// not shipped with it, so the one a browser starts from is written here, for the elements the
+// client's pages use.
+#include <litehtml/litehtml.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/AsciiText.h"
+#include "platform/HtmlDocument.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kMasterCss = R"(
+html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, frameset, h1, h2, h3, h4,
+h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre, header, footer, nav, section, article,
+aside, main { display: block; }
+li { display: list-item; }
+head, script, style, title, meta, link, noscript, template { display: none; }
+table { display: table; border-spacing: 2px; }
+tr { display: table-row; }
+thead { display: table-header-group; }
+tbody { display: table-row-group; }
+tfoot { display: table-footer-group; }
+col { display: table-column; }
+colgroup { display: table-column-group; }
+td, th { display: table-cell; padding: 1px; }
+caption { display: table-caption; text-align: center; }
+th { font-weight: bold; text-align: center; }
+body { margin: 8px; }
+h1 { font-size: 2em; margin: .67em 0; font-weight: bold; }
+h2 { font-size: 1.5em; margin: .75em 0; font-weight: bold; }
+h3 { font-size: 1.17em; margin: .83em 0; font-weight: bold; }
+h4, p, blockquote, ul, fieldset, form, ol, dl, dir, menu { margin: 1.12em 0; }
+h5 { font-size: .83em; margin: 1.5em 0; font-weight: bold; }
+h6 { font-size: .75em; margin: 1.67em 0; font-weight: bold; }
+b, strong { font-weight: bold; }
+i, cite, em, var, address { font-style: italic; }
+pre, tt, code, kbd, samp { font-family: monospace; }
+pre { white-space: pre; }
+big { font-size: 1.17em; }
+small, sub, sup { font-size: .83em; }
+center { text-align: center; }
+u, ins { text-decoration: underline; }
+a:link { color: #0000cc; text-decoration: underline; }
+ol, ul, dir, menu, dd { margin-left: 40px; }
+ol { list-style-type: decimal; }
+ul { list-style-type: disc; }
+hr { border: 1px inset; }
+img { display: inline-block; }
+br { display: block; }
+)";
+
+// Tags that never hold other elements.
+const std::set<std::string>& VoidTags()
+{
+    static const std::set<std::string> tags = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
+                                               "input", "link", "meta", "param", "source", "track", "wbr"};
+    return tags;
+}
+
+std::uint32_t Argb(const litehtml::web_color& c)
+{
+    return (static_cast<std::uint32_t>(c.alpha) << 24) | (static_cast<std::uint32_t>(c.red) << 16) |
+           (static_cast<std::uint32_t>(c.green) << 8) | c.blue;
+}
+
+// The container the library draws and measures through: it hands everything to the painter.
+class Container : public litehtml::document_container {
+public:
+    Container(HtmlPainter& painter, std::string base) : painter_(painter), base_(std::move(base)) {}
+
+    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int weight, litehtml::font_style italic,
+                                   unsigned int decoration, litehtml::font_metrics* fm) override
+    {
+        HtmlFont font;
+        font.size = std::clamp(size, 1, 96);
+        font.weight = weight;
+        font.italic = italic == litehtml::fontStyleItalic;
+        font.underline = (decoration & litehtml::font_decoration_underline) != 0;
+        fonts_.push_back(font);
+        if (fm != nullptr) {
+            fm->height = font.size;
+            fm->ascent = font.size - font.size / 5;
+            fm->descent = font.size / 5;
+            fm->x_height = font.size / 2;
+            fm->draw_spaces = font.underline;
+        }
+        return fonts_.size(); // 1-based: 0 is no font
+    }
+    void delete_font(litehtml::uint_ptr) override {}
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr font) override
+    {
+        return painter_.TextWidth(text, Font(font));
+    }
+    void draw_text(litehtml::uint_ptr, const litehtml::tchar_t* text, litehtml::uint_ptr font,
+                   litehtml::web_color colour, const litehtml::position& pos) override
+    {
+        painter_.DrawText(pos.x + offsetX_, pos.y + offsetY_, text, Font(font), Argb(colour));
+    }
+    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    int get_default_font_size() const override { return 12; }
+    const litehtml::tchar_t* get_default_font_name() const override { return "sans-serif"; }
+    void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker& marker) override
+    {
+        const int side = std::max(2, marker.pos.width / 2);
+        painter_.FillRect(marker.pos.x + offsetX_ + (marker.pos.width - side) / 2,
+                          marker.pos.y + offsetY_ + (marker.pos.height - side) / 2, side, side, Argb(marker.color));
+    }
+    void load_image(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, bool) override
+    {
+        const std::string url = ResolveHtmlUrl(baseurl != nullptr && *baseurl != '\0' ? baseurl : base_, src);
+        if (!url.empty() && std::find(images_.begin(), images_.end(), url) == images_.end()) {
+            images_.push_back(url);
+        }
+    }
+    void get_image_size(const litehtml::tchar_t* src, const litehtml::tchar_t* baseurl, litehtml::size& sz) override
+    {
+        const std::string url = ResolveHtmlUrl(baseurl != nullptr && *baseurl != '\0' ? baseurl : base_, src);
+        int w = 0;
+        int h = 0;
+        if (!url.empty() && painter_.ImageSize(url, &w, &h)) {
+            sz.width = w;
+            sz.height = h;
+        } else {
+            sz.width = 0;
+            sz.height = 0;
+        }
+    }
+    void draw_background(litehtml::uint_ptr, const litehtml::background_paint& bg) override
+    {
+        const litehtml::position& box = bg.clip_box;
+        if (bg.color.alpha != 0) {
+            painter_.FillRect(box.x + offsetX_, box.y + offsetY_, box.width, box.height, Argb(bg.color));
+        }
+        if (bg.image.empty()) {
+            return;
+        }
+        const std::string url = ResolveHtmlUrl(bg.baseurl.empty() ? base_ : bg.baseurl, bg.image);
+        if (!url.empty()) {
+            painter_.SetClip(box.x + offsetX_, box.y + offsetY_, box.width, box.height);
+            painter_.DrawImage(url, bg.position_x + offsetX_, bg.position_y + offsetY_, bg.image_size.width,
+                               bg.image_size.height);
+            painter_.ClearClip();
+        }
+    }
+    void draw_borders(litehtml::uint_ptr, const litehtml::borders& b, const litehtml::position& p, bool) override
+    {
+        const int x = p.x + offsetX_;
+        const int y = p.y + offsetY_;
+        const auto side = [&](const litehtml::border& border, int bx, int by, int bw, int bh) {
+            if (border.width > 0 && border.style > litehtml::border_style_hidden) {
+                painter_.FillRect(bx, by, bw, bh, Argb(border.color));
+            }
+        };
+        side(b.top, x, y, p.width, b.top.width);
+        side(b.bottom, x, y + p.height - b.bottom.width, p.width, b.bottom.width);
+        side(b.left, x, y, b.left.width, p.height);
+        side(b.right, x + p.width - b.right.width, y, b.right.width, p.height);
+    }
+    void set_caption(const litehtml::tchar_t* caption) override { title_ = caption != nullptr ? caption : ""; }
+    void set_base_url(const litehtml::tchar_t* base) override
+    {
+        if (base != nullptr) {
+            const std::string resolved = ResolveHtmlUrl(base_, base);
+            if (!resolved.empty()) {
+                base_ = resolved;
+            }
+        }
+    }
+    // Style sheets come with the page or not at all: nothing is fetched for them.
+    void link(const std::shared_ptr<litehtml::document>&, const litehtml::element::ptr&) override {}
+    void on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) override
+    {
+        clicked_ = url != nullptr ? ResolveHtmlUrl(base_, url) : std::string();
+    }
+    void set_cursor(const litehtml::tchar_t*) override {}
+    void transform_text(litehtml::tstring& text, litehtml::text_transform tt) override
+    {
+        if (tt == litehtml::text_transform_uppercase) {
+            for (char& c : text) {
+                c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+            }
+        } else if (tt == litehtml::text_transform_lowercase) {
+            text = AsciiLowered(text);
+        }
+    }
+    void import_css(litehtml::tstring&, const litehtml::tstring&, litehtml::tstring&) override {}
+    void set_clip(const litehtml::position& pos, const litehtml::border_radiuses&, bool, bool) override
+    {
+        painter_.SetClip(pos.x + offsetX_, pos.y + offsetY_, pos.width, pos.height);
+    }
+    void del_clip() override { painter_.ClearClip(); }
+    void get_client_rect(litehtml::position& client) const override { client = litehtml::position(0, 0, width_, 600); }
+    std::shared_ptr<litehtml::element> create_element(const litehtml::tchar_t*, const litehtml::string_map&,
+                                                      const std::shared_ptr<litehtml::document>&) override
+    {
+        return nullptr;
+    }
+    void get_media_features(litehtml::media_features& media) const override
+    {
+        media.type = litehtml::media_type_screen;
+        media.width = width_;
+        media.height = 600;
+        media.device_width = width_;
+        media.device_height = 600;
+        media.color = 8;
+        media.monochrome = 0;
+        media.color_index = 256;
+        media.resolution = 96;
+    }
+    void get_language(litehtml::tstring& language, litehtml::tstring& culture) const override
+    {
+        language = "zh";
+        culture = "CN";
+    }
+
+    void SetWidth(int width) { width_ = width; }
+    void SetOffset(int x, int y)
+    {
+        offsetX_ = x;
+        offsetY_ = y;
+    }
+    std::string TakeClicked()
+    {
+        std::string clicked = std::move(clicked_);
+        clicked_.clear();
+        return clicked;
+    }
+    const std::string& Base() const { return base_; }
+    const std::vector<std::string>& Images() const { return images_; }
+    const std::string& Title() const { return title_; }
+
+private:
+    HtmlFont Font(litehtml::uint_ptr handle) const
+    {
+        return handle >= 1 && handle <= fonts_.size() ? fonts_[handle - 1] : HtmlFont{};
+    }
+
+    HtmlPainter& painter_;
+    std::string base_;
+    std::vector<HtmlFont> fonts_;
+    std::vector<std::string> images_;
+    std::string title_;
+    std::string clicked_;
+    int width_ = 300;
+    int offsetX_ = 0;
+    int offsetY_ = 0;
+};
+
+class LiteHtmlDocument : public HtmlDocument {
+public:
+    LiteHtmlDocument(HtmlPainter& painter, const std::string& base) : container_(painter, base)
+    {
+        context_.load_master_stylesheet(kMasterCss);
+    }
+
+    bool Read(const std::string& html)
+    {
+        document_ = litehtml::document::createFromUTF8(html.c_str(), &container_, &context_);
+        return document_ != nullptr;
+    }
+
+    int Layout(int width) override
+    {
+        width_ = std::max(width, 1);
+        container_.SetWidth(width_);
+        document_->render(width_);
+        return Height();
+    }
+    int Height() const override { return document_->height(); }
+    void Draw(int x, int y, int clipX, int clipY, int clipWidth, int clipHeight) override
+    {
+        // The library adds the drawing origin to what it draws but not to its clip boxes: it draws
+        // at the page's own coordinates, and the container shifts everything, clips included.
+        container_.SetOffset(x, y);
+        const litehtml::position clip(clipX - x, clipY - y, clipWidth, clipHeight);
+        document_->draw(0, 0, 0, &clip);
+        container_.SetOffset(0, 0);
+    }
+    std::string ClickAt(int x, int y) override
+    {
+        litehtml::position::vector redraw;
+        container_.TakeClicked();
+        document_->on_mouse_over(x, y, x, y, redraw);
+        document_->on_lbutton_down(x, y, x, y, redraw);
+        document_->on_lbutton_up(x, y, x, y, redraw);
+        return container_.TakeClicked();
+    }
+    std::vector<std::string> LinksOfId(const std::string& id) override
+    {
+        std::vector<std::string> links;
+        // Walked with a stack of its own: the depth was checked, but a walk needs no recursion.
+        std::vector<litehtml::element::ptr> stack;
+        if (document_->root()) {
+            stack.push_back(document_->root());
+        }
+        std::vector<litehtml::element::ptr> found;
+        while (!stack.empty()) {
+            litehtml::element::ptr element = stack.back();
+            stack.pop_back();
+            const char* own = element->get_attr("id");
+            if (own != nullptr && id == own) {
+                found.push_back(element);
+            }
+            for (std::size_t i = element->get_children_count(); i > 0; --i) {
+                stack.push_back(element->get_child(static_cast<int>(i - 1)));
+            }
+        }
+        for (const litehtml::element::ptr& element : found) {
+            for (litehtml::element::ptr at = element; at; at = at->parent()) {
+                const char* tag = at->get_tagName();
+                const char* href = at->get_attr("href");
+                if (tag != nullptr && std::strcmp(tag, "a") == 0 && href != nullptr) {
+                    const std::string url = ResolveHtmlUrl(container_.Base(), href);
+                    if (!url.empty()) {
+                        links.push_back(url);
+                    }
+                    break;
+                }
+            }
+        }
+        return links;
+    }
+    std::vector<std::string> ImageUrls() const override { return container_.Images(); }
+    std::string Title() const override { return container_.Title(); }
+
+private:
+    Container container_;
+    litehtml::context context_;
+    litehtml::document::ptr document_;
+    int width_ = 1;
+};
+
+bool HasScheme(const std::string& link)
+{
+    const std::size_t colon = link.find(':');
+    if (colon == std::string::npos || colon == 0) {
+        return false;
+    }
+    for (std::size_t i = 0; i < colon; ++i) {
+        const char c = link[i];
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool HtmlDocument::TooDeep(std::string_view html)
+{
+    int depth = 0;
+    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+        if (at + 1 >= html.size()) {
+            break;
+        }
+        if (html[at + 1] == '/') {
+            depth = std::max(depth - 1, 0);
+            continue;
+        }
+        if (html.compare(at + 1, 3, "!--") == 0) {
+            const std::size_t end = html.find("-->", at + 4);
+            if (end == std::string_view::npos) {
+                break;
+            }
+            at = end;
+            continue;
+        }
+        std::size_t end = at + 1;
+        while (end < html.size() && ((html[end] >= 'a' && html[end] <= 'z') || (html[end] >= 'A' && html[end] <= 'Z') ||
+                                     (html[end] >= '0' && html[end] <= '9'))) {
+            ++end;
+        }
+        if (end == at + 1) {
+            continue; // "<!DOCTYPE", "<?", a stray '<'
+        }
+        const std::string name = AsciiLowered(html.substr(at + 1, end - at - 1));
+        const std::size_t close = html.find('>', end);
+        const bool selfClosed = close != std::string_view::npos && close > 0 && html[close - 1] == '/';
+        if (VoidTags().count(name) != 0 || selfClosed) {
+            continue;
+        }
+        if (++depth > kMaxHtmlDepth) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<HtmlDocument> HtmlDocument::Parse(std::string_view html, const std::string& baseUrl,
+                                                  HtmlPainter& painter, std::string* error)
+{
+    if (html.size() > kMaxHtmlBytes) {
+        *error = "the page is longer than " + std::to_string(kMaxHtmlBytes) + " bytes";
+        return nullptr;
+    }
+    if (TooDeep(html)) {
+        *error = "the page nests deeper than " + std::to_string(kMaxHtmlDepth) + " elements";
+        return nullptr;
+    }
+    // The library reads up to a NUL: one inside the page ends it there.
+    const std::string text(html.substr(0, html.find('\0')));
+    auto document = std::make_unique<LiteHtmlDocument>(painter, baseUrl);
+    if (!document->Read(text)) {
+        *error = "the page could not be read";
+        return nullptr;
+    }
+    return document;
+}
+
+std::string ResolveHtmlUrl(const std::string& base, const std::string& link)
+{
+    std::string trimmed = link;
+    while (!trimmed.empty() &&
+           (trimmed.front() == ' ' || trimmed.front() == '\t' || trimmed.front() == '\n' || trimmed.front() == '\r')) {
+        trimmed.erase(trimmed.begin());
+    }
+    while (!trimmed.empty() &&
+           (trimmed.back() == ' ' || trimmed.back() == '\t' || trimmed.back() == '\n' || trimmed.back() == '\r')) {
+        trimmed.pop_back();
+    }
+    if (HasScheme(trimmed)) {
+        const std::string lowered = AsciiLowered(trimmed.substr(0, trimmed.find(':') + 1));
+        return lowered == "file:" || lowered == "data:" ? std::string() : trimmed;
+    }
+    if (!StartsWithIgnoringAsciiCase(base, "http://") && !StartsWithIgnoringAsciiCase(base, "https://")) {
+        return {};
+    }
+    const std::size_t schemeEnd = base.find("://") + 3;
+    const std::size_t pathStart = base.find_first_of("/?#", schemeEnd);
+    const std::string origin = base.substr(0, pathStart);
+    if (trimmed.rfind("//", 0) == 0) {
+        return base.substr(0, schemeEnd - 2) + trimmed;
+    }
+    if (trimmed.empty()) {
+        return base;
+    }
+    if (trimmed.front() == '/') {
+        return origin + trimmed;
+    }
+    if (trimmed.front() == '#' || trimmed.front() == '?') {
+        const std::size_t cut = base.find_first_of(trimmed.front() == '#' ? "#" : "?#", schemeEnd);
+        return base.substr(0, cut == std::string::npos ? base.size() : cut) + trimmed;
+    }
+    std::string path = pathStart == std::string::npos ? "/" : base.substr(pathStart);
+    path = path.substr(0, path.find_first_of("?#"));
+    path = path.substr(0, path.rfind('/') + 1);
+    if (path.empty()) {
+        path = "/";
+    }
+    return origin + path + trimmed;
+}
+
+} // namespace platform

@@ -1,0 +1,203 @@
+// The page renderer behind its interface, with a painter that writes down what it is asked to do:
+// text and boxes laid out where a page puts them, links hit by clicks and found by element id,
+// addresses resolved against the page, and pages that are too long, too deep or broken refused or
+// read in part. The fuzz sweep (truncations and random bytes over real pages) runs under the
+// sanitizers with the rest of the suite.
+#include "platform/HtmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every character is 6 x 12 pixels; nothing is drawn anywhere.
+class LogPainter : public platform::HtmlPainter {
+public:
+    struct Text {
+        int x, y;
+        std::string text;
+        std::uint32_t colour;
+    };
+    int TextWidth(std::string_view utf8, const platform::HtmlFont&) override
+    {
+        return static_cast<int>(utf8.size()) * 6;
+    }
+    void DrawText(int x, int y, std::string_view utf8, const platform::HtmlFont&, std::uint32_t colour) override
+    {
+        texts.push_back({x, y, std::string(utf8), colour});
+    }
+    void FillRect(int, int, int w, int h, std::uint32_t) override { filled += static_cast<long long>(w) * h; }
+    bool ImageSize(const std::string& url, int* w, int* h) override
+    {
+        asked.push_back(url);
+        *w = 40;
+        *h = 20;
+        return true;
+    }
+    void DrawImage(const std::string& url, int, int, int, int) override { drawn.push_back(url); }
+    void SetClip(int, int, int, int) override {}
+    void ClearClip() override {}
+
+    // The text drawn of one word, or null.
+    const Text* Find(const std::string& word) const
+    {
+        for (const Text& t : texts) {
+            if (t.text == word) {
+                return &t;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<Text> texts;
+    std::vector<std::string> asked;
+    std::vector<std::string> drawn;
+    long long filled = 0;
+};
+
+const char kPage[] = R"(<html><head><title>Shop</title><style>.hot { color: #ff0000 }</style></head>
+<body><p>Hello <a id="buy" href="/pay?x=1">buy</a> now</p>
+<p class="hot">Red</p><img src="pics/a.png"><a href="lqfnew://www.example.com/"><span id="rank">rank</span></a>
+<script>document.write("never")</script></body></html>)";
+
+TEST(HtmlDocument, APageIsLaidOutDrawnAndItsLinksFollowed)
+{
+    LogPainter painter;
+    std::string error;
+    auto doc = platform::HtmlDocument::Parse(kPage, "http://ads.example/shop/index.html", painter, &error);
+    ASSERT_NE(doc, nullptr) << error;
+    const int height = doc->Layout(300);
+    EXPECT_GT(height, 40);
+    EXPECT_EQ(doc->Title(), "Shop");
+    doc->Draw(0, 0, 0, 0, 300, height);
+    const LogPainter::Text* hello = painter.Find("Hello");
+    const LogPainter::Text* buy = painter.Find("buy");
+    const LogPainter::Text* red = painter.Find("Red");
+    ASSERT_NE(hello, nullptr);
+    ASSERT_NE(buy, nullptr);
+    ASSERT_NE(red, nullptr);
+    EXPECT_EQ(buy->y, hello->y) << "one line";
+    EXPECT_GT(buy->x, hello->x);
+    EXPECT_GT(red->y, hello->y);
+    EXPECT_EQ(red->colour & 0xFFFFFF, 0xFF0000u) << "the page's style sheet applies";
+    EXPECT_EQ(painter.Find("never"), nullptr) << "no script runs or shows";
+    EXPECT_EQ(doc->ImageUrls(), (std::vector<std::string>{"http://ads.example/shop/pics/a.png"}));
+    EXPECT_EQ(painter.drawn, (std::vector<std::string>{"http://ads.example/shop/pics/a.png"}));
+
+    // A click on the link's text follows it; one beside any link follows nothing.
+    EXPECT_EQ(doc->ClickAt(buy->x + 2, buy->y + 4), "http://ads.example/pay?x=1");
+    EXPECT_EQ(doc->ClickAt(290, height - 1), "");
+    EXPECT_EQ(doc->LinksOfId("buy"), (std::vector<std::string>{"http://ads.example/pay?x=1"}));
+    EXPECT_EQ(doc->LinksOfId("rank"), (std::vector<std::string>{"lqfnew://www.example.com/"}));
+    EXPECT_TRUE(doc->LinksOfId("Buy").empty()) << "ids compare exactly";
+
+    // Drawn elsewhere, the page moves along.
+    const int helloX = hello->x;
+    painter.texts.clear();
+    doc->Draw(10, -5, 0, 0, 300, height);
+    ASSERT_NE(painter.Find("Hello"), nullptr);
+    EXPECT_EQ(painter.Find("Hello")->x, helloX + 10);
+}
+
+TEST(HtmlDocument, AddressesResolveAgainstThePageAndOnlyWebOnesAreKept)
+{
+    const char* base = "http://a.example/dir/page.htm?q=1#top";
+    const std::pair<const char*, const char*> cases[] = {
+        {"b.htm", "http://a.example/dir/b.htm"},
+        {"/root.htm", "http://a.example/root.htm"},
+        {"//c.example/x", "http://c.example/x"},
+        {"https://d.example/", "https://d.example/"},
+        {"?r=2", "http://a.example/dir/page.htm?r=2"},
+        {"#part", "http://a.example/dir/page.htm?q=1#part"},
+        {"  spaced.htm ", "http://a.example/dir/spaced.htm"},
+        {"lqfold://shop.example/", "lqfold://shop.example/"},
+        {"javascript:alert(1)", "javascript:alert(1)"},
+        {"file:///etc/passwd", ""},
+        {"DATA:text/html,x", ""},
+        {"", "http://a.example/dir/page.htm?q=1#top"},
+    };
+    for (const auto& [link, resolved] : cases) {
+        EXPECT_EQ(platform::ResolveHtmlUrl(base, link), resolved) << link;
+    }
+    EXPECT_EQ(platform::ResolveHtmlUrl("http://host", "x.htm"), "http://host/x.htm");
+    EXPECT_EQ(platform::ResolveHtmlUrl("about:blank", "x.htm"), "");
+}
+
+TEST(HtmlDocument, TooLongOrTooDeepPagesAreRefusedAndBrokenOnesReadInPart)
+{
+    LogPainter painter;
+    std::string error;
+    EXPECT_EQ(
+        platform::HtmlDocument::Parse(std::string(platform::kMaxHtmlBytes + 1, 'x'), "http://a/", painter, &error),
+        nullptr);
+    EXPECT_NE(error.find("longer"), std::string::npos);
+
+    std::string deep;
+    for (int i = 0; i <= platform::kMaxHtmlDepth; ++i) {
+        deep += "<div>";
+    }
+    EXPECT_EQ(platform::HtmlDocument::Parse(deep, "http://a/", painter, &error), nullptr);
+    EXPECT_NE(error.find("deeper"), std::string::npos);
+    // Void and self-closed tags, comments and closed elements do not count.
+    std::string flat;
+    for (int i = 0; i < 1000; ++i) {
+        flat += "<div><br><img src=x.png/><!-- <div> --></div>";
+    }
+    EXPECT_FALSE(platform::HtmlDocument::TooDeep(flat));
+
+    for (const char* broken : {"<p>open <b>bold <i>both", "<<<>>></a></table><td>", "\xff\xfe<p>\x80\x81</p>",
+                               "<html><body><p>cut here", "text\0<p>after the NUL</p>"}) {
+        auto doc = platform::HtmlDocument::Parse(broken, "http://a/", painter, &error);
+        ASSERT_NE(doc, nullptr) << broken;
+        doc->Layout(200);
+        doc->Draw(0, 0, 0, 0, 200, doc->Height());
+    }
+    painter.texts.clear();
+    auto cut = platform::HtmlDocument::Parse("<html><body><p>cut here", "http://a/", painter, &error);
+    cut->Layout(200);
+    cut->Draw(0, 0, 0, 0, 200, cut->Height());
+    EXPECT_NE(painter.Find("cut"), nullptr) << "what was there is shown";
+}
+
+TEST(HtmlDocument, TruncatedAndScrambledPagesNeverBreakTheRenderer)
+{
+    const std::string pages[] = {
+        kPage,
+        "<table><tr><td>a</td><td colspan=3>b</td></tr><tr><td rowspan=2>c</td></tr></table>"
+        "<ul><li>one<li>two<ol><li>x</ol></ul><div style='float:left;width:50%'>f</div><pre>  p </pre>",
+        "<div style='position:absolute;left:-100px;top:99999px;width:1px'>far</div>"
+        "<p style='font-size:500px;margin:-9999px;border:30px solid red;background:url(b.png)'>big</p>",
+    };
+    std::mt19937 random(20261219);
+    LogPainter painter;
+    std::string error;
+    for (const std::string& page : pages) {
+        for (std::size_t cut = 0; cut <= page.size(); cut += 7) {
+            auto doc = platform::HtmlDocument::Parse(page.substr(0, cut), "http://a/", painter, &error);
+            if (doc) {
+                doc->Layout(120);
+                doc->Draw(0, 0, 0, 0, 120, 200);
+                doc->ClickAt(10, 10);
+            }
+        }
+        for (int round = 0; round < 60; ++round) {
+            std::string scrambled = page;
+            for (int flips = 0; flips < 8; ++flips) {
+                scrambled[random() % scrambled.size()] = static_cast<char>(random() % 256);
+            }
+            auto doc = platform::HtmlDocument::Parse(scrambled, "http://a/", painter, &error);
+            if (doc) {
+                doc->Layout(static_cast<int>(random() % 400) + 1);
+                doc->Draw(0, 0, 0, 0, 400, 400);
+                doc->ClickAt(static_cast<int>(random() % 400), static_cast<int>(random() % 400));
+                doc->LinksOfId("buy");
+            }
+        }
+    }
+    painter.texts.clear();
+}
+
+} // namespace
