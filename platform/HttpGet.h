@@ -1,6 +1,6 @@
 // HttpGet: reading a page over HTTP or HTTPS, standing in for the internet session's URL reads
-// (the room notices). Only http and https URLs are fetched, and a redirect is followed only to
-// another http or https URL, so a URL from outside never reads a local file or speaks another
+// (the room notices, the web views' pages and pictures). Only http and https URLs are fetched, and a redirect is
+// followed only to another http or https URL, so a URL from outside never reads a local file or speaks another
 // protocol. The body is handed over in pieces as it arrives; the reader may stop the transfer.
 //
 // Backend: platform/curl/CurlHttpClient.cpp (libcurl).
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -21,6 +22,13 @@ struct HttpGetOptions {
     int maxRedirects = 5;
     // Ends the transfer soon after it is set (the program is closing); may be null.
     const std::atomic<bool>* cancel = nullptr;
+    // POST the data instead of a GET (a web view's form); the header lines ("Name: value") go
+    // with either.
+    bool post = false;
+    std::string postData;
+    std::vector<std::string> headers;
+    // When given, the answer's content type (empty when it names none).
+    std::string* contentType = nullptr;
 };
 
 enum class HttpGetResult {

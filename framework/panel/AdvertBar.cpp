@@ -117,6 +117,7 @@ int AdvertBar::OnCreate()
     if (page_ != nullptr) {
         page_->SetFilter(1);
         page_->SetDomainListFile(GetAdvertDomainFile());
+        MakePageCanvas();
     }
     if (ButtonObject* tab = MakeTab(kBtnAdvertTab, kAdvertTab)) {
         advertTabId_ = tab->GetId();
@@ -160,6 +161,67 @@ int AdvertBar::OnCreate()
     returnsLeft_ = GetPrivateProfileInt("GAMESET", "AdvertACMaxCount", 3, app->GetIniPath());
     ShowScoreTab();
     return 0;
+}
+
+void AdvertBar::MakePageCanvas()
+{
+    CanvasObject* canvas = CreateCanvas(10, 10, CanvasObject::kColourKey);
+    if (canvas == nullptr) {
+        return;
+    }
+    pageCanvasId_ = canvas->GetId();
+    AddChild(canvas, kHistoryLink);
+    PlaceAt(canvas, GetZ() + kPartDepth);
+    canvas->SetFocusable(true);
+    canvas->SubscribeTo(VELORIN_EVENT_CLICK, GetId(), kPageClicked, 0, 0);
+    canvas->SubscribeTo(VELORIN_EVENT_WHEEL_UP, GetId(), kPageWheelUp, 0, 0);
+    canvas->SubscribeTo(VELORIN_EVENT_WHEEL_DOWN, GetId(), kPageWheelDown, 0, 0);
+    canvas->Hide();
+    // The page lives as long as the bar, and calls back only while it lives.
+    page_->SetOnChanged([this] { PaintPage(); });
+}
+
+CanvasObject* AdvertBar::GetPageCanvas()
+{
+    return FindPart<CanvasObject>(*this, pageCanvasId_);
+}
+
+void AdvertBar::PaintPage()
+{
+    CanvasObject* canvas = GetPageCanvas();
+    if (page_ != nullptr && canvas != nullptr) {
+        page_->Paint(*canvas);
+    }
+}
+
+void AdvertBar::ShowPage(bool shown)
+{
+    if (page_ != nullptr) {
+        page_->Show(shown);
+    }
+    if (CanvasObject* canvas = GetPageCanvas()) {
+        if (shown) {
+            canvas->Show();
+        } else {
+            canvas->Hide();
+        }
+        canvas->Invalidate();
+    }
+}
+
+void AdvertBar::OnPageInput(int code, const InputState* input)
+{
+    CanvasObject* canvas = GetPageCanvas();
+    if (page_ == nullptr || canvas == nullptr || canvas->IsShown() == 0) {
+        return;
+    }
+    if (code == kPageWheelUp || code == kPageWheelDown) {
+        page_->Wheel(code == kPageWheelUp ? 1 : -1);
+        return;
+    }
+    if (input != nullptr) {
+        page_->Click(input->x - Whole(canvas->GetLeft()), input->y - Whole(canvas->GetTop()));
+    }
 }
 
 void AdvertBar::NavigateAdvert()
@@ -206,15 +268,13 @@ int AdvertBar::IsAdvertShowing()
 
 void AdvertBar::HidePage()
 {
-    if (page_ != nullptr) {
-        page_->Show(false);
-    }
+    ShowPage(false);
 }
 
 void AdvertBar::ShowPageIfActive()
 {
     if (page_ != nullptr && IsAdvertShowing() != 0) {
-        page_->Show(true);
+        ShowPage(true);
     }
 }
 
@@ -241,6 +301,11 @@ void AdvertBar::Arrange()
         const int x = Whole(left);
         const int y = Whole(top) + tabStrip;
         page_->Move(RECT{x, y, x + Whole(width), y + pageHeight});
+        if (CanvasObject* canvas = GetPageCanvas(); canvas != nullptr && Whole(width) > 0 && pageHeight > 0) {
+            canvas->Create(Whole(width), pageHeight, 0xFFFFFF, canvas->GetRenderer());
+            canvas->SetPos(x + Whole(width) / 2.0, y + pageHeight / 2.0);
+            PaintPage();
+        }
     }
     CanvasObject* history = GetHistory();
     if (history == nullptr) {
@@ -418,7 +483,7 @@ void AdvertBar::ShowAdvertTab()
         tab->Invalidate();
     }
     if (page_ != nullptr) {
-        page_->Show(true);
+        ShowPage(true);
     }
     if (CanvasObject* history = GetHistory()) {
         history->Hide();
@@ -499,6 +564,11 @@ int AdvertBar::OnEvent(EventRecord* record)
             break;
         case kNewRound:
             RedrawHistory();
+            break;
+        case kPageClicked:
+        case kPageWheelUp:
+        case kPageWheelDown:
+            OnPageInput(record->code, EventParamAs<const InputState>(record->param2));
             break;
         default:
             break;

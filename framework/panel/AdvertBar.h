@@ -10,7 +10,8 @@
 // engine's integer settings 50007-50011 (tab strip, header, row, round column, space below).
 // Events: VELORIN_EVENT_SCROLL and the steps right and left from the scroll bar, 19840402 /
 // 19840403 the tabs (clicked or entered), 19840404 the tab timer, 19840405 a press on the table,
-// 80000054 the application's new round; every event then goes on to the base.
+// 80000054 the application's new round, 19840406-19840408 a click and the wheel on the page; every
+// event then goes on to the base. The page is drawn into a canvas of the bar's over its place.
 // User-interface thread.
 #pragma once
 
@@ -22,6 +23,7 @@
 
 class ButtonObject;
 class CanvasObject;
+struct InputState;
 class ListScrollBar;
 
 class AdvertBar : public CompositeObject {
@@ -31,6 +33,10 @@ public:
     static constexpr int kTabTimer = 19840404;
     static constexpr int kTablePressed = 19840405;
     static constexpr int kNewRound = 80000054;
+    // The page's canvas: clicked, the wheel turned up or down over it.
+    static constexpr int kPageClicked = 19840406;
+    static constexpr int kPageWheelUp = 19840407;
+    static constexpr int kPageWheelDown = 19840408;
     static constexpr int kNameColumn = 110;
     static constexpr int kMostRounds = 30;
 
@@ -69,6 +75,8 @@ public:
     ButtonObject* GetAdvertTab();
     ButtonObject* GetSecondTab();
     CanvasObject* GetHistory();
+    // The canvas the advert page is drawn into, over the page's place.
+    CanvasObject* GetPageCanvas();
     ListScrollBar* GetScrollBar();
 
 private:
@@ -79,10 +87,15 @@ private:
     void SetScroll(double position);
     void ArmReturn();
     ButtonObject* MakeTab(const char* image, int code);
+    void MakePageCanvas();
+    void ShowPage(bool shown);
+    void PaintPage();
+    void OnPageInput(int code, const InputState* input);
 
     int advertTabId_ = 0;
     int secondTabId_ = 0;
     int historyId_ = 0;
+    int pageCanvasId_ = 0;
     int scrollId_ = 0;
     int seconds_ = 10;
     int returnsLeft_ = 3;

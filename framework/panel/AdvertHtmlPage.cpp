@@ -24,3 +24,9 @@ void AdvertHtmlPage::Refresh()
         Navigate(shown);
     }
 }
+
+void AdvertHtmlPage::Move(const RECT& rect)
+{
+    view_.MoveWindow(rect);
+    view_.SetPageSize(rect.right - rect.left, rect.bottom - rect.top);
+}

@@ -20,7 +20,11 @@ public:
     void Refresh() override;
     void ClickElementById(const std::string& id) override { view_.ClickElementById(id); }
     void Show(bool shown) override { view_.Show(shown); }
-    void Move(const RECT& rect) override { view_.MoveWindow(rect); }
+    void Move(const RECT& rect) override;
+    void Paint(CanvasObject& canvas) override { view_.Paint(canvas); }
+    void Click(int x, int y) override { view_.ClickAt(x, y); }
+    void Wheel(int notches) override { view_.Wheel(notches); }
+    void SetOnChanged(std::function<void()> changed) override { view_.SetOnChanged(std::move(changed)); }
 
     AdvertHtmlCtrl& View() { return view_; }
 

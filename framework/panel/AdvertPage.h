@@ -12,6 +12,8 @@
 
 #include "platform/WinTypes.h"
 
+class CanvasObject;
+
 class AdvertPage {
 public:
     virtual ~AdvertPage() = default;
@@ -31,6 +33,13 @@ public:
     virtual void Show(bool shown) = 0;
     // Moves the window (client coordinates of the main window) and repaints it.
     virtual void Move(const RECT& rect) = 0;
+    // Draws the page into the canvas the bar lays over the page's place.
+    virtual void Paint(CanvasObject& canvas) { (void)canvas; }
+    // The user's click at a point of the page's place, the wheel turned by notches (up positive).
+    virtual void Click(int x, int y) { (void)x, (void)y; }
+    virtual void Wheel(int notches) { (void)notches; }
+    // Called when what Paint draws has changed.
+    virtual void SetOnChanged(std::function<void()> changed) { (void)changed; }
 
     using Factory = std::function<std::unique_ptr<AdvertPage>()>;
     // The factory the advert bars make their pages with; an empty one gives the shell's view.

@@ -11,7 +11,10 @@ AdvertHtmlCtrl::~AdvertHtmlCtrl()
 
 void AdvertHtmlCtrl::ClickElementById(const std::string& id)
 {
-    (void)id;
+    // The program clicks, not the user: the links are followed as the page's own.
+    for (const std::string& link : LinksOfId(id)) {
+        FollowLink(link, LinkOrigin::kPage);
+    }
 }
 
 void AdvertHtmlCtrl::OnNavigateError(const std::string& address, const std::string& frame, int status, int* cancel)
@@ -51,5 +54,7 @@ void AdvertHtmlCtrl::OnDroppedMessage(const MSG& msg)
 {
     if (msg.message == WM_HTML_APP_LINK) {
         delete reinterpret_cast<UrlCommand*>(msg.wParam);
+        return;
     }
+    CHtmlCtrl::OnDroppedMessage(msg);
 }

@@ -15,8 +15,8 @@ public:
     AdvertHtmlCtrl() = default;
     ~AdvertHtmlCtrl() override;
 
-    // Clicks every element of the page's document whose id is the text. There is no document here
-    // (no page is shown in the view), so nothing happens.
+    // Clicks every element of the page shown whose id is exactly the text: each one's link is
+    // followed as the page's own (never signed, never in the browser). Nothing without a page.
     virtual void ClickElementById(const std::string& id);
     // A page failed to load: cancel = 0 lets the browser show its own error page.
     virtual void OnNavigateError(const std::string& address, const std::string& frame, int status, int* cancel);

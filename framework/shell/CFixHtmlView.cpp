@@ -42,6 +42,8 @@ bool Listed(const std::vector<std::string>& list, std::string_view name)
 
 CFixHtmlView::~CFixHtmlView()
 {
+    // The workers post to the window: they end before it goes.
+    loader_.Stop();
     Destroy();
 }
 
@@ -70,7 +72,11 @@ void CFixHtmlView::Navigate(const std::string& address, int flags, const std::st
     OnBeforeNavigate2(address, flags, target, postData, headers, &cancel);
     origin_ = outer;
     if (cancel == 0) {
+        pendingPost_ = postData;
+        pendingHeaders_ = headers;
         OnNavigateComplete2(address);
+        pendingPost_.clear();
+        pendingHeaders_.clear();
     }
 }
 
@@ -176,4 +182,5 @@ void CFixHtmlView::OnNavigateComplete2(const std::string& address)
         return;
     }
     location_ = address;
+    StartLoad(address);
 }

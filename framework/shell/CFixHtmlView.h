@@ -1,7 +1,10 @@
-// CFixHtmlView: the navigation side of one of the client's web views. No browser is embedded: the
-// view keeps what the system decides about a navigation and remembers the page it lets through as
-// the page it shows; only when the user asks (OpenInBrowser) does that page go to the user's
-// browser, so that no advert or server-named page ever opens a browser by itself. With the filter
+// CFixHtmlView: one of the client's web views. A navigation is decided here (OnBeforeNavigate2);
+// the page it lets through is fetched on worker threads (HtmlPageLoader), laid out by the page
+// renderer and drawn into the canvas its owner gives (Paint), with the client's text and pictures.
+// A page that cannot be fetched or shown gives an error page of the view's own; no script runs, a
+// "javascript:" address does nothing. The user's click on a link follows it as a click (so a
+// platform link may open the browser); only when the user asks (OpenInBrowser) does the page shown
+// go to the user's browser, so that no advert or server-named page opens one by itself. With the filter
 // on, a navigation is let through only to hosts on the allowed-domain list, a file of 64-byte
 // records, each one domain name enciphered with AES-128 under entry kAdvertDomainKeyEntry of the
 // key file; the list is read again at every check, and without it (or the key) everything is
@@ -12,10 +15,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/shell/HtmlCanvasPainter.h"
+#include "framework/shell/HtmlPageLoader.h"
+#include "platform/HtmlDocument.h"
 #include "platform/Window.h"
+
+class CanvasObject;
 
 // The key file's entry that deciphers the allowed-domain list.
 constexpr std::size_t kAdvertDomainKeyEntry = 4;
@@ -67,16 +78,63 @@ public:
     // and with the filter on those that IsUrlAllowed refuses.
     virtual void OnBeforeNavigate2(const std::string& address, int flags, const std::string& target,
                                    const std::string& postData, const std::string& headers, int* cancel);
-    // A navigation that was let through: the view now shows the address ("javascript:" runs in
-    // the page shown and leaves it in place).
+    // A navigation that was let through: the view now shows the address and fetches it (a
+    // "javascript:" address does nothing and leaves the page in place).
     virtual void OnNavigateComplete2(const std::string& address);
+
+    // --- The page shown ---
+    // The page's width (it is laid out again when it changes) and the height shown.
+    void SetPageSize(int width, int height);
+    // Draws the page, scrolled, into the whole canvas over a white ground.
+    void Paint(CanvasObject& canvas);
+    // The user clicked the page at a point of the view: a link there is followed as a click.
+    void ClickAt(int x, int y);
+    // The wheel turned by notches (positive: away from the user, up the page).
+    void Wheel(int notches);
+    // Called whenever what Paint draws has changed (a page or picture came, a scroll).
+    void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+    // The links of the page's elements with that id (see platform::HtmlDocument::LinksOfId).
+    std::vector<std::string> LinksOfId(const std::string& id);
+    bool IsLoading() const { return loading_; }
+    bool HasPage() const { return document_ != nullptr; }
+    // Why the last page is an error page; empty when it is not.
+    const std::string& GetPageError() const { return pageError_; }
+    int GetScroll() const { return scroll_; }
+    int GetPageContentHeight() const;
+    HtmlPageLoader& Loader() { return loader_; }
+    // The view's own page for an address that could not be shown.
+    static std::string ErrorPage(const std::string& address, const std::string& why);
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A loaded page or picture that is never read is freed with its message.
+    void OnDroppedMessage(const MSG& msg) override;
 
 private:
     void Navigate(const std::string& address, int flags, const std::string& target, const std::string& headers,
                   const std::string& postData, LinkOrigin origin);
 
+    void StartLoad(const std::string& address);
+    void ShowDocument(const std::string& html, const std::string& base);
+    void OnPageLoaded(std::unique_ptr<HtmlLoadResult> result);
+    void OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result);
+    void ClampScroll();
+    void Changed();
+
     bool filter_ = false;
     LinkOrigin origin_ = LinkOrigin::kProgram;
+    std::string pendingPost_;
+    std::string pendingHeaders_;
+    std::map<std::string, HtmlPicture> pictures_;
+    HtmlCanvasPainter painter_{pictures_};
+    std::unique_ptr<platform::HtmlDocument> document_;
+    HtmlPageLoader loader_;
+    std::function<void()> changed_;
+    std::string pageError_;
+    int generation_ = 0;
+    int pageWidth_ = 300;
+    int pageHeight_ = 200;
+    int scroll_ = 0;
+    bool loading_ = false;
     std::string domainListFile_;
     std::string location_;
 };

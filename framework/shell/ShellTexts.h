@@ -22,6 +22,8 @@ inline constexpr char kLabelThisMatch[] = "\xB1\xBE\xB3\xA1";                   
 inline constexpr char kThisMatchCounts[] =
     "<c=%d>%d\xCA\xA4<c=%d>%d\xB8\xBA<c=%d>%d\xC6\xBD"; // <c=%d>%d胜<c=%d>%d负<c=%d>%d平
 inline constexpr char kFaceSong[] = "\xCB\xCE\xCC\xE5"; // 宋体
+// The web views' own page for an address that could not be shown.
+inline constexpr char kTextPageFailed[] = "\xD2\xB3\xC3\xE6\xCE\xDE\xB7\xA8\xCF\xD4\xCA\xBE"; // 页面无法显示
 inline constexpr char kTextReconnect[] =
     "\xB6\xCF\xCF\xDF\xC1\xCB\xA3\xA1\xC7\xEB\xBE\xA1\xBF\xEC\xD6\xD8\xC8\xEB\xB7"
     "\xBF\xBC\xE4\xD0\xF8\xCD\xE6\xA1\xA3\r\n\r\n\xC4\xFA\xB5\xC4\xCE\xBB\xD6\xC3"

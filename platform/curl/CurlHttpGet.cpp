@@ -95,8 +95,28 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    if (options.post) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.postData.size()));
+        curl_easy_setopt(curl, CURLOPT_COPYPOSTFIELDS, options.postData.c_str());
+    }
+    curl_slist* headers = nullptr;
+    for (const std::string& line : options.headers) {
+        // A line break would start a header (or a request) of its own.
+        if (line.find_first_of("\r\n") == std::string::npos) {
+            headers = curl_slist_append(headers, line.c_str());
+        }
+    }
+    if (headers != nullptr) {
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    }
     const CURLcode code = curl_easy_perform(curl);
+    if (options.contentType != nullptr) {
+        const char* type = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
+        *options.contentType = type != nullptr ? type : "";
+    }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
 
     if (code == CURLE_OK) {
         return HttpGetResult::kDone;

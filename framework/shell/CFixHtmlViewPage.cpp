@@ -1,0 +1,278 @@
+// The page side of a web view: loading what a navigation let through, laying it out, drawing it,
+// and the user's clicks and wheel on it.
+#include <algorithm>
+
+#include "engine/scene/CanvasObject.h"
+#include "framework/core/FrameworkUtils.h"
+#include "framework/shell/CFixHtmlView.h"
+#include "framework/shell/ShellTexts.h"
+#include "net/ZekLog.h"
+#include "platform/AsciiText.h"
+#include "platform/Gbk.h"
+
+namespace {
+
+constexpr int kWheelStep = 36;
+
+// Whether the bytes read as UTF-8 throughout.
+bool IsUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t extra = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        if ((c & 0xE0) == 0xC0 && c >= 0xC2) {
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0 && c <= 0xF4) {
+            extra = 3;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k <= extra; ++k) {
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+                return false;
+            }
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The page as UTF-8: pages of the platform come in GBK, named so by the server or the page, or
+// simply not UTF-8.
+std::string PageText(const std::string& body, const std::string& contentType)
+{
+    const std::string head = platform::AsciiLowered(contentType + body.substr(0, 1024));
+    const bool gbk = head.find("gb2312") != std::string::npos || head.find("gbk") != std::string::npos ||
+                     head.find("gb18030") != std::string::npos;
+    if (gbk || !IsUtf8(body)) {
+        return platform::GbkToUtf8(body);
+    }
+    return body;
+}
+
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string CFixHtmlView::ErrorPage(const std::string& address, const std::string& why)
+{
+    return "<html><body style=\"background:#ffffff;color:#444444\"><p><b>" + platform::GbkToUtf8(kTextPageFailed) +
+           "</b></p><p>" + Escaped(platform::GbkToUtf8(address.substr(0, 200))) + "</p><p>" +
+           Escaped(platform::GbkToUtf8(why)) + "</p></body></html>";
+}
+
+void CFixHtmlView::StartLoad(const std::string& address)
+{
+    loader_.Cancel();
+    ++generation_;
+    pictures_.clear();
+    document_.reset();
+    scroll_ = 0;
+    loading_ = false;
+    pageError_.clear();
+    if (platform::EqualsIgnoringAsciiCase(address, "about:blank") || !IsWebUrl(address) || !Exists()) {
+        Changed();
+        return;
+    }
+    loading_ = true;
+    std::vector<std::string> headers;
+    for (std::size_t at = 0; at < pendingHeaders_.size();) {
+        const std::size_t end = pendingHeaders_.find_first_of("\r\n", at);
+        const std::string line = pendingHeaders_.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        // A header line holds no line break: none can add a request of its own.
+        if (!line.empty()) {
+            headers.push_back(line);
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        at = end + 1;
+    }
+    loader_.LoadPage(GetSafeHwnd(), generation_, address, pendingPost_, headers);
+    Changed();
+}
+
+void CFixHtmlView::ShowDocument(const std::string& html, const std::string& base)
+{
+    std::string error;
+    document_ = platform::HtmlDocument::Parse(html, base, painter_, &error);
+    if (!document_) {
+        ZekLog("the page %s could not be shown: %s", base.substr(0, 200).c_str(), error.c_str());
+        pageError_ = error;
+        document_ = platform::HtmlDocument::Parse(ErrorPage(base, error), "about:blank", painter_, &error);
+    }
+    if (document_) {
+        document_->Layout(std::max(pageWidth_, 1));
+    }
+}
+
+void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
+{
+    loader_.Reap();
+    if (result->generation != generation_) {
+        return;
+    }
+    loading_ = false;
+    if (!result->ok) {
+        pageError_ = result->error;
+        std::string error;
+        document_ =
+            platform::HtmlDocument::Parse(ErrorPage(result->url, result->error), "about:blank", painter_, &error);
+        if (document_) {
+            document_->Layout(std::max(pageWidth_, 1));
+        }
+        Changed();
+        return;
+    }
+    ShowDocument(PageText(result->body, result->contentType), result->url);
+    if (document_) {
+        std::vector<std::string> web;
+        for (const std::string& url : document_->ImageUrls()) {
+            if (IsWebUrl(url)) {
+                web.push_back(url);
+            }
+        }
+        loader_.LoadPictures(GetSafeHwnd(), generation_, web);
+    }
+    Changed();
+}
+
+void CFixHtmlView::OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result)
+{
+    loader_.Reap();
+    if (result->generation != generation_ || !document_) {
+        return;
+    }
+    if (!result->ok) {
+        ZekLog("a picture of the page was not shown: %s", result->error.c_str());
+        return;
+    }
+    pictures_[result->url] = std::move(result->picture);
+    document_->Layout(std::max(pageWidth_, 1));
+    Changed();
+}
+
+void CFixHtmlView::SetPageSize(int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (width == pageWidth_ && height == pageHeight_) {
+        return;
+    }
+    const bool relayout = width != pageWidth_;
+    pageWidth_ = width;
+    pageHeight_ = height;
+    if (relayout && document_) {
+        document_->Layout(pageWidth_);
+    }
+    ClampScroll();
+    Changed();
+}
+
+void CFixHtmlView::Paint(CanvasObject& canvas)
+{
+    DWORD* pixels = canvas.GetPixels();
+    if (pixels == nullptr) {
+        return;
+    }
+    const int width = canvas.GetCanvasWidth();
+    const int height = canvas.GetCanvasHeight();
+    std::fill(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
+    if (document_) {
+        painter_.SetCanvas(&canvas);
+        document_->Draw(0, -scroll_, 0, 0, width, height);
+        painter_.SetCanvas(nullptr);
+    }
+    canvas.Invalidate();
+}
+
+void CFixHtmlView::ClickAt(int x, int y)
+{
+    if (!document_) {
+        return;
+    }
+    const std::string link = document_->ClickAt(x, y + scroll_);
+    if (!link.empty()) {
+        FollowLink(link, LinkOrigin::kUserClick);
+    }
+}
+
+void CFixHtmlView::Wheel(int notches)
+{
+    scroll_ -= notches * kWheelStep;
+    ClampScroll();
+    Changed();
+}
+
+void CFixHtmlView::ClampScroll()
+{
+    const int most = document_ ? std::max(document_->Height() - pageHeight_, 0) : 0;
+    scroll_ = std::clamp(scroll_, 0, most);
+}
+
+void CFixHtmlView::Changed()
+{
+    if (changed_) {
+        changed_();
+    }
+}
+
+int CFixHtmlView::GetPageContentHeight() const
+{
+    return document_ ? document_->Height() : 0;
+}
+
+std::vector<std::string> CFixHtmlView::LinksOfId(const std::string& id)
+{
+    return document_ ? document_->LinksOfId(id) : std::vector<std::string>{};
+}
+
+LRESULT CFixHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_HTML_PAGE_LOADED || message == WM_HTML_PICTURE_LOADED) {
+        std::unique_ptr<HtmlLoadResult> result(reinterpret_cast<HtmlLoadResult*>(wParam));
+        if (result) {
+            message == WM_HTML_PAGE_LOADED ? OnPageLoaded(std::move(result)) : OnPictureLoaded(std::move(result));
+        }
+        return 0;
+    }
+    return platform::Window::WindowProc(message, wParam, lParam);
+}
+
+void CFixHtmlView::OnDroppedMessage(const MSG& msg)
+{
+    if (msg.message == WM_HTML_PAGE_LOADED || msg.message == WM_HTML_PICTURE_LOADED) {
+        delete reinterpret_cast<HtmlLoadResult*>(msg.wParam);
+    }
+}

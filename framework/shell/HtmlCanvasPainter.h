@@ -1,0 +1,55 @@
+// HtmlCanvasPainter: how a web view's page is drawn in the client: text through the engine's text
+// renderer in the client's own face, boxes and pictures into an engine canvas's pixels. Text width
+// follows the renderer's fixed rules (a single-byte character half the size, a double-byte one the
+// size), so a page is laid out without a canvas and drawn later into whichever one is given.
+// Pictures are those the view has decoded, by address. User-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/HtmlDocument.h"
+
+class CanvasObject;
+
+// A decoded picture, 0xAARRGGBB rows top down.
+struct HtmlPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+class HtmlCanvasPainter : public platform::HtmlPainter {
+public:
+    explicit HtmlCanvasPainter(const std::map<std::string, HtmlPicture>& pictures) : pictures_(pictures) {}
+
+    // Where Draw goes from now on; null draws nothing (measuring still works).
+    void SetCanvas(CanvasObject* canvas) { canvas_ = canvas; }
+
+    int TextWidth(std::string_view utf8, const platform::HtmlFont& font) override;
+    void DrawText(int x, int y, std::string_view utf8, const platform::HtmlFont& font, std::uint32_t colour) override;
+    void FillRect(int x, int y, int width, int height, std::uint32_t colour) override;
+    bool ImageSize(const std::string& url, int* width, int* height) override;
+    void DrawImage(const std::string& url, int x, int y, int width, int height) override;
+    void SetClip(int x, int y, int width, int height) override;
+    void ClearClip() override;
+
+    // The page's text as the renderer draws it: GBK, with '<' (which would open one of the
+    // renderer's tags) as its full-width form.
+    static std::string RendererText(std::string_view utf8);
+
+private:
+    struct Clip {
+        int left, top, right, bottom;
+    };
+    // The clip within the canvas.
+    Clip Bounds() const;
+    void Blend(int x, int y, std::uint32_t colour);
+
+    const std::map<std::string, HtmlPicture>& pictures_;
+    CanvasObject* canvas_ = nullptr;
+    bool clipped_ = false;
+    Clip clip_{};
+};

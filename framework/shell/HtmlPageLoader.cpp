@@ -1,0 +1,205 @@
+#include "framework/shell/HtmlPageLoader.h"
+
+#include <functional>
+#include <utility>
+
+#include "platform/HttpGet.h"
+#include "platform/ImageDecode.h"
+#include "platform/MessageLoop.h"
+
+namespace {
+
+// Hands the result to the window; a window that is gone leaves it to be freed here.
+void Deliver(HWND window, UINT message, std::unique_ptr<HtmlLoadResult> result)
+{
+    HtmlLoadResult* handed = result.release();
+    if (!PostMessage(window, message, reinterpret_cast<WPARAM>(handed), 0)) {
+        delete handed;
+    }
+}
+
+bool Fetch(const std::string& url, const std::string& postData, const std::vector<std::string>& headers,
+           std::size_t cap, const HtmlLimits& limits, const std::atomic<bool>& cancel, std::string* body,
+           std::string* contentType, std::string* error)
+{
+    bool tooLong = false;
+    const auto sink = [&](const std::uint8_t* data, std::size_t length) {
+        if (length > cap - body->size()) {
+            tooLong = true;
+            return false;
+        }
+        body->append(reinterpret_cast<const char*>(data), length);
+        return true;
+    };
+    platform::HttpGetOptions options;
+    options.connectTimeoutMs = limits.connectTimeoutMs;
+    options.totalTimeoutMs = limits.totalTimeoutMs;
+    options.cancel = &cancel;
+    options.post = !postData.empty();
+    options.postData = postData;
+    options.headers = headers;
+    options.contentType = contentType;
+    const platform::HttpGetResult result = platform::HttpGet(url, sink, options, error);
+    if (tooLong) {
+        *error = "longer than " + std::to_string(cap) + " bytes";
+        return false;
+    }
+    return result == platform::HttpGetResult::kDone;
+}
+
+// The file type the bytes begin with, of those the views show.
+bool SniffPicture(const std::string& bytes, platform::ImageFileType* type)
+{
+    const auto starts = [&bytes](std::string_view magic) { return bytes.compare(0, magic.size(), magic) == 0; };
+    if (starts("\x89PNG\r\n\x1a\n")) {
+        *type = platform::ImageFileType::Png;
+    } else if (starts("GIF87a") || starts("GIF89a")) {
+        *type = platform::ImageFileType::Gif;
+    } else if (starts("\xFF\xD8\xFF")) {
+        *type = platform::ImageFileType::Jpeg;
+    } else if (starts("BM")) {
+        *type = platform::ImageFileType::Bmp;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+HtmlPageLoader::~HtmlPageLoader()
+{
+    Stop();
+}
+
+bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPicture* out, std::string* error)
+{
+    platform::ImageFileType type{};
+    if (!SniffPicture(bytes, &type)) {
+        *error = "not a picture the page can show";
+        return false;
+    }
+    platform::DecodedImage image;
+    const std::uint64_t most = static_cast<std::uint64_t>(maxSide) * static_cast<std::uint64_t>(maxSide) * 4;
+    if (!platform::DecodeImage(bytes.data(), bytes.size(), type, &image, error, most)) {
+        return false;
+    }
+    if (image.width > maxSide || image.height > maxSide) {
+        *error = "the picture is larger than " + std::to_string(maxSide) + " pixels a side";
+        return false;
+    }
+    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    const std::size_t step = image.paletted ? (image.hasAlpha ? 2 : 1) : 4;
+    if (image.pixels.size() < count * step) {
+        *error = "the picture holds fewer pixels than it says";
+        return false;
+    }
+    out->width = image.width;
+    out->height = image.height;
+    out->pixels.resize(count);
+    const std::size_t entries = image.palette.size() / 3;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = image.pixels.data() + i * step;
+        if (!image.paletted) {
+            out->pixels[i] =
+                (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+            continue;
+        }
+        const std::size_t index = p[0];
+        std::uint32_t alpha = image.hasAlpha ? p[1] : 255;
+        if (image.transparent && static_cast<int>(index) == image.transparentIndex) {
+            alpha = 0;
+        }
+        if (index >= entries) {
+            out->pixels[i] = 0;
+            continue;
+        }
+        const std::uint8_t* rgb = image.palette.data() + index * 3;
+        out->pixels[i] = (alpha << 24) | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+    }
+    return true;
+}
+
+void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&)> work)
+{
+    Reap();
+    Worker& worker = workers_.emplace_back();
+    worker.thread = std::thread([work = std::move(work), cancel = cancel_, done = worker.done] {
+        work(*cancel);
+        done->store(true);
+    });
+}
+
+void HtmlPageLoader::LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
+                              const std::vector<std::string>& headers)
+{
+    Start([window, generation, url, postData, headers, limits = limits_](const std::atomic<bool>& cancel) {
+        auto result = std::make_unique<HtmlLoadResult>();
+        result->generation = generation;
+        result->url = url;
+        result->ok = Fetch(url, postData, headers, limits.pageBytes, limits, cancel, &result->body,
+                           &result->contentType, &result->error);
+        Deliver(window, WM_HTML_PAGE_LOADED, std::move(result));
+    });
+}
+
+void HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector<std::string>& urls)
+{
+    std::vector<std::string> wanted;
+    for (const std::string& url : urls) {
+        if (wanted.size() >= limits_.pictures) {
+            break;
+        }
+        wanted.push_back(url);
+    }
+    if (wanted.empty()) {
+        return;
+    }
+    Start([window, generation, wanted, limits = limits_](const std::atomic<bool>& cancel) {
+        for (const std::string& url : wanted) {
+            if (cancel) {
+                return;
+            }
+            auto result = std::make_unique<HtmlLoadResult>();
+            result->generation = generation;
+            result->url = url;
+            std::string bytes;
+            std::string type;
+            result->ok = Fetch(url, {}, {}, limits.pictureBytes, limits, cancel, &bytes, &type, &result->error) &&
+                         DecodePicture(bytes, limits.pictureSide, &result->picture, &result->error);
+            Deliver(window, WM_HTML_PICTURE_LOADED, std::move(result));
+        }
+    });
+}
+
+void HtmlPageLoader::Reap()
+{
+    for (auto it = workers_.begin(); it != workers_.end();) {
+        if (it->done->load()) {
+            it->thread.join();
+            it = workers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void HtmlPageLoader::Cancel()
+{
+    cancel_->store(true);
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+    Reap();
+}
+
+void HtmlPageLoader::Stop()
+{
+    cancel_->store(true);
+    for (Worker& worker : workers_) {
+        if (worker.thread.joinable()) {
+            worker.thread.join();
+        }
+    }
+    workers_.clear();
+    // Later loads start afresh.
+    cancel_ = std::make_shared<std::atomic<bool>>(false);
+}

@@ -1,0 +1,82 @@
+// HtmlPageLoader: fetching a web view's page and its pictures on worker threads, so that a slow,
+// stalled or endless server never holds the user-interface thread. Only http and https addresses
+// are fetched; each transfer has a connect and a total time-out and a size cap, and a picture is
+// decoded on the worker (PNG, GIF, JPEG and BMP, by their bytes) under a cap on its pixels. Each
+// result goes back to the view's window as a posted message whose record the window then owns.
+//
+// The loader lives on the user-interface thread; its threads touch only their own request and
+// result. Stop ends every transfer under way and waits for the threads.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/shell/HtmlCanvasPainter.h"
+#include "platform/WinMessages.h"
+
+// Posted to the view with an HtmlLoadResult (wParam) that the view then owns.
+constexpr UINT WM_HTML_PAGE_LOADED = WM_APP + 1466;
+constexpr UINT WM_HTML_PICTURE_LOADED = WM_APP + 1467;
+
+struct HtmlLoadResult {
+    int generation = 0; // the navigation it belongs to
+    std::string url;
+    bool ok = false;
+    std::string error;       // why not, for the error page
+    std::string body;        // the page
+    std::string contentType; // as the server named it
+    HtmlPicture picture;     // a picture
+};
+
+struct HtmlLimits {
+    std::size_t pageBytes = 512 * 1024;
+    std::size_t pictureBytes = 1024 * 1024;
+    std::size_t pictures = 16;
+    int pictureSide = 2048;
+    long connectTimeoutMs = 5000;
+    long totalTimeoutMs = 15000;
+};
+
+class HtmlPageLoader {
+public:
+    HtmlPageLoader() = default;
+    ~HtmlPageLoader();
+    HtmlPageLoader(const HtmlPageLoader&) = delete;
+    HtmlPageLoader& operator=(const HtmlPageLoader&) = delete;
+
+    void SetLimits(const HtmlLimits& limits) { limits_ = limits; }
+    const HtmlLimits& Limits() const { return limits_; }
+    // Fetches the page (POSTing the data when there is any) and posts WM_HTML_PAGE_LOADED to window.
+    void LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
+                  const std::vector<std::string>& headers);
+    // Fetches and decodes the pictures, one WM_HTML_PICTURE_LOADED each (at most Limits().pictures).
+    void LoadPictures(HWND window, int generation, const std::vector<std::string>& urls);
+    // A result has come back: its thread ends now (a thread posts as its last act).
+    void Reap();
+    // Ends the transfers under way without waiting: their results never come (a new navigation).
+    void Cancel();
+    // Ends the transfers under way and waits for their threads.
+    void Stop();
+    std::size_t Running() const { return workers_.size(); }
+
+    // The picture's pixels from its file bytes; false for a format it does not read or bytes that
+    // are not a picture of it.
+    static bool DecodePicture(const std::string& bytes, int maxSide, HtmlPicture* out, std::string* error);
+
+private:
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
+    };
+    void Start(std::function<void(const std::atomic<bool>&)> work);
+
+    HtmlLimits limits_;
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+    std::list<Worker> workers_;
+};

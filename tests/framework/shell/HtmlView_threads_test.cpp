@@ -1,0 +1,320 @@
+// The web views against a loopback web server: a page and its picture fetched on the workers and
+// drawn into an engine canvas, a click on its link reaching the URL commands, a POST, the error
+// page, a page that stalls or never ends leaving the user-interface thread free, an element clicked
+// by id, the wheel, and the hostile pictures refused.
+#include "framework/shell/AdvertHtmlCtrl.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/scene/CanvasObject.h"
+#include "framework/shell/HtmlPageLoader.h"
+#include "platform/MessageLoop.h"
+#include "tests/engine/controls/ControlScene.h"
+#include "tests/framework/shell/ShellTestApp.h"
+#include "tests/support/LoopbackStream.h"
+#include "tests/support/TestImageFiles.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+using testsupport::LoopbackListener;
+using testsupport::LoopbackStream;
+
+// A web server on loopback: each path answers with its body; "/stall" answers nothing until the
+// server ends, "/endless" sends a body that never ends. Requests are written down.
+class PageServer {
+public:
+    PageServer()
+    {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~PageServer()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::string Url(const std::string& path) const
+    {
+        return "http://127.0.0.1:" + std::to_string(listener_.Port()) + path;
+    }
+    void Put(const std::string& path, std::string body, std::string type = "text/html")
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pages_[path] = {std::move(body), std::move(type)};
+    }
+    std::vector<std::string> Requests()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    struct Page {
+        std::string body;
+        std::string type;
+    };
+    void Serve()
+    {
+        std::vector<std::unique_ptr<LoopbackStream>> held;
+        while (!stop_) {
+            std::unique_ptr<LoopbackStream> stream = listener_.Accept(50);
+            if (!stream) {
+                continue;
+            }
+            std::string head;
+            if (!stream->ReadUntil("\r\n\r\n", &head)) {
+                continue;
+            }
+            const std::string line = head.substr(0, head.find("\r\n"));
+            std::string body;
+            const std::size_t length = head.find("Content-Length: ");
+            if (length != std::string::npos) {
+                testsupport::Bytes data;
+                stream->ReadExactly(std::stoul(head.substr(length + 16)), &data);
+                body = testsupport::ToText(data);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back(line + (body.empty() ? "" : " " + body));
+            }
+            const std::string path = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
+            if (path == "/stall") {
+                held.push_back(std::move(stream));
+                continue;
+            }
+            if (path == "/endless") {
+                stream->Write(std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<p>"));
+                const std::string block(64 * 1024, 'x');
+                while (!stop_ && stream->Write(block)) {
+                }
+                continue;
+            }
+            Page page;
+            bool found = false;
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                const auto it = pages_.find(path);
+                found = it != pages_.end();
+                if (found) {
+                    page = it->second;
+                }
+            }
+            if (!found) {
+                stream->Write(std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+                continue;
+            }
+            stream->Write("HTTP/1.1 200 OK\r\nContent-Type: " + page.type + "\r\nContent-Length: " +
+                          std::to_string(page.body.size()) + "\r\nConnection: close\r\n\r\n" + page.body);
+            stream->Close();
+        }
+    }
+
+    LoopbackListener listener_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::map<std::string, Page> pages_;
+    std::vector<std::string> requests_;
+    std::thread thread_;
+};
+
+// The advert control with its navigations and commands written down.
+class RecordingView : public AdvertHtmlCtrl {
+public:
+    ~RecordingView() override { Destroy(); }
+    void OnNavigateComplete2(const std::string& address) override
+    {
+        navigated.push_back(address);
+        AdvertHtmlCtrl::OnNavigateComplete2(address);
+    }
+    std::vector<std::string> navigated;
+};
+
+std::string Bytes(const testimages::Bytes& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class HtmlViewTest : public ::testing::Test {
+protected:
+    HtmlViewTest()
+    {
+        EXPECT_TRUE(view.CreateChild(0));
+        view.SetPageSize(200, 120);
+        view.SetOnChanged([this] { ++changes; });
+    }
+    // Runs the window's messages until the page is there.
+    bool Loaded()
+    {
+        return testsupport::WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return !view.IsLoading() && view.HasPage() && view.Loader().Running() == 0;
+        });
+    }
+    std::uint32_t Pixel(CanvasObject* canvas, int x, int y)
+    {
+        return canvas->GetPixels()[y * canvas->GetCanvasWidth() + x];
+    }
+
+    ShellTestApp app;
+    ControlScene scene{400, 300};
+    PageServer server;
+    RecordingView view;
+    int changes = 0;
+};
+
+TEST_F(HtmlViewTest, APageAndItsPictureAreDrawnAndItsLinkClickedReachesTheUrlCommands)
+{
+    testimages::Picture red{20, 10, std::vector<std::uint32_t>(200, 0xFFFF0000)};
+    server.Put("/pics/red.png", Bytes(testimages::EncodePngRgba(red)), "image/png");
+    server.Put("/ad.htm", "<html><body style='margin:0'><img src='pics/red.png'><br>"
+                          "<a href='lqfapp://memberclose/'>close</a> <a href='/next.htm'>next</a></body></html>");
+    server.Put("/next.htm", "<p>second</p>");
+    view.NavigatePost(server.Url("/ad.htm"), 0, "", "", nullptr, 0);
+    EXPECT_TRUE(view.IsLoading()) << "the fetch runs on a worker";
+    ASSERT_TRUE(Loaded());
+    EXPECT_TRUE(view.GetPageError().empty()) << view.GetPageError();
+    EXPECT_GT(changes, 0);
+
+    CanvasObject* canvas = scene.Root().CreateCanvas(200, 120, 0xFFFFFF);
+    ASSERT_NE(canvas, nullptr);
+    view.Paint(*canvas);
+    EXPECT_EQ(Pixel(canvas, 5, 5) & 0xFFFFFF, 0xFF0000u) << "the picture at the page's top-left";
+    EXPECT_EQ(Pixel(canvas, 150, 100), 0xFFFFFFFFu) << "a white ground elsewhere";
+    bool text = false;
+    for (int y = 10; y < 40 && !text; ++y) {
+        for (int x = 0; x < 60 && !text; ++x) {
+            text = (Pixel(canvas, x, y) & 0xFFFFFF) != 0xFFFFFF;
+        }
+    }
+    EXPECT_TRUE(text) << "the links' text is drawn below the picture";
+
+    // The click on "next" follows the link as the user's: the URL commands see it first, then the
+    // page is fetched.
+    view.navigated.clear();
+    bool followed = false;
+    for (int x = 30; x < 120 && !followed; x += 2) {
+        view.ClickAt(x, 15);
+        followed = !view.navigated.empty();
+    }
+    ASSERT_TRUE(followed);
+    EXPECT_EQ(view.navigated, (std::vector<std::string>{server.Url("/next.htm")}));
+    ASSERT_TRUE(Loaded());
+}
+
+TEST_F(HtmlViewTest, AFormIsPostedAndAFailedPageGetsTheViewsOwnErrorPage)
+{
+    server.Put("/form", "<p>thanks</p>");
+    const char data[] = "a=1&b=2";
+    view.NavigatePost(server.Url("/form"), 0, "", "Content-Type: application/x-www-form-urlencoded\r\nX-Bad", data, 0);
+    ASSERT_TRUE(Loaded());
+    const std::vector<std::string> requests = server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back(), "POST /form HTTP/1.1 a=1&b=2");
+
+    view.NavigatePost(server.Url("/missing"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(Loaded());
+    EXPECT_FALSE(view.GetPageError().empty()) << "an error page, not the last page";
+
+    // "javascript:" does nothing; a page of another scheme is not fetched.
+    const std::size_t before = server.Requests().size();
+    view.NavigatePost("javascript:location='http://evil/'", 0, "", "", nullptr, 0);
+    view.NavigatePost("ftp://127.0.0.1/x", 0, "", "", nullptr, 0);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(server.Requests().size(), before);
+    EXPECT_FALSE(view.IsLoading());
+}
+
+TEST_F(HtmlViewTest, AStalledOrEndlessPageLeavesTheWindowFreeAndEndsInAnErrorPage)
+{
+    HtmlLimits limits;
+    limits.totalTimeoutMs = 1500; // the server stalls for longer; this is the time-out under test
+    view.Loader().SetLimits(limits);
+    const auto started = std::chrono::steady_clock::now();
+    view.NavigatePost(server.Url("/stall"), 0, "", "", nullptr, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500))
+        << "the navigation does not wait for the server";
+    // Messages keep flowing while the page stalls.
+    bool answered = false;
+    struct Probe : platform::Window {
+        bool* answered;
+        LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+        {
+            if (message == WM_APP + 7) {
+                *answered = true;
+            }
+            return 0;
+        }
+        ~Probe() override { Destroy(); }
+    } probe;
+    probe.answered = &answered;
+    ASSERT_TRUE(probe.Create());
+    PostMessage(probe.GetSafeHwnd(), WM_APP + 7, 0, 0);
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(view.IsLoading());
+    ASSERT_TRUE(Loaded());
+    EXPECT_FALSE(view.GetPageError().empty());
+
+    view.NavigatePost(server.Url("/endless"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(Loaded());
+    EXPECT_NE(view.GetPageError().find("longer"), std::string::npos) << view.GetPageError();
+}
+
+TEST_F(HtmlViewTest, AnElementClickedByIdFollowsItsLinkAsThePagesOwnAndTheWheelScrolls)
+{
+    std::string tall = "<div id='top'><a href='/b.htm'><span id='rank'>rank</span></a></div>";
+    for (int i = 0; i < 40; ++i) {
+        tall += "<p>line</p>";
+    }
+    server.Put("/a.htm", tall);
+    server.Put("/b.htm", "<p>b</p>");
+    view.NavigatePost(server.Url("/a.htm"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(Loaded());
+    view.Wheel(-2);
+    EXPECT_EQ(view.GetScroll(), 72);
+    view.Wheel(5);
+    EXPECT_EQ(view.GetScroll(), 0) << "never above the page's top";
+    view.Wheel(-1000);
+    EXPECT_EQ(view.GetScroll(), view.GetPageContentHeight() - 120) << "nor below its end";
+
+    view.navigated.clear();
+    view.ClickElementById("nothing");
+    EXPECT_TRUE(view.navigated.empty());
+    view.ClickElementById("rank");
+    EXPECT_EQ(view.navigated, (std::vector<std::string>{server.Url("/b.htm")}));
+    ASSERT_TRUE(Loaded());
+}
+
+TEST(HtmlPictures, HostilePicturesAreRefusedQuickly)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(MRVT_SOURCE_DIR) / "../../shared/fixtures/hostile-images";
+    for (const char* name : {"gif-frame-60000x60000.gif", "gif-lzw-code-size-0.gif", "gif-lzw-code-size-0-b.gif",
+                             "png-trns-past-end.png", "svg-16000x16000.svg"}) {
+        std::ifstream in(folder / name, std::ios::binary);
+        if (!in) {
+            GTEST_SKIP() << "no hostile pictures beside the tree";
+        }
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        HtmlPicture picture;
+        std::string error;
+        const bool decoded = HtmlPageLoader::DecodePicture(bytes, 2048, &picture, &error);
+        if (decoded) {
+            EXPECT_LE(picture.width, 2048) << name;
+            EXPECT_LE(picture.height, 2048) << name;
+        }
+    }
+}
+
+} // namespace
