@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Sets up and builds, then starts the game on this machine: a table server with robot players on a
-# free loopback port, then the stand-in lobby, which starts mrvt with a lobby command line for that
-# server. Arguments go to mrvt. The key file that all three read is made on first run in the user's
+# free loopback port, a web server (Python's http.server) on another one over the "web" folder the
+# skin generator writes beside the programs (the advert page and the room notice), then the
+# stand-in lobby, which starts mrvt with a lobby command line for that server and gives it the web
+# server as the room's advert and notice host. Arguments go to mrvt. The key file that all three read is made on first run in the user's
 # config folder (readable by the user only, random keys). The server's log and the client's output
 # go to the user's state folder (one run's each); the server is stopped when the lobby ends.
 #
@@ -38,8 +40,8 @@ if [ ! -e "$keys" ]; then
   made=$(mktemp "$config/mrvt/keys.XXXXXX") # mode 0600
   {
     echo "# Made by tools/run.sh. Entries 0-2: the table server's keys (the client and the server use"
-    echo "# entry 2); entry 3: the lobby's key."
-    for _ in 0 1 2 3; do
+    echo "# entry 2); entry 3: the lobby's key; entry 4: the advert views' allowed-domain list's key."
+    for _ in 0 1 2 3 4; do
       od -An -tx1 -N16 /dev/urandom | tr -d ' \n'
       echo
     done
@@ -50,16 +52,24 @@ if [ ! -e "$keys" ]; then
   echo "run.sh: made the key file $keys"
 fi
 
+# A key file of an earlier run has no entry 4 yet: it gets one.
+if grep -q '^# Made by tools/run.sh' "$keys" && [ "$(grep -c '^[0-9a-f]\{32\}$' "$keys")" -lt 5 ]; then
+  od -An -tx1 -N16 /dev/urandom | tr -d ' \n' >>"$keys"
+  echo >>"$keys"
+fi
+
 (umask 077 && mkdir -p "$state/mrvt")
 port_file=$(mktemp)
+web_port_file=$(mktemp)
 server=
 match_bin=
+web=
 stop_server() {
-  if [ -n "$server" ]; then
-    kill -TERM "$server" 2>/dev/null || true
-    wait "$server" 2>/dev/null || true
-  fi
-  rm -f "$port_file"
+  for pid in $server $web; do
+    kill -TERM "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -f "$port_file" "$web_port_file"
   if [ -n "$match_bin" ]; then
     rm -rf "$match_bin"
   fi
@@ -113,8 +123,36 @@ fi
 port=${line#listening port=}
 echo "run.sh: table server on 127.0.0.1:$port (log: $log)"
 
+# The room's web pages, on loopback only.
+web_log=$state/mrvt/web.log
+python3 - "$bin/web" >"$web_port_file" 2>"$web_log" <<'PY' &
+import functools, http.server, sys
+handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+print("listening port=%d" % server.server_address[1], flush=True)
+server.serve_forever()
+PY
+web=$!
+line=
+for _ in $(seq 100); do
+  line=$(head -n 1 "$web_port_file")
+  [[ $line == "listening port="* ]] && break
+  kill -0 "$web" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ $line != "listening port="* ]]; then
+  echo "run.sh: the web server did not start; its log is $web_log" >&2
+  exit 1
+fi
+web_host=127.0.0.1:${line#listening port=}
+echo "run.sh: web server on $web_host over $bin/web (log: $web_log)"
+
 status=0
+# Without a platform installation the client's platform folder is its working folder: the lobby
+# writes the allowed-domain list there, beside the pictures the skin generator made.
+cd "$bin"
 "$bin/lobbystub" --server "127.0.0.1:$port" --key-file "$keys" --client-output "$client_log" "${stub_args[@]}" \
-  -- "$client_bin/mrvt" "$@" || status=$?
+  --advert-host "$web_host" --notice-host "$web_host" --allow-domain 127.0.0.1 -- "$client_bin/mrvt" "$@" ||
+  status=$?
 echo "run.sh: mrvt's output is in $client_log"
 exit "$status"

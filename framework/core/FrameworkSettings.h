@@ -21,6 +21,8 @@ std::string GetPlatformExePath();
 std::string GetPlatformDir();
 // The advert domain list below the platform folder.
 std::string GetAdvertDomainFile();
+// The key file's entry that deciphers the allowed-domain list (and that the lobby enciphers it with).
+constexpr std::size_t kAdvertDomainKeyEntry = 4;
 // The program folder when a file can be made there, else the user's cache folder (made when missing).
 std::string GetWritableProgramDir();
 

@@ -21,15 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/CanvasObject.h"
+#include "framework/core/FrameworkSettings.h"
 #include "framework/shell/HtmlCanvasPainter.h"
 #include "framework/shell/HtmlPageLoader.h"
 #include "platform/HtmlDocument.h"
 #include "platform/Window.h"
 
-class CanvasObject;
-
-// The key file's entry that deciphers the allowed-domain list.
-constexpr std::size_t kAdvertDomainKeyEntry = 4;
+class TextRenderer;
 
 // Where a navigation comes from: an address the program was given (by the server or the lobby), a
 // link the page follows for the program (an element clicked by id), or a link the user clicked.
@@ -42,6 +41,7 @@ public:
     static constexpr std::size_t kDomainRecordBytes = 64;
     // The longest address navigated or claimed by a URL command.
     static constexpr std::size_t kMaxAddressBytes = 2048;
+    static constexpr int kMaxPageImageHeight = 4096;
 
     CFixHtmlView() = default;
     ~CFixHtmlView() override;
@@ -85,15 +85,19 @@ public:
     // --- The page shown ---
     // The page's width (it is laid out again when it changes) and the height shown.
     void SetPageSize(int width, int height);
-    // Draws the page, scrolled, into the whole canvas over a white ground.
+    // Draws the page, scrolled, into the whole canvas over a white ground. The page is drawn once
+    // into an image of its own, down to kMaxPageImageHeight pixels, and a scroll only copies rows.
     void Paint(CanvasObject& canvas);
+    // Shows markup the program holds (no fetch), as a page of the address.
+    void ShowHtml(const std::string& html, const std::string& base);
     // The user clicked the page at a point of the view: a link there is followed as a click.
     void ClickAt(int x, int y);
     // The wheel turned by notches (positive: away from the user, up the page).
     void Wheel(int notches);
     // Called whenever what Paint draws has changed (a page or picture came, a scroll).
     void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
-    // The links of the page's elements with that id (see platform::HtmlDocument::LinksOfId).
+    // The links of the page's elements with that id, GBK like every text of the client (see
+    // platform::HtmlDocument::LinksOfId).
     std::vector<std::string> LinksOfId(const std::string& id);
     bool IsLoading() const { return loading_; }
     bool HasPage() const { return document_ != nullptr; }
@@ -118,7 +122,9 @@ private:
     void OnPageLoaded(std::unique_ptr<HtmlLoadResult> result);
     void OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result);
     void ClampScroll();
-    void Changed();
+    // Something Paint draws has changed: the page image is drawn again, and the owner told.
+    void Changed(bool redraw = true);
+    void DrawPageImage(TextRenderer* renderer);
 
     bool filter_ = false;
     LinkOrigin origin_ = LinkOrigin::kProgram;
@@ -135,6 +141,8 @@ private:
     int pageHeight_ = 200;
     int scroll_ = 0;
     bool loading_ = false;
+    CanvasObject pageImage_;
+    bool pageImageDrawn_ = false;
     std::string domainListFile_;
     std::string location_;
 };

@@ -137,6 +137,17 @@ void CFixHtmlView::ShowDocument(const std::string& html, const std::string& base
     }
 }
 
+void CFixHtmlView::ShowHtml(const std::string& html, const std::string& base)
+{
+    loader_.Cancel();
+    ++generation_;
+    loading_ = false;
+    pageError_.clear();
+    scroll_ = 0;
+    ShowDocument(html, base);
+    Changed();
+}
+
 void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
 {
     loader_.Reap();
@@ -200,6 +211,22 @@ void CFixHtmlView::SetPageSize(int width, int height)
     Changed();
 }
 
+void CFixHtmlView::DrawPageImage(TextRenderer* renderer)
+{
+    const int height = std::clamp(document_ ? document_->Height() : 0, 1, kMaxPageImageHeight);
+    pageImage_.Create(pageWidth_, height, 0xFFFFFF, renderer);
+    if (DWORD* pixels = pageImage_.GetPixels()) {
+        std::fill(pixels, pixels + static_cast<std::size_t>(pageWidth_) * static_cast<std::size_t>(height),
+                  0xFFFFFFFFu);
+    }
+    if (document_) {
+        painter_.SetCanvas(&pageImage_);
+        document_->Draw(0, 0, 0, 0, pageWidth_, height);
+        painter_.SetCanvas(nullptr);
+    }
+    pageImageDrawn_ = true;
+}
+
 void CFixHtmlView::Paint(CanvasObject& canvas)
 {
     DWORD* pixels = canvas.GetPixels();
@@ -208,11 +235,23 @@ void CFixHtmlView::Paint(CanvasObject& canvas)
     }
     const int width = canvas.GetCanvasWidth();
     const int height = canvas.GetCanvasHeight();
-    std::fill(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0xFFFFFFFFu);
-    if (document_) {
-        painter_.SetCanvas(&canvas);
-        document_->Draw(0, -scroll_, 0, 0, width, height);
-        painter_.SetCanvas(nullptr);
+    // The page is drawn once into an image of its own; a scroll only copies the rows shown.
+    if (!pageImageDrawn_ || pageImage_.GetCanvasWidth() != pageWidth_) {
+        DrawPageImage(canvas.GetRenderer());
+    }
+    const DWORD* page = pageImage_.GetPixels();
+    const int pageWidth = pageImage_.GetCanvasWidth();
+    const int pageHeight = pageImage_.GetCanvasHeight();
+    const int copied = std::min(width, pageWidth);
+    for (int row = 0; row < height; ++row) {
+        DWORD* out = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        const int source = row + scroll_;
+        if (page != nullptr && source < pageHeight && copied > 0) {
+            std::copy_n(page + static_cast<std::size_t>(source) * static_cast<std::size_t>(pageWidth), copied, out);
+            std::fill(out + copied, out + width, 0xFFFFFFFFu);
+        } else {
+            std::fill(out, out + width, 0xFFFFFFFFu);
+        }
     }
     canvas.Invalidate();
 }
@@ -232,7 +271,7 @@ void CFixHtmlView::Wheel(int notches)
 {
     scroll_ -= notches * kWheelStep;
     ClampScroll();
-    Changed();
+    Changed(false);
 }
 
 void CFixHtmlView::ClampScroll()
@@ -241,8 +280,11 @@ void CFixHtmlView::ClampScroll()
     scroll_ = std::clamp(scroll_, 0, most);
 }
 
-void CFixHtmlView::Changed()
+void CFixHtmlView::Changed(bool redraw)
 {
+    if (redraw) {
+        pageImageDrawn_ = false;
+    }
     if (changed_) {
         changed_();
     }
@@ -255,7 +297,7 @@ int CFixHtmlView::GetPageContentHeight() const
 
 std::vector<std::string> CFixHtmlView::LinksOfId(const std::string& id)
 {
-    return document_ ? document_->LinksOfId(id) : std::vector<std::string>{};
+    return document_ ? document_->LinksOfId(platform::GbkToUtf8(id)) : std::vector<std::string>{};
 }
 
 LRESULT CFixHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

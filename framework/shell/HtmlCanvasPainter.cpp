@@ -83,11 +83,8 @@ HtmlCanvasPainter::Clip HtmlCanvasPainter::Bounds() const
     return bounds;
 }
 
-void HtmlCanvasPainter::Blend(int x, int y, std::uint32_t colour)
+void HtmlCanvasPainter::Blend(DWORD& pixel, std::uint32_t colour)
 {
-    DWORD* pixels = canvas_->GetPixels();
-    DWORD& pixel = pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas_->GetCanvasWidth()) +
-                          static_cast<std::size_t>(x)];
     const std::uint32_t alpha = colour >> 24;
     if (alpha == 0) {
         return;
@@ -107,15 +104,26 @@ void HtmlCanvasPainter::Blend(int x, int y, std::uint32_t colour)
 
 void HtmlCanvasPainter::FillRect(int x, int y, int width, int height, std::uint32_t colour)
 {
-    if (canvas_ == nullptr || canvas_->GetPixels() == nullptr || (colour >> 24) == 0) {
+    DWORD* pixels = canvas_ != nullptr ? canvas_->GetPixels() : nullptr;
+    if (pixels == nullptr || (colour >> 24) == 0) {
         return;
     }
     const Clip bounds = Bounds();
-    const long long right = std::min<long long>(static_cast<long long>(x) + width, bounds.right);
-    const long long bottom = std::min<long long>(static_cast<long long>(y) + height, bounds.bottom);
-    for (long long row = std::max(y, bounds.top); row < bottom; ++row) {
-        for (long long column = std::max(x, bounds.left); column < right; ++column) {
-            Blend(static_cast<int>(column), static_cast<int>(row), colour);
+    const auto stride = static_cast<std::size_t>(canvas_->GetCanvasWidth());
+    const int left = static_cast<int>(std::max<long long>(x, bounds.left));
+    const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, bounds.right));
+    const int bottom = static_cast<int>(std::min<long long>(static_cast<long long>(y) + height, bounds.bottom));
+    if (left >= right) {
+        return;
+    }
+    for (int row = std::max(y, bounds.top); row < bottom; ++row) {
+        DWORD* line = pixels + static_cast<std::size_t>(row) * stride;
+        if ((colour >> 24) == 255) {
+            std::fill(line + left, line + right, colour);
+            continue;
+        }
+        for (int column = left; column < right; ++column) {
+            Blend(line[column], colour);
         }
     }
 }
@@ -134,23 +142,24 @@ bool HtmlCanvasPainter::ImageSize(const std::string& url, int* width, int* heigh
 void HtmlCanvasPainter::DrawImage(const std::string& url, int x, int y, int width, int height)
 {
     const auto found = pictures_.find(url);
-    if (canvas_ == nullptr || canvas_->GetPixels() == nullptr || found == pictures_.end() || width <= 0 ||
-        height <= 0) {
+    DWORD* pixels = canvas_ != nullptr ? canvas_->GetPixels() : nullptr;
+    if (pixels == nullptr || found == pictures_.end() || width <= 0 || height <= 0) {
         return;
     }
     const HtmlPicture& picture = found->second;
     const Clip bounds = Bounds();
+    const auto stride = static_cast<std::size_t>(canvas_->GetCanvasWidth());
+    const long long left = std::max<long long>(x, bounds.left);
     const long long right = std::min<long long>(static_cast<long long>(x) + width, bounds.right);
     const long long bottom = std::min<long long>(static_cast<long long>(y) + height, bounds.bottom);
     for (long long row = std::max(y, bounds.top); row < bottom; ++row) {
         const long long sourceRow = (row - y) * picture.height / height;
-        for (long long column = std::max(x, bounds.left); column < right; ++column) {
-            const long long sourceColumn = (column - x) * picture.width / width;
-            Blend(static_cast<int>(column), static_cast<int>(row),
-                  picture.pixels[static_cast<std::size_t>(sourceRow * picture.width + sourceColumn)]);
+        DWORD* line = pixels + static_cast<std::size_t>(row) * stride;
+        const std::uint32_t* source = picture.pixels.data() + static_cast<std::size_t>(sourceRow * picture.width);
+        for (long long column = left; column < right; ++column) {
+            Blend(line[column], source[(column - x) * picture.width / width]);
         }
     }
-    canvas_->Invalidate();
 }
 
 void HtmlCanvasPainter::SetClip(int x, int y, int width, int height)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/HtmlDocument.h"
+#include "platform/WinTypes.h"
 
 class CanvasObject;
 
@@ -46,7 +47,7 @@ private:
     };
     // The clip within the canvas.
     Clip Bounds() const;
-    void Blend(int x, int y, std::uint32_t colour);
+    static void Blend(DWORD& pixel, std::uint32_t colour);
 
     const std::map<std::string, HtmlPicture>& pictures_;
     CanvasObject* canvas_ = nullptr;

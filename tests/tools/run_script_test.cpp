@@ -1,7 +1,8 @@
 // tools/run.sh with the built programs and a stand-in client: it makes the key file once (the
-// user's only, four random keys) in the user's config folder, starts the table server on a free
-// port, then the lobby, which starts the client with its own arguments and a lobby command line
-// that names the running server; when the client ends, the server is stopped cleanly.
+// user's only, five random keys) in the user's config folder, starts the table server and the web
+// server on free ports, then the lobby, which writes the allowed-domain list and starts the client
+// with its own arguments and a lobby command line that names the running server; when the client
+// ends, the servers are stopped cleanly.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -99,7 +100,7 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
 {
     ASSERT_EQ(Run("--one 'two words'"), 0) << Output();
 
-    // The key file: the user's only, in a folder of the user's only, four 16-byte keys.
+    // The key file: the user's only, in a folder of the user's only, five 16-byte keys.
     ASSERT_TRUE(fs::exists(keys())) << Output();
     EXPECT_EQ(fs::status(keys()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(keys().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
@@ -111,7 +112,7 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
             entries.push_back(line);
         }
     }
-    ASSERT_EQ(entries.size(), 4u) << keyText;
+    ASSERT_EQ(entries.size(), 5u) << keyText;
     for (const std::string& entry : entries) {
         EXPECT_TRUE(std::regex_match(entry, std::regex("[0-9a-f]{32}"))) << entry;
     }
@@ -132,11 +133,22 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     EXPECT_NE(log.find("accepted link=1"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << "the server was stopped cleanly\n" << log;
     EXPECT_EQ(Slurp(top.Path() / "state/mrvt/mrvt.out"), "the client speaks\n");
+    EXPECT_TRUE(std::regex_search(Output(), std::regex("web server on 127\\.0\\.0\\.1:[0-9]+"))) << Output();
+    // The lobby wrote the allowed-domain list (one record) into the client's working folder.
+    EXPECT_EQ(Slurp(bin() / "Share/advert/domain.dat").size(), 64u) << Output();
 
     // A second run keeps the keys and starts a server again.
     ASSERT_EQ(Run(""), 0) << Output();
     EXPECT_EQ(Slurp(keys()), keyText);
     EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos);
+
+    // A key file of an earlier run, without entry 4, keeps its keys and gets that entry.
+    const std::string older = keyText.substr(0, keyText.rfind(entries[4]));
+    std::ofstream(keys(), std::ios::trunc) << older;
+    ASSERT_EQ(Run(""), 0) << Output();
+    const std::string added = Slurp(keys());
+    EXPECT_EQ(added.rfind(older, 0), 0u);
+    EXPECT_TRUE(std::regex_match(added.substr(older.size()), std::regex("[0-9a-f]{32}\n"))) << added;
 }
 
 TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)

@@ -89,6 +89,8 @@ std::vector<std::uint8_t> LobbyStub::StartupRecord() const
     r.room.flags13 = o.flags13;
     r.room.flags14 = o.flags14;
     recordfields::SetFieldText(r.room.roomName, "stub room");
+    recordfields::SetFieldText(r.room.advertHost, o.advertHost);
+    recordfields::SetFieldText(r.room.noticeHost, o.noticeHost);
     r.room.hasTitleList = o.hasTitles ? 1 : 0;
     r.titleList = o.titles;
     r.table.tableNumber = o.table;
@@ -115,6 +117,8 @@ std::vector<std::uint8_t> LobbyStub::MatchStartupRecord() const
     room.flags12 = o.flags12;
     room.flags13 = o.flags13;
     room.flags14 = o.flags14;
+    recordfields::SetFieldText(room.advertHost, o.advertHost);
+    recordfields::SetFieldText(room.noticeHost, o.noticeHost);
     room.Write(record.data());
     GameTableRecord table;
     table.tableNumber = o.table;

@@ -55,6 +55,9 @@ struct LobbyStubOptions {
     std::int32_t signUser = 0;
     std::int32_t signTokenOffset = 0;
     bool signSilent = false;
+    // The room's web hosts ("host:port"): the advert page's and the room notice's.
+    std::string advertHost;
+    std::string noticeHost;
 };
 
 class LobbyStub : public platform::Window {

@@ -2,16 +2,22 @@
 // prints the lobby command line for it and, given a program after "--", starts that program with
 // the command line as its last argument. It ends when that program ends, when its window is closed,
 // or after --exit-after milliseconds. Exit status 0, or 2 for a usage, key-file or window problem.
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineFiles.h"
+#include "framework/core/FrameworkSettings.h"
 #include "framework/core/LobbyMessages.h"
+#include "net/CZekCipher.h"
 #include "net/ZekKeyTable.h"
+#include "net/ZekStageHeader.h"
 #include "platform/Gbk.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
@@ -27,6 +33,7 @@ const char kUsage[] =
     "                 [--player USER:SEAT]... [--looker USER:SEAT]... [--titles A|B|...]\n"
     "                 [--omit-own] [--truncate BYTES]\n"
     "                 [--sign-text TEXT] [--sign-user ID] [--sign-token-offset N] [--sign-silent]\n"
+    "                 [--advert-host HOST:PORT] [--notice-host HOST:PORT] [--allow-domain NAME]...\n"
     "                 [--client-output FILE] [-- PROGRAM [ARGS...]]\n"
     "  The key file (default $XDG_CONFIG_HOME/mrvt/keys) holds the lobby key as its entry 3. The\n"
     "  journal (default: standard output) gets one line per event. PROGRAM is started with ARGS and\n"
@@ -41,6 +48,7 @@ struct Arguments {
     std::string journal;
     std::string clientOutput;
     long exitAfterMs = kDefaultExitAfterMs;
+    std::vector<std::string> allowedDomains;
     std::vector<std::string> program;
 };
 
@@ -90,6 +98,45 @@ bool ParseServer(const std::string& text, LobbyStubOptions* out)
     return true;
 }
 
+// The platform installs the advert views' allowed-domain list; the stand-in lobby writes it for
+// the client: one 64-byte record a domain, enciphered with the key file's entry 4.
+bool WriteDomainList(const ZekKeyTable& keys, const std::vector<std::string>& domains, std::string* error)
+{
+    const std::uint8_t* key = keys.Entry(kAdvertDomainKeyEntry);
+    if (key == nullptr) {
+        *error = "the key file has no entry 4";
+        return false;
+    }
+    std::string file;
+    for (const std::string& domain : domains) {
+        std::array<std::uint8_t, 64> plain{};
+        if (domain.empty() || domain.size() >= plain.size()) {
+            *error = "a domain name of 1 to 63 bytes is needed";
+            return false;
+        }
+        std::copy(domain.begin(), domain.end(), plain.begin());
+        std::array<std::uint8_t, 64> sealed{};
+        std::size_t written = 0;
+        if (CZekCipher().Transform(key, 128, plain.data(), plain.size(), sealed.data(), sealed.size(), &written,
+                                   kZekMethodAes | 0x1) == 0) {
+            *error = "the list could not be enciphered";
+            return false;
+        }
+        file.append(reinterpret_cast<const char*>(sealed.data()), sealed.size());
+    }
+    const std::string path = GetAdvertDomainFile();
+    const std::filesystem::path native = platform::NativePath(path);
+    std::error_code ec;
+    if (native.has_parent_path()) {
+        std::filesystem::create_directories(native.parent_path(), ec);
+    }
+    if (WriteWholeFile(path, file.data(), file.size()) == 0) {
+        *error = "it cannot be written to " + path;
+        return false;
+    }
+    return true;
+}
+
 bool Parse(int argc, char** argv, Arguments* a, std::string* error)
 {
     bool haveServer = false;
@@ -108,6 +155,16 @@ bool Parse(int argc, char** argv, Arguments* a, std::string* error)
             ++i;
             ok = value != nullptr && ParseServer(value, &a->stub);
             haveServer = ok;
+        } else if (arg == "--advert-host" || arg == "--notice-host" || arg == "--allow-domain") {
+            ok = value != nullptr;
+            if (ok) {
+                if (arg == "--allow-domain") {
+                    a->allowedDomains.emplace_back(value);
+                } else {
+                    (arg == "--advert-host" ? a->stub.advertHost : a->stub.noticeHost) = value;
+                }
+                ++i;
+            }
         } else if (arg == "--key-file" || arg == "--journal" || arg == "--client-output" || arg == "--title" ||
                    arg == "--titles" || arg == "--sign-text") {
             ++i;
@@ -212,6 +269,10 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "lobbystub: the journal %s cannot be written\n", args.journal.c_str());
             return 2;
         }
+    }
+    if (!args.allowedDomains.empty() && !WriteDomainList(keys, args.allowedDomains, &error)) {
+        std::fprintf(stderr, "lobbystub: the allowed-domain list: %s\n", error.c_str());
+        return 2;
     }
     auto stub = std::make_unique<LobbyStub>(args.stub, keys.Entry(kLobbyKeyEntry), journal);
     if (!stub->Open(&error)) {

@@ -192,10 +192,11 @@ void DrawSidePanel(SkinWriter& skin, TextRenderer& text)
     }
     skin.AddImage(SkinPack::Chat, kInputBoxBkg, Picture(PanelFrame(180, 24, {kWhite, 0, kLine, 4}, text)));
     {
-        Frame top(kWidth, 30);
+        // The chat's first line starts three pixels below the box's top, over this piece: it is
+        // only the frame's rounded upper edge, with nothing drawn where the text goes.
+        Frame top(kWidth, 8);
         Painter p(top, text);
-        DrawPanel(p, 0, 0, float(kWidth), 40, {Rgb(0xFCFCF8), 0, kPanelDark, 6, kFelt, 24});
-        p.Text(10, 5, "\xC1\xC4\xCC\xEC", TextLook{kLabelFace, 14, 700, Paint::Solid(kWhite)}); // 聊天
+        DrawPanel(p, 0, 0, float(kWidth), 20, {Rgb(0xFCFCF8), 0, kPanelDark, 6, 0, 0});
         skin.AddImage(SkinPack::Chat, kSystemChatBox1, Picture(std::move(top)));
         Frame body(kWidth, 20, Rgb(0xFCFCF8));
         Painter b(body, text);

@@ -170,6 +170,66 @@ std::vector<std::uint8_t> EncodeFramePng(const Frame& frame)
     return platform::EncodePng(png);
 }
 
+namespace {
+
+// The advert page and the room notice that tools/run.sh serves from the program folder's "web"
+// folder on a loopback web server, for the stand-in lobby's game (id 7): a page of a few kilobytes
+// with two pictures and links, and a notice in the chat's markup (GBK).
+constexpr const char* kAdvertPage = R"(<!DOCTYPE html>
+<html><head><meta charset="utf-8"><title>抛星 · 活动</title>
+<style>
+body { margin: 0; background: #fdf6e3; color: #3b2f2f; font-size: 12px; }
+.top { background: #8b1a1a; color: #ffe9a8; padding: 4px 6px; font-weight: bold; }
+.box { margin: 4px 6px; padding: 4px; border: 1px solid #c9a66b; background: #fffaf0; }
+.gold { color: #b8860b; font-weight: bold; }
+a { color: #1a4f8b; }
+td { padding: 1px 4px; }
+</style></head>
+<body>
+<div class="top">本周活动</div>
+<div class="box"><img src="banner.png" width="120" height="40" style="float:right">
+<p>连胜五局即可获得<span class="gold">银子 500</span>。每日签到另有奖励。</p>
+<p><a href="rank.htm" id="刷新排名">查看排名</a> · <a href="rules.htm">活动规则</a></p></div>
+<div class="box"><img src="coin.png" width="24" height="24"> 今日幸运玩家：<b>robot-2</b>
+<table><tr><td>第一名</td><td>robot-3</td><td class="gold">1200</td></tr>
+<tr><td>第二名</td><td>robot-4</td><td class="gold">980</td></tr>
+<tr><td>第三名</td><td>robot-2</td><td class="gold">760</td></tr></table></div>
+<div class="box">本页由本机的网页服务器提供。</div>
+</body></html>
+)";
+
+constexpr const char* kRankPage = R"(<html><head><meta charset="utf-8"></head><body style="margin:4px">
+<p><b>排名</b>（刚刚刷新）</p><ol><li>robot-3 1200</li><li>robot-4 980</li><li>robot-2 760</li></ol>
+<p><a href="qv.htm">返回</a></p></body></html>
+)";
+
+constexpr const char* kRulesPage = R"(<html><head><meta charset="utf-8"></head><body style="margin:4px">
+<p><b>活动规则</b></p><p>每局结束后按得分计入排名，每周一清零。</p><p><a href="qv.htm">返回</a></p></body></html>
+)";
+
+std::vector<std::uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+} // namespace
+
+void DrawWebPages(SkinWriter& skin, TextRenderer& text)
+{
+    const std::filesystem::path advert = std::filesystem::path("web") / "advert" / "window" / "7";
+    skin.AddLooseFile(advert / "qv.htm", Bytes(kAdvertPage));
+    skin.AddLooseFile(advert / "rank.htm", Bytes(kRankPage));
+    skin.AddLooseFile(advert / "rules.htm", Bytes(kRulesPage));
+    Frame banner = AdvertBackground(text);
+    skin.AddLooseFile(advert / "banner.png", EncodeFramePng(banner), Picture(banner));
+    Frame coin = DrawCharacter(24, 24, text);
+    skin.AddLooseFile(advert / "coin.png", EncodeFramePng(coin), Picture(coin));
+    // " 欢迎来到本机的牌桌，祝您好运！" in the notice's colour, GBK.
+    const std::string notice = "<notify> <c=255>\xBB\xB6\xD3\xAD\xC0\xB4\xB5\xBD\xB1\xBE\xBB\xFA\xB5\xC4"
+                               "\xC5\xC6\xD7\xC0\xA3\xAC\xD7\xA3\xC4\xFA\xBA\xC3\xD4\xCB\xA3\xA1<>\r\n";
+    skin.AddLooseFile(std::filesystem::path("web") / "notify" / "game" / "7.txt", Bytes(notice));
+}
+
 void DrawSkinFiles(SkinWriter& skin, TextRenderer& text)
 {
     const std::string ini = SkinIni();

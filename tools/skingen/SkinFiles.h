@@ -14,6 +14,9 @@ class TextRenderer;
 
 // Hands them to the writer as loose files at their places below the program folder.
 void DrawSkinFiles(SkinWriter& skin, TextRenderer& text);
+// The "web" folder that tools/run.sh serves: the stand-in lobby's advert page with its pictures and
+// its room notice.
+void DrawWebPages(SkinWriter& skin, TextRenderer& text);
 // The frame as a 24-bit Windows bitmap file, rows bottom-up; alpha is dropped.
 std::vector<std::uint8_t> EncodeBmp(const Frame& frame);
 // The frame as an RGBA PNG file.

@@ -84,6 +84,7 @@ int main(int argc, char** argv)
     DrawAnimationArt(skin, text);
     DrawEmoticonArt(skin, text);
     DrawSkinFiles(skin, text);
+    DrawWebPages(skin, text);
 
     if (!out.empty()) {
         DrawSoundArt(skin);
