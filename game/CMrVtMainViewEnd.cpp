@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "cardgame/CCardPlayerBoard.h"
+#include "engine/controls/EventSequencerObject.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
@@ -121,8 +122,15 @@ public:
             advert->ClickPageElement(kRefreshRanking);
         }
     }
-    // The root object keeps no sequencer for the match's events yet: they are not held.
-    void HoldMatchEvents() override {}
+    // The match's end and result wait in the root object's sequencer until the round's time-out.
+    void HoldMatchEvents() override
+    {
+        CGameApp* app = ::GetApp();
+        GameFrameLink* frame = app != nullptr ? app->GetGameFrame() : nullptr;
+        if (EventSequencerObject* sequencer = frame != nullptr ? frame->GetEventSequencer() : nullptr) {
+            sequencer->SetBusy();
+        }
+    }
 
 private:
     CMrVtMainView& view_;
