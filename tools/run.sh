@@ -11,6 +11,9 @@
 # after the sign-up, and the client starts in match mode from a private copy of its program folder
 # whose mrvt.ini says so (the built one is left as it is).
 #
+# Without XDG_RUNTIME_DIR (a bare login or a fresh environment) the lobby and the client meet in a
+# private runtime folder made for this run and removed with it.
+#
 # MRVT_RUN_BIN names another folder of built programs and skips the set-up (for the tests).
 set -euo pipefail
 match=0
@@ -64,6 +67,7 @@ web_port_file=$(mktemp)
 server=
 match_bin=
 web=
+runtime=
 stop_server() {
   for pid in $server $web; do
     kill -TERM "$pid" 2>/dev/null || true
@@ -73,9 +77,17 @@ stop_server() {
   if [ -n "$match_bin" ]; then
     rm -rf "$match_bin"
   fi
+  if [ -n "$runtime" ]; then
+    rm -rf "$runtime"
+  fi
 }
 trap stop_server EXIT
 trap 'exit 130' INT TERM
+
+if [[ ${XDG_RUNTIME_DIR:-} != /* ]]; then
+  runtime=$(mktemp -d) # mode 0700
+  export XDG_RUNTIME_DIR=$runtime
+fi
 
 server_args=(--port 0 --key-file "$keys")
 client_bin=$bin

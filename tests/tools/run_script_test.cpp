@@ -74,20 +74,24 @@ protected:
 
     fs::path bin() const { return top.Path() / "bin"; }
     fs::path runtime() const { return top.Path() / "runtime"; }
+    fs::path temp() const { return top.Path() / "tmp"; }
     fs::path keys() const { return top.Path() / "config/mrvt/keys"; }
     fs::path serverLog() const { return top.Path() / "state/mrvt/tableserver.log"; }
 
-    // run.sh with the arguments; its exit status. Its output goes to top/run.out.
-    int Run(const std::string& args)
+    // run.sh with the arguments; its exit status. Its output goes to top/run.out. Without the
+    // runtime folder XDG_RUNTIME_DIR is unset and temporary files go to temp().
+    int Run(const std::string& args, bool withRuntime = true)
     {
         const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
+        const std::string runtimeSetting = withRuntime ? " XDG_RUNTIME_DIR=" + Quote(runtime().string())
+                                                       : " -u XDG_RUNTIME_DIR TMPDIR=" + Quote(temp().string());
         // No display and no sound device: the client's window stays in memory.
-        const std::string command =
-            "env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(bin().string()) +
-            " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
-            " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) +
-            " XDG_RUNTIME_DIR=" + Quote(runtime().string()) + " timeout 60 bash " + Quote(script.string()) + " " +
-            args + " >" + Quote((top.Path() / "run.out").string()) + " 2>&1";
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY" + runtimeSetting +
+                                    " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(bin().string()) +
+                                    " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
+                                    " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) + " timeout 60 bash " +
+                                    Quote(script.string()) + " " + args + " >" +
+                                    Quote((top.Path() / "run.out").string()) + " 2>&1";
         const int status = std::system(command.c_str());
         return status < 0 ? -1 : (status >> 8) & 0xFF;
     }
@@ -163,6 +167,16 @@ TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
     EXPECT_NE(log.find("recv link=1 chair=-1 id=201001"), std::string::npos) << "the version check\n" << log;
     EXPECT_NE(log.find("entered link=1 user=1001 chair=0"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+}
+
+TEST_F(RunScript, WithoutARuntimeFolderTheRunMakesItsOwnAndRemovesIt)
+{
+    UseBuiltClient(3000);
+    fs::create_directories(temp());
+    ASSERT_EQ(Run("", false), 0) << Output();
+    EXPECT_NE(Output().find("\nstartup-sent "), std::string::npos) << Output();
+    EXPECT_NE(Slurp(serverLog()).find("entered link=1 user=1001 chair=0"), std::string::npos) << Slurp(serverLog());
+    EXPECT_TRUE(fs::is_empty(temp())) << "the run's private folders are gone";
 }
 
 TEST_F(RunScript, AServerThatCannotStartEndsTheRunWithItsReason)
