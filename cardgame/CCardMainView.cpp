@@ -1922,9 +1922,11 @@ void CCardMainView::AutoSelectBeating()
 
 void CCardMainView::HidePlayButtons()
 {
+    // Hiding alone leaves the drawn button on the screen until something else is drawn over it.
     for (ButtonObject* button : {GetPassButton(), GetThrowButton(), GetHintButton()}) {
         if (button != nullptr) {
             button->Hide();
+            button->Invalidate();
         }
     }
 }
@@ -2445,6 +2447,7 @@ void CCardMainView::StopClockTimer()
     }
     if (ImageNumberObject* clock = GetClock()) {
         clock->Hide();
+        clock->Invalidate();
     }
     SetAutoPlayButton(0);
     if (CCardPlayerBoard* own = GetBoard(0)) {

@@ -747,12 +747,8 @@ void CMrVtMainView::ClearTable()
             board->DrawNamePlate();
         }
     }
-    if (BaseObject* box = GetResultBox()) {
-        box->Hide();
-    }
-    if (CanvasObject* info = GetInfoBox()) {
-        info->Hide();
-    }
+    ShowOrHide(GetResultBox(), false);
+    ShowOrHide(GetInfoBox(), false);
     infoBox_.Hide();
     HidePlayButtons();
     ShowExtraControls(0);
@@ -983,9 +979,7 @@ void CMrVtMainView::OnGameStart()
     readyCountdown_.Stop();
     for (BaseObject* shown :
          {GetResultBox(), static_cast<BaseObject*>(GetInfoBox()), static_cast<BaseObject*>(GetSlogan())}) {
-        if (shown != nullptr) {
-            shown->Hide();
-        }
+        ShowOrHide(shown, false);
     }
     infoBox_.Hide();
     CMrVtGameData* data = GetGameData();

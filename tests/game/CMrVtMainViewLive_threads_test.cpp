@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/controls/ButtonObject.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "game/CMrVtCard.h"
@@ -126,6 +127,31 @@ protected:
         return ids;
     }
 
+    // A pointer click in the middle of the object, through the engine's input.
+    void ClickOn(BaseObject* object)
+    {
+        if (object == nullptr) {
+            return;
+        }
+        const int x = static_cast<int>(object->GetX());
+        const int y = static_cast<int>(object->GetY());
+        scene.Scene().User().Move(x, y);
+        scene.Scene().User().Click(x, y);
+        scene.Scene().NextUpdate();
+    }
+    CMrVtCard* LowestOwnCard()
+    {
+        CMrVtCard* lowest = nullptr;
+        for (int i = 0; i < 100; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == kChair && card->GetCardState() == CCardSprite::kStateInHand &&
+                (lowest == nullptr || card->GetPositionIndex() > lowest->GetPositionIndex())) {
+                lowest = card;
+            }
+        }
+        return lowest;
+    }
+
     GameScene scene;
     TableServerHarness server;
     CMrVtGameData data;
@@ -187,6 +213,53 @@ TEST_F(CMrVtMainViewLiveTest, AReconnectInTheMiddleOfThePlayRestoresTheTableAndT
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box->IsShown(), 0) << "the settlement box after the round";
     again.Close();
+}
+
+// The seat plays its turns with the hint and the throw button (the hint passes when nothing beats
+// the standing throw). Outside the own turn no play control is on the screen, and when the round
+// has ended neither they nor the clock are.
+TEST_F(CMrVtMainViewLiveTest, PlayControlsShowOnlyOnTheOwnTurnAndGoWithTheRound)
+{
+    RawTableClient only(server.Port());
+    Attach(only);
+    ASSERT_NE(only.Enter(kUser, kChair), 0) << server.Dump();
+    TakePushes();
+    EventRecord start{view->GetId(), CCardMainView::kCmdStart, 0, 0};
+    view->OnEvent(&start);
+    ASSERT_TRUE(StepUntil([&] { return started; })) << server.Dump();
+    const auto shown = [](ButtonObject* button) { return button != nullptr && button->IsShown() != 0; };
+    int turns = 0;
+    int strays = 0;
+    const bool finished = StepUntil([&] {
+        if (ended) {
+            return true;
+        }
+        const bool own = data.GetCurrentChair() == kChair;
+        if (!own && (shown(view->GetPassButton()) || shown(view->GetHintButton()) || shown(view->GetThrowButton()))) {
+            ++strays;
+        }
+        if (own && shown(view->GetThrowButton())) {
+            ++turns;
+            if (shown(view->GetHintButton())) {
+                ClickOn(view->GetHintButton());
+            } else {
+                ClickOn(LowestOwnCard());
+            }
+            if (shown(view->GetThrowButton()) && view->GetThrowButton()->IsEnabled() != 0) {
+                ClickOn(view->GetThrowButton());
+            }
+        }
+        return false;
+    });
+    ASSERT_TRUE(finished) << server.Dump();
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(strays, 0) << "play controls outside the own turn";
+    StepUntil([] { return false; }, 3000);
+    EXPECT_FALSE(shown(view->GetPassButton()));
+    EXPECT_FALSE(shown(view->GetHintButton()));
+    EXPECT_FALSE(shown(view->GetThrowButton()));
+    EXPECT_EQ(view->GetClock()->IsShown(), 0) << "the clock after the round";
+    only.Close();
 }
 
 } // namespace

@@ -237,4 +237,35 @@ TEST_F(CMrVtMainViewPlayTest, OnlyTheOwnHandTakesThePointer)
     }
 }
 
+// The buttons leave the screen, not only the scene: a hidden button's area is drawn again.
+TEST_F(CMrVtMainViewPlayTest, HiddenPlayButtonsLeaveTheScreen)
+{
+    Hold({Id(0, 12), Id(1, 12), Id(0, 5)});
+    Standing({Id(2, 13)});
+    const std::vector<ButtonObject*> buttons{view->GetPassButton(), view->GetHintButton(), view->GetThrowButton()};
+    // Plain blocks that stand out from the table.
+    scene.Scene().AddSkin("testButton", 60, 24, {0xFF00FF});
+    const ImageView block = scene.Scene().Image("testButton");
+    for (ButtonObject* button : buttons) {
+        button->SetImage(&block, true);
+    }
+    const auto pixels = [&] {
+        scene.Scene().Redraw();
+        std::vector<std::uint32_t> at;
+        for (ButtonObject* button : buttons) {
+            at.push_back(scene.Scene().PixelAt(static_cast<int>(button->GetX()), static_cast<int>(button->GetY())));
+        }
+        return at;
+    };
+    view->ShowPlayButtons();
+    EXPECT_EQ(pixels(), std::vector<std::uint32_t>(3, 0xFF00FF)) << "the shown buttons";
+    view->HidePlayButtons();
+    const std::vector<std::uint32_t> after = pixels();
+    // The whole table drawn again: what the screen must show without the buttons.
+    view->Invalidate();
+    const std::vector<std::uint32_t> table = pixels();
+    EXPECT_NE(table, std::vector<std::uint32_t>(3, 0xFF00FF));
+    EXPECT_EQ(after, table) << "the hidden buttons stayed on the screen";
+}
+
 } // namespace
