@@ -412,8 +412,10 @@ void CCardPlayerBoard::ShowSign(const char* imageName)
 
 void CCardPlayerBoard::HideSign()
 {
+    // Hiding alone leaves the drawn sign on the screen until something else is drawn over it.
     if (SpriteObject* sign = GetSign()) {
         sign->Hide();
+        sign->Invalidate();
     }
 }
 

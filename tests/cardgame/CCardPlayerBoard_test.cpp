@@ -405,6 +405,26 @@ TEST_F(CCardPlayerBoardTest, TheReadySignReusesTheSignSprite)
     EXPECT_EQ(sign->IsShown(), 0);
 }
 
+// A hidden sign leaves the screen, not only the scene: the ready marks must not stay through the deal.
+TEST_F(CCardPlayerBoardTest, AHiddenSignLeavesTheScreen)
+{
+    CCardPlayerBoard* board = Seated(0);
+    board->ShowReady();
+    SpriteObject* sign = board->GetSign();
+    ASSERT_NE(sign, nullptr);
+    scene.Scene().AddSkin("testSign", 40, 20, {0xFF00FF});
+    const ImageView block = scene.Scene().Image("testSign");
+    sign->SetImage(&block, true);
+    sign->Invalidate();
+    const auto pixel = [&] {
+        scene.Scene().Redraw();
+        return scene.Scene().PixelAt(static_cast<int>(sign->GetX()), static_cast<int>(sign->GetY()));
+    };
+    ASSERT_EQ(pixel(), 0xFF00FFu) << "the shown sign";
+    board->HideReady();
+    EXPECT_NE(pixel(), 0xFF00FFu) << "the hidden sign stayed on the screen";
+}
+
 TEST_F(CCardPlayerBoardTest, TheClockAnchorFollowsTheSeatAndTheLeadMode)
 {
     scene.Scene().Root().SetIntSetting(50019, 110);
