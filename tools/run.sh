@@ -118,7 +118,8 @@ fi
 "$bin/tableserver" "${server_args[@]}" >"$port_file" 2>"$log" &
 server=$!
 line=
-for _ in $(seq 100); do
+# Up to a minute: a server built with a sanitizer on a busy machine starts slowly.
+for _ in $(seq 600); do
   line=$(head -n 1 "$port_file")
   [[ $line == "listening port="* ]] && break
   if ! kill -0 "$server" 2>/dev/null; then

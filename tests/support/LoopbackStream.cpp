@@ -82,6 +82,10 @@ bool LoopbackStream::ReadExactly(std::size_t n, Bytes* out, int timeoutMs)
         if (got == 0 || platform::SocketLastError() != platform::WSAEWOULDBLOCK) {
             return false;
         }
+        if (timeoutMs == kNoLimit) {
+            WaitReadable(kNoLimit);
+            continue;
+        }
         std::int64_t left = deadline - RealNowMs();
         if (left <= 0 || !WaitReadable(static_cast<int>(left))) {
             return false;

@@ -1,6 +1,8 @@
 // Loopback TCP helpers for tests: a listener on 127.0.0.1 with a free port, and a stream with
 // blocking reads and writes. Every wait has a safety limit on the real clock so that a broken test
-// fails instead of hanging; no test relies on those limits for its timing.
+// fails instead of hanging; no test relies on those limits for its timing. The limit is generous:
+// tests run many at once under the sanitizers on a busy machine, where a thread may not run for
+// seconds, and a limit that passes while the peer is merely slow fails a sound test.
 // Each object belongs to one thread at a time.
 #pragma once
 
@@ -18,7 +20,10 @@ namespace testsupport {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kSafetyMs = 5000;
+constexpr int kSafetyMs = 60000;
+// A wait without a limit, for a server that waits for its client's next request as long as the
+// connection lasts: the test ends it by shutting the connection down.
+constexpr int kNoLimit = -1;
 
 Bytes ToBytes(const std::string& text);
 std::string ToText(const Bytes& bytes);
@@ -34,7 +39,8 @@ public:
     // Connects to 127.0.0.1:port; null when that fails.
     static std::unique_ptr<LoopbackStream> Connect(std::uint16_t port);
 
-    // Exactly n bytes; false when the stream ends or the safety limit passes first.
+    // Exactly n bytes; false when the stream ends or the safety limit passes first (kNoLimit: only
+    // when the stream ends).
     bool ReadExactly(std::size_t n, Bytes* out, int timeoutMs = kSafetyMs);
     // Up to and including the terminator; false as above.
     bool ReadUntil(const std::string& terminator, std::string* out, int timeoutMs = kSafetyMs);

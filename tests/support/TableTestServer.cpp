@@ -68,7 +68,7 @@ TableTestServer::~TableTestServer()
 
 void TableTestServer::Run()
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSafetyMs);
+    // Accepts until the test ends the server: under load a client may come late.
     for (int served = 0; served < settings_.connections;) {
         {
             std::lock_guard guard(lock_);
@@ -77,35 +77,47 @@ void TableTestServer::Run()
             }
         }
         std::unique_ptr<LoopbackStream> stream = listener_.Accept(kAcceptSliceMs);
-        if (!stream) {
-            if (std::chrono::steady_clock::now() > deadline && served == 0) {
-                return; // nobody came
-            }
-            continue;
+        if (stream) {
+            ++served;
+            Serve(*stream);
         }
-        ++served;
-        Serve(*stream);
     }
 }
 
 void TableTestServer::Serve(LoopbackStream& stream)
 {
+    {
+        // Known before the first read, so that the server's end wakes every read of the connection.
+        std::lock_guard guard(lock_);
+        if (stopping_) {
+            return;
+        }
+        stream_ = &stream;
+    }
     ZekServerSession session(stream, settings_.codec);
     Bytes greeting;
-    if (!session.ReadGreeting(&greeting)) {
-        return;
+    if (session.ReadGreeting(&greeting)) {
+        {
+            std::lock_guard guard(lock_);
+            greetings_.push_back(greeting);
+            ++accepted_;
+            session_ = &session;
+            held_.clear();
+        }
+        changed_.notify_all();
+        AnswerUntilTheEnd(session);
     }
-    {
-        std::lock_guard guard(lock_);
-        greetings_.push_back(greeting);
-        ++accepted_;
-        session_ = &session;
-        stream_ = &stream;
-        held_.clear();
-    }
-    changed_.notify_all();
+    std::lock_guard guard(lock_);
+    session_ = nullptr;
+    stream_ = nullptr;
+}
+
+void TableTestServer::AnswerUntilTheEnd(ZekServerSession& session)
+{
+    // The client's next request may be far off (a test that runs the window's clock, a busy
+    // machine): the server waits for it until the connection or the server ends.
     ZekReceived request;
-    while (session.ReadRequest(&request)) {
+    while (session.ReadRequest(&request, kNoLimit)) {
         TableAnswer answer = AnswerFor(request);
         if (!request.replyExpected || answer.noReply) {
             continue;
@@ -117,12 +129,9 @@ void TableTestServer::Serve(LoopbackStream& stream)
         }
         if (!WritePushes(answer.pushesBefore) || !session.Reply(request.serial, answer.result, answer.body) ||
             !WritePushes(answer.pushesAfter)) {
-            break;
+            return;
         }
     }
-    std::lock_guard guard(lock_);
-    session_ = nullptr;
-    stream_ = nullptr;
 }
 
 TableAnswer TableTestServer::AnswerFor(const ZekReceived& request)

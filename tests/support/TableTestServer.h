@@ -74,6 +74,7 @@ public:
 private:
     void Run();
     void Serve(LoopbackStream& stream);
+    void AnswerUntilTheEnd(ZekServerSession& session);
     TableAnswer AnswerFor(const ZekReceived& request);
     bool WritePushes(const std::vector<std::pair<std::int32_t, Bytes>>& pushes);
 

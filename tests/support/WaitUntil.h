@@ -8,7 +8,7 @@
 namespace testsupport {
 
 // The longest a test waits for something that must happen soon (a thread, a server, a socket).
-constexpr std::chrono::milliseconds kWaitLimit{10000};
+constexpr std::chrono::milliseconds kWaitLimit{60000};
 
 // True once condition() holds; false when it still does not after limit.
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit = kWaitLimit);

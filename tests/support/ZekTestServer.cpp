@@ -97,10 +97,10 @@ bool ZekServerSession::ReadGreeting(Bytes* greeting)
     return n <= 65536 && stream_.ReadExactly(n, greeting);
 }
 
-bool ZekServerSession::ReadFrame(Bytes* frame)
+bool ZekServerSession::ReadFrame(Bytes* frame, int idleMs)
 {
     Bytes head;
-    if (!stream_.ReadExactly(4, &head)) {
+    if (!stream_.ReadExactly(4, &head, idleMs)) {
         return false;
     }
     std::uint32_t n = Get32(head.data());
@@ -116,13 +116,13 @@ bool ZekServerSession::ReadFrame(Bytes* frame)
     return true;
 }
 
-bool ZekServerSession::ReadRequest(ZekReceived* out)
+bool ZekServerSession::ReadRequest(ZekReceived* out, int idleMs)
 {
     *out = ZekReceived{};
     CZekBuffer payload;
     while (true) {
         Bytes frame;
-        if (!ReadFrame(&frame)) {
+        if (!ReadFrame(&frame, out->frames.empty() ? idleMs : kSafetyMs)) {
             return false;
         }
         ZekChunkHeader h = ReadTestHeader(frame);

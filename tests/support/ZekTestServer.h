@@ -53,10 +53,12 @@ public:
 
     // The greeting block: [u32 length][bytes].
     bool ReadGreeting(Bytes* greeting);
-    // One frame, N word first.
-    bool ReadFrame(Bytes* frame);
-    // Frames up to the last chunk of one message, joined and decoded.
-    bool ReadRequest(ZekReceived* out);
+    // One frame, N word first; its first bytes may take up to idleMs (kNoLimit: as long as the
+    // connection lasts), the rest of it the safety limit.
+    bool ReadFrame(Bytes* frame, int idleMs = kSafetyMs);
+    // Frames up to the last chunk of one message, joined and decoded; idleMs as for ReadFrame, for
+    // the message's first frame.
+    bool ReadRequest(ZekReceived* out, int idleMs = kSafetyMs);
 
     // [header][i32 length][body] through the codec.
     Bytes Encode(const ZekAppHeader& header, const Bytes& body) const;

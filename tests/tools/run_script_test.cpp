@@ -5,19 +5,27 @@
 // ends, the servers are stopped cleanly.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
+#include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr const char* kLobbyClass = "DireZaduFrame";
 
 std::string Slurp(const fs::path& path)
 {
@@ -44,6 +52,9 @@ if exec 3<>"/dev/tcp/${field[1]}/${field[11]}"; then echo connected >"$out.conne
 exit 0
 )";
 
+// Long enough for a client built with a sanitizer on a busy machine; still within the test's limit.
+constexpr int kRunLimitSeconds = 200;
+
 class RunScript : public ::testing::Test {
 protected:
     RunScript()
@@ -59,17 +70,12 @@ protected:
         fs::permissions(runtime(), fs::perms::owner_all);
     }
 
-    // The built client in place of the stand-in, and a lobby that ends after ms, so that the client,
-    // which watches the lobby's window, ends with it.
-    void UseBuiltClient(int ms)
+    // The built client in place of the stand-in.
+    void UseBuiltClient()
     {
         const fs::path built = platform::NativePath(platform::ProgramFolder());
         fs::remove(bin() / "mrvt");
         fs::create_symlink(built / "mrvt", bin() / "mrvt");
-        fs::remove(bin() / "lobbystub");
-        std::ofstream(bin() / "lobbystub") << "#!/usr/bin/env bash\nexec " << Quote((built / "lobbystub").string())
-                                           << " --exit-after " << ms << " \"$@\"\n";
-        fs::permissions(bin() / "lobbystub", fs::perms::owner_all);
     }
 
     fs::path bin() const { return top.Path() / "bin"; }
@@ -89,9 +95,9 @@ protected:
         const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY" + runtimeSetting +
                                     " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(bin().string()) +
                                     " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
-                                    " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) + " timeout 60 bash " +
-                                    Quote(script.string()) + " " + args + " >" +
-                                    Quote((top.Path() / "run.out").string()) + " 2>&1";
+                                    " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) + " timeout " +
+                                    std::to_string(kRunLimitSeconds) + " bash " + Quote(script.string()) + " " +
+                                    args + " >" + Quote((top.Path() / "run.out").string()) + " 2>&1";
         const int status = std::system(command.c_str());
         return status < 0 ? -1 : (status >> 8) & 0xFF;
     }
@@ -157,15 +163,30 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
 
 TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
 {
-    UseBuiltClient(3000);
-    ASSERT_EQ(Run(""), 0) << Output();
+    UseBuiltClient();
+    // The test reaches the lobby's window in the runtime folder the run uses.
+    const platform::testing::ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime().c_str());
+    std::future<int> run = std::async(std::launch::async, [this] { return Run(""); });
+    const bool entered = testsupport::WaitUntil(
+        [&] {
+            // Reading the log now and then is enough; the run takes seconds.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return Slurp(serverLog()).find("entered link=1 user=1001 chair=0") != std::string::npos;
+        },
+        std::chrono::seconds(kRunLimitSeconds - 20));
+    // Closing the lobby ends the run: the client, which watches the lobby's window, ends with it.
+    const HWND lobby = FindWindow(kLobbyClass);
+    EXPECT_NE(lobby, 0u) << "the lobby's window";
+    PostMessage(lobby, WM_CLOSE, 0, 0);
+    EXPECT_EQ(run.get(), 0) << "the client's own status\n" << Output();
     // The client's window was announced to the lobby, which sent its start-up record; the client
     // then entered the table at the seat the record gives.
+    EXPECT_TRUE(entered) << Output();
     EXPECT_NE(Output().find("\nready "), std::string::npos) << Output();
     EXPECT_NE(Output().find("\nstartup-sent "), std::string::npos) << Output();
+    EXPECT_NE(Output().find("\nclient-ended 0"), std::string::npos) << Output();
     const std::string log = Slurp(serverLog());
     EXPECT_NE(log.find("recv link=1 chair=-1 id=201001"), std::string::npos) << "the version check\n" << log;
-    EXPECT_NE(log.find("entered link=1 user=1001 chair=0"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
 }
 
@@ -177,6 +198,14 @@ TEST_F(RunScript, WithoutARuntimeFolderTheRunMakesItsOwnAndRemovesIt)
     EXPECT_NE(Output().find("\nstartup-sent "), std::string::npos) << Output();
     EXPECT_NE(Slurp(serverLog()).find("entered link=1 user=1001 chair=0"), std::string::npos) << Slurp(serverLog());
     EXPECT_TRUE(fs::is_empty(temp())) << "the run's private folders are gone";
+}
+
+TEST_F(RunScript, TheClientsExitStatusIsTheRunsStatus)
+{
+    std::ofstream(bin() / "mrvt", std::ios::trunc) << "#!/usr/bin/env bash\nexit 3\n";
+    EXPECT_EQ(Run(""), 3) << Output();
+    EXPECT_NE(Output().find("\nclient-ended 3"), std::string::npos) << Output();
+    EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos) << "the server was stopped all the same";
 }
 
 TEST_F(RunScript, AServerThatCannotStartEndsTheRunWithItsReason)

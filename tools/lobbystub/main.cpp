@@ -1,7 +1,9 @@
 // lobbystub: a stand-in for the platform's lobby (see LobbyStub.h). It publishes the lobby's window,
 // prints the lobby command line for it and, given a program after "--", starts that program with
 // the command line as its last argument. It ends when that program ends, when its window is closed,
-// or after --exit-after milliseconds. Exit status 0, or 2 for a usage, key-file or window problem.
+// or after --exit-after milliseconds; a client still running then gets a while to see the window gone
+// and end. Exit status: the client's (128 + the signal that ended it), 0 without a client, or 2 for
+// a usage, key-file or window problem.
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -40,6 +42,8 @@ const char kUsage[] =
     "  the lobby command line as its last argument. Texts are UTF-8.\n";
 
 constexpr UINT kPollMs = 50;
+// How long a client may take to end once the lobby's window is gone (it looks every second).
+constexpr int kClientEndMs = 30000;
 constexpr long kDefaultExitAfterMs = 24L * 3600 * 1000;
 
 struct Arguments {
@@ -294,13 +298,12 @@ int main(int argc, char** argv)
     }
     const UINT poll = SetTimer(0, 0, kPollMs);
     const platform::Millis deadline = platform::NowMs() + args.exitAfterMs;
-    int status = 0;
+    bool clientEnded = false;
     MSG msg;
     while (GetMessage(&msg)) {
         if (msg.hwnd == 0 && msg.message == WM_TIMER && msg.wParam == poll) {
             if (!args.program.empty() && !client.Running()) {
-                status = client.Wait(0);
-                stub->Note("client-ended " + std::to_string(status));
+                clientEnded = true;
                 break;
             }
             if (platform::NowMs() >= deadline) {
@@ -311,9 +314,22 @@ int main(int argc, char** argv)
         }
         DispatchMessage(msg);
     }
+    int status = 0;
+    if (!args.program.empty()) {
+        if (!clientEnded) {
+            // The client watches the lobby's window and ends once it is gone.
+            stub->Destroy();
+            if (client.Wait(kClientEndMs) == -1) {
+                stub->Note("client-stopped");
+                client.Stop();
+            }
+        }
+        status = client.Wait(0);
+        stub->Note("client-ended " + std::to_string(status));
+    }
     stub.reset();
     if (journal != stdout) {
         std::fclose(journal);
     }
-    return 0;
+    return status;
 }

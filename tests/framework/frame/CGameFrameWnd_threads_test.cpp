@@ -549,15 +549,18 @@ TEST_F(NoticeTest, AHostThatIsNoHostNameFetchesNothing)
 TEST_F(NoticeTest, TheWindowsEndStopsADownloadUnderWay)
 {
     // A server that answers with the head only and then waits for the client to give up.
-    testsupport::ScriptedPeer server([](testsupport::LoopbackStream& stream) {
+    std::atomic<bool> underWay{false};
+    testsupport::ScriptedPeer server([&underWay](testsupport::LoopbackStream& stream) {
         std::string head;
         stream.ReadUntil("\r\n\r\n", &head);
         stream.Write("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n<notify>");
+        underWay = true;
         stream.WaitEnd(testsupport::kSafetyMs);
     });
     Open("127.0.0.1:" + std::to_string(server.Port()));
     scene.Run(1000);
     ASSERT_EQ(scene.window->NoticeRequestCount(), 1u);
+    ASSERT_TRUE(testsupport::WaitUntil([&underWay] { return underWay.load(); })) << "the download began";
     scene.window.reset(); // joins the download thread after telling it to stop
     server.Join();
     EXPECT_TRUE(Notices().empty());
