@@ -113,7 +113,11 @@ int CMrVtApp::InitInstance()
 int CMrVtApp::ExitInstance()
 {
     SaveSettings();
-    return CCardApp::ExitInstance();
+    const int code = CCardApp::ExitInstance();
+    // Here, not in the destructor: the application object lives until the program's static objects
+    // are destroyed, and the window's end needs the display and message systems, which go before.
+    mainFrame_.reset();
+    return code;
 }
 
 void CMrVtApp::SetReplayIdentity()

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "tests/platform/ScopedEnv.h"
@@ -80,28 +82,35 @@ protected:
 
     fs::path bin() const { return top.Path() / "bin"; }
     fs::path runtime() const { return top.Path() / "runtime"; }
-    fs::path temp() const { return top.Path() / "tmp"; }
     fs::path keys() const { return top.Path() / "config/mrvt/keys"; }
     fs::path serverLog() const { return top.Path() / "state/mrvt/tableserver.log"; }
 
-    // run.sh with the arguments; its exit status. Its output goes to top/run.out. Without the
-    // runtime folder XDG_RUNTIME_DIR is unset and temporary files go to temp().
-    int Run(const std::string& args, bool withRuntime = true)
+    // run.sh with the arguments; its exit status. Its output goes to top/run.out.
+    int Run(const std::string& args)
     {
         const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
-        const std::string runtimeSetting = withRuntime ? " XDG_RUNTIME_DIR=" + Quote(runtime().string())
-                                                       : " -u XDG_RUNTIME_DIR TMPDIR=" + Quote(temp().string());
         // No display and no sound device: the client's window stays in memory.
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY" + runtimeSetting +
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + RuntimeEnvironment() +
                                     " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(bin().string()) +
                                     " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
                                     " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) + " timeout " +
-                                    std::to_string(kRunLimitSeconds) + " bash " + Quote(script.string()) + " " +
-                                    args + " >" + Quote((top.Path() / "run.out").string()) + " 2>&1";
+                                    std::to_string(kRunLimitSeconds) + " bash " + Quote(script.string()) + " " + args +
+                                    " >" + Quote((top.Path() / "run.out").string()) + " 2>&1";
         const int status = std::system(command.c_str());
         return status < 0 ? -1 : (status >> 8) & 0xFF;
     }
     std::string Output() const { return Slurp(top.Path() / "run.out"); }
+    // The runtime folder the run is given, or none (a login over ssh, a container) with the
+    // temporary folder in top.
+    std::string RuntimeEnvironment() const
+    {
+        if (noRuntimeFolder) {
+            return "-u XDG_RUNTIME_DIR TMPDIR=" + Quote(top.Path().string());
+        }
+        return "XDG_RUNTIME_DIR=" + Quote(runtime().string());
+    }
+
+    bool noRuntimeFolder = false;
 
     testsupport::TempFolder top{"mrvt-run-"};
 };
@@ -178,7 +187,8 @@ TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
     const HWND lobby = FindWindow(kLobbyClass);
     EXPECT_NE(lobby, 0u) << "the lobby's window";
     PostMessage(lobby, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.get(), 0) << "the client's own status\n" << Output();
+    EXPECT_EQ(run.get(), 0) << "the client's own status\n"
+                            << Output() << Slurp(top.Path() / "state/mrvt/mrvt.out");
     // The client's window was announced to the lobby, which sent its start-up record; the client
     // then entered the table at the seat the record gives.
     EXPECT_TRUE(entered) << Output();
@@ -190,14 +200,16 @@ TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
 }
 
-TEST_F(RunScript, WithoutARuntimeFolderTheRunMakesItsOwnAndRemovesIt)
+TEST_F(RunScript, WithoutARuntimeFolderTheRunWarnsAndUsesAPrivateFolderOfTheUsers)
 {
-    UseBuiltClient(3000);
-    fs::create_directories(temp());
-    ASSERT_EQ(Run("", false), 0) << Output();
-    EXPECT_NE(Output().find("\nstartup-sent "), std::string::npos) << Output();
-    EXPECT_NE(Slurp(serverLog()).find("entered link=1 user=1001 chair=0"), std::string::npos) << Slurp(serverLog());
-    EXPECT_TRUE(fs::is_empty(temp())) << "the run's private folders are gone";
+    noRuntimeFolder = true;
+    ASSERT_EQ(Run(""), 0) << Output();
+    const fs::path fallback = top.Path() / ("mrvt-runtime-" + std::to_string(geteuid()));
+    EXPECT_NE(Output().find("XDG_RUNTIME_DIR is not set; using the private folder " + fallback.string()),
+              std::string::npos)
+        << Output();
+    EXPECT_EQ(fs::symlink_status(fallback).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_EQ(Slurp(top.Path() / "client.connect"), "connected\n") << "the client ran\n" << Output();
 }
 
 TEST_F(RunScript, TheClientsExitStatusIsTheRunsStatus)
