@@ -1,8 +1,11 @@
 #include "platform/Paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -93,6 +96,45 @@ bool IsPrivateFolder(const std::filesystem::path& path, bool followLink)
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
+// Without XDG_RUNTIME_DIR (a login over ssh, a container) the base-directory rules ask for a
+// replacement with the same guarantees and a warning: a folder of the user's own in the temporary
+// folder that only the user may enter. Its name is fixed, so that the lobby and the client meet
+// there; one that is a link, another user's or open to others is refused.
+std::optional<std::filesystem::path> FallbackRuntimeBase()
+{
+    const char* temp = std::getenv("TMPDIR");
+    const std::filesystem::path top = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
+    const std::filesystem::path base = top / ("mrvt-runtime-" + std::to_string(geteuid()));
+    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
+        return std::nullopt;
+    }
+    if (!IsPrivateFolder(base, false)) {
+        return std::nullopt;
+    }
+    static std::once_flag warned;
+    std::call_once(warned, [&base] {
+        std::fprintf(stderr, "%s: XDG_RUNTIME_DIR is not set; using the private folder %s instead\n", kProgramName,
+                     base.c_str());
+    });
+    return base;
+}
+
+// $XDG_RUNTIME_DIR when it names a private folder of this user (through a link or not), else the
+// fallback when it is unset or not absolute; nothing when it names a folder that is not private.
+std::optional<std::filesystem::path> RuntimeBase()
+{
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    if (value == nullptr || value[0] != '/') {
+        return FallbackRuntimeBase();
+    }
+    const std::filesystem::path base(value);
+    // The session may name its runtime folder through a link; what counts is the folder it reaches.
+    if (!IsPrivateFolder(base, true)) {
+        return std::nullopt;
+    }
+    return base;
+}
+
 } // namespace
 
 std::filesystem::path NativePath(std::string_view systemPath)
@@ -166,16 +208,11 @@ std::filesystem::path UserStateFolder()
 
 std::optional<std::filesystem::path> UserRuntimeFolder()
 {
-    const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (value == nullptr || value[0] != '/') {
+    const std::optional<std::filesystem::path> base = RuntimeBase();
+    if (!base) {
         return std::nullopt;
     }
-    const std::filesystem::path base(value);
-    // The session may name its runtime folder through a link; what counts is the folder it reaches.
-    if (!IsPrivateFolder(base, true)) {
-        return std::nullopt;
-    }
-    const std::filesystem::path folder = base / kProgramName;
+    const std::filesystem::path folder = *base / kProgramName;
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
         return std::nullopt;
     }

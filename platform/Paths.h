@@ -29,8 +29,10 @@ std::filesystem::path UserDataFolder();
 std::filesystem::path UserDataHome();
 std::filesystem::path UserCacheFolder();
 std::filesystem::path UserStateFolder();
-// $XDG_RUNTIME_DIR/mrvt, made with mode 0700 when missing. Nothing when XDG_RUNTIME_DIR is unset,
-// or when either folder is owned by another user or open to others (mode looser than 0700).
+// $XDG_RUNTIME_DIR/mrvt, made with mode 0700 when missing. When XDG_RUNTIME_DIR is unset or not
+// absolute, the same below a fallback folder $TMPDIR (or /tmp)/mrvt-runtime-<uid>, made with mode
+// 0700, with a warning on standard error the first time. Nothing when either folder is owned by
+// another user or open to others (mode looser than 0700), or when the fallback is a link.
 std::optional<std::filesystem::path> UserRuntimeFolder();
 
 // Makes the folder and its parents when missing; true when it exists afterwards.

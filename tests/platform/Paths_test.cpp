@@ -181,14 +181,61 @@ TEST_F(RuntimeFolderTest, IsRefusedWhenNotAFolderOfOurs)
     base_.Write("mrvt", "");
     EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a file in the place of the folder";
     fs::remove(base_ / "mrvt");
+}
 
-    {
-        ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
-        EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "unset";
+// Without XDG_RUNTIME_DIR the folder lies in a private folder of the user's own in the temporary
+// folder, the same for every program of the user.
+class FallbackRuntimeFolderTest : public ::testing::Test {
+protected:
+    fs::path Base() const { return temp_ / ("mrvt-runtime-" + std::to_string(geteuid())); }
+
+    TempFolder temp_;
+    ScopedEnv tmpdir_{"TMPDIR", temp_.Path().c_str()};
+};
+
+TEST_F(FallbackRuntimeFolderTest, IsMadePrivateWhenTheVariableIsUnsetOrRelative)
+{
+    for (const char* value : {static_cast<const char*>(nullptr), "relative"}) {
+        fs::remove_all(Base());
+        ScopedEnv env("XDG_RUNTIME_DIR", value);
+        const std::optional<fs::path> folder = platform::UserRuntimeFolder();
+        ASSERT_TRUE(folder.has_value()) << (value ? value : "unset");
+        EXPECT_EQ(*folder, Base() / "mrvt");
+        for (const fs::path& made : {Base(), *folder}) {
+            struct stat st {};
+            ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+            EXPECT_EQ(st.st_uid, geteuid()) << made;
+        }
+        EXPECT_EQ(platform::UserRuntimeFolder(), folder) << "a second call finds the same folder";
     }
-    {
-        ScopedEnv relative("XDG_RUNTIME_DIR", "relative");
-        EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "relative";
+}
+
+TEST_F(FallbackRuntimeFolderTest, IsRefusedWhenItIsALinkOpenOrNotAFolder)
+{
+    ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
+    TempFolder elsewhere;
+    chmod(elsewhere.Path().c_str(), 0700);
+    fs::create_directory_symlink(elsewhere.Path(), Base());
+    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a link to a private folder of ours";
+    EXPECT_FALSE(fs::exists(elsewhere / "mrvt")) << "nothing is made through the link";
+    fs::remove(Base());
+
+    mkdir(Base().c_str(), 0700);
+    chmod(Base().c_str(), 0755);
+    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a folder open to others";
+    fs::remove_all(Base());
+
+    temp_.Write(Base().filename().string(), "");
+    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a file in the place of the folder";
+    fs::remove(Base());
+
+    if (geteuid() == 0) {
+        mkdir(Base().c_str(), 0700);
+        ASSERT_EQ(chown(Base().c_str(), 65534, 65534), 0);
+        EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "another user's folder";
+        EXPECT_FALSE(fs::exists(Base() / "mrvt")) << "nothing is made in another user's folder";
     }
 }
 

@@ -2,7 +2,6 @@
 // command line as the last argument, ending when the client ends. What it says to the client is
 // tested with the client (tests/framework/core).
 #include "ToolRunner.h"
-#include "tests/platform/ScopedEnv.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 
 #include <gtest/gtest.h>
@@ -95,8 +94,11 @@ TEST_F(LobbystubTest, RefusesWhatItCannotUse)
     EXPECT_EQ(tool.Run("lobbystub", {"--server", "h:1", "--key-file", tool.PathOf("keys")}), 2)
         << "a key file others may read";
     WriteKeys(kKeys, std::filesystem::perms::owner_read);
-    platform::testing::ScopedEnv noRuntime("XDG_RUNTIME_DIR", nullptr);
-    EXPECT_EQ(tool.Run("lobbystub", {"--server", "h:1", "--key-file", tool.PathOf("keys")}), 2);
+    std::filesystem::permissions(runtime.Path(),
+                                 std::filesystem::perms::owner_all | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::replace);
+    EXPECT_EQ(tool.Run("lobbystub", {"--server", "h:1", "--key-file", tool.PathOf("keys")}), 2)
+        << "a runtime folder others may enter";
     EXPECT_NE(tool.Errors().find("XDG_RUNTIME_DIR"), std::string::npos) << tool.Errors();
 }
 
