@@ -1,10 +1,13 @@
 // The client's entry. The lobby starts it with one '|'-separated argument; a replay file path plays
 // the replay. The application object is built before the entry, as the only one; the main thread
 // runs its start, the message loop of its window, and its end.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "game/CMainFrame.h"
 #include "game/CMrVtApp.h"
+#include "platform/EndSignals.h"
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 
@@ -20,6 +23,16 @@ bool HasDisplay()
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
+void EndOnSignal()
+{
+    CMainFrame* frame = theApp.GetMainFrame();
+    if (frame != nullptr && frame->Exists()) {
+        frame->EndNow();
+    } else {
+        PostQuitMessage(0);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -33,6 +46,11 @@ int main(int argc, char** argv)
 
     int code = 0;
     if (theApp.InitInstance()) {
+        // Ctrl+C or a SIGTERM ends the client the way a close of its window does.
+        std::string error;
+        if (!platform::WatchEndSignals([] { EndOnSignal(); }, &error)) {
+            std::fprintf(stderr, "mrvt: the end signals are not caught: %s\n", error.c_str());
+        }
         MSG msg{};
         while (GetMessage(&msg)) {
             DispatchMessage(msg);

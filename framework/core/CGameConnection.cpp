@@ -817,6 +817,13 @@ int CGameConnection::SendLeaveSeat(std::int32_t userId, int seat)
     return SendOnly(201120, body, sizeof body);
 }
 
+int CGameConnection::SendLeaveNow(std::int32_t userId, int seat)
+{
+    std::uint8_t body[GameLeaveRecord::kBytes] = {};
+    LeaveRecord(app_, userId, seat).Write(body);
+    return SendOnly(201125, body, sizeof body);
+}
+
 int CGameConnection::RequestLeave(std::string* text, std::int32_t userId, int seat)
 {
     std::uint8_t body[GameLeaveRecord::kBytes] = {};

@@ -89,6 +89,8 @@ public:
     virtual int SendLeaveSeat(std::int32_t userId, int seat);
     // 201125, the own leave: 1 when the server refuses it, with the reason in the text.
     virtual int RequestLeave(std::string* text, std::int32_t userId, int seat);
+    // 201125 without waiting for the answer, for a client that ends at once; 1 when it went out.
+    virtual int SendLeaveNow(std::int32_t userId, int seat);
     virtual int Send201210(const std::string& text);
     // 201211: the player's chat line.
     virtual int Send201211(const std::string& text);

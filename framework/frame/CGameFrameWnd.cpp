@@ -665,10 +665,28 @@ bool CGameFrameWnd::Leave()
     if (!GameFrame::RequestLeave(GetGameFrame())) {
         return false;
     }
+    EndAfterLeave();
+    return true;
+}
+
+void CGameFrameWnd::EndNow()
+{
+    if (!Exists()) {
+        return;
+    }
+    CGameApp* app = GetApp();
+    if (CGameConnection* connection = app != nullptr ? app->GetConnection() : nullptr) {
+        connection->SendLeaveNow(app->GetUserId(), app->GetSeatNo());
+    }
+    EndAfterLeave();
+}
+
+void CGameFrameWnd::EndAfterLeave()
+{
+    leaveDone_ = true;
     if (CGameApp* app = GetApp()) {
         app->SendLeaveToLobby(static_cast<int>(GetSafeHwnd()));
         app->StopCommThread();
     }
     DefWindowProc(WM_CLOSE, 0, 0);
-    return true;
 }

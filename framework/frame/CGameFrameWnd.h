@@ -97,6 +97,10 @@ public:
     // The leave steps have run after a confirmation: the next close destroys the window at once,
     // without asking the server and the lobby a second time.
     void NoteLeaveDone() { leaveDone_ = true; }
+    // Ends the client now, as a confirmed close does but without waiting for the server or showing
+    // a box (an end signal: nobody is there to answer one): the server and the lobby are told of
+    // the leave, the communication thread stopped and the window destroyed.
+    void EndNow();
     // The root object, when it is a GameFrame.
     GameFrame* GetGameFrame();
     // The timer ids set now (0: not running).
@@ -141,6 +145,9 @@ private:
     // The leave steps: the leave request, the lobby told, the communication thread stopped and the
     // window destroyed; false when the server refused (its text is shown).
     bool Leave();
+    // The steps after the server's leave: the lobby told, the communication thread stopped and the
+    // window destroyed.
+    void EndAfterLeave();
     void StopNoticeDownloads();
 
     UINT lobbyWatchTimer_ = 0;

@@ -22,6 +22,8 @@ public:
     [[nodiscard]] bool Start(const std::filesystem::path& program, const std::vector<std::string>& args,
                              const std::filesystem::path& outputFile, std::string* error = nullptr);
     bool Running();
+    // The program's process id while it has not been waited for; -1 otherwise.
+    int Pid() const { return pid_; }
     // Waits up to timeoutMs (real time) for the program to end: its exit status, 128 + the signal
     // that ended it, or -1 when it still runs.
     int Wait(int timeoutMs);

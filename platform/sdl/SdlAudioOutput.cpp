@@ -44,6 +44,8 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string
         }
         return nullptr;
     }
+    // The program catches the end signals itself (EndSignals.h), and the audio starts SDL's events.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         SetError(error, "SDL audio");
         return nullptr;

@@ -33,6 +33,9 @@ bool StartVideo()
 {
     static bool started = false;
     if (!started) {
+        // The program catches the end signals itself (EndSignals.h); SDL's handlers would turn
+        // them into a quit event that nobody reads.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     return started;

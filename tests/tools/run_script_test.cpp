@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -15,6 +17,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include "platform/MessageLoop.h"
@@ -22,6 +25,7 @@
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
@@ -101,16 +105,39 @@ protected:
     }
     std::string Output() const { return Slurp(top.Path() / "run.out"); }
     // The runtime folder the run is given, or none (a login over ssh, a container) with the
-    // temporary folder in top.
+    // temporary folder in top; the display, when the test has one.
     std::string RuntimeEnvironment() const
     {
+        std::string environment = display.empty() ? "" : "DISPLAY=" + Quote(display) + " ";
         if (noRuntimeFolder) {
-            return "-u XDG_RUNTIME_DIR TMPDIR=" + Quote(top.Path().string());
+            return "-u XDG_RUNTIME_DIR " + environment + "TMPDIR=" + Quote(top.Path().string());
         }
-        return "XDG_RUNTIME_DIR=" + Quote(runtime().string());
+        return environment + "XDG_RUNTIME_DIR=" + Quote(runtime().string());
+    }
+    // run.sh in the background with the built client, until the client has entered the table;
+    // false when it did not within the run's limit.
+    bool StartUntilEntered(std::future<int>* run)
+    {
+        UseBuiltClient();
+        *run = std::async(std::launch::async, [this] { return Run(""); });
+        return testsupport::WaitUntil(
+            [&] {
+                // Reading the log now and then is enough; the run takes seconds.
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                return Slurp(serverLog()).find("entered link=1 user=1001 chair=0") != std::string::npos;
+            },
+            std::chrono::seconds(kRunLimitSeconds - 20));
+    }
+    // The client's process id, from the lobby's journal; -1 when it is not there.
+    int ClientPid() const
+    {
+        std::smatch pid;
+        const std::string output = Output();
+        return std::regex_search(output, pid, std::regex("\nclient-started pid=([0-9]+)\n")) ? std::stoi(pid[1]) : -1;
     }
 
     bool noRuntimeFolder = false;
+    std::string display; // empty: none
 
     testsupport::TempFolder top{"mrvt-run-"};
 };
@@ -172,23 +199,15 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
 
 TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
 {
-    UseBuiltClient();
     // The test reaches the lobby's window in the runtime folder the run uses.
     const platform::testing::ScopedEnv runtimeFolder("XDG_RUNTIME_DIR", runtime().c_str());
-    std::future<int> run = std::async(std::launch::async, [this] { return Run(""); });
-    const bool entered = testsupport::WaitUntil(
-        [&] {
-            // Reading the log now and then is enough; the run takes seconds.
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            return Slurp(serverLog()).find("entered link=1 user=1001 chair=0") != std::string::npos;
-        },
-        std::chrono::seconds(kRunLimitSeconds - 20));
+    std::future<int> run;
+    const bool entered = StartUntilEntered(&run);
     // Closing the lobby ends the run: the client, which watches the lobby's window, ends with it.
     const HWND lobby = FindWindow(kLobbyClass);
     EXPECT_NE(lobby, 0u) << "the lobby's window";
     PostMessage(lobby, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.get(), 0) << "the client's own status\n"
-                            << Output() << Slurp(top.Path() / "state/mrvt/mrvt.out");
+    EXPECT_EQ(run.get(), 0) << "the client's own status\n" << Output() << Slurp(top.Path() / "state/mrvt/mrvt.out");
     // The client's window was announced to the lobby, which sent its start-up record; the client
     // then entered the table at the seat the record gives.
     EXPECT_TRUE(entered) << Output();
@@ -198,6 +217,38 @@ TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
     const std::string log = Slurp(serverLog());
     EXPECT_NE(log.find("recv link=1 chair=-1 id=201001"), std::string::npos) << "the version check\n" << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+}
+
+// Ctrl+C or a SIGTERM ends the client as a close of its window does: the server and the lobby are
+// told of the leave, and the client ends with status 0. On a display too, where the display
+// library would otherwise swallow the signal.
+TEST_F(RunScript, AnEndSignalEndsTheClientAsACloseDoes)
+{
+    testsupport::XvfbServer xvfb;
+    for (const bool onDisplay : {false, true}) {
+        std::string error;
+        if (onDisplay && !xvfb.Start(640, 480, &error)) {
+            if (testsupport::XvfbServer::MustRun()) {
+                ADD_FAILURE() << error;
+            }
+            break;
+        }
+        display = onDisplay ? xvfb.Display() : "";
+        for (const int signal : {SIGTERM, SIGINT}) {
+            const std::string what = std::string(onDisplay ? "on a display, " : "") + strsignal(signal);
+            fs::remove(serverLog());
+            std::future<int> run;
+            const bool entered = StartUntilEntered(&run);
+            const int pid = ClientPid();
+            EXPECT_TRUE(entered && pid > 0) << what << "\n" << Output();
+            if (pid > 0) {
+                kill(pid, signal);
+            }
+            EXPECT_EQ(run.get(), 0) << what << "\n" << Output() << Slurp(top.Path() / "state/mrvt/mrvt.out");
+            EXPECT_NE(Output().find("\nleave type=2"), std::string::npos) << what << "\n" << Output();
+            EXPECT_NE(Slurp(serverLog()).find("id=201125"), std::string::npos) << what << "\n" << Slurp(serverLog());
+        }
+    }
 }
 
 TEST_F(RunScript, WithoutARuntimeFolderTheRunWarnsAndUsesAPrivateFolderOfTheUsers)

@@ -294,7 +294,7 @@ int main(int argc, char** argv)
             stub->Note("client-not-started " + error);
             return 2;
         }
-        stub->Note("client-started");
+        stub->Note("client-started pid=" + std::to_string(client.Pid()));
     }
     const UINT poll = SetTimer(0, 0, kPollMs);
     const platform::Millis deadline = platform::NowMs() + args.exitAfterMs;
