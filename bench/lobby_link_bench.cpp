@@ -102,7 +102,7 @@ int RunPeer(const std::string& rawPath)
     echo.detach(); // ends with the process
     PeerWindow window;
     std::string error;
-    if (!window.CreatePublished(kClass, &error)) {
+    if (!window.CreatePublished(kClass, {WM_COPYDATA, kQuit}, &error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 3;
     }

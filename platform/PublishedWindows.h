@@ -8,7 +8,8 @@
 // UserRuntimeFolder) named "w<handle, 8 hex digits>.<class name>". Its handle is drawn at random
 // from a range no local window uses, so it is unique among the processes that share the folder and
 // fits the 32-bit fields and the command line that carry it. A peer on either end must be the same
-// user (SO_PEERCRED), and every record is checked against its length before it is read.
+// user (SO_PEERCRED), every record is checked against its length before it is read, and only the
+// messages the window declared reach it.
 //
 // Wire records (little-endian):
 //   request  {+0 u32 'MRVQ', +4 u32 record length, +8 u32 kind (1 post, 2 send), +12 u32 message,
@@ -25,6 +26,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/Clock.h"
 #include "platform/WinMessages.h"
@@ -48,9 +50,12 @@ constexpr bool IsPublishedHandle(HWND hwnd)
 }
 
 // Registers the window on the calling thread under a new published handle and starts listening for
-// it. 0, with *error set, when the runtime folder is unusable, the class name is not 1-48 letters,
-// digits, '_' or '-', or no socket could be made.
-HWND Publish(Window* window, const std::string& className, std::string* error);
+// it. fromOutside: the messages it takes through its socket; any other message that arrives there
+// is refused with a log line (a post dropped, a send answered as not run), since its parameters
+// may be numbers the window would take for its own pointers. 0, with *error set, when the runtime
+// folder is unusable, the class name is not 1-48 letters, digits, '_' or '-', or no socket could
+// be made.
+HWND Publish(Window* window, const std::string& className, std::vector<UINT> fromOutside, std::string* error);
 // Stops listening, closes the connections the window accepted and removes its socket.
 void Unpublish(HWND hwnd);
 // Unpublish for every published window of the thread (its queue is closing).

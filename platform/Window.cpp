@@ -26,12 +26,12 @@ bool Window::Create()
     return true;
 }
 
-bool Window::CreatePublished(const std::string& className, std::string* error)
+bool Window::CreatePublished(const std::string& className, std::vector<UINT> fromOutside, std::string* error)
 {
     if (hwnd_ != 0) {
         return false;
     }
-    hwnd_ = published::Publish(this, className, error);
+    hwnd_ = published::Publish(this, className, std::move(fromOutside), error);
     if (hwnd_ == 0) {
         return false;
     }

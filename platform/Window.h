@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/WinMessages.h"
 
@@ -25,8 +26,11 @@ public:
     // Create under a published handle: other processes of the user find the window by its class
     // name (FindWindow) and post and send to it (MessageLoop.h). The class name is 1-48 letters,
     // digits, '_' or '-'. False, with *error set, when the window cannot be published (no private
-    // runtime folder, see UserRuntimeFolder) or WM_CREATE answered -1.
-    [[nodiscard]] bool CreatePublished(const std::string& className, std::string* error = nullptr);
+    // runtime folder, see UserRuntimeFolder) or WM_CREATE answered -1. fromOutside: the messages the
+    // window takes from other processes (WM_COPYDATA, WM_CLOSE, its protocol's integer messages);
+    // any other is refused on the way in, as its parameters may pass for the window's own pointers.
+    [[nodiscard]] bool CreatePublished(const std::string& className, std::vector<UINT> fromOutside,
+                                       std::string* error = nullptr);
     // Sends WM_DESTROY, kills the window's timers, drops its queued messages and unregisters the
     // handle; later posts to it are refused. Safe to call twice. Owner thread only.
     void Destroy();

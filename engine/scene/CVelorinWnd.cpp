@@ -80,7 +80,7 @@ BOOL CVelorinWnd::Create(const char* title, DWORD style, DWORD exStyle, const RE
 }
 
 BOOL CVelorinWnd::CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect,
-                                  const char* publishedClass)
+                                  const char* publishedClass, std::vector<UINT> fromOutside)
 {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
@@ -88,7 +88,7 @@ BOOL CVelorinWnd::CreateWithClass(UINT classStyle, HCURSOR classCursor, const ch
         return FALSE;
     }
     std::string error;
-    if (publishedClass != nullptr && !CreatePublished(publishedClass, &error)) {
+    if (publishedClass != nullptr && !CreatePublished(publishedClass, std::move(fromOutside), &error)) {
         if (error.empty()) {
             return FALSE; // WM_CREATE refused the window
         }

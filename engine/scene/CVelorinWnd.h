@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/core/GameCore.h"
 #include "engine/core/InputHost.h"
@@ -66,8 +67,9 @@ protected:
     // (0: none; the engine sets the cursor itself on WM_SETCURSOR). With a published class name the
     // window is published under it, so that other programs of the user can send to it; when it
     // cannot be published (no private runtime folder) it is made as a plain window, with a log line.
+    // fromOutside: the messages a published window takes from other programs (Window::CreatePublished).
     BOOL CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect,
-                         const char* publishedClass = nullptr);
+                         const char* publishedClass = nullptr, std::vector<UINT> fromOutside = {});
     // What Windows does with a message nobody handles: WM_CLOSE destroys the window, WM_PAINT
     // validates the update region; everything else answers 0.
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);

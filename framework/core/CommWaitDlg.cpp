@@ -90,7 +90,8 @@ CommWaitDlg::~CommWaitDlg()
 bool CommWaitDlg::CreateDialog(const std::string& skinIniPath)
 {
     std::string error;
-    if (!CreatePublished(kClassName, &error)) {
+    // From the lobby only its signature answer (a record) and a close.
+    if (!CreatePublished(kClassName, {WM_COPYDATA, WM_CLOSE}, &error)) {
         ZekLog("the wait dialog is not published (%s); the lobby's signatures cannot reach it", error.c_str());
         if (!Create()) {
             return false;

@@ -54,6 +54,7 @@ struct Entry {
     int listenFd = -1;
     std::filesystem::path path;
     std::string className;
+    std::vector<UINT> fromOutside; // the messages the window takes through its socket
     std::vector<std::shared_ptr<Incoming>> incoming;
 };
 
@@ -409,9 +410,47 @@ void CloseIncoming(const std::shared_ptr<Incoming>& in)
     }
 }
 
+// True when the target declared the message; otherwise the refusal is logged.
+bool TakesFromOutside(const Request& r)
+{
+    {
+        std::lock_guard lock(g_lock);
+        auto it = g_entries.find(r.target);
+        if (it != g_entries.end() &&
+            std::ranges::find(it->second.fromOutside, r.message) != it->second.fromOutside.end()) {
+            return true;
+        }
+    }
+    std::fprintf(stderr, "mrvt: the published window %08x refused message %u from another process\n",
+                 static_cast<unsigned>(r.target), static_cast<unsigned>(r.message));
+    return false;
+}
+
+void Answer(const std::shared_ptr<Incoming>& in, const Request& r, std::uint32_t ran, LRESULT result)
+{
+    if (in->closed) {
+        return;
+    }
+    std::array<std::uint8_t, kReplyBytes> reply{};
+    StoreLe32(reply.data() + 0, kReplyMagic);
+    StoreLe32(reply.data() + 4, static_cast<std::uint32_t>(kReplyBytes));
+    StoreLe64(reply.data() + 8, r.serial);
+    StoreLe32(reply.data() + 16, ran);
+    StoreLe64(reply.data() + 24, static_cast<std::uint64_t>(result));
+    if (!WriteAll(in->fd, reply.data(), reply.size(), NowMs() + kWriteWaitMs)) {
+        CloseIncoming(in);
+    }
+}
+
 // Runs one request on this (the owner) thread; a call is answered on its connection.
 void RunRequest(const std::shared_ptr<Incoming>& in, const Request& r)
 {
+    if (!TakesFromOutside(r)) {
+        if (r.kind == kKindSend) {
+            Answer(in, r, 0, 0);
+        }
+        return;
+    }
     if (r.kind == kKindPost) {
         PostLocalMessage(r.target, r.message, r.wParam, r.lParam);
         return;
@@ -432,18 +471,7 @@ void RunRequest(const std::shared_ptr<Incoming>& in, const Request& r)
         result = window->WindowProc(r.message, r.wParam, lParam);
         ran = 1;
     }
-    if (in->closed) {
-        return;
-    }
-    std::array<std::uint8_t, kReplyBytes> reply{};
-    StoreLe32(reply.data() + 0, kReplyMagic);
-    StoreLe32(reply.data() + 4, static_cast<std::uint32_t>(kReplyBytes));
-    StoreLe64(reply.data() + 8, r.serial);
-    StoreLe32(reply.data() + 16, ran);
-    StoreLe64(reply.data() + 24, static_cast<std::uint64_t>(result));
-    if (!WriteAll(in->fd, reply.data(), reply.size(), NowMs() + kWriteWaitMs)) {
-        CloseIncoming(in);
-    }
+    Answer(in, r, ran, result);
 }
 
 void OnIncomingReady(const std::shared_ptr<Incoming>& in)
@@ -537,7 +565,7 @@ HWND RandomHandle()
 
 } // namespace
 
-HWND Publish(Window* window, const std::string& className, std::string* error)
+HWND Publish(Window* window, const std::string& className, std::vector<UINT> fromOutside, std::string* error)
 {
     if (!IsValidClassName(className)) {
         SetError(error, "a published window's class name is 1-48 letters, digits, '_' or '-'");
@@ -594,6 +622,7 @@ HWND Publish(Window* window, const std::string& className, std::string* error)
             entry.listenFd = fd;
             entry.path = path;
             entry.className = className;
+            entry.fromOutside = std::move(fromOutside);
             g_entries[hwnd] = std::move(entry);
         }
         WatchDescriptor(fd, [hwnd] { OnListenReady(hwnd); });

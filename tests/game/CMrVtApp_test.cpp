@@ -188,7 +188,7 @@ TEST_F(CMrVtAppTest, QuitGameEndsTheMainWindowsLoop)
     class Window : public platform::Window {};
     Window window;
     std::string error;
-    ASSERT_TRUE(window.CreatePublished("MrvtQuitTest", &error)) << error;
+    ASSERT_TRUE(window.CreatePublished("MrvtQuitTest", {}, &error)) << error;
     app.SetMainWindow(window.GetSafeHwnd());
     EXPECT_EQ(app.OnChatCommand("/QuitGame"), 1);
     MSG msg{};
@@ -206,7 +206,7 @@ public:
     HWND OpenMainWindow() override
     {
         std::string error;
-        if (!window.CreatePublished("MrvtReplayFrame", &error)) {
+        if (!window.CreatePublished("MrvtReplayFrame", {}, &error)) {
             ADD_FAILURE() << error;
             return 0;
         }

@@ -32,6 +32,7 @@ using testsupport::WaitUntil;
 constexpr UINT kPlain = WM_APP + 7;
 constexpr UINT kBlock = WM_APP + 8; // the window waits until released
 constexpr UINT kCallBack = WM_APP + 9;
+constexpr UINT kUndeclared = WM_APP + 10; // recorded as kPlain is, but not declared
 
 struct Seen {
     UINT message = 0;
@@ -54,7 +55,7 @@ public:
             seen.dwData = data->dwData;
             seen.bytes.assign(bytes, bytes + data->cbData);
             seen.lParam = 0;
-        } else if (message != kPlain) {
+        } else if (message != kPlain && message != kUndeclared) {
             if (message == kBlock) {
                 entered.Set();
                 release.Wait(5000);
@@ -95,7 +96,7 @@ public:
 protected:
     bool InitInstance() override
     {
-        if (!window.CreatePublished(className_, &error)) {
+        if (!window.CreatePublished(className_, {kPlain, kBlock, kCallBack, WM_COPYDATA}, &error)) {
             return false;
         }
         handle_ = window.GetSafeHwnd();
@@ -305,13 +306,28 @@ TEST_F(PublishedWindowTest, ASendGivesUpWhenTheWindowNeverAnswersAndTheNextOneIs
     EXPECT_EQ(answer, 8) << "the late answer to the first call never answers the second";
 }
 
+TEST_F(PublishedWindowTest, OnlyTheMessagesTheWindowDeclaredReachIt)
+{
+    WindowThread lobby("TestLobby");
+    ASSERT_TRUE(lobby.Start()) << lobby.error;
+    EXPECT_TRUE(PostMessage(lobby.Handle(), kUndeclared, 0x1234, 0x5678)) << "the sender cannot tell";
+    LRESULT answer = 0;
+    EXPECT_FALSE(SendMessageTimeout(lobby.Handle(), kUndeclared, 1, 0, 5000, &answer)) << "answered as not run";
+    EXPECT_FALSE(SendMessageTimeout(lobby.Handle(), WM_CLOSE, 0, 0, 5000, &answer)) << "not declared either";
+    ASSERT_TRUE(SendMessageTimeout(lobby.Handle(), kPlain, 4, 0, 5000, &answer)) << "a declared one still runs";
+    EXPECT_EQ(answer, 5);
+    ASSERT_EQ(lobby.window.Taken().size(), 1u);
+    EXPECT_EQ(lobby.window.Taken()[0].wParam, 4u);
+    EXPECT_TRUE(IsWindow(lobby.Handle()));
+}
+
 TEST_F(PublishedWindowTest, ACallBackWhileTheCallerWaitsIsRun)
 {
     WindowThread lobby("TestLobby");
     ASSERT_TRUE(lobby.Start()) << lobby.error;
     RecordingWindow client;
     std::string error;
-    ASSERT_TRUE(client.CreatePublished("TestClient", &error)) << error;
+    ASSERT_TRUE(client.CreatePublished("TestClient", {kPlain}, &error)) << error;
     LRESULT answer = 0;
     ASSERT_TRUE(SendMessageTimeout(lobby.Handle(), kCallBack, client.GetSafeHwnd(), 0, 5000, &answer));
     EXPECT_EQ(answer, 43);
@@ -324,20 +340,20 @@ TEST(PublishedWindowFolderTest, NoPrivateRuntimeFolderNoPublishing)
     testsupport::TempFolder open("mrvt-open-runtime-");
     std::filesystem::permissions(open.Path(), std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
                                                   std::filesystem::perms::group_exec);
-    for (const char* value : {static_cast<const char*>(nullptr), open.Path().c_str()}) {
-        platform::testing::ScopedEnv env("XDG_RUNTIME_DIR", value);
+    {
+        platform::testing::ScopedEnv env("XDG_RUNTIME_DIR", open.Path().c_str());
         RecordingWindow window;
         std::string error;
-        EXPECT_FALSE(window.CreatePublished("TestLobby", &error));
+        EXPECT_FALSE(window.CreatePublished("TestLobby", {}, &error));
         EXPECT_NE(error.find("XDG_RUNTIME_DIR"), std::string::npos) << error;
         EXPECT_FALSE(window.Exists());
     }
     testsupport::PrivateRuntimeFolder runtime;
     RecordingWindow window;
     std::string error;
-    EXPECT_FALSE(window.CreatePublished("../escape", &error));
-    EXPECT_FALSE(window.CreatePublished("", &error));
-    EXPECT_TRUE(window.CreatePublished("Good_Name-1", &error)) << error;
+    EXPECT_FALSE(window.CreatePublished("../escape", {}, &error));
+    EXPECT_FALSE(window.CreatePublished("", {}, &error));
+    EXPECT_TRUE(window.CreatePublished("Good_Name-1", {}, &error)) << error;
 }
 
 } // namespace

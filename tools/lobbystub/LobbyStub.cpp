@@ -46,7 +46,11 @@ LobbyStub::~LobbyStub()
 
 bool LobbyStub::Open(std::string* error)
 {
-    return CreatePublished(kClassName, error);
+    // The lobby's side of the link: what the client sends it, and a close.
+    return CreatePublished(kClassName,
+                           {WM_COPYDATA, WM_CLOSE, kLobbyWindowReady, kLobbyMatchWindowReady, kLobbySignRequest,
+                            kLobbyPlayerLeaving, kLobbyDetailRequest},
+                           error);
 }
 
 std::string LobbyStub::CommandLine() const

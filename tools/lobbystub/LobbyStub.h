@@ -5,7 +5,9 @@
 //   WM_APP+4357 / +4376 (the client's window is ready)  -> the start-up record (copy-data type 1)
 //   WM_APP+4364 (a signature request)                    -> the answer (type 14) to the wait dialog
 //   WM_COPYDATA types 2 and 5 (leave), 11 (a page)       -> recorded
-//   WM_APP+4359, anything else                           -> recorded
+//   WM_APP+4359 (a player leaving), +4360 (a detail)     -> recorded
+//
+// Any other message from another process is refused on its way in.
 //
 // Every event is one line of its journal, written at once. What it sends can be made wrong on
 // purpose (the own player left out, a record cut short, another user's or an unknown token's
@@ -63,6 +65,8 @@ struct LobbyStubOptions {
 class LobbyStub : public platform::Window {
 public:
     static constexpr const char* kClassName = "DireZaduFrame";
+    // The client asks for a player's detail (wParam its main window, lParam the user).
+    static constexpr UINT kLobbyDetailRequest = WM_APP + 4360;
 
     // journal: where the lines go (not owned; kept open by the caller).
     LobbyStub(LobbyStubOptions options, const std::uint8_t* lobbyKey, std::FILE* journal);

@@ -101,7 +101,7 @@ public:
     HWND OpenMainWindow() override
     {
         std::string error;
-        if (!window.CreatePublished("MrvtStandInFrame", &error)) {
+        if (!window.CreatePublished("MrvtStandInFrame", {WM_COPYDATA, WM_CLOSE}, &error)) {
             ADD_FAILURE() << error;
             return 0;
         }

@@ -29,6 +29,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
+#include "platform/PublishedWindows.h"
 #include "platform/WindowDisplay.h"
 #include "tests/framework/frame/FrameWindowScene.h"
 
@@ -251,6 +252,29 @@ TEST_F(FrameWindowTest, APageOpenersRequestIsFreed)
     auto* page = new WebPageRequest;
     PostMessage(scene.Hwnd(), WM_WEB_THREAD_DONE, reinterpret_cast<WPARAM>(page), 0);
     platform::PumpUntilIdle();
+}
+
+// Another process reaches the published window only with the lobby's records and a close: the
+// window's own messages carry pointers, and numbers posted from outside would be taken for them.
+TEST_F(FrameWindowTest, AnotherProcessReachesTheWindowOnlyWithTheLobbysMessages)
+{
+    scene.Open();
+    ASSERT_TRUE(platform::published::IsPublishedHandle(scene.Hwnd()));
+    platform::published::SetAlwaysRemoteForTesting(true);
+    struct Local {
+        ~Local() { platform::published::SetAlwaysRemoteForTesting(false); }
+    } local;
+    constexpr int kWaitMs = 60000;
+    const LPARAM bogus = 0x5A5A5A5A;
+    EXPECT_TRUE(PostMessage(scene.Hwnd(), kZekNotifyMessage, bogus, bogus)) << "the sender cannot tell";
+    EXPECT_TRUE(PostMessage(scene.Hwnd(), WM_WEB_THREAD_DONE, bogus, 0));
+    LRESULT answer = 0;
+    EXPECT_FALSE(SendMessageTimeout(scene.Hwnd(), WM_GETMINMAXINFO, 0, bogus, kWaitMs, &answer)) << "refused, not run";
+    // A record still reaches it, after the refused messages.
+    COPYDATASTRUCT data{999, 0, nullptr};
+    EXPECT_TRUE(SendMessageTimeout(scene.Hwnd(), WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), kWaitMs, &answer));
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(IsWindow(scene.Hwnd()));
 }
 
 TEST(FrameWindowLobbyTest, APlayerWhoLeftClosesTheWindowAfterThreeSecondsUnlessItIsNotOurs)

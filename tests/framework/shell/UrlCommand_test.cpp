@@ -92,7 +92,7 @@ TEST(UrlCommand, AppCommandsAskTheLobbyForItsWindowsAndOnlyWhenWrittenWhole)
     testsupport::PrivateRuntimeFolder runtime;
     LobbyFrame lobby;
     std::string error;
-    ASSERT_TRUE(lobby.CreatePublished("DireZaduFrame", &error)) << error;
+    ASSERT_TRUE(lobby.CreatePublished("DireZaduFrame", {WM_COPYDATA}, &error)) << error;
     ShellTestApp app;
     app.SetIdentity(1001, 3, 1, 0);
     RecordingAdvertCtrl view;
