@@ -2,12 +2,10 @@
 
 #include <openssl/crypto.h>
 
-#include <fstream>
-#include <sstream>
 #include <string_view>
-#include <system_error>
 
 #include "platform/AsciiText.h"
+#include "platform/PrivateFile.h"
 
 namespace {
 
@@ -84,31 +82,24 @@ bool ZekKeyTable::Load(const std::filesystem::path& file, std::string& error)
 {
     Wipe();
     const std::string name = file.string();
-    std::error_code code;
-    const auto status = std::filesystem::status(file, code);
-    if (code || !std::filesystem::is_regular_file(status)) {
+    std::string text;
+    switch (platform::ReadPrivateFile(file, kLongestKeyFile, &text)) {
+    case platform::PrivateFileResult::kRead:
+        break;
+    case platform::PrivateFileResult::kMissing:
         error = "key file " + name + " is missing or not a file";
         return false;
-    }
-    using std::filesystem::perms;
-    if ((status.permissions() & (perms::group_read | perms::others_read)) != perms::none) {
-        error = "key file " + name + " may be read by others than its owner; it is refused";
+    case platform::PrivateFileResult::kNotPrivate:
+        error = "key file " + name + " is another user's or open to others (mode 0600 or stricter); it is refused";
         return false;
-    }
-    const std::uintmax_t size = std::filesystem::file_size(file, code);
-    if (code || size > kLongestKeyFile) {
+    case platform::PrivateFileResult::kTooLong:
+    case platform::PrivateFileResult::kUnreadable:
         error = "key file " + name + " cannot be read or is too long";
-        return false;
-    }
-    std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<std::size_t>(size), '\0');
-    if (!in || !in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        error = "key file " + name + " cannot be read";
         return false;
     }
     std::string reason;
     const bool ok = Parse(text, reason);
-    OPENSSL_cleanse(text.data(), text.size());
+    platform::WipeBytes(text.data(), text.size());
     if (!ok) {
         error = "key file " + name + ", " + reason;
     }

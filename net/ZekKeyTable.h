@@ -3,8 +3,8 @@
 //
 // The file is text: one entry per line as hexadecimal digits (at most 256 = 128 bytes; a shorter
 // entry is zero-filled to 128 bytes), blank lines and lines starting with '#' skipped, the entry's
-// index being its position among the other entries. A file that others than its owner may read is
-// refused. Errors name the file and the line, never a key.
+// index being its position among the other entries. A file of another user, or one that others may
+// read or write, is refused. Errors name the file and the line, never a key.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@ public:
     ZekKeyTable& operator=(const ZekKeyTable&) = delete;
 
     // Replaces the table with the file's entries. False, with the table emptied and the reason in
-    // error, when the file is missing, unreadable, open to others, or holds a malformed line.
+    // error, when the file is missing, unreadable, not private, or holds a malformed line.
     [[nodiscard]] bool Load(const std::filesystem::path& file, std::string& error);
     // Reads entries from text as a key file holds them (no permission check).
     [[nodiscard]] bool Parse(const std::string& text, std::string& error);

@@ -115,6 +115,9 @@ if [ "$match" = 1 ]; then
   client_bin=$match_bin
 fi
 
+# The server's log holds the deal's seed: the user's only, also when an older run left it open.
+(umask 077 && : >"$log")
+chmod 600 "$log"
 "$bin/tableserver" "${server_args[@]}" >"$port_file" 2>"$log" &
 server=$!
 line=

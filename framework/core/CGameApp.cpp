@@ -35,6 +35,7 @@
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/Process.h"
 #include "platform/WaitKeeper.h"
 
@@ -91,6 +92,7 @@ CGameApp::~CGameApp()
     StopCommThread();
     JoinPageOpeners();
     FreeSignRequests();
+    platform::WipeBytes(lobbyKey_.data(), lobbyKey_.size());
     if (g_currentApp == this) {
         g_currentApp = nullptr;
     }

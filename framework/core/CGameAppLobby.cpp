@@ -38,10 +38,20 @@
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 #include "platform/Process.h"
 #include "platform/WaitKeeper.h"
 
 namespace {
+
+// A copy of the lobby key for one step, wiped when the step ends.
+struct WipedLobbyKey {
+    WipedLobbyKey() = default;
+    ~WipedLobbyKey() { platform::WipeBytes(bytes.data(), bytes.size()); }
+    WipedLobbyKey(const WipedLobbyKey&) = delete;
+    WipedLobbyKey& operator=(const WipedLobbyKey&) = delete;
+    std::array<std::uint8_t, kLobbyKeyBytes> bytes{};
+};
 
 constexpr const char* kTextCommThreadFailed =
     "\xCD\xA8\xD1\xB6\xCF\xDF\xB3\xCC\xB4\xB4\xBD\xA8\xCA\xA7\xB0\xDC\xA1\xA3"; // 通讯线程创建失败。
@@ -139,7 +149,7 @@ int CGameApp::LoadKeys()
     {
         std::lock_guard lock(lobbyKeyLock_);
         hasLobbyKey_ = lobbyKey != nullptr;
-        lobbyKey_.fill(0);
+        platform::WipeBytes(lobbyKey_.data(), lobbyKey_.size());
         if (lobbyKey != nullptr) {
             std::memcpy(lobbyKey_.data(), lobbyKey, kLobbyKeyBytes);
         }
@@ -294,8 +304,8 @@ int CGameApp::OpenUrlInLobby(const std::string& url, std::int32_t value)
         ZekLog("only http and https pages are handed to the lobby");
         return 0;
     }
-    std::array<std::uint8_t, kLobbyKeyBytes> key{};
-    if (!CopyLobbyKey(&key)) {
+    WipedLobbyKey key;
+    if (!CopyLobbyKey(&key.bytes)) {
         ZekLog("no lobby key: the page cannot be handed to the lobby");
         return 0;
     }
@@ -308,7 +318,7 @@ int CGameApp::OpenUrlInLobby(const std::string& url, std::int32_t value)
     recordfields::SetFieldText(record.url, url, LobbyUrlRecord::kUrlChars);
     std::uint8_t bytes[LobbyUrlRecord::kBytes];
     record.Write(bytes);
-    if (!EncryptLobbyData(key.data(), sizeof bytes, bytes, bytes)) {
+    if (!EncryptLobbyData(key.bytes.data(), sizeof bytes, bytes, bytes)) {
         return 0;
     }
     SendToLobby(kLobbyOpenUrl, bytes, sizeof bytes, mainWindow_);
@@ -389,10 +399,10 @@ int CGameApp::PostToLobbyFrame(UINT message, WPARAM wParam, LPARAM lParam)
 
 bool CGameApp::ReadLobbyRecord(const COPYDATASTRUCT& data, std::vector<std::uint8_t>* record)
 {
-    std::array<std::uint8_t, kLobbyKeyBytes> key{};
-    const bool hasKey = CopyLobbyKey(&key);
+    WipedLobbyKey key;
+    const bool hasKey = CopyLobbyKey(&key.bytes);
     std::string error;
-    if (!ReadLobbyCopyData(hasKey ? key.data() : nullptr, data, record, &error)) {
+    if (!ReadLobbyCopyData(hasKey ? key.bytes.data() : nullptr, data, record, &error)) {
         ZekLog("%s; dropped", error.c_str());
         return false;
     }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -91,10 +93,11 @@ TEST_F(ZekKeyTableTest, RefusesMalformedLinesWithoutShowingTheKey)
     }
 }
 
-TEST_F(ZekKeyTableTest, RefusesAFileOthersMayRead)
+TEST_F(ZekKeyTableTest, RefusesAFileOthersMayReadOrWrite)
 {
     using std::filesystem::perms;
-    const perms modes[] = {kOwnerOnly | perms::group_read, kOwnerOnly | perms::others_read};
+    const perms modes[] = {kOwnerOnly | perms::group_read, kOwnerOnly | perms::others_read,
+                           kOwnerOnly | perms::group_write, kOwnerOnly | perms::others_write};
     for (perms mode : modes) {
         ZekKeyTable table;
         std::string error;
@@ -103,6 +106,19 @@ TEST_F(ZekKeyTableTest, RefusesAFileOthersMayRead)
         EXPECT_NE(error.find("refused"), std::string::npos) << error;
         EXPECT_EQ(table.Count(), 0u) << "a refused load leaves no old keys behind";
     }
+}
+
+TEST_F(ZekKeyTableTest, RefusesAnotherUsersFile)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "giving a file to another user takes root";
+    }
+    const std::filesystem::path file = Write("0011\n", kOwnerOnly);
+    ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);
+    ZekKeyTable table;
+    std::string error;
+    EXPECT_FALSE(table.Load(file, error));
+    EXPECT_NE(error.find("refused"), std::string::npos) << error;
 }
 
 TEST_F(ZekKeyTableTest, MissingFileOrFolderIsAnError)

@@ -108,7 +108,11 @@ protected:
     // temporary folder in top; the display, when the test has one.
     std::string RuntimeEnvironment() const
     {
-        std::string environment = display.empty() ? "" : "DISPLAY=" + Quote(display) + " ";
+        // The software renderer on a display: Mesa's software GL brings threads of its own, which the
+        // thread sanitizer's run cannot see into.
+        std::string environment = display.empty() ? ""
+                                                  : "DISPLAY=" + Quote(display) +
+                                                        " SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ";
         if (noRuntimeFolder) {
             return "-u XDG_RUNTIME_DIR " + environment + "TMPDIR=" + Quote(top.Path().string());
         }
@@ -183,10 +187,15 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     // The lobby wrote the allowed-domain list (one record) into the client's working folder.
     EXPECT_EQ(Slurp(bin() / "Share/advert/domain.dat").size(), 64u) << Output();
 
-    // A second run keeps the keys and starts a server again.
+    // The server's log, which holds the deal's seed, is the user's only.
+    EXPECT_EQ(fs::status(serverLog()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+    // A second run keeps the keys and starts a server again; a log an older run left open is closed.
+    fs::permissions(serverLog(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     ASSERT_EQ(Run(""), 0) << Output();
     EXPECT_EQ(Slurp(keys()), keyText);
     EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos);
+    EXPECT_EQ(fs::status(serverLog()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
 
     // A key file of an earlier run, without entry 4, keeps its keys and gets that entry.
     const std::string older = keyText.substr(0, keyText.rfind(entries[4]));

@@ -12,6 +12,7 @@
 #include "framework/core/LobbyUrlRecord.h"
 #include "framework/core/RecordFields.h"
 #include "platform/MessageLoop.h"
+#include "platform/PrivateFile.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ LobbyStub::LobbyStub(LobbyStubOptions options, const std::uint8_t* lobbyKey, std
 LobbyStub::~LobbyStub()
 {
     Destroy();
-    key_.fill(0);
+    platform::WipeBytes(key_.data(), key_.size());
 }
 
 bool LobbyStub::Open(std::string* error)
