@@ -14,6 +14,32 @@ namespace {
 constexpr std::size_t kServerBytes = 101;
 constexpr std::size_t kObjectBytes = 99;
 constexpr std::size_t kReadBlock = 8192;
+// The server's answer is a few lines (the picture's address); more is no answer of ours.
+constexpr std::size_t kMaxAnswerBytes = 64 * 1024;
+
+// The file's own name, without the folders of the local path (which are nobody else's business),
+// and without the characters that would end the quoted name or the header line. GBK-aware: a
+// double-byte character's second byte may be '\\'.
+std::string PartFileName(const std::string& path)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto b = static_cast<unsigned char>(path[i]);
+        if (platform::IsGbkLeadByte(b) && i + 1 < path.size() &&
+            platform::IsGbkTrailByte(static_cast<unsigned char>(path[i + 1]))) {
+            ++i;
+        } else if (b == '/' || b == '\\') {
+            start = i + 1;
+        }
+    }
+    std::string name = path.substr(start);
+    for (char& c : name) {
+        if (c == '"' || c == '\r' || c == '\n') {
+            c = '_';
+        }
+    }
+    return name;
+}
 
 std::string UpperExtension(const std::string& path)
 {
@@ -60,7 +86,7 @@ std::string CMrVtImageUpload::HeaderBlock()
 std::string CMrVtImageUpload::PartHead(const std::string& field, const std::string& localFile)
 {
     std::string head = FormatText("--%s\r\nContent-Disposition: form-data; name=\"%s\"; filename=\"%s\"\r\n", kBoundary,
-                                  field.c_str(), localFile.c_str());
+                                  field.c_str(), PartFileName(localFile).c_str());
     const std::string ext = UpperExtension(localFile);
     if (ext == "JPG" || ext == "JPEG") {
         head += "Content-Type: image/pjpeg\r\n\r\n";
@@ -105,6 +131,7 @@ int CMrVtImageUpload::Upload(std::string* answerText, const std::string& localFi
             post.headers.push_back(block.substr(start, end - start));
         }
         post.body = head + ReadFileBytes(localFile) + tail;
+        post.maxAnswerBytes = kMaxAnswerBytes;
 
         platform::HttpAnswer answer;
         switch (Send(post, &answer)) {

@@ -5,6 +5,7 @@
 // thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ struct HttpPost {
     std::string body;
     long connectTimeoutS = 30;
     long transferTimeoutS = 120;
+    // An answer body longer than this ends the transfer (Failed): a server decides nothing about
+    // how much the client keeps.
+    std::size_t maxAnswerBytes = 1024 * 1024;
 };
 
 struct HttpAnswer {

@@ -30,10 +30,20 @@ struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
+struct Collected {
+    std::string* body = nullptr;
+    std::size_t limit = 0;
+};
+
 size_t Collect(char* data, size_t size, size_t count, void* user)
 {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+    auto* collected = static_cast<Collected*>(user);
+    const size_t length = size * count;
+    if (length > collected->limit - collected->body->size()) {
+        return 0; // anything short of length ends the transfer
+    }
+    collected->body->append(data, length);
+    return length;
 }
 
 bool IsWebUrl(const std::string& url)
@@ -75,7 +85,8 @@ HttpResult HttpPostRequest(const HttpPost& post, HttpAnswer* answer, std::string
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(post.body.size()));
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &got.body);
+    Collected collected{&got.body, post.maxAnswerBytes};
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &collected);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, post.connectTimeoutS);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, post.transferTimeoutS);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

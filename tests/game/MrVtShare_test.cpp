@@ -39,21 +39,27 @@ TEST(ImageUpload, TheFilePartsTypeFollowsItsExtension)
 {
     struct Case {
         const char* file;
+        const char* sent; // the name the part gives
         const char* type;
     };
     const Case cases[] = {
-        {"a.jpg", "image/pjpeg"},
-        {"a.JPEG", "image/pjpeg"},
-        {"a.gif", "image/gif"},
-        {"b.Png", "image/x-png"},
-        {"c.bmp", "application/octet-stream"},
-        {"dir.x\\noext", "application/octet-stream"},
+        {"a.jpg", "a.jpg", "image/pjpeg"},
+        {"a.JPEG", "a.JPEG", "image/pjpeg"},
+        {"a.gif", "a.gif", "image/gif"},
+        {"b.Png", "b.Png", "image/x-png"},
+        {"c.bmp", "c.bmp", "application/octet-stream"},
+        {"dir.x\\noext", "noext", "application/octet-stream"},
+        // Only the file's own name leaves the machine, never the folders it lies in.
+        {"/home/someone/pictures/me.jpg", "me.jpg", "image/pjpeg"},
+        {"C:\\Users\\someone\\me.gif", "me.gif", "image/gif"},
+        {"/pics/\xB1\x5C.png", "\xB1\x5C.png", "image/x-png"}, // a GBK character whose second byte is '\\'
+        {"/pics/a\"\r\nX-Injected: 1.png", "a___X-Injected: 1.png", "image/x-png"},
     };
     for (const Case& c : cases) {
         const std::string head = CMrVtImageUpload::PartHead("filename", c.file);
         EXPECT_EQ(head, std::string("--------Boundray&Defined&by&KJW------\r\nContent-Disposition: form-data; "
                                     "name=\"filename\"; filename=\"") +
-                            c.file + "\"\r\nContent-Type: " + c.type + "\r\n\r\n")
+                            c.sent + "\"\r\nContent-Type: " + c.type + "\r\n\r\n")
             << c.file;
     }
     EXPECT_EQ(CMrVtImageUpload::PartTail(),
@@ -85,7 +91,9 @@ TEST(ImageUpload, TheRequestCarriesTheHeadersTheUtf8PartsAndTheFileBetweenThem)
     EXPECT_EQ(post.headers, headers);
     const std::string head = platform::GbkToUtf8(CMrVtImageUpload::PartHead("filename", path));
     EXPECT_NE(head.find(platform::GbkToUtf8(gbkName)), std::string::npos) << "the name as UTF-8";
+    EXPECT_EQ(head.find(folder.Path().string()), std::string::npos) << "the local folders stay here";
     EXPECT_EQ(post.body, head + std::string(20000, 'J') + CMrVtImageUpload::PartTail());
+    EXPECT_LE(post.maxAnswerBytes, 64u * 1024) << "the server's answer is capped";
 }
 
 TEST(ImageUpload, AMissingFileSendsAnEmptyPart)

@@ -124,6 +124,20 @@ TEST(HttpPost, AnotherStatusIsAnAnswerWithItsCode)
     EXPECT_EQ(answer.status, 404);
 }
 
+TEST(HttpPost, AnAnswerLongerThanTheLimitFails)
+{
+    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" +
+                         std::string(5000, 'x'));
+    platform::HttpPost post;
+    post.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+    post.connectTimeoutS = 10;
+    post.transferTimeoutS = 20;
+    post.maxAnswerBytes = 1000;
+    platform::HttpAnswer answer;
+    EXPECT_EQ(platform::HttpPostRequest(post, &answer, nullptr), platform::HttpResult::Failed);
+    EXPECT_LE(answer.body.size(), 1000u);
+}
+
 TEST(HttpPost, OtherSchemesAndAClosedPortAreRefused)
 {
     platform::HttpPost post;
