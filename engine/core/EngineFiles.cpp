@@ -15,6 +15,7 @@
 #include "engine/core/EngineText.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
+#include "platform/ReplaceFile.h"
 
 namespace fs = std::filesystem;
 
@@ -90,16 +91,6 @@ bool WildcardMatch(std::string_view pattern, std::string_view name)
     return p == pattern.size();
 }
 
-std::atomic<unsigned> temporaryCounter{0};
-
-fs::path TemporaryBeside(const fs::path& target)
-{
-    static const unsigned salt = std::random_device{}();
-    fs::path temporary = target;
-    temporary += ".tmp" + std::to_string(salt) + "-" + std::to_string(temporaryCounter++);
-    return temporary;
-}
-
 } // namespace
 
 std::string GetModuleDir()
@@ -156,35 +147,10 @@ int WriteWholeFile(std::string_view path, const void* data, std::size_t length)
     if (path.empty() || path.size() > kMaxPathBytes || (data == nullptr && length != 0)) {
         return 0;
     }
+    // The new bytes are on the disk before the name points at them: a crash in between leaves the
+    // old file, not an empty one.
     const fs::path target = platform::NativePath(std::string(path));
-    const fs::path temporary = TemporaryBeside(target);
-    bool written = false;
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file.is_open()) {
-            return 0;
-        }
-        // The new file takes the old one's permissions before it holds a byte: a file readable by
-        // its user only stays so.
-        std::error_code ignored;
-        const fs::file_status old = fs::status(target, ignored);
-        if (!ignored && fs::is_regular_file(old)) {
-            fs::permissions(temporary, old.permissions(), ignored);
-        }
-        if (length != 0) {
-            file.write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
-        }
-        file.close();
-        written = !file.fail();
-    }
-    std::error_code error;
-    if (!written) {
-        fs::remove(temporary, error);
-        return 0;
-    }
-    fs::rename(temporary, target, error);
-    if (error) {
-        fs::remove(temporary, error);
+    if (!platform::ReplaceFile(target, std::string_view(static_cast<const char*>(data), length))) {
         return 0;
     }
     return length != 0 ? 1 : 0;

@@ -667,19 +667,21 @@ std::string ReplayPanel::MakeSavePath()
     const std::string name = app->GetPlayerName(user);
     const std::string title = SafePathLevel(app->IsMatch() != 0 ? app->GetMatchName() : app->GetAppTitle());
     const std::string appTitle = SafePathLevel(app->GetAppTitle());
+    // Below the platform's folder; without one, where the chooser looks (not the working folder).
     const std::string platformDir = GetPlatformDir();
+    const std::string replays = platformDir.empty() ? MakeModulePath("replays/") : platformDir + "replays/";
     const std::tm now = LocalNow();
     const std::string base =
         FormatText("%s_%d\xC4\xEA%d\xD4\xC2%d\xC8\xD5%d\xCA\xB1%d\xB7\xD6%d\xC3\xEB", title.c_str(), now.tm_year + 1900,
                    now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec); // 年月日时分秒
-    const std::string userDir = FormatText("%sreplays/%d/", platformDir.c_str(), user);
+    const std::string userDir = FormatText("%s%d/", replays.c_str(), user);
     const std::string folder = userDir + appTitle + "/";
     CreateDirectoryPath(folder, true);
     if (WriteWholeFile(userDir + "user.text", name.data(), name.size()) == 0 && !name.empty()) {
         ZekLog("the replay folder's user file could not be written");
     }
     // The game's icon beside the replays, for the platform's replay player; a failure is no matter.
-    const std::string skins = platformDir + "replays/skins/";
+    const std::string skins = replays + "skins/";
     const std::string icon = skins + "ico_" + appTitle + ".pps";
     if (CreateDirectoryPath(skins, true) != 0 && !FileExists(icon)) {
         static_cast<void>(SaveImageAsPps(kGameIcon, icon.c_str()));

@@ -374,5 +374,21 @@ TEST_F(RecorderTest, TitlesThatWouldLeaveTheReplayFolderStayInside)
     }
 }
 
+// Without the platform's program in the shared settings a replay is saved where the chooser looks,
+// not below whatever the working folder happens to be.
+TEST_F(ReplayPanelTest, WithoutThePlatformsProgramAReplayIsSavedWhereTheChooserLooks)
+{
+    app.SeatRecord(2).userId = 1001;
+    auto* recorder = MakePanel<FixedTimeRecorder<ReplayRecorder1>>();
+    recorder->StartRecording();
+    recorder->RecordTable();
+    const Bytes body{7};
+    recorder->RecordStep(221170, body.data(), body.size());
+    const std::string path = recorder->SaveRecording(1);
+    const std::string chooserFolder = MakeModulePath("replays/");
+    EXPECT_EQ(path.rfind(chooserFolder + "1001/", 0), 0u) << path;
+    EXPECT_EQ(ReplayChooser::ListFiles(chooserFolder), (std::vector<std::string>{path}));
+}
+
 } // namespace
 } // namespace replaytest
