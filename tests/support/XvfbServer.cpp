@@ -1,9 +1,12 @@
 #include "tests/support/XvfbServer.h"
 
+#include "tests/support/ChildDescriptors.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +31,8 @@ bool XvfbServer::MustRun()
 
 bool XvfbServer::Start(int width, int height, std::string* error)
 {
+    CloseInheritedDescriptorsOnExec();
+    const pid_t parent = getpid();
     int fds[2];
     if (pipe(fds) != 0) {
         *error = "pipe failed";
@@ -44,6 +49,11 @@ bool XvfbServer::Start(int width, int height, std::string* error)
     }
     if (pid == 0) {
         close(fds[0]);
+        // The server ends with the test program, also when a time limit kills the program.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent) {
+            _exit(127);
+        }
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
                static_cast<char*>(nullptr));
         _exit(127);
