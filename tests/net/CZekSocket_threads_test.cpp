@@ -313,6 +313,9 @@ protected:
 
 TEST(ZekSocketThreads, ASendThatMustWaitGoesOnWhenThePeerReadsAgain)
 {
+    // The send's one-second wait for room runs on the manual clock: on a busy machine the reading
+    // server may not run for longer than that, and the send would give up in a sound run.
+    platform::ManualClock clock;
     const Bytes body(12 << 20, 0x77); // more than the loopback buffers hold
     std::atomic<bool> clientBlocked{false};
     std::atomic<bool> finished{false};

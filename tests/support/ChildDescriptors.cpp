@@ -28,11 +28,4 @@ void CloseInheritedDescriptorsOnExec()
     }
 }
 
-namespace {
-
-// Every test program links this file itself (tests/CMakeLists.txt), so this runs before any test.
-const bool kMarkedAtStart = (CloseInheritedDescriptorsOnExec(), true);
-
-} // namespace
-
 } // namespace testsupport

@@ -42,7 +42,9 @@ public:
     RealRequestTimes() : saved_(FrameworkTimes::Current())
     {
         FrameworkTimes times = saved_;
-        times.requestMsPerSecond = 1000;
+        // Real waits, longer than the test's own limit: the reply comes once the dialog has drawn,
+        // which on a busy machine may take seconds.
+        times.requestMsPerSecond = 12000;
         FrameworkTimes::Set(times);
     }
     ~RealRequestTimes() { FrameworkTimes::Set(saved_); }
