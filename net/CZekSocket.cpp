@@ -631,6 +631,16 @@ void CZekSocket::Deliver(std::unique_ptr<ZekEnvelope> envelope, std::unique_ptr<
     if (posted) {
         envelope.release();
         message.release();
+        return;
+    }
+    // A receiver that takes no more (its queue is full) would miss this message and go on with a
+    // table that is no longer the server's: the connection ends instead. Not for the statuses,
+    // which are the end itself.
+    const bool status = message->header.id == kZekStatusClosed || message->header.id == kZekStatusError;
+    const bool receiverThere =
+        notifyWindow_ != 0 ? IsWindow(notifyWindow_) != 0 : notifyThread_ != 0 && HasLiveQueue(notifyThread_);
+    if (!status && receiverThere) {
+        BreakConnection("the receiver's message queue is full");
     }
 }
 
@@ -777,7 +787,7 @@ int CZekSocket::SendMessage(const CZekBuffer& pieces, int replyExpected, int crc
     const bool flushed = FlushGathered(host, port, true);
     if (!(ok && flushed) && partWritten_ && !stopping_) {
         // Whole frames went out, but not the message's last: the peer waits for the rest.
-        BreakConnection();
+        BreakConnection("a send gave up with part of a message written");
     }
     return ok && flushed ? 1 : 0;
 }
@@ -888,18 +898,18 @@ long CZekSocket::SendAll(const CZekBuffer& buffer, const char* host, unsigned po
         }
     }
     if (sent > 0 && sent < total && !stopping_) {
-        BreakConnection();
+        BreakConnection("a send gave up with part of a message written");
     }
     return static_cast<long>(sent);
 }
 
-void CZekSocket::BreakConnection()
+void CZekSocket::BreakConnection(const char* why)
 {
     std::lock_guard guard(sendLock_);
     if (broken_.exchange(true)) {
         return;
     }
-    ZekLog("connection ended: a send gave up with part of a message written");
+    ZekLog("connection ended: %s", why);
     // The descriptor stays until Close: the network thread may be waiting on it.
     platform::ShutdownBoth(socket_);
     if (poller_ && threadStarted_ && !OnNetworkThread()) {

@@ -186,7 +186,7 @@ private:
     void CloseConnection();
     // Under the send lock: ends both directions of the stream, which a half-written message has
     // made useless, and has the network thread report the error status.
-    void BreakConnection();
+    void BreakConnection(const char* why);
     // Runs the framing over the peers of the last read; 0 at the first protocol error.
     int FrameReceived();
     // Writes the frames SendFrame gathered for the message being sent; last: nothing follows.

@@ -261,7 +261,8 @@ bool Enqueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg)
         return false;
     }
     std::lock_guard lock(queue->mutex);
-    if (queue->closed) {
+    // WM_QUIT is never refused: a thread must be able to end whatever its queue holds.
+    if (queue->closed || (queue->posted.size() >= kPostedMessageLimit && msg.message != WM_QUIT)) {
         return false;
     }
     queue->posted.push_back(msg);
@@ -369,6 +370,16 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
         return platform::published::Post(hwnd, message, wParam, lParam);
     }
     return Enqueue(queue, MSG{hwnd, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
+}
+
+bool HasLiveQueue(DWORD threadId)
+{
+    auto queue = MessageSystem::Instance().QueueOf(threadId);
+    if (!queue) {
+        return false;
+    }
+    std::lock_guard lock(queue->mutex);
+    return !queue->closed;
 }
 
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam)

@@ -35,10 +35,18 @@ BOOL PeekMessage(MSG* msg, UINT removeFlags);
 // begun the call. Other messages carry their parameters as plain numbers.
 LRESULT DispatchMessage(const MSG& msg);
 
-// Queues a message for the window's thread. FALSE when the window does not exist or was destroyed.
+// The most posted messages a thread's queue holds (as many as Windows allows by default): a thread
+// that stops reading its queue cannot make its posters fill the memory.
+constexpr std::size_t kPostedMessageLimit = 10000;
+
+// Queues a message for the window's thread. FALSE when the window does not exist or was destroyed,
+// or its thread's queue holds kPostedMessageLimit posted messages (the poster then still owns what
+// the message would carry); WM_QUIT is always taken.
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-// Queues a message with hwnd 0 for a thread. FALSE when the thread has no live queue.
+// Queues a message with hwnd 0 for a thread. FALSE when the thread has no live queue, or a full one.
 BOOL PostThreadMessage(DWORD threadId, UINT message, WPARAM wParam, LPARAM lParam);
+// True when the thread has a live message queue (whether or not it is full).
+bool HasLiveQueue(DWORD threadId);
 // Calls the window procedure (directly, or on its thread and waits) and returns its result;
 // 0 for a window that does not exist or is destroyed before it runs the call.
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

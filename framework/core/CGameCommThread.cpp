@@ -6,6 +6,7 @@
 
 #include "framework/core/CommWaitDlg.h"
 #include "net/ZekEnvelope.h"
+#include "net/ZekLog.h"
 #include "net/ZekMessage.h"
 #include "platform/MessageLoop.h"
 
@@ -74,6 +75,9 @@ void CGameCommThread::OnThreadMessage(const MSG& msg)
     case kZekNotifyMessage:
         // The frame window owns both records once the post succeeds.
         if (!IsWindow(frameWindow_) || !PostMessage(frameWindow_, kZekNotifyMessage, msg.wParam, msg.lParam)) {
+            if (IsWindow(frameWindow_)) {
+                ZekLog("the frame window's queue is full: a server message is dropped");
+            }
             FreeRelayed(msg);
         }
         break;

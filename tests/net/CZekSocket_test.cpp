@@ -12,6 +12,8 @@
 
 #include "net/ZekStageHeader.h"
 #include "platform/Clock.h"
+#include "platform/Event.h"
+#include "platform/MessageLoop.h"
 #include "tests/support/NotifyCollector.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/ZekTestServer.h"
@@ -747,6 +749,44 @@ TEST(ZekSocketLifecycle, PushForAReceiverThatIsGoneIsFreed)
     EXPECT_EQ(socket.messages, 1);
     socket.Close();
     EXPECT_TRUE(pushed);
+}
+
+TEST(ZekSocketLifecycle, AReceiverWhoseQueueIsFullEndsTheConnection)
+{
+    // A receiving thread that has stopped reading: its queue is full.
+    platform::Event ready{true};
+    platform::Event release{true};
+    std::atomic<DWORD> receiver{0};
+    std::thread stuck([&] {
+        MSG msg;
+        PeekMessage(&msg, PM_NOREMOVE); // makes the queue
+        receiver = GetCurrentThreadId();
+        ready.Set();
+        release.Wait();
+        while (GetMessage(&msg)) {
+        }
+    });
+    ASSERT_TRUE(ready.Wait(kWaitMs * 12));
+    std::size_t posted = 0;
+    while (PostThreadMessage(receiver, WM_APP + 1, 0, 0)) {
+        ++posted;
+    }
+    EXPECT_EQ(posted, kPostedMessageLimit);
+    std::atomic<bool> ended{false};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        s.Push(7, Pattern(100));
+        ended = s.Stream().WaitEnd();
+    });
+    CountingSocket socket;
+    ASSERT_EQ(socket.Connect("127.0.0.1", server.Port(), 5, 0, receiver, 0, kGreeting, 21, 1000, 0), 1);
+    server.Join();
+    EXPECT_TRUE(ended) << "the client kept a connection whose messages nobody could take";
+    socket.Close();
+    release.Set();
+    PostThreadMessage(receiver, WM_QUIT, 0, 0);
+    stuck.join();
 }
 
 // Closes itself from its message handler, as the framework's handlers may, and notes what the

@@ -210,6 +210,26 @@ TEST(MessageLoopCreate, AWindowThatRefusesCreationIsGone)
     EXPECT_FALSE(refusing.Exists());
 }
 
+TEST(PostedMessageLimit, AFullQueueRefusesPostsButNotTheQuit)
+{
+    MSG msg;
+    while (PeekMessage(&msg, PM_REMOVE)) {
+    }
+    const DWORD self = GetCurrentThreadId();
+    for (std::size_t i = 0; i < kPostedMessageLimit; ++i) {
+        ASSERT_TRUE(PostThreadMessage(self, WM_APP + 1, i, 0)) << i;
+    }
+    EXPECT_FALSE(PostThreadMessage(self, WM_APP + 2, 0, 0)) << "the queue is full";
+    ASSERT_TRUE(PeekMessage(&msg, PM_REMOVE));
+    EXPECT_TRUE(PostThreadMessage(self, WM_APP + 3, 0, 0)) << "room again";
+    EXPECT_TRUE(PostThreadMessage(self, WM_QUIT, 0, 0)) << "the quit is taken even by a full queue";
+    std::size_t left = 0;
+    while (PeekMessage(&msg, PM_REMOVE)) {
+        ++left;
+    }
+    EXPECT_GE(left, kPostedMessageLimit);
+}
+
 } // namespace
 
 // An outside event source (a display's input) posts into the loop from its pump.
