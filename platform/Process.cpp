@@ -1,9 +1,11 @@
 #include "platform/Process.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <optional>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/Gbk.h"
+#include "platform/Paths.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
@@ -99,6 +102,71 @@ bool IsAllowedScheme(std::string_view url)
     return false;
 }
 
+bool CheckWebUrl(std::string_view url, std::string* why)
+{
+    if (!IsAllowedScheme(url)) {
+        *why = "only http, https and ftp addresses are opened";
+        return false;
+    }
+    for (char c : url) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F) {
+            *why = "the address holds a control character";
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string UrlOpener()
+{
+    std::lock_guard lock(gUrlOpenerMutex);
+    return gUrlOpener.empty() ? "xdg-open" : gUrlOpener;
+}
+
+std::string EscapeHtml(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The forwarding pages of earlier opens: the browser has read them long since.
+void RemoveOldForwardPages(const std::filesystem::path& folder)
+{
+    constexpr auto kKeep = std::chrono::minutes(10);
+    std::error_code ec;
+    const auto now = std::filesystem::file_time_type::clock::now();
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("page-", 0) != 0 || it->path().extension() != ".html") {
+            continue;
+        }
+        std::error_code timeError;
+        const auto written = std::filesystem::last_write_time(it->path(), timeError);
+        if (!timeError && now - written > kKeep) {
+            std::filesystem::remove(it->path(), timeError);
+        }
+    }
+}
+
 } // namespace
 
 bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args, std::string* error)
@@ -176,23 +244,50 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
 
 bool OpenUrl(std::string_view url, std::string* error)
 {
-    if (!IsAllowedScheme(url)) {
-        SetError(error, "only http, https and ftp addresses are opened");
+    std::string why;
+    if (!CheckWebUrl(url, &why)) {
+        SetError(error, why);
         return false;
     }
-    for (char c : url) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b < 0x20 || b == 0x7F) {
-            SetError(error, "the address holds a control character");
-            return false;
-        }
+    return StartProgram(UrlOpener(), {GbkToUtf8(url)}, error);
+}
+
+bool OpenSecretUrl(std::string_view url, std::string* error)
+{
+    std::string why;
+    if (!CheckWebUrl(url, &why)) {
+        SetError(error, why);
+        return false;
     }
-    std::string opener;
-    {
-        std::lock_guard lock(gUrlOpenerMutex);
-        opener = gUrlOpener.empty() ? "xdg-open" : gUrlOpener;
+    const std::optional<std::filesystem::path> folder = UserRuntimeFolder();
+    if (!folder) {
+        SetError(error, "no private runtime folder for the page that forwards to the address");
+        return false;
     }
-    return StartProgram(opener, {GbkToUtf8(url)}, error);
+    RemoveOldForwardPages(*folder);
+    std::string name = (*folder / "page-XXXXXX.html").string();
+    const int fd = mkstemps(name.data(), 5); // mode 0600
+    if (fd < 0) {
+        SetError(error, std::string("the forwarding page cannot be made: ") + std::strerror(errno));
+        return false;
+    }
+    const std::string target = EscapeHtml(GbkToUtf8(url));
+    const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+                             "<meta http-equiv=\"refresh\" content=\"0;url=" +
+                             target + "\"></head><body><a href=\"" + target + "\">" + target + "</a></body></html>\n";
+    bool written = true;
+    for (std::size_t at = 0; written && at < page.size();) {
+        const ssize_t n = write(fd, page.data() + at, page.size() - at);
+        written = n > 0 || (n < 0 && errno == EINTR);
+        at += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    written = close(fd) == 0 && written;
+    if (!written) {
+        unlink(name.c_str());
+        SetError(error, "the forwarding page cannot be written");
+        return false;
+    }
+    return StartProgram(UrlOpener(), {"file://" + name}, error);
 }
 
 void SetUrlOpenerForTesting(const std::filesystem::path& opener)

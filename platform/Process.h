@@ -17,6 +17,10 @@ namespace platform {
 // not a URL, are refused: a URL from another player never opens a local file or program.
 // The URL is GBK and goes to the browser as UTF-8.
 [[nodiscard]] bool OpenUrl(std::string_view url, std::string* error = nullptr);
+// OpenUrl for an address that carries a secret (a signature): the address never goes on the
+// opener's command line, where every local user can read it, but into a page of the user's own
+// runtime folder (mode 0600) that forwards the browser to it; the opener gets that page's file.
+[[nodiscard]] bool OpenSecretUrl(std::string_view url, std::string* error = nullptr);
 // Lets tests put a program of their own in the place of xdg-open; empty restores xdg-open.
 void SetUrlOpenerForTesting(const std::filesystem::path& opener);
 

@@ -306,27 +306,48 @@ void CGameApp::OpenWebPage(const std::string& url, int sign)
     }
     const std::string head = url.substr(0, recordfields::GbkCutLength(url, kOpeningUrlChars));
     ShowStatusTextFor(FormatText(kTextOpening, head.c_str()), (FrameworkTimes::Current().webStatusMs + 999) / 1000);
+    ReapPageOpeners();
     auto request = std::make_unique<WebPageRequest>();
     request->mainWindow = mainWindow_;
     request->url = MakeSignUrl(url, sign);
-    pageOpeners_.emplace_back([request = std::move(request)]() mutable {
+    request->signedUrl = request->url != url;
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread opener([request = std::move(request), done]() mutable {
         std::string error;
-        if (!platform::OpenUrl(request->url, &error)) {
+        // A signed address carries the user's signature: never on the opener's command line.
+        const bool opened = request->signedUrl ? platform::OpenSecretUrl(request->url, &error)
+                                               : platform::OpenUrl(request->url, &error);
+        if (!opened) {
             ZekLog("the page could not be opened: %s", error.c_str());
         }
         const HWND window = request->mainWindow;
         WebPageRequest* handed = request.release();
+        // Done before the window hears of it: the window's reap then finds this thread ending.
+        *done = true;
         if (!PostMessage(window, kWebPageDone, reinterpret_cast<WPARAM>(handed), 0)) {
             delete handed;
         }
     });
+    pageOpeners_.push_back(PageOpener{std::move(opener), std::move(done)});
+}
+
+std::size_t CGameApp::ReapPageOpeners()
+{
+    std::erase_if(pageOpeners_, [](PageOpener& opener) {
+        if (!opener.done->load()) {
+            return false;
+        }
+        opener.thread.join();
+        return true;
+    });
+    return pageOpeners_.size();
 }
 
 void CGameApp::JoinPageOpeners()
 {
-    for (std::thread& opener : pageOpeners_) {
-        if (opener.joinable()) {
-            opener.join();
+    for (PageOpener& opener : pageOpeners_) {
+        if (opener.thread.joinable()) {
+            opener.thread.join();
         }
     }
     pageOpeners_.clear();

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -48,6 +49,7 @@ constexpr UINT kWebPageDone = WM_APP + 1560;
 struct WebPageRequest {
     HWND mainWindow = 0;
     std::string url;
+    bool signedUrl = false; // the url carries the lobby's signature
 };
 
 class BaseObject;
@@ -316,6 +318,9 @@ public:
     // thread of its own, which then posts kWebPageDone to the main window with a heap WebPageRequest
     // that the window frees. The status text names the page meanwhile. Other URLs are refused.
     void OpenWebPage(const std::string& url, int sign);
+    // Joins the page openers whose work is done (the window calls it when one says so); the others
+    // go on. The number still running. User-interface thread.
+    std::size_t ReapPageOpeners();
 
     // --- Player lookups (seats searched before lookers-on; user id 0 finds nothing) ---
     GamePlayerRecord* FindPlayer(std::int32_t userId);
@@ -512,7 +517,12 @@ private:
 
     std::unique_ptr<CGameCommThread> commThread_;
     std::unique_ptr<CommWaitView> waitView_;
-    std::vector<std::thread> pageOpeners_;
+    // A page opener's thread and whether its work is done (set by the thread itself).
+    struct PageOpener {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<PageOpener> pageOpeners_;
     GameFrameLink* gameFrame_ = nullptr;
     HWND mainWindow_ = 0;
 

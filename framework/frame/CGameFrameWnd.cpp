@@ -607,6 +607,7 @@ void CGameFrameWnd::OnWebThreadDone(WebPageRequest* request)
     delete request;
     if (CGameApp* app = GetApp()) {
         app->ShowStatusText({}, 0);
+        app->ReapPageOpeners();
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/PrivateRuntimeFolder.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
@@ -211,6 +214,29 @@ TEST_F(OpenUrlTest, RefusesWhatIsNotAWebAddress)
         EXPECT_FALSE(platform::OpenUrl(url, &error)) << url;
         EXPECT_FALSE(error.empty()) << url;
     }
+}
+
+// A signed address never shows on a command line: the browser gets a page of the user's own that
+// forwards to it.
+TEST_F(OpenUrlTest, ASecretAddressGoesThroughAPrivatePageNotTheCommandLine)
+{
+    testsupport::PrivateRuntimeFolder runtime;
+    Fifo fifo(folder_ / "opener.fifo");
+    const std::string url = "https://example.com/pay?uid=1001&sign=secret\"<x>";
+    std::string error;
+    ASSERT_TRUE(platform::OpenSecretUrl(url, &error)) << error;
+    const std::string argument = fifo.ReadAll().value_or("");
+    EXPECT_EQ(argument.find("secret"), std::string::npos) << argument;
+    ASSERT_EQ(argument.rfind("file://" + runtime.SocketFolder().string() + "/page-", 0), 0u) << argument;
+    const fs::path page = argument.substr(7);
+    struct stat st {};
+    ASSERT_EQ(stat(page.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::ifstream in(page);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(html.find("url=https://example.com/pay?uid=1001&amp;sign=secret&quot;&lt;x&gt;\""), std::string::npos)
+        << html;
+    EXPECT_FALSE(platform::OpenSecretUrl("file:///etc/passwd", &error)) << "the same addresses as OpenUrl";
 }
 
 TEST_F(OpenUrlTest, ReportsAMissingBrowser)

@@ -29,9 +29,11 @@
 #include "platform/ByteOrder.h"
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
+#include "platform/Process.h"
 #include "platform/PublishedWindows.h"
 #include "platform/WindowDisplay.h"
 #include "tests/framework/frame/FrameWindowScene.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -244,6 +246,22 @@ TEST_F(FrameWindowTest, RelayedRecordsLeftQueuedAreFreedWithTheWindow)
     PostMessage(scene.Hwnd(), WM_WEB_THREAD_DONE, reinterpret_cast<WPARAM>(page), 0);
     scene.window.reset(); // the leak checker of the sanitizer run sees anything left
     EXPECT_TRUE(journal.empty());
+}
+
+// Each page opener's thread is joined once its page is handed over, not only when the client ends.
+TEST_F(FrameWindowTest, APageOpenersThreadIsJoinedWhenItsWorkIsDone)
+{
+    scene.Open();
+    platform::SetUrlOpenerForTesting("/bin/true");
+    struct Restore {
+        ~Restore() { platform::SetUrlOpenerForTesting({}); }
+    } restore;
+    scene.app.OpenWebPage("http://example.com/a", 0);
+    scene.app.OpenWebPage("http://example.com/b", 0);
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return scene.app.ReapPageOpeners() == 0;
+    }));
 }
 
 TEST_F(FrameWindowTest, APageOpenersRequestIsFreed)
