@@ -1,7 +1,5 @@
 #include "tests/support/XvfbServer.h"
 
-#include "tests/support/ChildDescriptors.h"
-
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +29,6 @@ bool XvfbServer::MustRun()
 
 bool XvfbServer::Start(int width, int height, std::string* error)
 {
-    CloseInheritedDescriptorsOnExec();
     const pid_t parent = getpid();
     int fds[2];
     if (pipe(fds) != 0) {
@@ -39,7 +36,7 @@ bool XvfbServer::Start(int width, int height, std::string* error)
         return false;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string fd = std::to_string(fds[1]);
+    const std::string fd = "3"; // the pipe's write end in the server
     const pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -52,6 +49,11 @@ bool XvfbServer::Start(int width, int height, std::string* error)
         // The server ends with the test program, also when a time limit kills the program.
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) {
+            _exit(127);
+        }
+        // Only the pipe goes with it: a descriptor the test program inherited (a build tool's lock)
+        // must not outlive the program in the server.
+        if (dup2(fds[1], 3) < 0 || close_range(4, ~0U, 0) != 0) {
             _exit(127);
         }
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", "-noreset",
