@@ -260,16 +260,15 @@ TEST_F(RunScript, AnEndSignalEndsTheClientAsACloseDoes)
     }
 }
 
-TEST_F(RunScript, WithoutARuntimeFolderTheRunWarnsAndUsesAPrivateFolderOfTheUsers)
+TEST_F(RunScript, WithoutARuntimeFolderTheRunMakesItsOwnAndRemovesIt)
 {
     noRuntimeFolder = true;
     ASSERT_EQ(Run(""), 0) << Output();
-    const fs::path fallback = top.Path() / ("mrvt-runtime-" + std::to_string(geteuid()));
-    EXPECT_NE(Output().find("XDG_RUNTIME_DIR is not set; using the private folder " + fallback.string()),
-              std::string::npos)
-        << Output();
-    EXPECT_EQ(fs::symlink_status(fallback).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_EQ(Slurp(top.Path() / "client.connect"), "connected\n") << "the client ran\n" << Output();
+    for (const fs::directory_entry& entry : fs::directory_iterator(top.Path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("tmp.", 0), std::string::npos)
+            << "the run's private folder is gone: " << entry.path();
+    }
 }
 
 TEST_F(RunScript, TheClientsExitStatusIsTheRunsStatus)
