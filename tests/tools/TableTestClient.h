@@ -24,6 +24,7 @@
 #include "game/GameRecords.h"
 #include "net/ZekKeyTable.h"
 #include "tests/support/NotifyCollector.h"
+#include "tests/tools/RoundReference.h"
 
 class TableTestClient;
 
@@ -85,11 +86,7 @@ public:
     void Disconnect() { connection_.Disconnect(); }
 
     // What the seat saw of the round.
-    struct Move {
-        int chair = -1;
-        bool pass = false;
-        std::vector<std::int32_t> ids;
-    };
+    using Move = RoundMove;
     const StartRecord& Start() const { return start_; }
     const std::optional<ResultRecord>& Result() const { return result_; }
     const std::vector<Move>& Moves() const { return moves_; }

@@ -6,64 +6,13 @@
 // choice (明保, 暗保, playing alone, asking for a card).
 #include <gtest/gtest.h>
 
-#include <map>
 #include <vector>
 
-#include "game/CMrVtTable.h"
+#include "tests/tools/RoundReference.h"
 #include "tests/tools/TableServerHarness.h"
 #include "tests/tools/TableTestClient.h"
 
 namespace {
-
-// The rules with the banker and the guard as the server had them, dealing a given order.
-class ReferenceRules : public CMrVtTable {
-public:
-    int ChooseFirstChair() override { return banker_; }
-
-    // The 100 cards in entry order: the shuffle's keys fall with the wanted position.
-    void Deal(int banker, const std::vector<int>& order)
-    {
-        std::map<int, std::uint32_t> key;
-        for (std::size_t k = 0; k < order.size(); ++k) {
-            key[order[k]] = static_cast<std::uint32_t>(1000 - k);
-        }
-        std::vector<std::uint32_t> keys;
-        for (int id = 0; id < 108; ++id) {
-            const bool dropped = (GetCardValue(id) == 2 && id != kEmperorCardId) || id == 28;
-            if (!dropped) {
-                keys.push_back(key[id]);
-            }
-        }
-        std::size_t next = 0;
-        ResetTable(true);
-        banker_ = banker;
-        SetKeySource([&]() { return keys[next++ % keys.size()]; });
-        StartHand();
-        SetKeySource({});
-    }
-    void SetGuard(int chair, int card)
-    {
-        guardChair_ = chair;
-        guardCardId_ = card;
-    }
-    void SetBaseScore(int base) { baseScore_ = base; }
-
-private:
-    int banker_ = 0;
-};
-
-// The deal's entry order from the hands as dealt: entry 5j + i went to the chair i steps before the
-// banker, as its card j.
-std::vector<int> DealOrder(const ResultRecord& result, int banker)
-{
-    std::vector<int> order;
-    for (int j = 0; j < 20; ++j) {
-        for (int i = 0; i < 5; ++i) {
-            order.push_back(result.nDealtHands[(banker - i + 5) % 5][j]);
-        }
-    }
-    return order;
-}
 
 struct RoundCase {
     std::uint32_t seed;
@@ -119,49 +68,10 @@ TEST(TableServerWithClient, ATestClientPlaysAWholeRoundAgainstFourRobots)
         }
 
         // The rules class fed the same deal, mode and moves.
-        ReferenceRules rules;
-        rules.Deal(client.Start().nBanker, DealOrder(result, client.Start().nBanker));
-        EXPECT_EQ(rules.GetEmperorChair(), client.Start().nEmperorChair) << "seed " << seed;
-        if (client.AskedGuardCard() >= 0) {
-            rules.SetGuard(client.Guard(), client.AskedGuardCard());
-        }
-        for (int c = 0; c < 5; ++c) {
-            std::int32_t hand[64];
-            const int n = rules.GetChairCards(c, hand);
-            ASSERT_EQ(n, 20);
-        }
-        rules.SetMode(client.Mode());
-        rules.EnterThrowState();
-        rules.SetTurn(rules.GetEmperorChair(), rules.GetThrowWait());
-        bool ended = false;
-        for (const TableTestClient::Move& move : client.Moves()) {
-            ASSERT_FALSE(ended) << "a move after the end, seed " << seed;
-            if (move.pass) {
-                PassRecord pass;
-                pass.nChairNO = move.chair;
-                ASSERT_TRUE(rules.ValidatePass(pass)) << "seed " << seed;
-                rules.ApplyPass(pass);
-                continue;
-            }
-            UniteDetails details;
-            details.Clear();
-            std::vector<std::int32_t> ids = move.ids;
-            ASSERT_TRUE(rules.GetUniteDetails(move.chair, ids.data(), static_cast<int>(ids.size()), details, UT_PAIR));
-            ThrowRecord record;
-            record.nChairNO = move.chair;
-            record.unite = details.records[0];
-            ASSERT_EQ(rules.CheckThrow(record), 0) << "seed " << seed << " chair " << move.chair;
-            rules.ApplyThrow(record);
-            ended = rules.AfterThrow(record) == 1;
-            if (!ended) {
-                rules.SetTurn(record.nNextChair, rules.GetThrowWait());
-            }
-        }
-        EXPECT_TRUE(ended) << "the moves end the game, seed " << seed;
-        rules.SetBaseScore(1);
-        std::vector<std::uint8_t> bytes(ResultRecord::kBytes, 0);
-        rules.BuildGameResult(bytes, 0);
-        const ResultRecord expected = ResultRecord::Read(bytes.data());
+        PlayedRound played{client.Start(),          result,        client.Mode(), client.Guard(),
+                           client.AskedGuardCard(), client.Moves()};
+        ResultRecord expected;
+        ASSERT_TRUE(ReplayRound(played, &expected, &error)) << "seed " << seed << ": " << error;
         for (int c = 0; c < 5; ++c) {
             EXPECT_EQ(result.nPlaces[c], expected.nPlaces[c]) << "seed " << seed << " chair " << c;
             EXPECT_EQ(result.result.points[c], expected.result.points[c]) << "seed " << seed << " chair " << c;
