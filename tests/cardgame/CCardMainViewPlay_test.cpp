@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardgame/CCardMainView.h"
+#include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "tests/cardgame/CardViewFixture.h"
+#include "tests/engine/controls/ControlScene.h"
 
 namespace {
 
@@ -406,6 +410,40 @@ TEST(CardViewPlayCases, TheAutomaticFollowBeatsWithWholeValuesAndLetsThePartnerW
     partner.view->AutoPlayStep();
     EXPECT_EQ(partner.connection.passes.size(), 1u);
     EXPECT_TRUE(partner.connection.throws.empty());
+}
+
+TEST_F(CardViewPlayTest, HiddenPlayButtonsAndReadyMarksLeaveNoPictureBehind)
+{
+    f.DealOwn({Id(k3), Id(k5), Id(k7)});
+    f.SetLastThrow(1, {Id(k3, 1)}, UT_SINGLE);
+    ControlScene& scene = f.scene.Scene();
+    CCardPlayerBoard* board = f.view->GetBoard(1);
+    ASSERT_NE(board, nullptr);
+    board->ShowReady();
+    SpriteObject* sign = board->GetSign();
+    ASSERT_NE(sign, nullptr);
+    board->HideReady();
+    scene.NextUpdate();
+    std::vector<BaseObject*> shown{f.view->GetPassButton(), f.view->GetHintButton(), f.view->GetThrowButton(), sign};
+    std::vector<std::pair<int, int>> points;
+    std::vector<std::uint32_t> table;
+    for (BaseObject* object : shown) {
+        ASSERT_NE(object, nullptr);
+        points.emplace_back(static_cast<int>(object->GetX()), static_cast<int>(object->GetY()));
+        table.push_back(scene.PixelAt(points.back().first, points.back().second));
+    }
+    OwnTurn();
+    board->ShowReady();
+    scene.NextUpdate();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NE(scene.PixelAt(points[i].first, points[i].second), table[i]) << "object " << i << " is drawn";
+    }
+    f.view->HidePlayButtons();
+    board->HideReady();
+    scene.NextUpdate();
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(scene.PixelAt(points[i].first, points[i].second), table[i]) << "object " << i << " is gone";
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "engine/controls/ButtonObject.h"
@@ -266,6 +268,64 @@ TEST_F(CMrVtMainViewPlayTest, HiddenPlayButtonsLeaveTheScreen)
     const std::vector<std::uint32_t> table = pixels();
     EXPECT_NE(table, std::vector<std::uint32_t>(3, 0xFF00FF));
     EXPECT_EQ(after, table) << "the hidden buttons stayed on the screen";
+}
+
+TEST_F(CMrVtMainViewPlayTest, TheHandListMendsTheOwnHandAndEvensTheOtherChairsOut)
+{
+    // The own row holds a card it does not have (2 of suit 1) and lacks one it has (9 of suit 3);
+    // chair 1 shows ten cards where the list gives it nine and chair 2 one.
+    const int kept = Id(0, 5);
+    const int wrong = Id(1, 5);
+    const int also = Id(2, 7);
+    const int missing = Id(3, 9);
+    const auto list = [](const std::vector<std::pair<int, int>>& holders) {
+        HandCheckBody body;
+        std::size_t e = 0;
+        for (const auto& [id, holder] : holders) {
+            body.entries[e++] = HandCheckEntry{id, CS_IN_HAND, holder};
+        }
+        return body;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<int, int>> holders;
+        std::vector<int> own;
+        std::array<int, 5> counts;
+    };
+    std::vector<std::pair<int, int>> same{{kept, 0}, {wrong, 0}, {also, 0}};
+    std::vector<std::pair<int, int>> mended{{kept, 0}, {also, 0}, {missing, 0}};
+    for (int i = 0; i < 10; ++i) {
+        same.emplace_back(60 + i, 1);
+        mended.emplace_back(60 + i, i < 9 ? 1 : 2);
+    }
+    const Case cases[] = {
+        {"a list that agrees changes nothing", same, {kept, wrong, also}, {3, 10, 0, 0, 0}},
+        {"a list that differs mends the hand", mended, {kept, also, missing}, {3, 9, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hold({kept, wrong, also});
+        view->OnHandList(list(c.holders));
+        std::vector<int> own;
+        std::array<int, 5> counts{};
+        for (int k = 0; k < 100; ++k) {
+            CMrVtCard* card = view->GetCard(k);
+            if (card->GetChair() < 0 || card->GetCardState() != CCardSprite::kStateInHand) {
+                continue;
+            }
+            ++counts[static_cast<std::size_t>(card->GetChair())];
+            if (card->GetChair() == 0) {
+                EXPECT_TRUE(card->IsFaceUp()) << card->GetCardId();
+                EXPECT_TRUE(card->IsInputEnabled()) << "the mended hand takes the pointer";
+                own.push_back(card->GetCardId());
+            }
+        }
+        std::sort(own.begin(), own.end());
+        std::vector<int> expected = c.own;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(own, expected);
+        EXPECT_EQ(counts, c.counts);
+    }
 }
 
 } // namespace
