@@ -1195,8 +1195,9 @@ void CMrVtMainView::ArrangeBonusSets()
                 shown.push_back(card);
             }
         }
-        const auto key = [level](CMrVtCard* card) {
-            return 10 * GetCardOrder(card->GetCardId(), level, 0) + GetCardSuit(card->GetCardId());
+        // The game's order: the "3"s and "4"s stand above the "A"s, as the hand sorts them.
+        const auto key = [this, level](CMrVtCard* card) {
+            return 10 * CardOrderOf(card->GetCardId(), level) + GetCardSuit(card->GetCardId());
         };
         std::stable_sort(shown.begin(), shown.end(), [&](CMrVtCard* a, CMrVtCard* b) { return key(a) > key(b); });
         for (std::size_t i = 0; i < shown.size(); ++i) {

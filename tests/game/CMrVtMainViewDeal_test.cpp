@@ -212,9 +212,9 @@ TEST_F(CMrVtMainViewDealTest, AChoiceEndsTheCountdownAndAModeOfZeroOnlySetsTheSt
     connection.relays.clear();
     scene.Scene().AdvanceMs(15000);
     // Play has begun by then, and its clock relays its own codes.
-    EXPECT_TRUE(std::none_of(connection.relays.begin(), connection.relays.end(),
-                             [](const auto& relay) { return relay.first == kRelayChoice; }))
-        << "the ended countdown relays nothing";
+    EXPECT_TRUE(std::none_of(connection.relays.begin(), connection.relays.end(), [](const auto& relay) {
+        return relay.first == kRelayChoice;
+    })) << "the ended countdown relays nothing";
 }
 
 TEST_F(CMrVtMainViewDealTest, BonusSetsAreShownPerChairAndTheirEndIsRelayedAfterASecondEach)
@@ -246,6 +246,36 @@ TEST_F(CMrVtMainViewDealTest, BonusSetsAreShownPerChairAndTheirEndIsRelayedAfter
     scene.Scene().AdvanceMs(200);
     ASSERT_EQ(connection.relays.size(), 1u) << "after (2 + 1) seconds";
     EXPECT_EQ(connection.relays[0].first, kRelayBonusShown);
+}
+
+TEST_F(CMrVtMainViewDealTest, AChairsBonusSetsStandInTheGamesOrderHighestFirst)
+{
+    // Three "K"s and three "3"s of chair 2: the game puts the "3"s above the "A"s (the card
+    // layer's order has them lowest), and within an order the higher suit first.
+    StartRecord& start = data.GetStartRecord();
+    start.bonusGroups[0].nChairNO = 2;
+    start.bonusGroups[0].nCardIDs[0] = 11;
+    start.bonusGroups[0].nCardIDs[1] = 24;
+    start.bonusGroups[0].nCardIDs[2] = 37;
+    start.bonusGroups[1].nChairNO = 2;
+    start.bonusGroups[1].nCardIDs[0] = 1;
+    start.bonusGroups[1].nCardIDs[1] = 14;
+    start.bonusGroups[1].nCardIDs[2] = 40;
+    start.nBonus[2] = 2;
+    view->OnGameStart();
+    view->OnDealFinished();
+    std::map<int, int> byPosition;
+    for (int i = 0; i < 100; ++i) {
+        CMrVtCard* card = view->GetBonusCard(i);
+        if (card->GetChair() == 2 && card->GetCardState() == CCardSprite::kStateOnTable) {
+            byPosition[card->GetPositionIndex()] = card->GetCardId();
+        }
+    }
+    std::vector<int> row;
+    for (const auto& [position, id] : byPosition) {
+        row.push_back(id);
+    }
+    EXPECT_EQ(row, (std::vector<int>{40, 14, 1, 37, 24, 11}));
 }
 
 TEST_F(CMrVtMainViewDealTest, TheEmperorMayAskForExactlyOneRaisedCardHeldOnce)
