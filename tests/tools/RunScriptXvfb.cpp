@@ -1,11 +1,16 @@
 #include "tests/tools/RunScriptXvfb.h"
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
+#include <sys/types.h>
+
 #include "platform/Paths.h"
+#include "tests/tools/XwdPicture.h"
 
 namespace {
 
@@ -97,12 +102,13 @@ void RunScriptXvfb::StartGame(const std::string& arguments)
 
 void RunScriptXvfb::Stop(const fs::path& pidFile)
 {
-    const std::string pid = Slurp(pidFile);
-    if (pid.empty()) {
+    const int pid = std::atoi(Slurp(pidFile).c_str());
+    if (pid <= 1) {
         return;
     }
-    // Each was started in a session of its own: its whole group goes.
-    (void)std::system(("kill -TERM -- -" + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
+    // Each was started in a session of its own: its whole group goes. Not through the shell: its
+    // kill takes no "--", so the group would stay behind.
+    (void)::kill(-pid, SIGTERM);
 }
 
 void RunScriptXvfb::Click(Point at)
@@ -118,9 +124,15 @@ void RunScriptXvfb::Picture(const std::string& name)
     if (folder == nullptr || !Have("xwd")) {
         return;
     }
+    const fs::path dump = top_.Path() / "screen.xwd";
+    (void)std::system(("xwd -root -display " + display_ + " -out " + Quote(dump.string())).c_str());
+    const std::string bytes = Slurp(dump);
+    std::string why;
+    const std::vector<std::uint8_t> png = XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &why);
+    ASSERT_FALSE(png.empty()) << name << ": " << why;
     fs::create_directories(folder);
-    (void)std::system(
-        ("xwd -root -display " + display_ + " -out " + Quote((fs::path(folder) / name).string())).c_str());
+    std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
 }
 
 std::string RunScriptXvfb::ServerLog() const

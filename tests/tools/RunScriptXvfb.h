@@ -1,6 +1,6 @@
 // The fixture of the tests that play the game in the real window: tools/run.sh starts the built
 // programs, as a user starts it, on a private X server of its own, and the test clicks with
-// xdotool, reads the table server's log and, with MRVT_SCREENSHOT_DIR set, leaves X window dumps of
+// xdotool, reads the table server's log and, with MRVT_SCREENSHOT_DIR set, leaves PNG pictures of
 // the screen there. Its program folder links every built file, with a lobby that ends on its own
 // and a table server given the test's own options after run.sh's. Test thread.
 #pragma once

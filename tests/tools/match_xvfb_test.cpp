@@ -30,18 +30,18 @@ TEST_F(MatchXvfb, SignUpCountdownRoundAndTheResultDialog)
     ASSERT_TRUE(WaitFor(
         [&] {
             std::this_thread::sleep_for(std::chrono::seconds(1));
-            Picture("match-sign-up.xwd");
+            Picture("match-sign-up");
             Click(kSignUp);
             return Logged("match: user 1001 signed up");
         },
         60))
         << ServerLog();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    Picture("match-countdown.xwd");
+    Picture("match-countdown");
     ASSERT_TRUE(WaitFor([&] { return Logged("match: round 1 of 1"); }, 60)) << ServerLog();
     ASSERT_TRUE(WaitFor([&] { return Logged("send id=211040"); }, 60)) << ServerLog();
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    Picture("match-round.xwd");
+    Picture("match-round");
     // Auto-play plays the player's turns; the click is repeated until the round is over.
     ASSERT_TRUE(WaitFor(
         [&] {
@@ -55,7 +55,7 @@ TEST_F(MatchXvfb, SignUpCountdownRoundAndTheResultDialog)
         << ServerLog();
     EXPECT_TRUE(Logged("send id=211191")) << "the result record went out\n" << ServerLog();
     std::this_thread::sleep_for(std::chrono::seconds(3));
-    Picture("match-result.xwd");
+    Picture("match-result");
 }
 
 } // namespace

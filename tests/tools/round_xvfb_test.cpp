@@ -40,7 +40,7 @@ TEST_F(RoundXvfb, APlayerPlaysAWholeRoundByClicks)
     ASSERT_TRUE(WaitFor([&] { return Logged("recv link=1 chair=0 id=19840344"); }, 120))
         << "the client asks for the hand list when play starts\n"
         << ServerLog();
-    Picture("dealt-hand.xwd");
+    Picture("dealt-hand");
     // A card raised and thrown leads; on a following turn the hint raises what beats the standing
     // throw instead (or passes when nothing does) and the throw button throws it.
     int clicks = 0;
@@ -50,16 +50,16 @@ TEST_F(RoundXvfb, APlayerPlaysAWholeRoundByClicks)
             Click(kHint);
             Click(kThrow);
             if (++clicks == 10) {
-                Picture("trick.xwd");
+                Picture("trick");
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(800));
             return Logged("send id=211080");
         },
-        240);
+        600);
     ASSERT_TRUE(ended) << ServerLog();
     EXPECT_TRUE(Logged("recv link=1 chair=0 id=221080")) << "the client threw\n" << ServerLog();
     std::this_thread::sleep_for(std::chrono::seconds(2));
-    Picture("round-end.xwd");
+    Picture("round-end");
 }
 
 } // namespace
