@@ -284,17 +284,49 @@ bool FinishHeader(const ObjectTable& objects, std::uint64_t maxRecordWords, std:
     return true;
 }
 
+// The picture's size in pixels from the placeable header: its frame (signed 16-bit left, top,
+// right, bottom) at its units an inch, rounded to the nearest pixel. libwmf divides by the units
+// an inch unchecked and turns the quotient into an unsigned size, so a scale of 0, or one that
+// leaves the frame smaller than a pixel, is refused here.
+bool PlaceableSize(const std::uint8_t* header, std::int64_t* width, std::int64_t* height, std::string* error)
+{
+    const auto side = [header](std::size_t from, std::size_t to) {
+        const auto low = static_cast<std::int16_t>(LoadLe16(header + from));
+        const auto high = static_cast<std::int16_t>(LoadLe16(header + to));
+        return std::abs(static_cast<std::int64_t>(high) - low);
+    };
+    const std::uint16_t unitsPerInch = LoadLe16(header + 14);
+    if (unitsPerInch == 0) {
+        return Fail(error, "the WMF's placeable header gives 0 units an inch");
+    }
+    const auto pixels = [unitsPerInch](std::int64_t units) {
+        return (units * static_cast<std::int64_t>(kDotsPerInch) * 2 + unitsPerInch) / (2 * unitsPerInch);
+    };
+    *width = pixels(side(6, 10));
+    *height = pixels(side(8, 12));
+    if (*width == 0 || *height == 0) {
+        return Fail(error,
+                    "the WMF's frame is smaller than a pixel at " + std::to_string(unitsPerInch) + " units an inch");
+    }
+    return true;
+}
+
 // Walks the headers and every record without drawing any, and gives the file as libwmf is to
-// read it.
+// read it, with the picture's size when the placeable header gives it (else 0 x 0).
 bool ScanWmf(const std::uint8_t* d, std::size_t n, std::uint64_t maxBytes, std::vector<std::uint8_t>* stream,
-             std::string* error)
+             std::int64_t* width, std::int64_t* height, std::string* error)
 {
     std::size_t at = 0;
+    *width = 0;
+    *height = 0;
     if (n >= 4 && LoadLe32(d) == kPlaceableKey) {
         at = kPlaceableBytes;
     }
     if (n < at + kHeaderBytes) {
         return Fail(error, "not a WMF file");
+    }
+    if (at != 0 && !PlaceableSize(d, width, height, error)) {
+        return false;
     }
     const std::uint16_t type = LoadLe16(d + at);
     const std::uint16_t headerWords = LoadLe16(d + at + 2);
@@ -607,7 +639,9 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
 {
     // libwmf reads from the bytes it is given and writes nothing to them; its reader wants them writable.
     std::vector<unsigned char> bytes;
-    if (!ScanWmf(data, length, maxBytes, &bytes, error)) {
+    std::int64_t placeableWidth = 0;
+    std::int64_t placeableHeight = 0;
+    if (!ScanWmf(data, length, maxBytes, &bytes, &placeableWidth, &placeableHeight, error)) {
         return false;
     }
     Session session(budget);
@@ -643,14 +677,22 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     if (!FrameIsSound(frame)) {
         return Fail(error, "the WMF draws nothing inside a frame");
     }
-    unsigned int width = 0;
-    unsigned int height = 0;
-    if (wmf_display_size(api.get(), &width, &height, kDotsPerInch, kDotsPerInch) != wmf_E_None) {
-        return LibraryFail(session, "measure", maxBytes, error);
+    std::int64_t measuredWidth = placeableWidth;
+    std::int64_t measuredHeight = placeableHeight;
+    if (measuredWidth == 0) {
+        unsigned int libraryWidth = 0;
+        unsigned int libraryHeight = 0;
+        if (wmf_display_size(api.get(), &libraryWidth, &libraryHeight, kDotsPerInch, kDotsPerInch) != wmf_E_None) {
+            return LibraryFail(session, "measure", maxBytes, error);
+        }
+        measuredWidth = libraryWidth;
+        measuredHeight = libraryHeight;
     }
-    if (!CheckSize(width, height, 1, 4, maxBytes, error)) {
+    if (!CheckSize(measuredWidth, measuredHeight, 1, 4, maxBytes, error)) {
         return false;
     }
+    const auto width = static_cast<unsigned int>(measuredWidth);
+    const auto height = static_cast<unsigned int>(measuredHeight);
     session.frame = frame;
     device->bbox = frame;
     device->width = width;

@@ -12,7 +12,8 @@
 namespace platform::image {
 
 // Renders a Windows metafile with libwmf's bitmap device into one 32-bit frame at the picture's
-// own size (96 pixels an inch), transparent where nothing is drawn. Before libwmf sees a byte, the
+// own size (96 pixels an inch; a placeable header's frame at its units an inch, 0 refused),
+// transparent where nothing is drawn. Before libwmf sees a byte, the
 // headers and the length of every record are checked against the file and every bitmap a record
 // carries against its record and the size cap; the picture's size is capped as for every format.
 // While it draws, libwmf's own memory stays within maxBytes and a little more, pens and text are

@@ -883,6 +883,47 @@ TEST(ImageDecode, WmfRecordsAreCheckedBeforeAndWhileTheyAreDrawn)
     EXPECT_TRUE(DecodeImage(wmf.data(), wmf.size(), ImageFileType::Wmf, &image, &error, 2 * 2 * 4)) << error;
 }
 
+// The placeable header's units an inch scale its frame to pixels: a scale of 0, or one that leaves
+// the frame smaller than a pixel, is refused before libwmf divides by it, and the picture's size
+// is the frame's at 96 pixels an inch, whatever libwmf would round it to.
+TEST(ImageDecode, WmfUnitsAnInchAreCheckedAndScaleTheFrame)
+{
+    const auto red = testimages::WmfFilledRectangle(0, 0, 30, 30, 0x000000FF);
+    struct Case {
+        const char* name;
+        int width;
+        int height;
+        int unitsPerInch;
+        int expectedWidth; // 0: refused
+        int expectedHeight;
+        const char* because;
+    };
+    const Case cases[] = {
+        {"no units an inch", 30, 30, 0, 0, 0, "0 units an inch"},
+        {"a frame under a pixel", 30, 30, 65535, 0, 0, "smaller than a pixel"},
+        {"a flat frame", 30, 0, 1440, 0, 0, "smaller than a pixel"},
+        {"twips", 1440, 720, 1440, 96, 48, ""},
+        // 100 units at 1000 an inch are 9.6 pixels: the picture takes the part pixel.
+        {"a part pixel", 100, 50, 1000, 10, 5, ""},
+        {"the largest frame and scale", 32767, 32767, 32767, 96, 96, ""},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = testimages::EncodeWmf(c.width, c.height, c.unitsPerInch, red);
+        DecodedImage image;
+        std::string error;
+        const bool decoded = DecodeImage(file.data(), file.size(), ImageFileType::Wmf, &image, &error);
+        if (c.expectedWidth == 0) {
+            EXPECT_FALSE(decoded) << c.name;
+            EXPECT_NE(error.find(c.because), std::string::npos) << c.name << ": " << error;
+            EXPECT_TRUE(image.pixels.empty()) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(decoded) << c.name << ": " << error;
+        EXPECT_EQ(image.width, c.expectedWidth) << c.name;
+        EXPECT_EQ(image.height, c.expectedHeight) << c.name;
+    }
+}
+
 // Every chunk length of a PNG is checked against the file before libpng reads anything.
 TEST(ImageDecode, PngChunksAreCheckedBeforeDecoding)
 {
