@@ -144,3 +144,13 @@ BOOL ShowWindow(HWND hwnd, int command)
     }
     return TRUE;
 }
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    platform::HostWindow* window = platform::FindHostWindow(hwnd);
+    if (window == nullptr) {
+        return FALSE;
+    }
+    window->Raise();
+    return TRUE;
+}

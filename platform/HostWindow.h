@@ -70,6 +70,9 @@ public:
     virtual void Place(POINT origin, int width, int height) = 0;
     // Minimises the window; the handle gets WM_SIZE with SIZE_MINIMIZED.
     virtual void Minimise() = 0;
+    // Brings the window in front of the other programs' windows and asks for the input focus; the
+    // window system decides, and a focus it gives comes as WM_SETFOCUS like any other.
+    virtual void Raise() = 0;
 
 protected:
     explicit HostWindow(HWND window);
@@ -110,3 +113,5 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 // SW_SHOWMINIMIZED and SW_MINIMIZE minimise the window; the program's windows are always shown, so
 // the other commands change nothing. FALSE when the window has no host window.
 BOOL ShowWindow(HWND hwnd, int command);
+// Brings a window with a host window to the foreground (HostWindow::Raise). FALSE when it has none.
+BOOL SetForegroundWindow(HWND hwnd);

@@ -21,6 +21,7 @@
 #include "framework/shell/MatchScreenTexts.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "net/ZekLog.h"
+#include "platform/HostWindow.h"
 #include "platform/Rect.h"
 
 void GameFrame::ShowMatchQuitBoard()
@@ -657,6 +658,8 @@ void GameFrame::OnMatchBegin(const std::uint8_t* body, std::size_t length)
     if (wait == nullptr) {
         return;
     }
+    // The player may be in another program when the match starts: its first round must be seen.
+    SetForegroundWindow(MainWindow());
     SendTo(GetSubSystem(), kEventMatchStarts, 0);
     HideMatchWaitScreen();
     ShowWaitAnimation(1);

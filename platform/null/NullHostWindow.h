@@ -1,8 +1,8 @@
 // NullHostWindow: a host window without a display. Its picture stays in a NullPresenter; nothing
 // reads input: tests send the window its messages themselves and set where the pointer is.
 // Checklist: presenter bound to the handle, client size reported, title, pointer-inside flag,
-// text-input rectangle, messages and flashes kept for tests; placing and minimising change the window
-// records at once and send WM_SIZE; no cursor, capture or confinement is shown.
+// text-input rectangle, messages, flashes and raises kept for tests; placing and minimising change
+// the window records at once and send WM_SIZE; no cursor, capture or confinement is shown.
 // User-interface thread only.
 #pragma once
 
@@ -32,6 +32,8 @@ public:
     // As the window system does at once: the records change and WM_SIZE is sent for a new size.
     void Place(POINT origin, int width, int height) override;
     void Minimise() override;
+    // Counts the raises; no window system is there to move the focus.
+    void Raise() override { ++raises_; }
 
     NullPresenter& Picture() { return presenter_; }
     const std::string& Title() const { return title_; }
@@ -40,6 +42,7 @@ public:
     // The texts of the messages shown, in order.
     const std::vector<std::string>& Messages() const { return messages_; }
     int FlashCount() const { return flashes_; }
+    int RaiseCount() const { return raises_; }
 
 private:
     NullHostWindow(HWND window, const HostWindowSpec& spec);
@@ -51,6 +54,7 @@ private:
     RECT textInputRect_{};
     std::vector<std::string> messages_;
     int flashes_ = 0;
+    int raises_ = 0;
 };
 
 } // namespace platform

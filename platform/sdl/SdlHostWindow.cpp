@@ -277,6 +277,13 @@ void SdlHostWindow::Flash()
     }
 }
 
+void SdlHostWindow::Raise()
+{
+    if (SDL_Window* window = SDL_GetWindowFromID(WindowId())) {
+        SDL_RaiseWindow(window);
+    }
+}
+
 void SdlHostWindow::SetTextInputRect(const RECT& client)
 {
     textInputRect_ = client;

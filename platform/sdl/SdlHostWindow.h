@@ -46,6 +46,8 @@ public:
     // The SDL window moves and resizes; its window events then update the records and post WM_SIZE.
     void Place(POINT origin, int width, int height) override;
     void Minimise() override;
+    // SDL raises the window and asks the window manager to activate it.
+    void Raise() override;
 
     SdlPresenter& Picture() { return *presenter_; }
     // SDL's id of the window, which its events carry.

@@ -78,6 +78,9 @@ TEST(NullHostWindow, OpensBoundToItsHandleAndClosesUnbound)
     EXPECT_TRUE(platform::FlashWindow(hwnd));
     EXPECT_EQ(null->FlashCount(), 1);
     EXPECT_FALSE(platform::FlashWindow(other.GetSafeHwnd())); // no host window
+    EXPECT_TRUE(SetForegroundWindow(hwnd));
+    EXPECT_EQ(null->RaiseCount(), 1);
+    EXPECT_FALSE(SetForegroundWindow(other.GetSafeHwnd()));
 
     host.reset();
     EXPECT_EQ(platform::FindHostWindow(hwnd), nullptr);

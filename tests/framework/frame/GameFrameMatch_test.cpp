@@ -1,7 +1,7 @@
 // The root object's match screens on the real frame window over the null display: the widgets of
 // match mode, the start countdown, the sign-up button's pause, the boards that end the match, the
-// tables-left and elimination captions, the event sequencer's order of the match end and the
-// result, the result dialog and its checks, and the award page's address.
+// tables-left and elimination captions, the match's beginning, the event sequencer's order of the
+// match end and the result, the result dialog and its checks, and the award page's address.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +18,7 @@
 #include "framework/frame/GameFrame.h"
 #include "framework/shell/MatchScreenTexts.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "platform/null/NullHostWindow.h"
 #include "tests/framework/frame/FrameWindowScene.h"
 
 namespace {
@@ -149,6 +150,34 @@ TEST(GameFrameMatchTest, ABoardThatEndsTheMatchClosesTheWindowFifteenSecondsLate
     EXPECT_EQ(match.Count(GameFrame::kEventCloseWindow), 0);
     match.scene.Run(200);
     EXPECT_EQ(match.Count(GameFrame::kEventCloseWindow), 1);
+}
+
+TEST(GameFrameMatchTest, TheMatchsBeginningRaisesTheWindowAndFadesTheStartIntoTheWaitForATable)
+{
+    MatchScene match;
+    GameFrame& frame = match.Frame();
+    auto& host = static_cast<platform::NullHostWindow&>(*match.scene.window->GetHostWindow());
+    frame.OnMatchNotSignedUp();
+    frame.OnMatchBegin(nullptr, 0);
+    EXPECT_EQ(host.RaiseCount(), 1) << "the main window comes to the front";
+    ASSERT_FALSE(match.scene.subSystem->events.empty());
+    EXPECT_EQ(match.scene.subSystem->events.back().code, GameFrame::kEventMatchStarts);
+    EXPECT_FALSE(match.Shown(frame.GetSignUpButton())) << "the wait screen is gone";
+    EXPECT_FALSE(match.Shown(frame.GetWaitAnimation()));
+    EXPECT_TRUE(match.Shown(frame.GetMatchAnimation()));
+    // The start animation fades by 0.02 every 30 ms; then the server hears that the client is
+    // ready and the wait for a table shows.
+    match.scene.Run(1000);
+    EXPECT_EQ(match.Count(GameFrame::kEventMatchReady), 0);
+    match.scene.Run(2000);
+    EXPECT_EQ(match.Count(GameFrame::kEventMatchReady), 1);
+    EXPECT_TRUE(match.Shown(frame.GetWaitAnimation()));
+
+    // Outside a match there is nothing to begin and the window stays where it is.
+    FrameWindowScene game;
+    game.Open();
+    game.Frame().OnMatchBegin(nullptr, 0);
+    EXPECT_EQ(static_cast<platform::NullHostWindow&>(*game.window->GetHostWindow()).RaiseCount(), 0);
 }
 
 TEST(GameFrameMatchTest, TheTablesLeftCaptionFollowsItsNoticeAndAShortNoticeIsDropped)
