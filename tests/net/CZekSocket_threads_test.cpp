@@ -368,7 +368,7 @@ TEST(ZekSocketThreads, ASendThatGivesUpPartWayEndsTheConnection)
             ++whole;
         }
         wholeRequests = whole;
-        ended = s.Stream().WaitEnd(1000);
+        ended = s.Stream().WaitEnd(testsupport::kSafetyMs);
     });
     NotifyCollector notify;
     BlockingSocket socket;

@@ -17,7 +17,7 @@ namespace {
 using namespace platform;
 using testsupport::RecordingMidiOutput;
 
-constexpr DWORD kWaitMs = 5000;
+constexpr DWORD kWaitMs = 60000;
 
 // A stream buffer built event by event.
 struct Buffer {

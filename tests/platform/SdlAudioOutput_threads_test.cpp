@@ -1,5 +1,6 @@
 // The SDL2_mixer output on SDL's dummy driver, which plays in real time without a sound card: the
-// waits here are for the device, each with a deadline.
+// waits here are for the device, each with a generous deadline; checks of sounds that must still be
+// playing hold the device still, so that a busy machine cannot play them to their end meanwhile.
 #include "platform/sdl/SdlAudioOutput.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,8 @@
 #include "platform/ByteOrder.h"
 #include "platform/null/NullAudioOutput.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/AudioDeviceHold.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -55,7 +58,7 @@ std::vector<std::uint8_t> Wav(int milliseconds, int rate = 44100)
 
 template <class Condition> bool WaitFor(Condition condition)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
@@ -102,14 +105,17 @@ TEST_F(SdlAudioOutputTest, AStreamPlaysPausesResumesStopsAndEndsByItself)
     const AudioOutput::StreamHandle held = output_->CreateStream(longer.data(), longer.size());
     ASSERT_NE(held, 0u);
     EXPECT_NE(held, stream);
-    ASSERT_TRUE(output_->Play(held, false));
-    EXPECT_EQ(output_->IsActive(held), AudioOutput::kPlaying);
-    ASSERT_TRUE(output_->Pause(held));
-    EXPECT_EQ(output_->IsActive(held), AudioOutput::kPaused);
-    ASSERT_TRUE(output_->Play(held, false));
-    EXPECT_EQ(output_->IsActive(held), AudioOutput::kPlaying);
-    ASSERT_TRUE(output_->Stop(held));
-    EXPECT_EQ(output_->IsActive(held), AudioOutput::kStopped);
+    {
+        const testsupport::AudioDeviceHold still;
+        ASSERT_TRUE(output_->Play(held, false));
+        EXPECT_EQ(output_->IsActive(held), AudioOutput::kPlaying);
+        ASSERT_TRUE(output_->Pause(held));
+        EXPECT_EQ(output_->IsActive(held), AudioOutput::kPaused);
+        ASSERT_TRUE(output_->Play(held, false));
+        EXPECT_EQ(output_->IsActive(held), AudioOutput::kPlaying);
+        ASSERT_TRUE(output_->Stop(held));
+        EXPECT_EQ(output_->IsActive(held), AudioOutput::kStopped);
+    }
 
     ASSERT_TRUE(output_->Play(stream, true));
     EXPECT_TRUE(WaitFor([&] { return output_->IsActive(stream) == AudioOutput::kStopped; }))
@@ -143,6 +149,7 @@ TEST_F(SdlAudioOutputTest, ManyStreamsEachGetAChannelOfTheirOwn)
 {
     const std::vector<std::uint8_t> sound = Wav(2000);
     std::vector<AudioOutput::StreamHandle> streams;
+    const testsupport::AudioDeviceHold still;
     for (int i = 0; i < 40; ++i) {
         streams.push_back(output_->CreateStream(sound.data(), sound.size()));
         ASSERT_NE(streams.back(), 0u);

@@ -14,7 +14,7 @@ namespace {
 using namespace platform;
 
 constexpr Ipv4Endpoint kLoopbackAnyPort{0x7F000001, 0};
-constexpr int kSafetyMs = 5000;
+constexpr int kSafetyMs = 60000;
 
 struct Pair {
     SocketHandle listener = kInvalidSocket;

@@ -17,23 +17,30 @@ namespace {
 constexpr platform::Millis kSlice = 30;
 
 // Runs wait on a thread of its own with a counting keeper and moves the manual clock a slice at a
-// time, each step only after the keeper has run for the step before (a step the waiter missed by
-// starting late is made again), then calls finish. Returns how often the keeper ran.
+// time, each step only after the keeper has run for the step before, then calls finish. Returns how
+// often the keeper ran. A step the waiter cannot have seen (made in the moment between its start
+// flag and its wait's first look at the clock, or between a keeper's run and the wait's note of
+// it) is made again, but only after a long while: a step made again too soon, while a busy
+// machine keeps the waiter from running, would move its clock by two slices at once.
 int KeeperRunsDuring(platform::ManualClock& clock, int slices, const std::function<void()>& wait,
                      const std::function<void()>& finish, std::atomic<bool>* waited)
 {
+    constexpr int kAttempts = 6;
     std::atomic<int> runs{0};
+    std::atomic<bool> started{false};
     std::thread waiter([&] {
         platform::ScopedWaitKeeper keeper([&] { ++runs; }, kSlice);
+        started = true;
         wait();
         *waited = true;
     });
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return started.load(); })) << "the waiter did not start";
     for (int i = 1; i <= slices && !waited->load(); ++i) {
         bool ran = false;
-        for (int attempt = 0; attempt < 5 && !ran; ++attempt) {
+        for (int attempt = 0; attempt < kAttempts && !ran; ++attempt) {
             clock.Advance(kSlice);
             ran = testsupport::WaitUntil([&] { return runs.load() >= i || waited->load(); },
-                                         std::chrono::milliseconds(2000));
+                                         testsupport::kWaitLimit / kAttempts);
         }
         EXPECT_TRUE(ran) << "the keeper did not run in slice " << i;
     }

@@ -11,6 +11,7 @@
 #include "net/ZekEnvelope.h"
 #include "net/ZekMessage.h"
 #include "platform/MessageThread.h"
+#include "tests/support/WaitUntil.h"
 
 namespace testsupport {
 
@@ -24,8 +25,9 @@ public:
     NotifyCollector();
     ~NotifyCollector() override;
 
-    // The next notification, or one with null records when none came within timeoutMs.
-    Notification Next(int timeoutMs = 5000);
+    // The next notification, or one with null records when none came within timeoutMs (a safety
+    // limit that a busy machine does not reach).
+    Notification Next(int timeoutMs = static_cast<int>(kWaitLimit.count()));
     // True when nothing arrives within timeoutMs (a check for messages that must not come).
     bool Quiet(int timeoutMs);
     std::size_t Pending();

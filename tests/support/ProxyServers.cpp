@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "tests/support/LoopbackStream.h"
+#include "tests/support/WaitUntil.h"
 
 namespace testsupport {
 
@@ -117,7 +118,7 @@ std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, 
             return nullptr;
         }
         // Ready once it accepts a connection; a server that ends instead has failed to start.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
         while (proxy->process_.Running() && std::chrono::steady_clock::now() < deadline) {
             if (LoopbackStream::Connect(port)) {
                 proxy->port_ = port;

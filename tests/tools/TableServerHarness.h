@@ -27,14 +27,14 @@ public:
     // Stops the server and waits for it; its status.
     int Stop();
     // Waits for the server to end by itself (after its rounds); false when it did not in time.
-    bool WaitEnd(int timeoutMs = 10000);
+    bool WaitEnd(int timeoutMs = 60000);
     int Status() const { return status_; }
 
     std::vector<std::string> Lines() const;
     // Lines containing text.
     std::size_t Count(const std::string& text) const;
     // Waits until count lines contain text; false after timeoutMs (real time).
-    bool WaitFor(const std::string& text, std::size_t count = 1, int timeoutMs = 10000) const;
+    bool WaitFor(const std::string& text, std::size_t count = 1, int timeoutMs = 60000) const;
     // The whole log, for a failure message.
     std::string Dump() const;
     // Only after Stop or WaitEnd: the server's table.

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kNotifyWaitMs = 5000;
+constexpr int kNotifyWaitMs = 60000;
 
 std::string KeyFileText()
 {

@@ -23,7 +23,7 @@ using platform::Millis;
 using testsupport::RecordingMidiOutput;
 using testsupport::SmfBuilder;
 
-constexpr DWORD kWaitMs = 5000;
+constexpr DWORD kWaitMs = 60000;
 
 // Channel messages as the stream carries them.
 constexpr DWORD On(int key, int velocity = 100, int channel = 0)

@@ -14,7 +14,7 @@ namespace {
 
 using testsupport::SmfBuilder;
 
-constexpr DWORD kWaitMs = 5000;
+constexpr DWORD kWaitMs = 60000;
 constexpr EventRecord kEnd{42, 80000001, 0, 0};
 
 constexpr DWORD On(int key)

@@ -12,6 +12,7 @@
 #include "platform/Window.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/core/TableTestApp.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -44,10 +45,10 @@ public:
             std::unique_ptr<ZekMessage> message(reinterpret_cast<ZekMessage*>(msg.lParam));
         }
     }
-    // Pumps until count messages are here; false when they did not come within 5 s.
+    // Pumps until count messages are here; false when they did not come within the wait limit.
     bool WaitFor(std::size_t count)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
         while (relayed.size() < count && std::chrono::steady_clock::now() < deadline) {
             platform::PumpUntilIdle();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -124,7 +125,7 @@ TEST_F(RelayTest, AStaleConnectionsPushesAreDropped)
     ASSERT_NE(app.connection.GetSerial(), first);
     PushBeforeReply(server, {{211204, Bytes{}}});
     // The closed status of the first connection may come in between; the push of the second last.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + testsupport::kWaitLimit;
     while ((window.relayed.empty() || window.relayed.back().message->header.id != 211204) &&
            std::chrono::steady_clock::now() < deadline) {
         window.WaitFor(window.relayed.size() + 1);
