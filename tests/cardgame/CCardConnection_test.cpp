@@ -12,11 +12,14 @@
 #include "tests/cardgame/CardTestApp.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/core/TableTestApp.h"
+#include "tests/support/IntBodies.h"
 #include "tests/support/NotifyCollector.h"
 
 namespace {
 
 using testsupport::Bytes;
+using testsupport::IntAt;
+using testsupport::Ints;
 using testsupport::TableAnswer;
 using testsupport::TableTestServer;
 

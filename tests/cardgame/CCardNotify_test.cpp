@@ -14,10 +14,13 @@
 #include "platform/Gbk.h"
 #include "tests/cardgame/CardTestApp.h"
 #include "tests/framework/core/SettingsFolders.h"
+#include "tests/support/IntBodies.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::IntAt;
+using testsupport::Ints;
 
 Bytes Concat(Bytes a, const Bytes& b)
 {

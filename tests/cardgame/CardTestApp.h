@@ -5,7 +5,6 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -18,10 +17,6 @@
 #include "tests/framework/core/FakeGameFrame.h"
 #include "tests/support/TableTestServer.h"
 #include "tests/support/TempFolder.h"
-
-// Bodies of little-endian ints, and the int at an offset (-999999 past the end).
-testsupport::Bytes Ints(std::initializer_list<std::int32_t> values);
-std::int32_t IntAt(const testsupport::Bytes& body, std::size_t offset);
 
 // The daily log written into a folder of its own while it lives.
 class LogFolder {

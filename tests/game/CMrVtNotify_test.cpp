@@ -16,10 +16,13 @@
 #include "platform/Gbk.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/game/MrVtTestFrame.h"
+#include "tests/support/IntBodies.h"
 
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testsupport::IntAt;
+using testsupport::Ints;
 
 template <class Record> Bytes Body(const Record& record)
 {

@@ -3,8 +3,9 @@
 #include <algorithm>
 
 #include "game/GameCodes.h"
+#include "tests/support/IntBodies.h"
 
-using rawbodies::IntAt;
+using testsupport::IntAt;
 using testsupport::ZekReceived;
 
 RawRoundDriver::RawRoundDriver(RawTableClient& client, platform::ManualClock& clock, std::int32_t userId_, int chair_)
@@ -120,5 +121,5 @@ void RawRoundDriver::AnswerChoice()
         return;
     }
     const int choice = guard == emperor ? 4 : 2;
-    client_->Send(229510, rawbodies::Relay(userId, GM_CHOICE, rawbodies::Ints({choice})), false);
+    client_->Send(229510, rawbodies::Relay(userId, GM_CHOICE, testsupport::Ints({choice})), false);
 }

@@ -10,7 +10,7 @@
 #include "framework/core/GameEnterRecord.h"
 #include "framework/core/GameLeaveRecord.h"
 #include "net/ZekStageHeader.h"
-#include "platform/ByteOrder.h"
+#include "tests/support/IntBodies.h"
 #include "tests/tools/TableServerHarness.h"
 
 using testsupport::Bytes;
@@ -35,7 +35,7 @@ testsupport::ZekCodecSettings RawTableClient::Codec()
 
 bool RawTableClient::Greet()
 {
-    Bytes block = rawbodies::Ints({CServerChannel::GetGreetingLength() + 1});
+    Bytes block = testsupport::Ints({CServerChannel::GetGreetingLength() + 1});
     const char* text = CServerChannel::GetGreetingText();
     block.insert(block.end(), text, text + CServerChannel::GetGreetingLength() + 1);
     return WriteRaw(block);
@@ -180,19 +180,7 @@ void RawTableClient::Close()
 
 namespace rawbodies {
 
-Bytes Ints(std::initializer_list<std::int32_t> values)
-{
-    Bytes body;
-    for (std::int32_t v : values) {
-        platform::AppendLe32(body, static_cast<std::uint32_t>(v));
-    }
-    return body;
-}
-
-std::int32_t IntAt(const Bytes& body, std::size_t offset)
-{
-    return offset + 4 <= body.size() ? platform::LoadLe32Signed(body.data() + offset) : -999999;
-}
+using testsupport::Ints;
 
 Bytes EnterRecord(std::int32_t userId, int chair, std::int32_t room, std::int32_t table, std::int32_t lookOn)
 {

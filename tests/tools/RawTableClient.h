@@ -68,7 +68,6 @@ private:
 
 // Bodies of the requests, as the client's records have them.
 namespace rawbodies {
-testsupport::Bytes Ints(std::initializer_list<std::int32_t> values);
 testsupport::Bytes EnterRecord(std::int32_t userId, int chair, std::int32_t room = RawTableClient::kRoom,
                                std::int32_t table = RawTableClient::kTable, std::int32_t lookOn = 0);
 // The seat head and zeros to length.
@@ -80,5 +79,4 @@ testsupport::Bytes Throw(std::int32_t userId, int chair, const std::vector<std::
 testsupport::Bytes Pass(std::int32_t userId, int chair);
 testsupport::Bytes Chat(std::int32_t userId, int chair, const std::string& text);
 testsupport::Bytes Leave(std::int32_t userId, int chair);
-std::int32_t IntAt(const testsupport::Bytes& body, std::size_t offset);
 } // namespace rawbodies

@@ -10,14 +10,15 @@
 #include "framework/core/GameMatchEnterRecord.h"
 #include "framework/core/GameMatchInfo.h"
 #include "platform/Clock.h"
+#include "tests/support/IntBodies.h"
 #include "tests/tools/RawRoundDriver.h"
 #include "tests/tools/RawTableClient.h"
 #include "tests/tools/TableServerHarness.h"
 
 namespace {
 
-using rawbodies::IntAt;
 using testsupport::Bytes;
+using testsupport::IntAt;
 using testsupport::ZekReceived;
 
 constexpr std::int32_t kUser = 1001;

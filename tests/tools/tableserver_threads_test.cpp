@@ -21,15 +21,16 @@
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Gbk.h"
+#include "tests/support/IntBodies.h"
 #include "tests/tools/RawRoundDriver.h"
 #include "tests/tools/RawTableClient.h"
 #include "tests/tools/TableServerHarness.h"
 
 namespace {
 
-using rawbodies::IntAt;
-using rawbodies::Ints;
 using testsupport::Bytes;
+using testsupport::IntAt;
+using testsupport::Ints;
 using testsupport::ZekReceived;
 
 constexpr std::int32_t kUser = 1001;

@@ -12,37 +12,25 @@
 #include "framework/core/CServerChannel.h"
 #include "framework/core/FrameworkSettings.h"
 #include "net/ZekLog.h"
-#include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "platform/Ini.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/core/TableTestApp.h"
+#include "tests/support/IntBodies.h"
 #include "tests/support/NotifyCollector.h"
 #include "tests/support/TempFolder.h"
 
 namespace {
 
 using testsupport::Bytes;
+using testsupport::IntAt;
+using testsupport::Ints;
 using testsupport::TableAnswer;
 using testsupport::TableTestServer;
 
 std::string Gbk(const char* utf8)
 {
     return platform::Utf8ToGbk(utf8);
-}
-
-Bytes Ints(std::initializer_list<std::int32_t> values)
-{
-    Bytes body;
-    for (std::int32_t v : values) {
-        platform::AppendLe32(body, static_cast<std::uint32_t>(v));
-    }
-    return body;
-}
-
-std::int32_t IntAt(const Bytes& body, std::size_t offset)
-{
-    return offset + 4 <= body.size() ? platform::LoadLe32Signed(body.data() + offset) : -999999;
 }
 
 class ConnectionTest : public ::testing::Test {
