@@ -823,7 +823,6 @@ constexpr std::int32_t kEventShare = 80000177;
 constexpr std::int32_t kEventSignInClaim = 80000178;
 constexpr std::int32_t kEventSignInClose = 80000180;
 constexpr std::int32_t kEventAutoPassBig = 80000181;
-constexpr std::int32_t kRelayShare = 19840346;
 
 } // namespace
 
@@ -905,18 +904,7 @@ int CMrVtMainView::OnEvent(EventRecord* record)
         }
         return 0;
     case kEventShare:
-        Relay(kRelayShare, {});
-        if (share_ != nullptr) {
-            CGameApp* app = ::GetApp();
-            BaseObject* result = GetResultBox();
-            RECT box{};
-            if (result != nullptr) {
-                box = RECT{static_cast<LONG>(result->GetLeft()), static_cast<LONG>(result->GetTop()),
-                           static_cast<LONG>(result->GetLeft() + result->GetWidth()),
-                           static_cast<LONG>(result->GetTop() + result->GetHeight())};
-            }
-            share_->Share(app != nullptr ? app->GetMainWindow() : HWND{}, result != nullptr ? &box : nullptr);
-        }
+        OnShareButton();
         return 0;
     case kEventSignInClaim:
         if (auto* connection = dynamic_cast<CMrVtConnection*>(Connection())) {

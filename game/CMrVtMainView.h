@@ -330,6 +330,9 @@ private:
     void RefreshAfterResync();
     // The voice picker, the sign-in box and the share, over the parts OnCreate made.
     void MakeHelpers();
+    // The share button: its game code relayed, then the settlement box's picture (the window's
+    // without a box) saved under the user's name, uploaded and shared.
+    void OnShareButton();
     // In replay mode the replay panel, as the card layer's view makes it (Start opens the file);
     // outside replay mode nothing.
     void CreateReplayPanel();

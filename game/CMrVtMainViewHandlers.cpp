@@ -3,6 +3,7 @@
 #include <array>
 
 #include "framework/core/CGameApp.h"
+#include "framework/core/FrameworkSettings.h"
 #include "game/CMrVtApp.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtMainView.h"
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr std::int32_t kRelayVoice = 19840343;
+constexpr std::int32_t kRelayShare = 19840346;
 // Where the share button's picture and page go: the game ini's settings, none by default.
 constexpr char kShareSection[] = "SHARE";
 
@@ -54,6 +56,25 @@ void CMrVtMainView::OnVoicePhrase(std::int32_t chair, std::int32_t phrase)
     if (CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat2(chair, 0))) {
         board->ShowChatBubble(text);
     }
+}
+
+void CMrVtMainView::OnShareButton()
+{
+    Relay(kRelayShare, {});
+    CGameApp* app = ::GetApp();
+    if (share_ == nullptr || app == nullptr) {
+        return;
+    }
+    // Named at the press: the user the picture is named after may have changed since the view was made.
+    share_->SetPicturePath(GetWritableProgramDir(), app->GetAppName(), app->GetUserId());
+    BaseObject* result = GetResultBox();
+    RECT box{};
+    if (result != nullptr) {
+        box = RECT{static_cast<LONG>(result->GetLeft()), static_cast<LONG>(result->GetTop()),
+                   static_cast<LONG>(result->GetLeft() + result->GetWidth()),
+                   static_cast<LONG>(result->GetTop() + result->GetHeight())};
+    }
+    share_->Share(app->GetMainWindow(), result != nullptr ? &box : nullptr);
 }
 
 void CMrVtMainView::StoreShareRecord(const std::uint8_t* record)

@@ -1,0 +1,236 @@
+// Sharing from the table view: the share button's event relays its game code, saves the table's
+// picture, uploads it to an image service on loopback and opens the share page with the service's
+// answer before the game's pictures; with the service away the page still opens, without it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
+#include "game/CMrVtNotify.h"
+#include "game/GameCodes.h"
+#include "game/MrVtShare.h"
+#include "platform/ByteOrder.h"
+#include "platform/ImageDecode.h"
+#include "platform/Ini.h"
+#include "platform/Presenter.h"
+#include "platform/Process.h"
+#include "platform/null/NullPresenter.h"
+#include "tests/cardgame/CardViewFixture.h"
+#include "tests/game/GameScene.h"
+#include "tests/support/LoopbackStream.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testsupport::LoopbackListener;
+using testsupport::LoopbackStream;
+
+constexpr HWND kMainWindow = 0x5C31;
+constexpr std::uint32_t kTableColour = 0x2060A0;
+constexpr char kAnswer[] = "http://img.test/u/1001.jpg\r\nstored\r\n";
+
+// The image service: one upload at a time, each answered with two lines.
+class ImageService {
+public:
+    ImageService()
+    {
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~ImageService()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    std::uint16_t Port() const { return listener_.Port(); }
+    struct Request {
+        std::string head;
+        std::string body;
+    };
+    std::vector<Request> Requests()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return requests_;
+    }
+
+private:
+    void Serve()
+    {
+        while (!stop_) {
+            std::unique_ptr<LoopbackStream> stream = listener_.Accept(50);
+            if (!stream) {
+                continue;
+            }
+            Request request;
+            if (!stream->ReadUntil("\r\n\r\n", &request.head)) {
+                continue;
+            }
+            if (request.head.find("Expect: 100-continue") != std::string::npos) {
+                stream->Write(std::string("HTTP/1.1 100 Continue\r\n\r\n"));
+            }
+            const std::size_t length = request.head.find("Content-Length: ");
+            if (length != std::string::npos) {
+                testsupport::Bytes data;
+                stream->ReadExactly(std::stoul(request.head.substr(length + 16)), &data);
+                request.body = testsupport::ToText(data);
+            }
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                requests_.push_back(request);
+            }
+            const std::string answer = kAnswer;
+            stream->Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
+                          std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
+            stream->Close();
+        }
+    }
+
+    LoopbackListener listener_;
+    std::atomic<bool> stop_{false};
+    std::mutex mutex_;
+    std::vector<Request> requests_;
+    std::thread thread_;
+};
+
+// The share record of the server: the campaign room, the link to share and the game's picture.
+Bytes ShareRecordBody()
+{
+    Bytes body(kShareRecordBytes, 0);
+    platform::StoreLe32(body.data(), 7);
+    std::memcpy(body.data() + 4, "http://game.test/r/42", 21);
+    std::memcpy(body.data() + 132, "http://game.test/p.png", 22);
+    return body;
+}
+
+class CMrVtMainViewShareTest : public ::testing::Test {
+protected:
+    // The image service on loopback, or a port where nothing listens.
+    void MakeView(std::uint16_t imagePort)
+    {
+        const std::string ini = scene.App().GetIniPath();
+        const std::string imageHost = "127.0.0.1:" + std::to_string(imagePort);
+        ASSERT_TRUE(WritePrivateProfileString("SHARE", "ImageHost", imageHost.c_str(), ini));
+        ASSERT_TRUE(WritePrivateProfileString("SHARE", "ShareHost", "share.test", ini));
+        scene.App().seats = 5;
+        scene.App().gameData = &data;
+        scene.App().connection = &connection;
+        scene.App().SetIdentity(1001, 0, 0, 0);
+        for (int chair = 0; chair < 5; ++chair) {
+            scene.Seat(chair, 1001 + chair, "P", 0);
+            scene.App().SeatRecord(chair).seat = chair;
+        }
+        view = scene.AddView<CMrVtMainView>(1280, 700);
+
+        // What the main window shows: the table's colour.
+        ASSERT_TRUE(screen.Resize(160, 100));
+        const std::vector<std::uint32_t> frame(160 * 100, 0xFF000000u | kTableColour);
+        const RECT all{0, 0, 160, 100};
+        ASSERT_TRUE(screen.Update(frame.data(), &all, 1));
+        platform::BindPresenter(kMainWindow, &screen);
+        scene.App().SetMainWindow(kMainWindow);
+
+        // The user's browser writes down the page it is given.
+        opener.Write("opener", "#!/bin/sh\nprintf %s \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+        chmod((opener / "opener").c_str(), 0700);
+        platform::SetUrlOpenerForTesting(opener / "opener");
+
+        Bytes record = ShareRecordBody();
+        notify.DispatchNotify(GM_SHARE, record.data(), record.size());
+    }
+    ~CMrVtMainViewShareTest() override
+    {
+        platform::SetUrlOpenerForTesting({});
+        platform::BindPresenter(kMainWindow, nullptr);
+        scene.App().SetMainWindow(0);
+        scene.App().gameData = nullptr;
+        scene.App().connection = nullptr;
+    }
+
+    void PressShare()
+    {
+        EventRecord share{view->GetId(), 80000177, 0, 0};
+        view->OnEvent(&share);
+    }
+    // The page the browser was given.
+    std::string OpenedPage()
+    {
+        if (!testsupport::WaitUntil([&] { return std::filesystem::exists(opener / "opener.out"); })) {
+            return "(no page opened)";
+        }
+        return opener.Read("opener.out");
+    }
+
+    GameScene scene;
+    CMrVtGameData data;
+    RecordingCardConnection connection{scene.App()};
+    CMrVtNotify notify{scene.App(), data};
+    platform::NullPresenter screen{32};
+    testsupport::TempFolder opener;
+    CMrVtMainView* view = nullptr;
+};
+
+TEST_F(CMrVtMainViewShareTest, TheTablesPictureIsUploadedAndThePageOpensWithTheServicesAnswerFirst)
+{
+    ImageService service;
+    MakeView(service.Port());
+    PressShare();
+
+    const std::pair<std::int32_t, std::int32_t> relayed{GM_SHARED, -1};
+    EXPECT_EQ(connection.relays, (std::vector<std::pair<std::int32_t, std::int32_t>>{relayed}));
+
+    const std::vector<ImageService::Request> requests = service.Requests();
+    ASSERT_EQ(requests.size(), 1u) << "one upload, done before the view goes on";
+    const ImageService::Request& upload = requests.front();
+    EXPECT_EQ(upload.head.substr(0, upload.head.find("\r\n")), "POST /img/upload?gameid=470&type=1 HTTP/1.1");
+    // The file part carries the picture under its own name only: the application's and the user's.
+    const std::string name = scene.App().GetAppName() + "_1001.jpg";
+    const std::string head = "name=\"filename\"; filename=\"" + name + "\"\r\nContent-Type: image/pjpeg\r\n\r\n";
+    const std::size_t from = upload.body.find(head);
+    const std::size_t to = upload.body.rfind("\r\n--------Boundray&Defined&by&KJW------\r\n");
+    ASSERT_NE(from, std::string::npos) << upload.body.substr(0, 300);
+    ASSERT_NE(to, std::string::npos);
+    const std::string jpeg = upload.body.substr(from + head.size(), to - from - head.size());
+    platform::DecodedImage picture;
+    std::string error;
+    ASSERT_TRUE(platform::DecodeImage(jpeg.data(), jpeg.size(), platform::ImageFileType::Jpeg, &picture, &error))
+        << error;
+    EXPECT_EQ(picture.width, 160) << "without a settlement box the whole window is shared";
+    EXPECT_EQ(picture.height, 100);
+    const std::uint8_t* middle = &picture.pixels[(50 * 160 + 80) * 4];
+    EXPECT_NEAR(middle[2], (kTableColour >> 16) & 0xFF, 12);
+    EXPECT_NEAR(middle[1], (kTableColour >> 8) & 0xFF, 12);
+    EXPECT_NEAR(middle[0], kTableColour & 0xFF, 12);
+
+    EXPECT_EQ(view->GetShare()->GetAnswerText(), kAnswer);
+    const Bytes record = ShareRecordBody();
+    EXPECT_EQ(OpenedPage(), SharePageUrl("share.test", ShareRecord::Read(record.data()), kAnswer));
+}
+
+TEST_F(CMrVtMainViewShareTest, WithTheImageServiceAwayThePageOpensWithTheGamesPicturesOnly)
+{
+    std::uint16_t closed = 0;
+    {
+        LoopbackListener gone;
+        closed = gone.Port();
+    }
+    MakeView(closed);
+    PressShare();
+    EXPECT_TRUE(view->GetShare()->GetAnswerText().empty());
+    const std::string page = OpenedPage();
+    EXPECT_NE(page.find("&pics=http%3A%2F%2Fgame.test%2Fp.png"), std::string::npos) << page;
+    const Bytes record = ShareRecordBody();
+    EXPECT_EQ(page, SharePageUrl("share.test", ShareRecord::Read(record.data()), ""));
+}
+
+} // namespace
