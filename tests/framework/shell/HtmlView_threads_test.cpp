@@ -6,15 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/scene/CanvasObject.h"
@@ -22,111 +18,13 @@
 #include "platform/MessageLoop.h"
 #include "tests/engine/controls/ControlScene.h"
 #include "tests/framework/shell/ShellTestApp.h"
-#include "tests/support/LoopbackStream.h"
+#include "tests/support/LoopbackWebServer.h"
 #include "tests/support/TestImageFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
 
-using testsupport::LoopbackListener;
-using testsupport::LoopbackStream;
-
-// A web server on loopback: each path answers with its body; "/stall" answers nothing until the
-// server ends, "/endless" sends a body that never ends. Requests are written down.
-class PageServer {
-public:
-    PageServer()
-    {
-        thread_ = std::thread([this] { Serve(); });
-    }
-    ~PageServer()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(listener_.Port()) + path;
-    }
-    void Put(const std::string& path, std::string body, std::string type = "text/html")
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        pages_[path] = {std::move(body), std::move(type)};
-    }
-    std::vector<std::string> Requests()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-
-private:
-    struct Page {
-        std::string body;
-        std::string type;
-    };
-    void Serve()
-    {
-        std::vector<std::unique_ptr<LoopbackStream>> held;
-        while (!stop_) {
-            std::unique_ptr<LoopbackStream> stream = listener_.Accept(50);
-            if (!stream) {
-                continue;
-            }
-            std::string head;
-            if (!stream->ReadUntil("\r\n\r\n", &head)) {
-                continue;
-            }
-            const std::string line = head.substr(0, head.find("\r\n"));
-            std::string body;
-            const std::size_t length = head.find("Content-Length: ");
-            if (length != std::string::npos) {
-                testsupport::Bytes data;
-                stream->ReadExactly(std::stoul(head.substr(length + 16)), &data);
-                body = testsupport::ToText(data);
-            }
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                requests_.push_back(line + (body.empty() ? "" : " " + body));
-            }
-            const std::string path = line.substr(line.find(' ') + 1, line.rfind(' ') - line.find(' ') - 1);
-            if (path == "/stall") {
-                held.push_back(std::move(stream));
-                continue;
-            }
-            if (path == "/endless") {
-                stream->Write(std::string("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<p>"));
-                const std::string block(64 * 1024, 'x');
-                while (!stop_ && stream->Write(block)) {
-                }
-                continue;
-            }
-            Page page;
-            bool found = false;
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                const auto it = pages_.find(path);
-                found = it != pages_.end();
-                if (found) {
-                    page = it->second;
-                }
-            }
-            if (!found) {
-                stream->Write(std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
-                continue;
-            }
-            stream->Write("HTTP/1.1 200 OK\r\nContent-Type: " + page.type + "\r\nContent-Length: " +
-                          std::to_string(page.body.size()) + "\r\nConnection: close\r\n\r\n" + page.body);
-            stream->Close();
-        }
-    }
-
-    LoopbackListener listener_;
-    std::atomic<bool> stop_{false};
-    std::mutex mutex_;
-    std::map<std::string, Page> pages_;
-    std::vector<std::string> requests_;
-    std::thread thread_;
-};
+using PageServer = testsupport::LoopbackWebServer;
 
 // The advert control with its navigations and commands written down.
 class RecordingView : public AdvertHtmlCtrl {
