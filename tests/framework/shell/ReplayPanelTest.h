@@ -107,29 +107,39 @@ protected:
         return panel;
     }
 
-    // A layout-1 replay of this game with the steps, as a file in the temporary folder.
-    // A layout-1 replay of the game with that many empty player blocks and no steps.
+    // A replay of the game in the replay's layout with that many empty player blocks and no steps.
     static void BeginReplay(ReplayFile& replay, const std::string& appName, int players)
     {
-        ReplayHeader1 header;
+        if (replay.GetLayout() == ReplayLayout::Match) {
+            ReplayHeader2 header;
+            header.SetMatchName("match");
+            BeginReplayOf<ReplayTableBlock2, ReplayPlayerBlock2>(replay, header, appName, players);
+        } else {
+            BeginReplayOf<ReplayTableBlock1, ReplayPlayerBlock1>(replay, ReplayHeader1{}, appName, players);
+        }
+    }
+    template <class Table, class Player, class Header>
+    static void BeginReplayOf(ReplayFile& replay, Header header, const std::string& appName, int players)
+    {
         header.SetAppName(appName);
         header.versionMajor = 2;
         header.versionMinor = 1;
         header.userId = 1001;
         header.seat = 2;
         replay.Begin(header);
-        ReplayTableBlock1 table;
+        Table table;
         table.playerCount = players;
         replay.AppendTable(table);
         for (int i = 0; i < players; ++i) {
-            replay.AppendPlayer(ReplayPlayerBlock1{});
+            replay.AppendPlayer(Player{});
         }
     }
 
+    // A replay of this game with the steps, as a file in the temporary folder.
     std::string WriteReplay(const std::vector<Step>& steps, const std::string& appName = "mrvt",
-                            const std::string& name = "game.lqrep")
+                            const std::string& name = "game.lqrep", ReplayLayout layout = ReplayLayout::Table)
     {
-        ReplayFile replay(ReplayLayout::Table);
+        ReplayFile replay(layout);
         BeginReplay(replay, appName, 5);
         for (const Step& step : steps) {
             const Bytes body{step.mark, 0, 0, 0};

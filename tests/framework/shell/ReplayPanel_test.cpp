@@ -1,7 +1,8 @@
 // The replay panel in the controls' headless scene: a replay file opened and played through the
 // application's dispatcher with the engine's delay tasks on the manual clock (waits capped by the
 // maximum step delay, equal time stamps together), stepping and seeking with sounds off, the
-// buttons' states, another game's file, and the recorders: what they record and where they save.
+// buttons' states, another game's file, each layout read by its own header, and the recorders:
+// what they record and where they save.
 #include "framework/shell/ReplayPanel.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,52 @@ TEST_F(ReplayPanelTest, StepButtonsFollowTheStepIndex)
     panel->SetStepBackAllowed(0);
     panel->UpdateButtons();
     EXPECT_FALSE(Enabled(panel, B::StepBack));
+}
+
+TEST_F(ReplayPanelTest, EachLayoutPlaysSeeksAndLocksByItsOwnHeader)
+{
+    struct Case {
+        ReplayLayout layout;
+        bool lockable;     // the step-back lock holds in this layout
+        bool washoutShown; // playback begins with the elimination round caption
+    };
+    const std::vector<Step> steps = {{0, 211040, 1}, {1000, 11, 2}, {4000, 12, 3}};
+    for (const Case& c : {Case{ReplayLayout::Table, true, false}, Case{ReplayLayout::Match, false, true}}) {
+        SCOPED_TRACE(static_cast<int>(c.layout));
+        app.SetReplayMode(1);
+        app.SetMatchMode(c.layout == ReplayLayout::Match);
+        app.frame.journal.clear();
+        ReplayPanel* panel = ReplayPanel::CreateForView(scene.Root());
+        ASSERT_NE(panel, nullptr);
+        ASSERT_EQ(panel->GetReplay().GetLayout(), c.layout);
+        ASSERT_EQ(panel->OpenFile(WriteReplay(steps, "mrvt", "layout.lqrep", c.layout)), 1);
+        EXPECT_EQ(Seen(), (std::vector<std::string>{"211040:1"}));
+        EXPECT_EQ(std::count(app.frame.journal.begin(), app.frame.journal.end(), "ShowWashoutRound"),
+                  c.washoutShown ? 1 : 0);
+        // The slider follows the duration the layout's header gives, and seeking uses it.
+        Press(panel, ReplayPanel::kEventStepForward);
+        EXPECT_DOUBLE_EQ(panel->GetSlider()->GetRatio(), 0.25);
+        Seen();
+        UserSetsSlider(panel, 0.5);
+        EXPECT_EQ(Seen(), (std::vector<std::string>{"211040:1", "11:2"})) << "back to 2 s from the first step";
+        panel->SetStepBackAllowed(0);
+        panel->UpdateButtons();
+        EXPECT_EQ(Enabled(panel, ReplayPanel::Button::StepBack), !c.lockable);
+        // A file of the other layout is another game's to this client (its name field is elsewhere),
+        // also when it is longer than this layout's header.
+        const ReplayLayout other = c.layout == ReplayLayout::Match ? ReplayLayout::Table : ReplayLayout::Match;
+        std::vector<Step> many;
+        for (int i = 0; i < 100; ++i) {
+            many.push_back({static_cast<std::uint32_t>(i * 7), 211000 + i * 13, static_cast<std::uint8_t>(i * 31)});
+        }
+        app.frame.journal.clear();
+        EXPECT_EQ(panel->OpenFile(WriteReplay(many, "mrvt", "other-layout.lqrep", other)), 0);
+        EXPECT_TRUE(panel->GetReplay().IsEmpty());
+        ASSERT_EQ(app.frame.journal.size(), 1u);
+        EXPECT_EQ(app.frame.journal[0].rfind("InfoBox|\xD3\xCE\xCF\xB7\xC0\xE0\xD0\xCD\xB2\xBB\xB7\xFB", 0),
+                  0u); // 游戏类型不符
+        scene.Root().DeleteObject(panel, FALSE);
+    }
 }
 
 TEST_F(ReplayPanelTest, AReplayWithoutDurationNeverMovesTheSlider)
