@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -31,6 +32,7 @@ class CCardApp;
 class CCardConnection;
 class CCardPlayerBoard;
 class CCardSprite;
+class CCardTable;
 class CGameData;
 class ImageNumberObject;
 class SpriteObject;
@@ -293,6 +295,28 @@ public:
     int IsAutoPlay() const { return autoPlay_; }
 
 protected:
+    // View settings written by the layout and read by the boards, the boxes and the game's view.
+    static constexpr int kSettingColourA = 50013;
+    static constexpr int kSettingBackColour = 50014;
+    static constexpr int kSettingColourC = 50015;
+    static constexpr int kSettingPlateHeight = 50016;
+    static constexpr int kSettingBigWidth = 50018;
+    static constexpr int kSettingFaceHeight = 50019;
+    static constexpr int kSettingSmallWidth = 50020;
+    static constexpr int kSettingSmallHeight = 50021;
+    // The digit pens the view makes and other objects find by name.
+    static constexpr char kDigitPenName[] = "DigitPen";
+    static constexpr char kDigitPen2Name[] = "DigitPen2";
+
+    // An id list of -1 entries only.
+    static IdList EmptyIds();
+    // A scratch card table of the card layer for one analysis.
+    static std::unique_ptr<CCardTable> ScratchTable();
+    // The value count of the ids up to the first -1.
+    static ValueCount CountValues(const std::int32_t* ids, int count);
+    // An exchange sort of the ids by key, highest first.
+    static void SortByKeyDescending(std::int32_t* ids, int count, const std::function<int(std::int32_t)>& key);
+
     // The sprites and boards that CreateCardSprites and CreatePlayerBoards make: the card layer's
     // own unless a game's view makes its own kinds.
     virtual std::unique_ptr<CCardSprite> NewCardSprite();

@@ -34,16 +34,7 @@
 namespace {
 
 constexpr double kAnimationZ = 52000;
-constexpr int kSettingColourA = 50013;
-constexpr int kSettingBackColour = 50014;
-constexpr int kSettingColourC = 50015;
-constexpr int kSettingPlateHeight = 50016;
-constexpr int kSettingBigWidth = 50018;
-constexpr int kSettingFaceHeight = 50019;
-constexpr int kSettingSmallWidth = 50020;
-constexpr int kSettingSmallHeight = 50021;
 constexpr int kCountdownSpacing = 18;
-constexpr char kDigitPen2Name[] = "DigitPen2";
 // Status bit of the table while cards are played.
 constexpr DWORD kWaitingThrow = 0x100;
 constexpr char kTipSortBig[] = "\xB4\xF3\xD0\xA1\xC5\xC5\xD0\xF2";  // 大小排序
