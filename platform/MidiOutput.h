@@ -31,4 +31,8 @@ public:
 // *error saying why; the streams still play their songs in time.
 std::shared_ptr<MidiOutput> OpenSynthOutput(AudioOutput& audio, std::string* error = nullptr);
 
+// An output that sounds nothing (platform/null/NullMidiOutput): streams on it keep their time, so a
+// song plays out and ends as it would with a synthesiser.
+std::shared_ptr<MidiOutput> OpenSilentMidiOutput();
+
 } // namespace platform

@@ -11,7 +11,6 @@
 #include "platform/AudioOutput.h"
 #include "platform/MidiOutput.h"
 #include "platform/SoundCheck.h"
-#include "platform/null/NullMidiOutput.h"
 
 namespace {
 
@@ -275,7 +274,7 @@ int MusicModule::CreateChannel(const NameKey& key, std::uint32_t* channel)
     if (midi) {
         resources_->ReleaseData(key);
         DiscardMidiPlayer();
-        auto output = midi_ != nullptr ? midi_ : std::make_shared<platform::NullMidiOutput>();
+        auto output = midi_ != nullptr ? midi_ : platform::OpenSilentMidiOutput();
         auto player = std::make_unique<MidiStreamPlayer>(std::move(output));
         // A song that cannot be loaded is a failure too: its plays would wait on a player that
         // never plays.

@@ -1,0 +1,10 @@
+#include "platform/null/NullMidiOutput.h"
+
+namespace platform {
+
+std::shared_ptr<MidiOutput> OpenSilentMidiOutput()
+{
+    return std::make_shared<NullMidiOutput>();
+}
+
+} // namespace platform
