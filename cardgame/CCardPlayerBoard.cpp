@@ -10,6 +10,7 @@
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectTypes.h"
 #include "engine/scene/SpriteObject.h"
@@ -22,7 +23,6 @@ namespace {
 constexpr COLORREF kTransparent = 0xFF00FF;
 constexpr COLORREF kNameColour = 0x00FAE5;
 constexpr COLORREF kScoreColour = 0xC7E0D0;
-constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5";                              // 宋体
 constexpr char kBoardName[] = "\xCD\xE6\xBC\xD2\xD0\xD5\xC3\xFB\xB0\xE5%d"; // 玩家姓名板%d
 constexpr char kScoreText[] = "\xBB\xFD\xB7\xD6:%d";                        // 积分:%d
 constexpr char kZhang[] = "\xD5\xC5";                                       // 张

@@ -9,6 +9,7 @@
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectTypes.h"
 #include "engine/scene/SpriteObject.h"
@@ -23,7 +24,6 @@ namespace {
 constexpr COLORREF kTransparent = 0xFF00FF;
 constexpr COLORREF kNameColour = 0x22D6F4;
 constexpr COLORREF kBubbleTextColour = 0x01CFFB;
-constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5";                              // 宋体
 constexpr char kBoardName[] = "\xCD\xE6\xBC\xD2\xD0\xD5\xC3\xFB\xB0\xE5%d"; // 玩家姓名板%d
 constexpr char kZhang[] = "\xD5\xC5";                                       // 张
 constexpr char kDigitPenName[] = "DigitPen";

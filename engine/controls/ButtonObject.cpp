@@ -6,6 +6,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputState.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 
@@ -14,7 +15,6 @@ namespace {
 constexpr int kInputCodes[] = {VELORIN_EVENT_MOUSE_ENTER, VELORIN_EVENT_MOUSE_LEAVE, VELORIN_EVENT_LBUTTON_DOWN,
                                VELORIN_EVENT_CLICK};
 constexpr std::uint32_t kEnterKeyCode = 13;
-const char* const kSongTi = "\xCB\xCE\xCC\xE5"; // 宋体
 
 } // namespace
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "engine/controls/ControlHelpers.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 
 namespace {
 
-const char* const kSongTi = "\xCB\xCE\xCC\xE5"; // 宋体
 constexpr COLORREF kHoverTint = 0xFF0000;       // towards blue
 constexpr COLORREF kHoverFrame = 0xBB5B6C;
 

@@ -11,13 +11,13 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputState.h"
 #include "engine/render/PaintModule.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SceneMessageBoxes.h"
 
 namespace {
 
-const char* const kSongTi = "\xCB\xCE\xCC\xE5"; // 宋体
 const char* const kOk = "\xC8\xB7\xB6\xA8";     // 确定
 const char* const kCancel = "\xC8\xA1\xCF\xFB"; // 取消
 constexpr int kButtonFontSize = 18;

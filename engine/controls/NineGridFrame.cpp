@@ -4,11 +4,11 @@
 
 #include "engine/controls/ControlHelpers.h"
 #include "engine/render/ImageRef.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 
 namespace {
 
-constexpr const char* kTitleFace = "\xCB\xCE\xCC\xE5"; // 宋体
 constexpr int kTitleSize = 14;
 constexpr int kTitleWeight = 400;
 constexpr int kTitleX = 7;
@@ -136,7 +136,7 @@ void NineGridFrame::DrawTitle()
         return;
     }
     canvas->Clear();
-    canvas->SetFont(kTitleSize, kTitleWeight, kTitleFace);
+    canvas->SetFont(kTitleSize, kTitleWeight, kSongTi);
     canvas->DrawText(kTitleX, kTitleY, title_.c_str());
     canvas->Invalidate();
 }

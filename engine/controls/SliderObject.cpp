@@ -7,12 +7,12 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/InputState.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 
 namespace {
 
-constexpr const char* kCaptionFace = "\xCB\xCE\xCC\xE5"; // 宋体
 constexpr int kCaptionWeight = 400;
 constexpr double kDefaultStep = 0.01;
 constexpr std::uint64_t kLow32 = 0xFFFFFFFFu;
@@ -129,12 +129,12 @@ void SliderObject::SetCaption(const char* text, COLORREF colour, int size)
     TextStyle style;
     const int keep = canvas->GetTextStyle(&style)->size;
     if (size != 0) {
-        canvas->SetFont(size, kCaptionWeight, kCaptionFace);
+        canvas->SetFont(size, kCaptionWeight, kSongTi);
     }
     canvas->SetTextColour(colour, 1.0);
     canvas->Clear();
     canvas->DrawTextCentred(static_cast<int>(canvas->GetWidth() / 2), static_cast<int>(canvas->GetHeight() / 2), text);
-    canvas->SetFont(keep, kCaptionWeight, kCaptionFace);
+    canvas->SetFont(keep, kCaptionWeight, kSongTi);
     canvas->Invalidate();
 }
 
@@ -189,7 +189,7 @@ void SliderObject::CreateCaptionCanvas()
     if (most < size) {
         size = static_cast<int>(most);
     }
-    caption->SetFont(size, kCaptionWeight, kCaptionFace);
+    caption->SetFont(size, kCaptionWeight, kSongTi);
     if (fill->IsShown() != 0) {
         caption->Show();
     }

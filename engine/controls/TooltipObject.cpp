@@ -9,7 +9,6 @@
 
 namespace {
 
-const char* const kSongTi = "\xCB\xCE\xCC\xE5"; // 宋体
 constexpr COLORREF kBackground = 0xFFFFFF;
 constexpr COLORREF kFrame = 0xE7BFC8;
 constexpr int kFontSize = 12;

@@ -7,6 +7,10 @@
 
 #include "platform/WinTypes.h"
 
+// The program's own face, 宋体 (GBK): what its controls, boxes and boards write in unless a skin or
+// a record names another.
+inline constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5";
+
 struct TextStyle {
     static constexpr int kFaceBytes = 32;
 

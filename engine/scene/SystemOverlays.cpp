@@ -9,6 +9,7 @@
 #include "engine/core/ModuleIds.h"
 #include "engine/render/ImageRef.h"
 #include "engine/render/PaintModule.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SceneObject.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constexpr const char* kFace = "\xCB\xCE\xCC\xE5"; // 宋体
 constexpr int kFontSize = 15;
 constexpr int kFontWeight = 400;
 constexpr COLORREF kNoteColour = 0x0000FF;
@@ -93,7 +93,7 @@ void ToggleNote(SceneObject& scene, bool on)
         note->SetPos(50.0, 50.0);
         note->SetName(kNoteName);
         note->SetTextColour(kNoteColour, 1.0);
-        note->SetFont(kFontSize, kFontWeight, kFace);
+        note->SetFont(kFontSize, kFontWeight, kSongTi);
         note->Invalidate();
     }
     // A refresh started by an earlier call ends first (the end is posted before the new task).
@@ -128,7 +128,7 @@ void ShowBoard(SceneObject& scene, const char* text, int seconds)
         board->SetTopmost();
         board->SetName(kBoardName);
         board->SetTextColour(0, 1.0);
-        board->SetFont(kFontSize, kFontWeight, kFace);
+        board->SetFont(kFontSize, kFontWeight, kSongTi);
         board->SetDraggable(true);
     }
     if (text != nullptr) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kFontFace = "\xCB\xCE\xCC\xE5"; // 宋体
 constexpr int kFontPixels = 12;                       // 9 points
 
 std::uint32_t PictureWord(COLORREF colour)
@@ -118,7 +117,7 @@ void CommWaitView::DrawPicture(const WaitDialogPicture& picture, TextRenderer* t
     if (text != nullptr && !picture.text.empty()) {
         // The text lies on the background (a transparent static control), wrapped inside its box.
         TextStyle style;
-        style.SetFace(kFontFace);
+        style.SetFace(kSongTi);
         style.size = kFontPixels;
         style.weight = 400;
         style.colour = RGB(0, 0, 0);

@@ -6,6 +6,7 @@
 #include "engine/controls/ControlHelpers.h"
 #include "engine/core/EventCodes.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
@@ -176,7 +177,7 @@ void GameFrame::ShowSystemBoard(const std::string& text, COLORREF colour, int fo
         board->AddChild(ok, LinkFlags::kDecoration);
     }
     board->SetMargins(20, 20);
-    board->SetFont(fontSize, kWeightNormal, kFaceSong);
+    board->SetFont(fontSize, kWeightNormal, kSongTi);
     board->SetTextColour(colour, 1.0);
     board->SetSpacing(0, fontSize / 4);
     board->Clear();

@@ -7,6 +7,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputState.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
@@ -109,10 +110,10 @@ void GameFrame::FillDetailFromLobby(const GamePlayerRecord& record)
         return;
     }
     DrawDetailBackground();
-    box->SetFont(14, kWeightBold, kFaceSong);
+    box->SetFont(14, kWeightBold, kSongTi);
     box->SetTextColour(kDetailNameColour, 1.0);
     box->DrawTextCentred(195, 46, record.Name().c_str());
-    box->SetFont(12, kWeightNormal, kFaceSong);
+    box->SetFont(12, kWeightNormal, kSongTi);
     CGameApp* app = GetApp();
     const bool silverRoom = app != nullptr && app->IsFlag12Bit2() != 0;
     const std::vector<std::string> lines = LobbyDetailLines(record, silverRoom);
@@ -135,10 +136,10 @@ void GameFrame::FillDetailFromServer(const MatchDetailRecord& record)
         return;
     }
     DrawDetailBackground();
-    box->SetFont(14, kWeightBold, kFaceSong);
+    box->SetFont(14, kWeightBold, kSongTi);
     box->SetTextColour(kDetailNameColour, 1.0);
     box->DrawTextCentred(190, 45, record.Name().c_str());
-    box->SetFont(12, kWeightNormal, kFaceSong);
+    box->SetFont(12, kWeightNormal, kSongTi);
     box->SetTextColour(kDetailTextColour, 1.0);
     constexpr int kLabelX = 155;
     constexpr int kValueX = 205;

@@ -6,6 +6,7 @@
 #include "engine/controls/ControlHelpers.h"
 #include "engine/core/EventCodes.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/panel/SplitterBar.h"
@@ -180,7 +181,7 @@ void GameFrame::DrawTitle()
         }
         titleId_ = title->GetId();
         CGameApp* app = GetApp();
-        title->SetFont(12, kWeightNormal, kFaceSong);
+        title->SetFont(12, kWeightNormal, kSongTi);
         title->SetTextColour(app != nullptr ? app->GetTitleTextColor() : 0, 1.0);
         ImageView icon{};
         GetImage(&icon, kGameIcon, 0);

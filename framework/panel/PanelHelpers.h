@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "engine/core/EventRecord.h"
+#include "engine/render/TextStyle.h"
 
 class BaseObject;
 class ButtonObject;
@@ -13,8 +14,6 @@ class CanvasObject;
 class NineGridFrame;
 struct ImageView;
 class SceneObject;
-
-inline constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5"; // 宋体
 
 // A new image button registered through owner: frame 0 of the named image, hit-tested by the
 // image's alpha, sending notify when clicked, with the hover and the press sound. Null when it

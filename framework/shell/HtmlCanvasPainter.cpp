@@ -59,7 +59,7 @@ void HtmlCanvasPainter::DrawText(int x, int y, std::string_view utf8, const plat
         return;
     }
     TextStyle style;
-    style.SetFace(kFaceSong);
+    style.SetFace(kSongTi);
     style.colour = ToColorRef(colour);
     style.size = std::clamp(font.size, 1, 96);
     style.weight = font.weight;

@@ -12,6 +12,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/FormatDuration.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameNotify.h"
@@ -28,7 +29,6 @@ namespace {
 
 constexpr COLORREF kTransparent = 0xFF00FF;
 constexpr COLORREF kWhite = 0xFFFFFF;
-constexpr char kSongTi[] = "\xCB\xCE\xCC\xE5"; // 宋体
 constexpr double kPartsAbove = 0.01;
 constexpr double kTooltipAbove = 0.1;
 

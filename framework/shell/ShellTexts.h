@@ -21,7 +21,6 @@ inline constexpr char kLabelWinRate[] = "\xCA\xA4\xC2\xCA";                     
 inline constexpr char kLabelThisMatch[] = "\xB1\xBE\xB3\xA1";                         // 本场
 inline constexpr char kThisMatchCounts[] =
     "<c=%d>%d\xCA\xA4<c=%d>%d\xB8\xBA<c=%d>%d\xC6\xBD"; // <c=%d>%d胜<c=%d>%d负<c=%d>%d平
-inline constexpr char kFaceSong[] = "\xCB\xCE\xCC\xE5"; // 宋体
 // The web views' own page for an address that could not be shown.
 inline constexpr char kTextPageFailed[] = "\xD2\xB3\xC3\xE6\xCE\xDE\xB7\xA8\xCF\xD4\xCA\xBE"; // 页面无法显示
 inline constexpr char kTextReconnect[] =

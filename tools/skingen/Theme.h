@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/render/TextStyle.h"
+
 namespace theme {
 
 constexpr Argb Rgb(std::uint32_t rgb)
@@ -36,7 +38,7 @@ constexpr Argb Grey(Argb colour)
 
 // Faces, GBK: a bold sans for labels and numbers, the serif for small text.
 inline constexpr char kLabelFace[] = "\xBA\xDA\xCC\xE5"; // 黑体
-inline constexpr char kTextFace[] = "\xCB\xCE\xCC\xE5";  // 宋体
+inline constexpr const char* kTextFace = kSongTi; // the program's own face
 
 // The table.
 constexpr Argb kFelt = Rgb(0x1F6B53);

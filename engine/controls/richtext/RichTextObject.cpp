@@ -11,6 +11,7 @@
 #include "engine/controls/richtext/RichTextMarkup.h"
 #include "engine/core/BlockPool.h"
 #include "engine/core/EventCodes.h"
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 
@@ -32,7 +33,6 @@ constexpr int kSelectionLink = 0x19C0A3;
 // Object flag: the painter inverts what lies under the object's visible pixels.
 constexpr int kInvertDrawing = 0x800;
 
-const char* const kSongTi = "\xCB\xCE\xCC\xE5";  // 宋体
 const char* const kHeiTi = "\xBA\xDA\xCC\xE5";   // 黑体
 const char* const kYouYuan = "\xD3\xD7\xD4\xB2"; // 幼圆
 
