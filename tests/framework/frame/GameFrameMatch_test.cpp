@@ -1,7 +1,8 @@
 // The root object's match screens on the real frame window over the null display: the widgets of
-// match mode, the start countdown, the sign-up button's pause, the boards that end the match, the
-// tables-left and elimination captions, the match's beginning, the event sequencer's order of the
-// match end and the result, the result dialog and its checks, and the award page's address.
+// match mode and their places on the table, the start countdown, the sign-up button's pause, the
+// boards that end the match, the tables-left and elimination captions, the match's beginning, the
+// event sequencer's order of the match end and the result, the result dialog and its checks, and
+// the award page's address.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "framework/core/GameMatchPlayer.h"
 #include "framework/core/RecordFields.h"
 #include "framework/frame/GameFrame.h"
+#include "framework/panel/SplitterBar.h"
 #include "framework/shell/MatchScreenTexts.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "platform/null/NullHostWindow.h"
@@ -93,6 +95,61 @@ TEST(GameFrameMatchTest, OutsideAMatchThereAreNoMatchWidgetsAndTheBoardsDoNothin
     frame.OnMatchNotSignedUp();
     scene.Run(20000);
     EXPECT_EQ(std::count(scene.frameCodes->begin(), scene.frameCodes->end(), GameFrame::kEventCloseWindow), 0);
+}
+
+TEST(GameFrameMatchTest, TheMatchWidgetsStandOnTheTableAtTheirHeightsAndFollowItsSize)
+{
+    MatchScene match;
+    GameFrame& frame = match.Frame();
+    // The end animation and the result dialog are made on first use.
+    const std::vector<std::uint8_t> end(GameFrame::kMatchEndBytes);
+    const std::vector<std::uint8_t> result = ResultRecord(2);
+    frame.ShowMatchEnd(end.data(), end.size());
+    frame.ShowMatchResult(result.data(), result.size());
+    const auto expectOnTable = [&] {
+        const RECT table = match.scene.MainGameRect();
+        const int x = table.left + (table.right - table.left) / 2;
+        const int h = table.bottom - table.top;
+        struct Case {
+            const char* name;
+            BaseObject* object;
+            int y;
+        };
+        const Case cases[] = {
+            {"match animation", frame.GetMatchAnimation(), table.top + h / 3},
+            {"result dialog", frame.GetMatchResultDialog(), table.top + 3 * h / 5},
+            {"wait animation", frame.GetWaitAnimation(), table.top + h / 2},
+            {"countdown", frame.GetCountdownText(), table.top + h / 2},
+            {"elimination caption", frame.GetWashoutCaption(), table.top + h / 2},
+            {"sign-up button", frame.GetSignUpButton(), table.top + 2 * h / 3},
+        };
+        for (const Case& c : cases) {
+            ASSERT_NE(c.object, nullptr) << c.name;
+            EXPECT_DOUBLE_EQ(c.object->GetX(), x) << c.name;
+            EXPECT_DOUBLE_EQ(c.object->GetY(), c.y) << c.name;
+        }
+        // The tables-left caption's bottom 5 pixels above the wait animation; the give-up button in
+        // the table's bottom left corner.
+        ImageTextObject* tables = frame.GetTablesLeftCaption();
+        ASSERT_NE(tables, nullptr);
+        EXPECT_DOUBLE_EQ(tables->GetX(), x);
+        EXPECT_DOUBLE_EQ(tables->GetY() + tables->GetHeight() / 2, frame.GetWaitAnimation()->GetTop() - 5);
+        BaseObject* giveUp = frame.GetGiveUpButton();
+        ASSERT_NE(giveUp, nullptr);
+        EXPECT_DOUBLE_EQ(giveUp->GetX() - giveUp->GetWidth() / 2, table.left);
+        EXPECT_DOUBLE_EQ(giveUp->GetY() + giveUp->GetHeight() / 2, table.bottom);
+    };
+    {
+        SCOPED_TRACE("beside the side panel");
+        expectOnTable();
+    }
+    // The side panel folded away: the table widens and the widgets follow it.
+    const RECT before = match.scene.MainGameRect();
+    EventRecord fold{frame.GetSplitter()->GetId(), SplitterBar::kArrowPressed, 0, 0};
+    frame.GetSplitter()->OnEvent(&fold);
+    ASSERT_GT(match.scene.MainGameRect().right, before.right);
+    SCOPED_TRACE("without the side panel");
+    expectOnTable();
 }
 
 TEST(GameFrameMatchTest, SigningUpStartsTheCountdownAndItsTicksHideTheGiveUpButtonNearTheStart)
