@@ -42,6 +42,48 @@ TEST_F(ReplayPanelTest, TheTableViewGetsThePanelOfItsLayoutOnlyWhenItRecordsOrRe
     }
 }
 
+TEST_F(ReplayPanelTest, TheControlsStandInARowAcrossTheBoardInEitherLayout)
+{
+    // The board is 300 x 40, each button 20 wide and the slider 100: the play button's centre lies 30
+    // inside the board's left, each next button's 15 past the right edge of the one before, the
+    // slider's 10 past the step-forward button (105 + 10 + 10 + 50) and the file button's 30 inside
+    // the right.
+    using B = ReplayPanel::Button;
+    struct Control {
+        const char* name;
+        BaseObject* object;
+        double offset; // the centre's x from the board's left edge
+    };
+    app.SetReplayMode(1);
+    for (const bool match : {false, true}) {
+        app.SetMatchMode(match);
+        ReplayPanel* panel = ReplayPanel::CreateForView(scene.Root());
+        ASSERT_NE(panel, nullptr);
+        CanvasObject* board = panel->GetBoard();
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->GetWidth(), 300);
+        const Control controls[] = {
+            {"play", panel->GetButton(B::Play), 30},     {"restart", panel->GetButton(B::Restart), 55},
+            {"back", panel->GetButton(B::StepBack), 80}, {"forward", panel->GetButton(B::StepForward), 105},
+            {"slider", panel->GetSlider(), 175},         {"open", panel->GetButton(B::OpenFile), 270},
+        };
+        for (const bool moved : {false, true}) {
+            if (moved) {
+                panel->SetPos(200, 100); // dragged: the controls go with the board
+            }
+            SCOPED_TRACE(std::string(match ? "match" : "table") + (moved ? ", moved" : ""));
+            for (const Control& c : controls) {
+                ASSERT_NE(c.object, nullptr) << c.name;
+                EXPECT_DOUBLE_EQ(c.object->GetX(), board->GetLeft() + c.offset) << c.name;
+                EXPECT_DOUBLE_EQ(c.object->GetY(), board->GetY()) << c.name;
+                EXPECT_DOUBLE_EQ(c.object->GetZ(), board->GetZ() + 0.01) << c.name;
+                EXPECT_TRUE(c.object->IsShown()) << c.name;
+            }
+        }
+        scene.Root().DeleteObject(panel, FALSE);
+    }
+}
+
 TEST_F(ReplayPanelTest, NoWaitIsLongerThanTheMaximumStepDelay)
 {
     for (const std::uint32_t maxDelay : {5000u, ReplayPanel::kDefaultMaxStepDelayMs}) {
