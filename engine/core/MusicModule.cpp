@@ -1,6 +1,7 @@
 #include "engine/core/MusicModule.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "engine/core/ResourceCategories.h"
 #include "engine/core/ResourceModule.h"
 #include "platform/AudioOutput.h"
+#include "platform/MessageThread.h"
 #include "platform/MidiOutput.h"
 #include "platform/SoundCheck.h"
 
@@ -35,6 +37,15 @@ void DropEndRecord(const EventRecord* end)
     }
 }
 
+// The sound libraries are started and stopped by one module at a time: modules of several engines
+// in one process (the tests) may open theirs on threads at once, and neither SDL's audio start nor
+// FluidSynth's is safe for that.
+std::mutex& SoundSystemLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 std::unique_ptr<std::uint8_t[]> CopyBytes(const std::uint8_t* data, std::uint32_t length)
 {
     auto copy = std::make_unique<std::uint8_t[]>(std::max<std::uint32_t>(length, 1));
@@ -54,10 +65,19 @@ MusicModule::MusicModule(std::unique_ptr<platform::AudioOutput> audio, std::shar
 
 MusicModule::~MusicModule()
 {
+    // Outputs still opening are waited for and closed unused.
+    if (opening_.valid()) {
+        OpenedOutputs unused = opening_.get();
+        const std::lock_guard lock(SoundSystemLock());
+        unused.midi.reset();
+        unused.audio.reset();
+    }
     // The players go before the bytes they play from: the MIDI player, then the audio output with
     // every stream made from the cached bytes.
+    const std::lock_guard lock(SoundSystemLock());
     midiPlayer_.reset();
     audio_.reset();
+    midi_.reset();
     while (playing_ != nullptr) {
         PlayingSound* entry = playing_;
         playing_ = entry->next;
@@ -74,27 +94,67 @@ bool MusicModule::Init()
     if (resources_ == nullptr) {
         return false;
     }
-    std::string error;
-    if (audio_ == nullptr) {
-        audio_ = platform::OpenAudioOutput(kSampleRate, &error);
+    SetInterval(kUpdateIntervalMs);
+    if (audio_ != nullptr) {
+        Adopt(OpenOutputs(std::move(audio_), std::move(midi_)));
+        return true;
     }
+    opening_ = std::async(std::launch::async, [midi = midi_]() mutable {
+        platform::NameCurrentThread("SoundOpen");
+        return OpenOutputs(nullptr, std::move(midi));
+    });
+    return true;
+}
+
+MusicModule::OpenedOutputs MusicModule::OpenOutputs(std::unique_ptr<platform::AudioOutput> audio,
+                                                    std::shared_ptr<platform::MidiOutput> midi)
+{
+    const std::lock_guard lock(SoundSystemLock());
+    OpenedOutputs opened;
+    if (audio == nullptr) {
+        audio = platform::OpenAudioOutput(kSampleRate, &opened.audioError);
+    }
+    if (!audio->HasDevice() && opened.audioError.empty()) {
+        opened.audioError = "no device";
+    }
+    if (midi == nullptr) {
+        midi = platform::OpenSynthOutput(*audio, &opened.midiError);
+    }
+    opened.audio = std::move(audio);
+    opened.midi = std::move(midi);
+    return opened;
+}
+
+void MusicModule::TakeOutputs()
+{
+    if (opening_.valid()) {
+        Adopt(opening_.get());
+    }
+}
+
+void MusicModule::Adopt(OpenedOutputs outputs)
+{
+    audio_ = std::move(outputs.audio);
+    midi_ = std::move(outputs.midi);
     if (!audio_->HasDevice()) {
-        WriteRunLog("MusicModule: no audio device, sounds are silent (%s)", error.c_str());
+        WriteRunLog("MusicModule: no audio device, sounds are silent (%s)", outputs.audioError.c_str());
     }
-    if (midi_ == nullptr) {
-        error.clear();
-        midi_ = platform::OpenSynthOutput(*audio_, &error);
-        if (!error.empty()) {
-            WriteRunLog("MusicModule: no MIDI synthesiser, songs are silent (%s)", error.c_str());
-        }
+    if (!outputs.midiError.empty()) {
+        WriteRunLog("MusicModule: no MIDI synthesiser, songs are silent (%s)", outputs.midiError.c_str());
     }
     volume_ = audio_->GetVolume();
-    SetInterval(kUpdateIntervalMs);
-    return true;
+}
+
+bool MusicModule::HasOutput()
+{
+    TakeOutputs();
+    return audio_ != nullptr;
 }
 
 void MusicModule::Release()
 {
+    TakeOutputs();
+    const std::lock_guard lock(SoundSystemLock());
     audio_.reset();
     cache_.clear();
 }
@@ -132,6 +192,7 @@ void MusicModule::SetMuted(int muted)
 
 int MusicModule::PlayByKey(const NameKey& key, int loops, const EventRecord* end)
 {
+    TakeOutputs();
     auto cached = cache_.find(key);
     if (cached != cache_.end()) {
         return static_cast<int>(PlayChannel(cached->second.stream, loops, end));
@@ -152,6 +213,7 @@ int MusicModule::PlayByKey(const NameKey& key, int loops, const EventRecord* end
 
 int MusicModule::PlaySound(const char* path, int loops, const EventRecord* end)
 {
+    TakeOutputs();
     if (audio_ == nullptr || muted_ != 0 || path == nullptr) {
         DropEndRecord(end);
         return 0;
@@ -161,6 +223,7 @@ int MusicModule::PlaySound(const char* path, int loops, const EventRecord* end)
 
 void MusicModule::SetVolume(float volume)
 {
+    TakeOutputs();
     volume_ = volume;
     if (audio_ != nullptr) {
         audio_->SetVolume(volume);
@@ -169,11 +232,13 @@ void MusicModule::SetVolume(float volume)
 
 float MusicModule::GetVolume()
 {
+    TakeOutputs();
     return audio_ != nullptr ? audio_->GetVolume() : volume_;
 }
 
 void MusicModule::UnloadSound(const char* path)
 {
+    TakeOutputs();
     if (audio_ == nullptr || muted_ != 0 || path == nullptr) {
         return;
     }
@@ -259,6 +324,7 @@ int MusicModule::IsChannelActive(std::uint32_t channel)
 
 int MusicModule::CreateChannel(const NameKey& key, std::uint32_t* channel)
 {
+    TakeOutputs();
     if (resources_ == nullptr || channel == nullptr) {
         return 0;
     }

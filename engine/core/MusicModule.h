@@ -7,9 +7,12 @@
 //
 // Contract for the scene services and the host window:
 //   - the host window makes it with MusicModule() and loads it after the paint module, enabled and
-//     unprotected; Init opens the system's audio output and General MIDI synthesiser (silent ones
-//     when no device opens, so sounds still end and post their records); it fails only without a
-//     resource module;
+//     unprotected; Init starts opening the system's audio output and General MIDI synthesiser on a
+//     thread of their own (silent ones when no device opens, so sounds still end and post their
+//     records): the window's first frame does not wait for the sound system, which may take a
+//     tenth of a second and more (probing devices, reading the sound font). The first call that
+//     needs an output (a play, the volume, HasOutput, Release) waits until they are open. Init
+//     fails only without a resource module;
 //   - GetMusicModule is FindModule(kMusicModuleId) as a MusicModule* (null when not loaded);
 //   - PlaySound(name, loops, end or null) answers the channel, 0 for a MIDI song and 0 when nothing
 //     plays (not loaded, muted, no such sound, bytes the output cannot play); it takes the end
@@ -23,8 +26,10 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <map>
 #include <memory>
+#include <string>
 
 #include "engine/core/BlockPool.h"
 #include "engine/core/EngineModule.h"
@@ -61,8 +66,8 @@ public:
     // playing are dropped without their records (the blocks the records carry are freed).
     ~MusicModule() override;
 
-    // Finds the resource module (false without it), opens the outputs, takes their volume;
-    // interval 100 ms.
+    // Finds the resource module (false without it), opens the outputs given to the constructor's
+    // second form at once, the system's in the background (see above); interval 100 ms.
     bool Init() override;
     // Closes the audio output (every stream with it) and empties the cache.
     void Release() override;
@@ -107,12 +112,27 @@ public:
     virtual void NotifyEnd(const EventRecord* record);
 
     int IsMuted() const { return muted_; }
-    bool HasOutput() const { return audio_ != nullptr; }
+    // Waits for the outputs when they are still opening.
+    bool HasOutput();
     MidiStreamPlayer* GetMidiPlayer() const { return midiPlayer_.get(); }
     std::size_t PlayingCount() const;
     std::size_t CachedCount() const { return cache_.size(); }
 
 private:
+    // What the opening thread hands over, with why an output is silent.
+    struct OpenedOutputs {
+        std::unique_ptr<platform::AudioOutput> audio;
+        std::shared_ptr<platform::MidiOutput> midi;
+        std::string audioError;
+        std::string midiError;
+    };
+
+    static OpenedOutputs OpenOutputs(std::unique_ptr<platform::AudioOutput> audio,
+                                     std::shared_ptr<platform::MidiOutput> midi);
+    // Takes the outputs of the opening thread, waiting for them; nothing once taken.
+    void TakeOutputs();
+    void Adopt(OpenedOutputs outputs);
+
     struct CachedSound {
         std::uint32_t stream = 0;
         std::unique_ptr<std::uint8_t[]> data; // the bytes the stream plays from
@@ -134,4 +154,5 @@ private:
     std::map<NameKey, CachedSound, NameKeyLess> cache_;
     std::unique_ptr<MidiStreamPlayer> midiPlayer_;
     std::shared_ptr<platform::MidiOutput> midi_;
+    std::future<OpenedOutputs> opening_; // valid while the system's outputs are being opened
 };

@@ -504,10 +504,11 @@ void CanvasObject::MakeKeyTransparent()
     if (DWORD* pixels = GetPixels()) {
         const DWORD key = PixelColour(GetImageKeyColour());
         DWORD* end = pixels + std::size_t(BufferWidth()) * BufferHeight();
+        // Runs after every draw over the whole buffer: written without a branch so that the
+        // compiler turns it into vector selects.
         for (DWORD* p = pixels; p != end; ++p) {
-            if ((*p & kColourBits) == key) {
-                *p &= kColourBits;
-            }
+            const DWORD colour = *p & kColourBits;
+            *p = colour == key ? colour : *p;
         }
         image_.MarkChanged();
     }

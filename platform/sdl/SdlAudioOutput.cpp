@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "platform/SoundCheck.h"
 #include "platform/null/NullAudioOutput.h"
@@ -16,6 +17,10 @@ namespace {
 constexpr int kChunkFrames = 1024;
 constexpr int kFirstChannels = 16;
 
+// SDL's audio is started and stopped by one output at a time; each may be opened on a thread of
+// its own (the sound outputs open beside the window's first frame), so opening and closing take
+// this lock.
+std::mutex g_openLock;
 bool g_open = false;
 
 void SetError(std::string* error, const std::string& what)
@@ -38,6 +43,7 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(int sampleRate, std::string* error)
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string* error)
 {
+    const std::lock_guard lock(g_openLock);
     if (g_open) {
         if (error != nullptr) {
             *error = "an audio output is open already";
@@ -70,6 +76,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string
 
 SdlAudioOutput::~SdlAudioOutput()
 {
+    const std::lock_guard lock(g_openLock);
     Mix_HookMusic(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [handle, stream] : streams_) {

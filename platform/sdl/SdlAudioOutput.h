@@ -3,7 +3,8 @@
 // that one sound; the PCM source is SDL_mixer's music hook, mixed first, at the global volume.
 // Checklist: streams, play with and without restart, pause, stop, activity, global volume, one
 // source. Not: streaming decode (a sound is decoded whole when its stream is made), 3-D, effects.
-// User-interface thread; the source renders on SDL's audio thread. One at a time in a process.
+// User-interface thread; the source renders on SDL's audio thread. One at a time in a process;
+// it may be opened and closed on any thread (the two take one lock), then used on one.
 #pragma once
 
 #include <atomic>
