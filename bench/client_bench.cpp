@@ -3,12 +3,30 @@
 // Measured from outside, as a player would see it in a task manager: the time from starting the
 // client to the table's first drawn frame (the felt showing in the window), beside the anchor of
 // opening and reading the six skin packs; then, with nothing moving at the table, the client's CPU
-// time over a fixed span (from its own /proc/<pid>/stat), its resident size and its threads.
+// time over a fixed span (from its own /proc/<pid>/stat), its resident size and its threads; then
+// a round is started with a click on the start button (xdotool), and when the client's own turn
+// comes, its CPU time over a span in which only its turn clock counts (no message reaches the
+// table and the turn is still the client's at the end).
 // Without Xvfb the client run is skipped with a message and its goal lines say so.
-// Goals: start-up within twice the packs' read; an idle table below 2% of one core; at most 100 MB
-// resident; no more threads than the jobs the program has (the display, sound, MIDI, the network,
-// the relay), each named. The table where only the turn clock counts (below 5%) needs a round in
-// play, which the table view does not start yet: its line says it was not measured.
+// Goals: start-up within twice the packs' read; an idle table below 2% of one core; a table where
+// only the turn clock counts below 5%; at most 100 MB resident; no more threads than the jobs the
+// program has (the display, sound, MIDI, the network, the relay), each named.
+//
+// The start-up goal is not reachable on any machine, and the second anchor shows why: a bare SDL2
+// program (bench/floor/BareWindow.cpp) started and timed the same way, which only loads SDL2,
+// starts its video and shows one filled window, takes some 30-60 ms here, against 0.3-0.7 ms for
+// the packs' read: the floor alone is some hundred times the goal. A profile of the client's
+// start (perf record --call-graph dwarf, the client started by the lobby under Xvfb, no sound
+// device) puts what lies above that floor in: loading the 114 shared libraries the client needs
+// (some 27 ms, of which SDL2's own 12 ms are in the floor: the sound mixer, FluidSynth, curl, the
+// HTML engine and OpenSSL bring the rest), the lobby's start and its handshake with the client,
+// the server connect and its version check (one round trip), decoding the pictures the first
+// frame shows (about a hundred, from the packs) and laying out and drawing the table, chat and
+// lists once. What was not needed before the first frame is gone: the sound outputs (SDL's audio
+// start, which waits a tenth of a second for its device probe thread where there is no sound
+// device, and the General MIDI sound font) open on a thread of their own. The goal line stays as
+// the issue set it and prints "not met"; the line before it gives both anchors and the ratio to
+// the bare window's floor.
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
@@ -50,6 +68,19 @@ constexpr int kThreadGoal = 5;
 constexpr auto kStartDeadline = std::chrono::seconds(60);
 constexpr auto kSettle = std::chrono::seconds(3);
 constexpr auto kSpan = std::chrono::seconds(20);
+// Start-ups timed, of the client and of the bare window each; the median is taken.
+constexpr int kStarts = 5;
+// The client's turn lasts 20 s: the clock is measured from a second into it, for 10 s.
+constexpr auto kClockSettle = std::chrono::seconds(1);
+constexpr auto kClockSpan = std::chrono::seconds(10);
+constexpr int kClockAttempts = 3;
+constexpr auto kRoundDeadline = std::chrono::seconds(180);
+// Where the start button and the face of the hint button (shown on the client's own turn) stand
+// in the window that fills the 1280 x 1024 screen.
+constexpr int kStartButtonX = 623;
+constexpr int kStartButtonY = 844;
+constexpr int kHintButtonX = 470;
+constexpr int kHintButtonY = 795;
 // A point of the table's felt, well inside the table area of the window at the screen's corner.
 constexpr int kFeltX = 300;
 constexpr int kFeltY = 300;
@@ -114,20 +145,24 @@ double PackReadMs()
     return best;
 }
 
-// A child process with its own environment; its standard output to outFd when not -1.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int outFd)
+// A child process with its own environment; its standard output to outFd when not -1, its
+// standard error to the file errPath when given.
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int outFd,
+            const std::string& errPath = {})
 {
     const pid_t pid = fork();
     if (pid != 0) {
         return pid;
     }
     setpgid(0, 0);
-    if (outFd >= 0) {
-        dup2(outFd, STDOUT_FILENO);
+    const int out = outFd >= 0 ? outFd : open("/dev/null", O_WRONLY);
+    if (out >= 0) {
+        dup2(out, STDOUT_FILENO);
     }
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-        dup2(null, STDERR_FILENO);
+    const int err =
+        errPath.empty() ? open("/dev/null", O_WRONLY) : open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) {
+        dup2(err, STDERR_FILENO);
     }
     std::vector<char*> argv;
     for (const std::string& a : args) {
@@ -278,10 +313,13 @@ bool FeltShows(Display* display)
 
 struct ClientFigures {
     std::string skipped; // why nothing was measured, or empty
-    double startupMs = -1;
+    std::vector<double> startupMs;
+    std::vector<double> floorMs; // the bare window's start-ups
     double idleCpuPercent = -1;
     double residentMb = -1;
     std::vector<std::string> threads;
+    std::string clockSkipped; // why the turn clock was not measured, or empty
+    double clockCpuPercent = -1;
 };
 
 std::string MakeHome()
@@ -311,102 +349,294 @@ std::string MakeHome()
     return home;
 }
 
-ClientFigures RunClient()
+double Median(std::vector<double> values)
 {
-    ClientFigures figures;
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool Have(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Whether the pixel at x, y shows the blue of the throw buttons (the hint button's face).
+bool ButtonBlueAt(Display* display, int x, int y)
+{
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (image == nullptr) {
+        return false;
+    }
+    const unsigned long pixel = XGetPixel(image, 0, 0);
+    XDestroyImage(image);
+    const int r = static_cast<int>((pixel >> 16) & 0xFF);
+    const int g = static_cast<int>((pixel >> 8) & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+    return b > 150 && b > g + 20 && g > r + 40;
+}
+
+std::size_t FileSize(const std::string& path)
+{
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+bool FileHas(const std::string& path, const std::string& text)
+{
+    std::ifstream in(path);
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return all.find(text) != std::string::npos;
+}
+
+double CpuPercentOver(pid_t pid, Clock::duration span)
+{
+    const long before = CpuTicks(pid);
+    const auto from = Clock::now();
+    std::this_thread::sleep_for(span);
+    const long after = CpuTicks(pid);
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    if (before < 0 || after < before) {
+        return -1;
+    }
+    return 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+}
+
+// Waits for the felt at its point of the screen; the milliseconds from `started`, or -1.
+double WaitForFelt(Display* display, Clock::time_point started, Clock::time_point deadline)
+{
+    while (Clock::now() < deadline && !FeltShows(display)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (!FeltShows(display)) {
+        return -1;
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+// The bare SDL2 window on a private Xvfb: the milliseconds from its start to its first frame.
+double BareWindowMs(std::string* error)
+{
     testsupport::XvfbServer xvfb;
-    std::string error;
-    if (!xvfb.Start(kScreenWidth, kScreenHeight, &error)) {
-        figures.skipped = "Xvfb is missing or did not start (" + error + ")";
-        return figures;
+    if (!xvfb.Start(kScreenWidth, kScreenHeight, error)) {
+        return -1;
     }
     Display* display = XOpenDisplay(xvfb.Display().c_str());
     if (display == nullptr) {
-        figures.skipped = "the private X server cannot be opened";
-        return figures;
+        *error = "the private X server cannot be opened";
+        return -1;
     }
-    const std::string bin = BinFolder();
-    const std::string home = MakeHome();
-    const std::string keys = home + "/.config/mrvt/keys";
-    const std::vector<std::string> env = {"HOME=" + home,
-                                          "PATH=/usr/bin:/bin",
-                                          "DISPLAY=" + xvfb.Display(),
-                                          "XDG_RUNTIME_DIR=" + home + "/run",
-                                          "XDG_CONFIG_HOME=" + home + "/.config",
-                                          "XDG_STATE_HOME=" + home + "/.local/state"};
-    int serverOut[2];
-    int lobbyOut[2];
-    if (pipe(serverOut) != 0 || pipe(lobbyOut) != 0) {
-        figures.skipped = "no pipes";
-        XCloseDisplay(display);
-        return figures;
+    const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + xvfb.Display()};
+    const auto started = Clock::now();
+    const pid_t bare = Spawn(
+        {BinFolder() + "/bench_bare_window", std::to_string(kScreenWidth), std::to_string(kScreenHeight)}, env, -1);
+    const double ms = WaitForFelt(display, started, started + kStartDeadline);
+    if (ms < 0) {
+        *error = "the bare window did not show";
     }
-    const auto deadline = Clock::now() + kStartDeadline;
-    const pid_t server = Spawn({bin + "/tableserver", "--port", "0", "--key-file", keys}, env, serverOut[1]);
-    close(serverOut[1]);
-    const std::optional<std::string> port = ReadLineStarting(serverOut[0], "listening port=", deadline);
-    pid_t lobby = -1;
-    if (port) {
-        const auto started = Clock::now();
-        lobby = Spawn({bin + "/lobbystub", "--server", "127.0.0.1:" + port->substr(15), "--key-file", keys,
-                       "--client-output", home + "/mrvt.out", "--", bin + "/mrvt"},
-                      env, lobbyOut[1]);
-        close(lobbyOut[1]);
-        while (Clock::now() < deadline && !FeltShows(display)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        if (FeltShows(display)) {
-            figures.startupMs = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-        }
-        const std::vector<pid_t> children = Children(lobby);
-        if (!children.empty() && figures.startupMs >= 0) {
-            const pid_t client = children.front();
-            std::this_thread::sleep_for(kSettle);
-            const long before = CpuTicks(client);
-            const auto from = Clock::now();
-            std::this_thread::sleep_for(kSpan);
-            const long after = CpuTicks(client);
-            const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
-            if (before >= 0 && after >= before) {
-                figures.idleCpuPercent =
-                    100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
-            }
-            figures.residentMb = ResidentMb(client);
-            figures.threads = ThreadNames(client);
-        } else {
-            figures.skipped = "the client did not draw its table in time";
-        }
-    } else {
-        figures.skipped = "the table server did not start";
-        close(lobbyOut[1]);
-    }
-    Stop(lobby);
-    Stop(server);
-    close(serverOut[0]);
-    close(lobbyOut[0]);
+    Stop(bare);
     XCloseDisplay(display);
-    std::system(("rm -rf '" + home + "'").c_str());
+    return ms;
+}
+
+// One client at the table: Xvfb, the table server, the lobby and the client, all stopped at the end.
+class TableRun {
+public:
+    ~TableRun()
+    {
+        Stop(lobby_);
+        Stop(server_);
+        if (serverOut_ >= 0) {
+            close(serverOut_);
+        }
+        if (display_ != nullptr) {
+            XCloseDisplay(display_);
+        }
+        if (!home_.empty()) {
+            std::system(("rm -rf '" + home_ + "'").c_str());
+        }
+    }
+
+    // Starts everything and waits for the client's first frame; the start-up in ms, or -1 with *error.
+    double Start(std::string* error)
+    {
+        if (!xvfb_.Start(kScreenWidth, kScreenHeight, error)) {
+            *error = "Xvfb is missing or did not start (" + *error + ")";
+            return -1;
+        }
+        display_ = XOpenDisplay(xvfb_.Display().c_str());
+        if (display_ == nullptr) {
+            *error = "the private X server cannot be opened";
+            return -1;
+        }
+        const std::string bin = BinFolder();
+        home_ = MakeHome();
+        const std::string keys = home_ + "/.config/mrvt/keys";
+        const std::vector<std::string> env = {"HOME=" + home_,
+                                              "PATH=/usr/bin:/bin",
+                                              "DISPLAY=" + xvfb_.Display(),
+                                              "XDG_RUNTIME_DIR=" + home_ + "/run",
+                                              "XDG_CONFIG_HOME=" + home_ + "/.config",
+                                              "XDG_STATE_HOME=" + home_ + "/.local/state"};
+        int serverOut[2];
+        if (pipe(serverOut) != 0) {
+            *error = "no pipes";
+            return -1;
+        }
+        serverOut_ = serverOut[0];
+        const auto deadline = Clock::now() + kStartDeadline;
+        server_ = Spawn({bin + "/tableserver", "--port", "0", "--key-file", keys}, env, serverOut[1], ServerLog());
+        close(serverOut[1]);
+        const std::optional<std::string> port = ReadLineStarting(serverOut_, "listening port=", deadline);
+        if (!port) {
+            *error = "the table server did not start";
+            return -1;
+        }
+        const auto started = Clock::now();
+        lobby_ = Spawn({bin + "/lobbystub", "--server", "127.0.0.1:" + port->substr(15), "--key-file", keys,
+                        "--client-output", home_ + "/mrvt.out", "--", bin + "/mrvt"},
+                       env, -1);
+        const double ms = WaitForFelt(display_, started, deadline);
+        const std::vector<pid_t> children = Children(lobby_);
+        if (ms < 0 || children.empty()) {
+            *error = "the client did not draw its table in time";
+            return -1;
+        }
+        client_ = children.front();
+        return ms;
+    }
+
+    pid_t Client() const { return client_; }
+
+    // Starts a round and waits for the client's own turn; then its CPU over the span in which only
+    // its turn clock counts. -1 with *why when that state did not come or did not hold.
+    double TurnClockCpu(std::string* why)
+    {
+        if (!Have("xdotool")) {
+            *why = "xdotool is missing";
+            return -1;
+        }
+        const auto deadline = Clock::now() + kRoundDeadline;
+        while (!FileHas(ServerLog(), "round 1 starts")) {
+            if (Clock::now() > deadline) {
+                *why = "the round did not start";
+                return -1;
+            }
+            Click(kStartButtonX, kStartButtonY);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+        }
+        for (int attempt = 0; attempt < kClockAttempts; ++attempt) {
+            // The client's turn: its throw buttons show. A turn that has just passed is let go by first.
+            while (ButtonBlueAt(display_, kHintButtonX, kHintButtonY) && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            while (!ButtonBlueAt(display_, kHintButtonX, kHintButtonY) && Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            if (Clock::now() >= deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(kClockSettle);
+            const std::size_t logBefore = FileSize(ServerLog());
+            const double percent = CpuPercentOver(client_, kClockSpan);
+            if (FileSize(ServerLog()) == logBefore && ButtonBlueAt(display_, kHintButtonX, kHintButtonY)) {
+                return percent;
+            }
+        }
+        *why = "the client's turn did not come, or the table moved during the span";
+        return -1;
+    }
+
+private:
+    std::string ServerLog() const { return home_ + "/tableserver.log"; }
+
+    void Click(int x, int y) const
+    {
+        const std::string command = "DISPLAY=" + xvfb_.Display() + " xdotool mousemove " + std::to_string(x) + " " +
+                                    std::to_string(y) + " click 1 >/dev/null 2>&1";
+        (void)std::system(command.c_str());
+    }
+
+    testsupport::XvfbServer xvfb_;
+    Display* display_ = nullptr;
+    std::string home_;
+    int serverOut_ = -1;
+    pid_t server_ = -1;
+    pid_t lobby_ = -1;
+    pid_t client_ = -1;
+};
+
+ClientFigures RunClient()
+{
+    ClientFigures figures;
+    std::string error;
+    for (int run = 0; run < kStarts; ++run) {
+        const double bare = BareWindowMs(&error);
+        if (bare < 0) {
+            figures.skipped = error;
+            return figures;
+        }
+        figures.floorMs.push_back(bare);
+    }
+    // Every start but the last is only timed; the last one stays for the table's figures.
+    for (int run = 0; run + 1 < kStarts; ++run) {
+        TableRun table;
+        const double ms = table.Start(&error);
+        if (ms < 0) {
+            figures.skipped = error;
+            return figures;
+        }
+        figures.startupMs.push_back(ms);
+    }
+    TableRun table;
+    const double ms = table.Start(&error);
+    if (ms < 0) {
+        figures.skipped = error;
+        return figures;
+    }
+    figures.startupMs.push_back(ms);
+    std::this_thread::sleep_for(kSettle);
+    figures.idleCpuPercent = CpuPercentOver(table.Client(), kSpan);
+    figures.residentMb = ResidentMb(table.Client());
+    figures.threads = ThreadNames(table.Client());
+    figures.clockCpuPercent = table.TurnClockCpu(&figures.clockSkipped);
     return figures;
+}
+
+std::string List(const std::vector<double>& values)
+{
+    std::string text;
+    for (double v : values) {
+        char one[32];
+        std::snprintf(one, sizeof one, "%s%.0f", text.empty() ? "" : " ", v);
+        text += one;
+    }
+    return text;
 }
 
 void PrintGoals(const ClientFigures& f, double packMs)
 {
     std::printf("\n");
-    if (!f.skipped.empty()) {
+    const bool measured = f.skipped.empty();
+    const double startup = Median(f.startupMs);
+    const double floor = Median(f.floorMs);
+    if (!measured) {
         std::printf("client_bench: the client run is skipped: %s\n", f.skipped.c_str());
     } else {
-        std::printf("client at an idle table: start-up %.0f ms (packs read in %.2f ms), CPU %.2f%% of a core over "
-                    "%lld s, %.1f MB resident, %zu threads:",
-                    f.startupMs, packMs, f.idleCpuPercent, static_cast<long long>(kSpan.count()), f.residentMb,
-                    f.threads.size());
+        std::printf("client start-up %.0f ms (median of %s), a bare SDL2 window's %.0f ms (median of %s), "
+                    "packs read in %.2f ms: %.1f x the bare window\n",
+                    startup, List(f.startupMs).c_str(), floor, List(f.floorMs).c_str(), packMs, startup / floor);
+        std::printf("client at an idle table: CPU %.2f%% of a core over %lld s, %.1f MB resident, %zu threads:",
+                    f.idleCpuPercent, static_cast<long long>(kSpan.count()), f.residentMb, f.threads.size());
         for (const std::string& name : f.threads) {
             std::printf(" %s", name.c_str());
         }
         std::printf("\n");
     }
-    const bool measured = f.skipped.empty();
     if (measured && packMs > 0) {
-        const double ratio = f.startupMs / packMs;
+        const double ratio = startup / packMs;
         std::printf("goal client_startup_vs_reading_skin_packs: %.1f x (goal <= %.1f) %s\n", ratio, kStartupGoal,
                     ratio <= kStartupGoal ? "met" : "not met");
     } else {
@@ -418,8 +648,14 @@ void PrintGoals(const ClientFigures& f, double packMs)
     } else {
         std::printf("goal client_idle_table_cpu: not measured (goal < %.1f) not met\n", kIdleCpuGoalPercent);
     }
-    std::printf("goal client_turn_clock_cpu: not measured, no round is played at the table yet (goal < %.1f) not met\n",
-                kClockCpuGoalPercent);
+    if (measured && f.clockCpuPercent >= 0) {
+        std::printf("goal client_turn_clock_cpu: %.2f %% over %lld s (goal < %.1f) %s\n", f.clockCpuPercent,
+                    static_cast<long long>(kClockSpan.count()), kClockCpuGoalPercent,
+                    f.clockCpuPercent < kClockCpuGoalPercent ? "met" : "not met");
+    } else {
+        std::printf("goal client_turn_clock_cpu: not measured, %s (goal < %.1f) not met\n",
+                    measured ? f.clockSkipped.c_str() : "the client did not run", kClockCpuGoalPercent);
+    }
     if (measured && f.residentMb >= 0) {
         std::printf("goal client_resident_at_table: %.1f MB (goal <= %.0f) %s\n", f.residentMb, kResidentGoalMb,
                     f.residentMb <= kResidentGoalMb ? "met" : "not met");
