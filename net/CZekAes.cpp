@@ -31,15 +31,6 @@ CZekAes::~CZekAes()
     OPENSSL_cleanse(key_, sizeof key_);
 }
 
-std::size_t CZekAes::KeyBytesFor(std::int32_t keyBits)
-{
-    if (keyBits <= 0) {
-        return 0;
-    }
-    const std::size_t bytes = (static_cast<std::size_t>(keyBits) + 31) / 32 * 4;
-    return bytes == 16 || bytes == 24 || bytes == 32 ? bytes : 0;
-}
-
 bool CZekAes::SetKey(const std::uint8_t* key, std::int32_t keyBits)
 {
     const std::size_t bytes = KeyBytesFor(keyBits);
@@ -53,23 +44,41 @@ bool CZekAes::SetKey(const std::uint8_t* key, std::int32_t keyBits)
     return true;
 }
 
-bool CZekAes::Run(Context& ctx, bool encrypt, const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+bool CZekAes::MakeContext(Context& ctx, bool encrypt)
 {
     if (keyBytes_ == 0) {
         return false;
     }
-    if (!ctx) {
-        const EVP_CIPHER* cipher = CipherFor(keyBytes_);
-        Context made(EVP_CIPHER_CTX_new());
-        if (!made || cipher == nullptr ||
-            EVP_CipherInit_ex(made.get(), cipher, nullptr, key_, nullptr, encrypt ? 1 : 0) != 1) {
-            return false;
-        }
-        EVP_CIPHER_CTX_set_padding(made.get(), 0);
-        ctx = std::move(made);
+    const EVP_CIPHER* cipher = CipherFor(keyBytes_);
+    Context made(EVP_CIPHER_CTX_new());
+    if (!made || cipher == nullptr ||
+        EVP_CipherInit_ex(made.get(), cipher, nullptr, key_, nullptr, encrypt ? 1 : 0) != 1) {
+        return false;
     }
-    // EVP takes int lengths: feed long runs in whole-block slices.
+    EVP_CIPHER_CTX_set_padding(made.get(), 0);
+    ctx = std::move(made);
+    return true;
+}
+
+bool CZekAes::Run(Context& ctx, bool encrypt, const std::uint8_t* in, std::uint8_t* out, std::size_t count)
+{
+    // The context is made once per key and direction and kept (SetKey drops it).
+    if (!ctx && !MakeContext(ctx, encrypt)) {
+        return false;
+    }
+    // EVP takes int lengths: feed long runs in whole-block slices. A message's run is one call,
+    // straight to the direction's own update.
     constexpr std::size_t kSliceBlocks = (INT_MAX / 16) & ~std::size_t{0xFFF};
+    if (count == 0) {
+        return true;
+    }
+    if (count <= kSliceBlocks) {
+        const int bytes = static_cast<int>(count * 16);
+        int written = 0;
+        const int ok = encrypt ? EVP_EncryptUpdate(ctx.get(), out, &written, in, bytes)
+                               : EVP_DecryptUpdate(ctx.get(), out, &written, in, bytes);
+        return ok == 1 && written == bytes;
+    }
     while (count > 0) {
         const std::size_t blocks = count < kSliceBlocks ? count : kSliceBlocks;
         int written = 0;

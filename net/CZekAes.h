@@ -30,7 +30,14 @@ public:
     [[nodiscard]] bool DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
 
     // Bytes of key the bit count selects: 16, 24 or 32, or 0 when it is refused.
-    static std::size_t KeyBytesFor(std::int32_t keyBits);
+    static constexpr std::size_t KeyBytesFor(std::int32_t keyBits)
+    {
+        if (keyBits <= 0) {
+            return 0;
+        }
+        const std::size_t bytes = (static_cast<std::size_t>(keyBits) + 31) / 32 * 4;
+        return bytes == 16 || bytes == 24 || bytes == 32 ? bytes : 0;
+    }
 
 private:
     struct ContextDeleter {
@@ -39,6 +46,7 @@ private:
     using Context = std::unique_ptr<evp_cipher_ctx_st, ContextDeleter>;
 
     bool Run(Context& ctx, bool encrypt, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+    bool MakeContext(Context& ctx, bool encrypt);
 
     std::uint8_t key_[32] = {};
     std::size_t keyBytes_ = 0;

@@ -81,7 +81,9 @@ void CZekBuffer::Append(const void* bytes, std::size_t n)
 
 std::uint8_t* CZekBuffer::AppendSpace(std::size_t n)
 {
-    MakeRoom(0, n);
+    if (capacity_ - start_ - length_ < n) {
+        MakeRoom(0, n);
+    }
     std::uint8_t* end = data_.get() + start_ + length_;
     length_ += n;
     return end;
@@ -92,10 +94,17 @@ void CZekBuffer::Prepend(const void* bytes, std::size_t n)
     if (n == 0) {
         return;
     }
-    MakeRoom(n, 0);
+    std::memcpy(PrependSpace(n), bytes, n);
+}
+
+std::uint8_t* CZekBuffer::PrependSpace(std::size_t n)
+{
+    if (start_ < n) {
+        MakeRoom(n, 0);
+    }
     start_ -= n;
     length_ += n;
-    std::memcpy(data_.get() + start_, bytes, n);
+    return data_ ? data_.get() + start_ : nullptr;
 }
 
 std::size_t CZekBuffer::Read(void* destination, std::size_t n)
@@ -118,7 +127,9 @@ std::size_t CZekBuffer::Consume(std::size_t n)
     const std::size_t count = std::min(n, length_);
     start_ += count;
     length_ -= count;
-    RewindIfEmpty();
+    if (length_ == 0) {
+        RewindIfEmpty();
+    }
     return count;
 }
 

@@ -40,6 +40,9 @@ public:
     const std::uint8_t* Data() const { return data_ ? data_.get() + start_ : nullptr; }
     // Lengthens the buffer by n bytes left for the caller to write, and returns their start.
     std::uint8_t* AppendSpace(std::size_t n);
+    // Lengthens the buffer by n bytes in front of the others, left for the caller to write, and
+    // returns their start (the new Data()).
+    std::uint8_t* PrependSpace(std::size_t n);
     // Cuts the buffer to its first n bytes (nothing when n is not below Length()).
     void Truncate(std::size_t n);
     void Swap(CZekBuffer& other) noexcept;

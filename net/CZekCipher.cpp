@@ -22,7 +22,7 @@ public:
             return nullptr;
         }
         for (Entry& e : entries_) {
-            if (e.bytes == bytes && CRYPTO_memcmp(e.key, key, bytes) == 0) {
+            if (e.bytes == bytes && SameKey(e.key, key, bytes)) {
                 return &e.aes;
             }
         }
@@ -38,6 +38,22 @@ public:
     }
 
 private:
+    // Compares every byte whatever the first difference (no early out on a key), inline: a call
+    // into the library costs as much as the rest of the look-up.
+    // Key sizes are whole 64-bit words (16, 24 or 32 bytes).
+    static bool SameKey(const std::uint8_t* a, const std::uint8_t* b, std::size_t bytes)
+    {
+        std::uint64_t differ = 0;
+        for (std::size_t i = 0; i < bytes; i += 8) {
+            std::uint64_t x = 0;
+            std::uint64_t y = 0;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            differ |= x ^ y;
+        }
+        return differ == 0;
+    }
+
     struct Entry {
         ~Entry() { OPENSSL_cleanse(key, sizeof key); }
         std::uint8_t key[32] = {};
@@ -48,19 +64,52 @@ private:
     std::size_t next_ = 0;
 };
 
+// The calling thread's cipher for the key, or null for a refused key.
+CZekAes* CipherOfThread(const std::uint8_t* key, std::int32_t keyBits)
+{
+    thread_local KeyedCiphers ciphers;
+    return ciphers.For(key, keyBits);
+}
+
+// The direction flags ask for: 1 enciphers, 0 deciphers, -1 for bad flags.
+int DirectionOf(std::uint32_t flags)
+{
+    if (!(flags & kZekMethodAes)) {
+        return -1;
+    }
+    if (flags & kZekEncode) {
+        return 1;
+    }
+    return (flags & kZekDecode) ? 0 : -1;
+}
+
 } // namespace
+
+int CZekCipher::TransformBlocks(const std::uint8_t* key, std::int32_t keyBits, std::uint8_t* data, std::size_t length,
+                                std::uint32_t flags)
+{
+    const int direction = DirectionOf(flags);
+    if (direction < 0 || length % 16 != 0 || (length > 0 && data == nullptr)) {
+        return 0;
+    }
+    CZekAes* aes = CipherOfThread(key, keyBits);
+    if (aes == nullptr) {
+        return 0;
+    }
+    const bool done =
+        direction == 1 ? aes->EncryptBlocks(data, data, length / 16) : aes->DecryptBlocks(data, data, length / 16);
+    return done ? 1 : 0;
+}
 
 int CZekCipher::Transform(const std::uint8_t* key, std::int32_t keyBits, const std::uint8_t* input,
                           std::int64_t inputLength, std::uint8_t* output, std::size_t outputCapacity,
                           std::size_t* outputLength, std::uint32_t flags)
 {
-    if (!(flags & kZekMethodAes) || inputLength < 0) {
+    const int direction = DirectionOf(flags);
+    if (direction < 0 || inputLength < 0) {
         return 0;
     }
-    const bool encipher = (flags & kZekEncode) != 0;
-    if (!encipher && !(flags & kZekDecode)) {
-        return 0;
-    }
+    const bool encipher = direction == 1;
     const std::size_t length = static_cast<std::size_t>(inputLength);
     if (output == nullptr) {
         if (outputLength != nullptr) {
@@ -79,8 +128,7 @@ int CZekCipher::Transform(const std::uint8_t* key, std::int32_t keyBits, const s
     if (outputCapacity < needed) {
         return 0;
     }
-    thread_local KeyedCiphers ciphers;
-    CZekAes* aes = ciphers.For(key, keyBits);
+    CZekAes* aes = CipherOfThread(key, keyBits);
     if (aes == nullptr) {
         return 0;
     }

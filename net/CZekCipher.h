@@ -28,6 +28,12 @@ public:
                                 std::int64_t inputLength, std::uint8_t* output, std::size_t outputCapacity,
                                 std::size_t* outputLength, std::uint32_t flags);
 
+    // Transform for a run of whole blocks enciphered or deciphered where it lies, its final block
+    // already made up by the caller (the codec's stage): no copy and no final block of its own.
+    // Returns 1, or 0 for bad flags, a refused key or a length that is not whole blocks.
+    [[nodiscard]] int TransformBlocks(const std::uint8_t* key, std::int32_t keyBits, std::uint8_t* data,
+                                      std::size_t length, std::uint32_t flags);
+
     // (inputLength & ~15) + 16: what enciphering a run of that length writes.
     static std::size_t OutputLength(std::size_t inputLength) { return (inputLength & ~std::size_t{15}) + 16; }
 };

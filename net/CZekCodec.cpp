@@ -16,22 +16,31 @@ void WritePrefix(std::uint8_t* p, std::uint32_t method, std::size_t preStageLeng
     StoreLe32(p + kZekStageHeaderBytes, static_cast<std::uint32_t>(stageLength));
 }
 
+// Puts a stage's prefix in front of its data, written where it goes (a prefix made aside and
+// copied in front costs more than the rest of a short message's framing).
+void PrependPrefix(CZekBuffer& buffer, std::uint32_t method, std::size_t preStageLength)
+{
+    const std::size_t stageLength = buffer.Length();
+    WritePrefix(buffer.PrependSpace(kZekStagePrefixBytes), method, preStageLength, stageLength);
+}
+
 // Puts the stored form [header {0, n, 0, 0}][u32 n] in front of the data.
 void StoreStage(CZekBuffer& buffer)
 {
-    std::uint8_t prefix[kZekStagePrefixBytes];
-    WritePrefix(prefix, kZekMethodStored, buffer.Length(), buffer.Length());
-    buffer.Prepend(prefix, sizeof prefix);
+    PrependPrefix(buffer, kZekMethodStored, buffer.Length());
 }
 
 // A received stage's header and its data's length. False when the stage is shorter than its prefix,
 // or, for a method other than stored, when the length word is negative or disagrees with what follows.
+// Only the words the codec uses are read, one by one: the reserved words mean nothing to it.
 bool ReadStage(const CZekBuffer& buffer, ZekStageHeader& header, std::size_t& dataLength)
 {
     if (buffer.Length() < kZekStagePrefixBytes) {
         return false;
     }
-    header = ZekStageHeader::Read(buffer.Data());
+    header = ZekStageHeader{};
+    header.method = LoadLe32(buffer.Data());
+    header.preStageLength = LoadLe32(buffer.Data() + 4);
     dataLength = buffer.Length() - kZekStagePrefixBytes;
     if (header.method == kZekMethodStored) {
         return true;
@@ -134,20 +143,16 @@ int CZekCodec::CipherStage(CZekBuffer& buffer, int direction)
             StoreStage(buffer);
             return 1;
         }
-        // Enciphered in place: the run grows by its final block, then gets its prefix in front.
+        // Enciphered in place: the run grows by its final block (the bytes left over, then zeros),
+        // then gets its prefix in front.
         const std::size_t plain = buffer.Length();
         const std::size_t length = CZekCipher::OutputLength(plain);
-        buffer.AppendSpace(length - plain);
-        std::size_t written = 0;
-        if (!cipher_.Transform(key_, keyBits_, buffer.Data(), static_cast<std::int64_t>(plain), buffer.Data(), length,
-                               &written, cipherFlags_ | kZekEncode) ||
-            written != length) {
+        std::memset(buffer.AppendSpace(length - plain), 0, length - plain);
+        if (!cipher_.TransformBlocks(key_, keyBits_, buffer.Data(), length, cipherFlags_ | kZekEncode)) {
             buffer.Truncate(plain);
             return 0;
         }
-        std::uint8_t prefix[kZekStagePrefixBytes];
-        WritePrefix(prefix, cipherFlags_, plain, length);
-        buffer.Prepend(prefix, sizeof prefix);
+        PrependPrefix(buffer, cipherFlags_, plain);
         return 1;
     }
     if (direction != static_cast<int>(kZekDecode)) {
@@ -162,10 +167,8 @@ int CZekCodec::CipherStage(CZekBuffer& buffer, int direction)
     if (header.preStageLength > dataLength || dataLength % 16 != 0) {
         return 0;
     }
-    std::uint8_t* data = buffer.Data() + kZekStagePrefixBytes;
-    std::size_t written = 0;
-    if (!cipher_.Transform(key_, keyBits_, data, static_cast<std::int64_t>(dataLength), data, dataLength, &written,
-                           header.method | kZekDecode)) {
+    if (!cipher_.TransformBlocks(key_, keyBits_, buffer.Data() + kZekStagePrefixBytes, dataLength,
+                                 header.method | kZekDecode)) {
         return 0;
     }
     buffer.Consume(kZekStagePrefixBytes);

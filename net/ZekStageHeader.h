@@ -3,6 +3,8 @@
 // codec.
 #pragma once
 
+#include "net/ZekBytes.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +24,23 @@ struct ZekStageHeader {
     std::uint32_t reserved8 = 0;
     std::uint32_t reserved12 = 0;
 
-    static ZekStageHeader Read(const std::uint8_t* p);
-    void Write(std::uint8_t* p) const;
+    // Inline: the codec reads or writes one per stage of every message, and a call, or the copy of
+    // words it does not use, costs more than the words themselves.
+    static ZekStageHeader Read(const std::uint8_t* p)
+    {
+        ZekStageHeader h;
+        h.method = LoadLe32(p + 0);
+        h.preStageLength = LoadLe32(p + 4);
+        h.reserved8 = LoadLe32(p + 8);
+        h.reserved12 = LoadLe32(p + 12);
+        return h;
+    }
+    void Write(std::uint8_t* p) const
+    {
+        StoreLe32(p + 0, method);
+        StoreLe32(p + 4, preStageLength);
+        StoreLe32(p + 8, reserved8);
+        StoreLe32(p + 12, reserved12);
+    }
 };
 static_assert(sizeof(ZekStageHeader) == kZekStageHeaderBytes);

@@ -166,6 +166,14 @@ TEST(CZekCipher, EachCallUsesTheKeyItIsGiven)
                                        inPlace.data(), inPlace.size(), nullptr, kZekMethodAes | kZekEncode),
                       1);
             EXPECT_EQ(inPlace, expected) << "in place, key " << int(k) << ", round " << round;
+            // The codec's form: the run already padded to whole blocks, turned where it lies.
+            Bytes blocks = input;
+            blocks.resize(32, 0);
+            ASSERT_EQ(cipher.TransformBlocks(key, 128, blocks.data(), blocks.size(), kZekMethodAes | kZekEncode), 1);
+            EXPECT_EQ(blocks, expected) << "whole blocks, key " << int(k) << ", round " << round;
+            ASSERT_EQ(cipher.TransformBlocks(key, 128, blocks.data(), blocks.size(), kZekMethodAes | kZekDecode), 1);
+            blocks.resize(input.size());
+            EXPECT_EQ(blocks, input) << "whole blocks back, key " << int(k) << ", round " << round;
         }
     }
 }
@@ -228,7 +236,15 @@ TEST(CZekCipher, RefusesBadFlagsKeysAndLengths)
         CZekCipher cipher;
         EXPECT_EQ(cipher.Transform(c.key, c.bits, input.data(), c.length, out.data(), out.size(), &written, c.flags), 0)
             << c.name;
+        if (c.length >= 0) {
+            Bytes blocks = input;
+            EXPECT_EQ(cipher.TransformBlocks(c.key, c.bits, blocks.data(), blocks.size(), c.flags), 0) << c.name;
+            EXPECT_EQ(blocks, input) << c.name;
+        }
     }
+    Bytes partial(20, 1);
+    EXPECT_EQ(CZekCipher().TransformBlocks(Key(), 128, partial.data(), partial.size(), 0x101), 0) << "not whole blocks";
+    EXPECT_EQ(partial, Bytes(20, 1));
 }
 
 } // namespace
