@@ -78,8 +78,10 @@ void CCardMainView::ClearTable()
     }
     HidePlayButtons();
     ShowExtraControls(0);
+    // A cleared table shows none of the match screens' waits or results.
     if (CGameApp* app = ::GetApp(); app != nullptr && app->GetGameFrame() != nullptr) {
         app->GetGameFrame()->HideWaitAnimation();
+        app->GetGameFrame()->HideMatchResult();
     }
 }
 

@@ -43,10 +43,12 @@ void CCardMainView::OnMatchRoundTimeout()
         data->ResetTableRecord();
     }
     ClearTable();
+    // The other players leave for their next tables; the own board stays bound wherever the own
+    // chair sits (board 0 is always the own one).
     if (app->RankList().FavourFlag() == 0) {
         const int seated = std::clamp(app->GetPlayerCount(), 0, boardCount_);
-        for (int chair = 1; chair < seated; ++chair) {
-            if (CCardPlayerBoard* board = GetBoard(ChairToSeat(chair))) {
+        for (int seat = 1; seat < seated; ++seat) {
+            if (CCardPlayerBoard* board = GetBoard(seat)) {
                 board->ClearChair();
             }
         }

@@ -64,4 +64,18 @@ TEST(CardViewMatch, WithTheRankingFlagTheBoardsStayBound)
     EXPECT_NE(f.view->GetBoard(f.view->ChairToSeat(1))->GetChair(), -1);
 }
 
+// Whatever clears the table (an arrangement, the start button, the next round, the round's time-out)
+// takes the match screens' wait animation and result dialog away with it.
+TEST(CardViewMatch, EveryClearOfTheTableHidesTheMatchScreensWaitAndResult)
+{
+    for (const std::int32_t code : {80000002, 80000004, 80000133, 80000110}) {
+        MatchViewFixture f;
+        const int waitBefore = f.scene.App().frame.waitHidden;
+        const int resultBefore = f.scene.App().frame.resultHidden;
+        f.Send(code);
+        EXPECT_GT(f.scene.App().frame.waitHidden, waitBefore) << code;
+        EXPECT_GT(f.scene.App().frame.resultHidden, resultBefore) << code;
+    }
+}
+
 } // namespace

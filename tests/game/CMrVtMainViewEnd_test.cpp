@@ -1,13 +1,16 @@
 // The round's end on the real table view, reached through the game's dispatcher: every hand face
 // up, the settlement box as the view's result box (toggled, dragged and closed as one), and the
-// wait for the next round that ends in one ready request unless a new round starts first.
+// wait for the next round that ends in one ready request unless a new round starts first; in a
+// match, the match events held behind the shown result until the round's time-out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/EventSequencerObject.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/core/InputState.h"
 #include "engine/scene/CanvasObject.h"
@@ -179,6 +182,59 @@ TEST_F(CMrVtMainViewEndTest, TheSettlementBoxsScorePenWritesTheSignOfALoss)
             }
         }
         EXPECT_TRUE(drawn) << text;
+    }
+}
+
+// In a match the shown result holds the root object's match events (a match end that comes now
+// waits behind it) until the round's time-out, a second per player; the time-out lets the event
+// out, clears the table, tells the server and, unless the ranking list keeps the table together,
+// empties every board but the own, wherever the own chair sits.
+TEST_F(CMrVtMainViewEndTest, InAMatchTheResultHoldsTheMatchEventsUntilTheRoundsTimeOut)
+{
+    constexpr std::int32_t kMatchEnd = 80000027;
+    struct Case {
+        const char* what;
+        int own;
+        std::uint8_t favour;
+    };
+    const Case cases[] = {
+        {"own chair 0", 0, 0},
+        {"own chair 3", 3, 0},
+        {"the ranking list keeps the boards", 3, 1},
+    };
+    scene.App().SetMatchMode(true);
+    auto* sequencer = scene.Add<EventSequencerObject>();
+    auto* screens = scene.Add<RecordingTableView>();
+    scene.App().frame.sequencer = sequencer;
+    scene.App().TableRecord().seatedCount = 5;
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> ranks(24, 0);
+        ranks[20] = c.favour;
+        std::string error;
+        ASSERT_TRUE(scene.App().RankList().Read(ranks.data(), ranks.size(), &error)) << error;
+        SetOwn(c.own);
+        Post(80000011);
+        PlayToTheEnd();
+        for (int chair = 0; chair < 5; ++chair) {
+            ASSERT_EQ(view->GetBoard(view->ChairToSeat(chair))->GetChair(), chair) << c.what << ": bound";
+        }
+        const std::size_t ends = screens->Of(kMatchEnd).size();
+        const std::size_t told = connection.CountRequests(201221);
+        SendResult(Result(1, 1));
+        EXPECT_TRUE(sequencer->IsBusy()) << c.what << ": held by the shown result";
+        sequencer->Push(screens->GetId(), kMatchEnd, nullptr, 0);
+        AdvanceMs(4900);
+        EXPECT_EQ(screens->Of(kMatchEnd).size(), ends) << c.what << ": the match's end waits";
+        EXPECT_EQ(connection.CountRequests(201221), told) << c.what;
+        AdvanceMs(200);
+        EXPECT_EQ(screens->Of(kMatchEnd).size(), ends + 1) << c.what << ": out at the time-out";
+        EXPECT_EQ(connection.CountRequests(201221), told + 1) << c.what;
+        for (int chair = 0; chair < 5; ++chair) {
+            const int expected = c.favour != 0 || chair == c.own ? chair : -1;
+            EXPECT_EQ(view->GetBoard(view->ChairToSeat(chair))->GetChair(), expected) << c.what << ": chair " << chair;
+        }
+        // The match's end is done with: the sequencer is free for the next round.
+        sequencer->Next();
     }
 }
 
