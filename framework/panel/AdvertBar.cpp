@@ -295,6 +295,8 @@ void AdvertBar::Arrange()
             continue;
         }
         tab->SetPos(Whole(nextX + tab->GetWidth() / 2), Whole(top + tabStrip - tab->GetHeight() / 2 + lift));
+        // The scene draws and picks a moved object where it last saw it until it is invalidated.
+        tab->Invalidate();
         nextX += tab->GetWidth() + 1;
     }
     if (page_ != nullptr) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,35 @@ TEST_F(AdvertBarTest, WithThePointerOnTheBarTheScoreTabStaysAndTheTimerIsArmedAg
     scene.NextUpdate();
     Wait(10);
     EXPECT_EQ(bar->GetActiveTab(), 0);
+}
+
+// The side panel places the bar once the window has its size, as its layout does: the bar's size
+// and place, the bar invalidated, then arranged. The tabs are drawn and pointed at where the
+// arrangement put them.
+TEST_F(AdvertBarTest, TabsArrangedAfterTheBarIsPlacedAreDrawnAndClickedThere)
+{
+    scene.User().Move(5, 5);
+    AdvertBar* bar = scene.Add<AdvertBar>();
+    bar->Show();
+    scene.NextUpdate();
+    const int height = kBelow + kRow * 5 + kHeader + kTab + 1;
+    bar->SetSize(kWidth, height);
+    bar->SetPos(kLeft + kWidth / 2, kTop + height / 2);
+    bar->Invalidate();
+    bar->Arrange();
+    scene.NextUpdate();
+    const std::vector<std::uint32_t> tabColours = {0x101010, 0x202020, 0x303030, 0x404040};
+    for (ButtonObject* tab : {bar->GetAdvertTab(), bar->GetSecondTab()}) {
+        ASSERT_NE(tab, nullptr);
+        const int x = static_cast<int>(tab->GetX());
+        const int y = static_cast<int>(tab->GetY());
+        EXPECT_NE(std::find(tabColours.begin(), tabColours.end(), scene.PixelAt(x, y)), tabColours.end())
+            << "tab at " << x << "," << y << " shows " << std::hex << scene.PixelAt(x, y);
+    }
+    EXPECT_EQ(bar->GetActiveTab(), 1);
+    scene.ClickOn(bar->GetAdvertTab());
+    scene.NextUpdate();
+    EXPECT_EQ(bar->GetActiveTab(), 0) << "the advert tab answers where it is drawn";
 }
 
 TEST_F(AdvertBarTest, WithNoReturnsConfiguredTheScoreTabStays)
