@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/WindowDisplay.h"
 #include "platform/null/NullMidiOutput.h"
 
-ControlScene::ControlScene(int width, int height) : width_(width), height_(height)
+ControlScene::ControlScene(int width, int height, std::shared_ptr<platform::GlyphSource> glyphs)
+    : width_(width), height_(height)
 {
     if (!window_.Create()) {
         ADD_FAILURE() << "the host window could not be made";
@@ -13,7 +16,7 @@ ControlScene::ControlScene(int width, int height) : width_(width), height_(heigh
     platform::SetWindowClientSize(window_.GetSafeHwnd(), width, height);
     Core().Init(window_.GetSafeHwnd());
     resources_ = engine_.Load(std::make_unique<ResourceModule>(), true, true);
-    objects_ = engine_.Load(std::make_unique<ObjectModule>(glyphs_));
+    objects_ = engine_.Load(std::make_unique<ObjectModule>(glyphs != nullptr ? std::move(glyphs) : glyphs_));
     paint_ = engine_.Load(std::make_unique<GdiPaintModule>(), true, true);
     music_ = engine_.Load(std::make_unique<MusicModule>(std::make_unique<testsupport::FakeAudioOutput>(audio_),
                                                         std::make_shared<platform::NullMidiOutput>()));

@@ -21,6 +21,7 @@
 #include "engine/render/ImageView.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/RectObject.h"
+#include "platform/GlyphSource.h"
 #include "platform/Window.h"
 #include "tests/support/FakeAudioOutput.h"
 #include "tests/support/HeadlessEngine.h"
@@ -32,7 +33,9 @@
 
 class ControlScene {
 public:
-    explicit ControlScene(int width = 400, int height = 300);
+    // Canvas text goes through the stub glyph source unless the test gives another (the installed
+    // fonts, for pictures of real text).
+    explicit ControlScene(int width = 400, int height = 300, std::shared_ptr<platform::GlyphSource> glyphs = nullptr);
     ~ControlScene();
     ControlScene(const ControlScene&) = delete;
     ControlScene& operator=(const ControlScene&) = delete;

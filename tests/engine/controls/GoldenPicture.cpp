@@ -10,11 +10,6 @@
 
 namespace {
 
-std::string GoldenPath(const std::string& name)
-{
-    return std::string(MRVT_SOURCE_DIR) + "/tests/engine/controls/golden/" + name + ".png";
-}
-
 bool Write(const std::string& path, const testimages::Picture& picture)
 {
     const testimages::Bytes file = testimages::EncodePngRgba(picture);
@@ -44,15 +39,35 @@ testimages::Picture Read(const std::string& path, std::string* error)
     return picture;
 }
 
+bool Near(std::uint32_t a, std::uint32_t b, int channel)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int difference = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (difference > channel || -difference > channel) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 ::testing::AssertionResult MatchesGolden(const std::string& name, const testimages::Picture& got)
 {
-    if (std::getenv("MRVT_WRITE_CONTROL_GOLDENS") != nullptr && !Write(GoldenPath(name), got)) {
-        return ::testing::AssertionFailure() << "cannot write " << GoldenPath(name);
+    return MatchesGoldenIn(std::string(MRVT_SOURCE_DIR) + "/tests/engine/controls/golden", "MRVT_WRITE_CONTROL_GOLDENS",
+                           name, got);
+}
+
+::testing::AssertionResult MatchesGoldenIn(const std::string& folder, const char* rewriteVariable,
+                                           const std::string& name, const testimages::Picture& got,
+                                           GoldenTolerance tolerance)
+{
+    const std::string path = folder + "/" + name + ".png";
+    if (std::getenv(rewriteVariable) != nullptr && !Write(path, got)) {
+        return ::testing::AssertionFailure() << "cannot write " << path;
     }
     std::string error;
-    const testimages::Picture golden = Read(GoldenPath(name), &error);
+    const testimages::Picture golden = Read(path, &error);
     if (golden.argb.empty()) {
         return ::testing::AssertionFailure() << error;
     }
@@ -63,16 +78,17 @@ testimages::Picture Read(const std::string& path, std::string* error)
     int wrong = 0;
     testimages::Picture diff{got.width, got.height, std::vector<std::uint32_t>(got.argb.size())};
     for (std::size_t i = 0; i < got.argb.size(); ++i) {
-        const bool same = got.argb[i] == golden.argb[i];
+        const bool same = Near(got.argb[i], golden.argb[i], tolerance.channel);
         wrong += same ? 0 : 1;
         diff.argb[i] = same ? ((golden.argb[i] >> 2) & 0x3F3F3Fu) | 0xFF000000u : 0xFFFFFFFFu;
     }
-    if (wrong == 0) {
+    if (wrong <= tolerance.strayPixels) {
         return ::testing::AssertionSuccess();
     }
-    const std::string base = ::testing::TempDir() + "control_" + name;
+    const std::string base = ::testing::TempDir() + "golden_" + name;
     Write(base + "_got.png", got);
     Write(base + "_diff.png", diff);
-    return ::testing::AssertionFailure() << name << ": " << wrong << " pixels differ from " << GoldenPath(name)
-                                         << "; wrote " << base << "_got.png and " << base << "_diff.png";
+    return ::testing::AssertionFailure() << name << ": " << wrong << " pixels differ from " << path << " (at most "
+                                         << tolerance.strayPixels << " may, by more than " << tolerance.channel
+                                         << " a channel); wrote " << base << "_got.png and " << base << "_diff.png";
 }

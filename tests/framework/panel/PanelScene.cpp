@@ -1,5 +1,7 @@
 #include "tests/framework/panel/PanelScene.h"
 
+#include <utility>
+
 #include "engine/controls/ControlResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 
@@ -27,7 +29,8 @@ PanelTestApp::PanelTestApp(const std::string& title) : CGameApp("mrvt", 21651, 2
 
 PanelTestApp::~PanelTestApp() = default;
 
-PanelScene::PanelScene(int width, int height) : ControlScene(width, height)
+PanelScene::PanelScene(int width, int height, std::shared_ptr<platform::GlyphSource> glyphs)
+    : ControlScene(width, height, std::move(glyphs))
 {
     AddFrameSkin(kInfoBoxSkin);
     AddFrameSkin(kNoticeBoxSkin);

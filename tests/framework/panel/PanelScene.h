@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
     static constexpr std::uint32_t kInputFrameCorner = 0xC03020;
     static constexpr int kDropButtonSide = 16;
 
-    explicit PanelScene(int width = 800, int height = 600);
+    explicit PanelScene(int width = 800, int height = 600, std::shared_ptr<platform::GlyphSource> glyphs = nullptr);
 
     // A nine-grid skin of two frames under the name.
     void AddFrameSkin(const std::string& name);

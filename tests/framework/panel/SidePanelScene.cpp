@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "engine/controls/ControlResourceNames.h"
 #include "framework/core/RecordFields.h"
@@ -119,7 +120,7 @@ std::string PanelRootFrame::GetCharacterImage(int characterId, int sizeType)
     return "avatar";
 }
 
-SidePanelScene::SidePanelScene() : PanelScene(800, 600)
+SidePanelScene::SidePanelScene(std::shared_ptr<platform::GlyphSource> glyphs) : PanelScene(800, 600, std::move(glyphs))
 {
     const std::vector<std::uint32_t> three = {0x102030, 0x203040, 0x304050};
     AddSkin(kSystemUserListBar, 400, kHeaderHeight, {0x808080});

@@ -108,7 +108,8 @@ public:
     static constexpr int kInputBarHeight = 40;
     static constexpr int kMatchBarHeight = 400;
 
-    SidePanelScene();
+    // Canvas text through the glyphs when given (see ControlScene).
+    explicit SidePanelScene(std::shared_ptr<platform::GlyphSource> glyphs = nullptr);
 
     // The texts the application posted to the chat, in order.
     std::vector<std::string> ChatLines() const;
