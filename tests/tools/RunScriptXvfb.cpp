@@ -9,6 +9,8 @@
 
 #include <sys/types.h>
 
+#include "platform/ByteOrder.h"
+#include "platform/ImageDecode.h"
 #include "platform/Paths.h"
 #include "tests/tools/XwdPicture.h"
 
@@ -118,17 +120,58 @@ void RunScriptXvfb::Click(Point at)
     (void)std::system(command.c_str());
 }
 
+void RunScriptXvfb::MoveTo(Point at)
+{
+    const std::string command = "DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(at.x) + " " +
+                                std::to_string(at.y) + " >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+}
+
+std::vector<std::uint8_t> RunScriptXvfb::ScreenPng(std::string* why)
+{
+    if (!Have("xwd")) {
+        *why = "xwd is needed";
+        return {};
+    }
+    const fs::path dump = top_.Path() / "screen.xwd";
+    (void)std::system(("xwd -root -display " + display_ + " -out " + Quote(dump.string())).c_str());
+    const std::string bytes = Slurp(dump);
+    return XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), why);
+}
+
+RunScriptXvfb::Screenshot RunScriptXvfb::Screen()
+{
+    std::string why;
+    const std::vector<std::uint8_t> png = ScreenPng(&why);
+    platform::DecodedImage image;
+    if (png.empty() || !platform::DecodeImage(png.data(), png.size(), platform::ImageFileType::Png, &image, &why)) {
+        ADD_FAILURE() << "the screen cannot be read: " << why;
+        return {};
+    }
+    Screenshot shot{image.width, image.height, {}};
+    shot.rgb.reserve(image.pixels.size() / 4);
+    for (std::size_t i = 0; i + 4 <= image.pixels.size(); i += 4) {
+        shot.rgb.push_back(platform::LoadLe32(image.pixels.data() + i) & 0xFFFFFFu);
+    }
+    return shot;
+}
+
+std::uint32_t RunScriptXvfb::Screenshot::At(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= width || y >= height) {
+        return 0;
+    }
+    return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+}
+
 void RunScriptXvfb::Picture(const std::string& name)
 {
     const char* folder = std::getenv("MRVT_SCREENSHOT_DIR");
     if (folder == nullptr || !Have("xwd")) {
         return;
     }
-    const fs::path dump = top_.Path() / "screen.xwd";
-    (void)std::system(("xwd -root -display " + display_ + " -out " + Quote(dump.string())).c_str());
-    const std::string bytes = Slurp(dump);
     std::string why;
-    const std::vector<std::uint8_t> png = XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &why);
+    const std::vector<std::uint8_t> png = ScreenPng(&why);
     ASSERT_FALSE(png.empty()) << name << ": " << why;
     fs::create_directories(folder);
     std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
@@ -138,6 +181,11 @@ void RunScriptXvfb::Picture(const std::string& name)
 std::string RunScriptXvfb::ServerLog() const
 {
     return Slurp(top_.Path() / ".local/state/mrvt/tableserver.log");
+}
+
+std::string RunScriptXvfb::WebLog() const
+{
+    return Slurp(top_.Path() / ".local/state/mrvt/web.log");
 }
 
 bool RunScriptXvfb::Logged(const std::string& text) const

@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/TempFolder.h"
 
@@ -19,6 +21,14 @@ public:
     struct Point {
         int x;
         int y;
+    };
+    // What the X server shows: width x height pixels 0x00RRGGBB, rows top down.
+    struct Screenshot {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> rgb;
+        // 0 outside the screen.
+        std::uint32_t At(int x, int y) const;
     };
 
 protected:
@@ -31,8 +41,15 @@ protected:
     // run.sh with its arguments in the background on the private display.
     void StartGame(const std::string& arguments = "");
     void Click(Point at);
+    // The pointer moves there without a click.
+    void MoveTo(Point at);
+    // With MRVT_SCREENSHOT_DIR set, the screen is written there as name.png.
     void Picture(const std::string& name);
+    // The screen now; empty (with a failure recorded) when it cannot be read.
+    Screenshot Screen();
     std::string ServerLog() const;
+    // The log of run.sh's web server (one line a request).
+    std::string WebLog() const;
     bool Logged(const std::string& text) const;
     std::string RunOutput() const;
 
@@ -51,6 +68,8 @@ protected:
 
 private:
     void StartDisplay();
+    // The screen as a PNG file (RGB); empty with *why set when it cannot be read.
+    std::vector<std::uint8_t> ScreenPng(std::string* why);
     static void Stop(const std::filesystem::path& pidFile);
     std::filesystem::path Bin() const { return top_.Path() / "bin"; }
 
