@@ -10,14 +10,6 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 
-namespace {
-
-constexpr int kInputCodes[] = {VELORIN_EVENT_MOUSE_ENTER, VELORIN_EVENT_MOUSE_LEAVE, VELORIN_EVENT_LBUTTON_DOWN,
-                               VELORIN_EVENT_CLICK};
-constexpr std::uint32_t kEnterKeyCode = 13;
-
-} // namespace
-
 SpriteObject* ButtonObject::GetBody()
 {
     return dynamic_cast<SpriteObject*>(GetMainElement());
@@ -35,9 +27,7 @@ void ButtonObject::Create(const ImageView* image, const EventRecord* notify, std
     body->SetTopmost();
     body->AddFlags(static_cast<int>(bodyFlags));
     SetMainElement(body, LinkFlags::kDecoration);
-    for (const int code : kInputCodes) {
-        body->SubscribeTo(code, GetId(), code, 0, 0);
-    }
+    SubscribeToFace(*body, GetId());
     if ((flags & kEnterKey) != 0) {
         SetFocusable(true);
         SubscribeTo(VELORIN_EVENT_KEY_DOWN, GetId(), VELORIN_EVENT_KEY_DOWN, 0, 0);
@@ -227,52 +217,24 @@ void ButtonObject::SetArrowCursor()
 
 int ButtonObject::OnEvent(EventRecord* record)
 {
-    if (record == nullptr) {
-        return CompositeObject::OnEvent(record);
-    }
-    const auto* input = EventParamAs<const InputState>(record->param2);
-    switch (record->code) {
-    case VELORIN_EVENT_MOUSE_ENTER:
-        OnEnter();
-        return 0;
-    case VELORIN_EVENT_MOUSE_LEAVE:
-        OnLeave();
-        return 0;
-    case VELORIN_EVENT_LBUTTON_DOWN:
-        OnDown();
-        return 0;
-    case VELORIN_EVENT_CLICK:
-        // A release over a transparent part of a pixel-exact skin is no click.
-        if (input != nullptr && BodyHitTest(input->x, input->y) && IsEnabled()) {
-            OnClick();
-        }
-        return 0;
-    case VELORIN_EVENT_KEY_DOWN:
-        if (input != nullptr && input->keyDown == kEnterKeyCode && IsEnabled()) {
-            OnClick();
-        }
-        return 0;
-    case VELORIN_EVENT_ENABLED: {
-        SpriteObject* body = GetBody();
-        if (body == nullptr) {
-            return 0;
-        }
-        InputState state;
-        GetInputState(&state);
-        body->SetFrame(state.pointed == body->GetId() ? kFrameHover : kFrameNormal);
-        body->SetEnabled(true);
-        body->Invalidate();
-        return 0;
-    }
-    case VELORIN_EVENT_DISABLED:
-        if (SpriteObject* body = GetBody()) {
-            body->SetEnabled(false);
-            body->SetFrame(kFrameDisabled);
-            body->Invalidate();
-        }
-        return 0;
-    default:
-        return CompositeObject::OnEvent(record);
+    return RouteButtonEvent(*this, record);
+}
+
+BaseObject* ButtonObject::ReactionFace()
+{
+    return GetBody();
+}
+
+bool ButtonObject::ReactionFaceHit(int x, int y)
+{
+    return BodyHitTest(x, y);
+}
+
+void ButtonObject::ShowReactionState(int state)
+{
+    // The frames are the states; the routing invalidates the body.
+    if (SpriteObject* body = GetBody()) {
+        body->SetFrame(static_cast<std::uint16_t>(state));
     }
 }
 

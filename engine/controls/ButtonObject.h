@@ -20,13 +20,14 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/controls/ButtonReactions.h"
 #include "engine/scene/CompositeObject.h"
 
 class CanvasObject;
 class SpriteObject;
 struct ImageView;
 
-class ButtonObject : public CompositeObject {
+class ButtonObject : public CompositeObject, public ButtonReactions {
 public:
     // Bits of the flags.
     static constexpr std::uint32_t kHeld = 0x1;          // looks pressed; ignores entering and leaving
@@ -63,11 +64,11 @@ public:
     virtual CanvasObject* GetCaptionCanvas();
     // The sound of a reaction (kSoundLeave, kSoundEnter, kSoundPress, or 3); another index is ignored.
     virtual void SetSound(int index, const char* name);
-    virtual void OnEnter();
-    virtual void OnLeave();
-    virtual void OnDown();
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnDown() override;
     // Acts without looking at the enabled state (OnEvent looks first).
-    virtual void OnClick();
+    void OnClick() override;
     virtual void ShowPressed();
     virtual void ShowNormal();
     virtual bool BodyHitTest(int x, int y);
@@ -91,6 +92,10 @@ public:
     SpriteObject* GetBody();
 
 private:
+    BaseObject* ReactionFace() override;
+    bool ReactionFaceHit(int x, int y) override;
+    void ShowReactionState(int state) override;
+    bool EnterClicks() const override { return true; }
     // Sets the body's frame and invalidates it; nothing without a body.
     void ShowFrame(std::uint16_t frame);
     void PlayReactionSound(int index);

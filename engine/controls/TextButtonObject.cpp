@@ -7,9 +7,6 @@
 
 namespace {
 
-constexpr int kInputCodes[] = {VELORIN_EVENT_MOUSE_ENTER, VELORIN_EVENT_MOUSE_LEAVE, VELORIN_EVENT_LBUTTON_DOWN,
-                               VELORIN_EVENT_CLICK};
-
 // The frame colour with each colour byte replaced by 255 minus itself.
 COLORREF Inverse(COLORREF colour)
 {
@@ -34,9 +31,7 @@ CanvasObject* TextButtonObject::Create(const char* text, int width, int height, 
     canvas->SetEnabled(true);
     canvas->Invalidate();
     SetMainElement(canvas, LinkFlags::kDecoration);
-    for (const int code : kInputCodes) {
-        canvas->SubscribeTo(code, GetId(), code, 0, 0);
-    }
+    SubscribeToFace(*canvas, GetId());
     if (notify != nullptr) {
         notify_ = *notify;
     }
@@ -161,46 +156,20 @@ void TextButtonObject::SetArrowCursor()
 
 int TextButtonObject::OnEvent(EventRecord* record)
 {
-    if (record == nullptr) {
-        return CompositeObject::OnEvent(record);
-    }
-    switch (record->code) {
-    case VELORIN_EVENT_MOUSE_ENTER:
-        OnEnter();
-        return 0;
-    case VELORIN_EVENT_MOUSE_LEAVE:
-        OnLeave();
-        return 0;
-    case VELORIN_EVENT_LBUTTON_DOWN:
-        OnDown();
-        return 0;
-    case VELORIN_EVENT_CLICK: {
-        const auto* input = EventParamAs<const InputState>(record->param2);
-        if (input != nullptr && FaceHitTest(input->x, input->y) && IsEnabled()) {
-            OnClick();
-        }
-        return 0;
-    }
-    case VELORIN_EVENT_ENABLED: {
-        CanvasObject* canvas = GetCanvas();
-        if (canvas == nullptr) {
-            return 0;
-        }
-        InputState state;
-        GetInputState(&state);
-        DrawState(state.pointed == canvas->GetId() ? kStateHover : kStateNormal);
-        canvas->SetEnabled(true);
-        canvas->Invalidate();
-        return 0;
-    }
-    case VELORIN_EVENT_DISABLED:
-        if (CanvasObject* canvas = GetCanvas()) {
-            canvas->SetEnabled(false);
-            DrawState(kStateDisabled);
-            canvas->Invalidate();
-        }
-        return 0;
-    default:
-        return CompositeObject::OnEvent(record);
-    }
+    return RouteButtonEvent(*this, record);
+}
+
+BaseObject* TextButtonObject::ReactionFace()
+{
+    return GetCanvas();
+}
+
+bool TextButtonObject::ReactionFaceHit(int x, int y)
+{
+    return FaceHitTest(x, y);
+}
+
+void TextButtonObject::ShowReactionState(int state)
+{
+    DrawState(state);
 }

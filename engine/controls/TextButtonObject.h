@@ -8,17 +8,13 @@
 
 #include <string>
 
+#include "engine/controls/ButtonReactions.h"
 #include "engine/scene/CompositeObject.h"
 
 class CanvasObject;
 
-class TextButtonObject : public CompositeObject {
+class TextButtonObject : public CompositeObject, public ButtonReactions {
 public:
-    static constexpr int kStateNormal = 0;
-    static constexpr int kStateHover = 1;
-    static constexpr int kStatePressed = 2;
-    static constexpr int kStateDisabled = 3;
-
     TextButtonObject() = default;
     ~TextButtonObject() override = default;
 
@@ -32,11 +28,11 @@ public:
                                  COLORREF frameColour, const EventRecord* notify);
     // The face; null before Create or once it is gone.
     virtual CanvasObject* GetCanvas();
-    virtual void OnEnter();
-    virtual void OnLeave();
-    virtual void OnDown();
+    void OnEnter() override;
+    void OnLeave() override;
+    void OnDown() override;
     // Acts without looking at the enabled state (OnEvent looks first).
-    virtual void OnClick();
+    void OnClick() override;
     // Redraws the face for the state.
     virtual void DrawState(int state);
     virtual void SetNotify(const EventRecord* notify);
@@ -56,6 +52,12 @@ protected:
     int FontSize() const { return fontSize_; }
 
 private:
+    BaseObject* ReactionFace() override;
+    bool ReactionFaceHit(int x, int y) override;
+    void ShowReactionState(int state) override;
+    // Keys go to the base: the text button has no Enter key.
+    bool EnterClicks() const override { return false; }
+
     EventRecord notify_;
     COLORREF background_ = 0;
     COLORREF frameColour_ = 0;
