@@ -75,8 +75,9 @@ constexpr auto kClockSettle = std::chrono::seconds(1);
 constexpr auto kClockSpan = std::chrono::seconds(10);
 constexpr int kClockAttempts = 3;
 constexpr auto kRoundDeadline = std::chrono::seconds(180);
-// Where the start button and the face of the hint button (shown on the client's own turn) stand
-// in the window that fills the 1280 x 1024 screen.
+// Where the start button and the face of the hint button stand in the window that fills the
+// 1280 x 1024 screen; on the client's own turn the hint button or, when the client leads, the
+// throw button alone stands there.
 constexpr int kStartButtonX = 623;
 constexpr int kStartButtonY = 844;
 constexpr int kHintButtonX = 470;
@@ -314,7 +315,9 @@ bool FeltShows(Display* display)
 struct ClientFigures {
     std::string skipped; // why nothing was measured, or empty
     std::vector<double> startupMs;
-    std::vector<double> floorMs; // the bare window's start-ups
+    std::vector<double> floorMs;      // the bare window's start-ups
+    std::vector<double> startupCpuMs; // the client's CPU time by its first frame
+    std::vector<double> floorCpuMs;   // the bare window's
     double idleCpuPercent = -1;
     double residentMb = -1;
     std::vector<std::string> threads;
@@ -363,8 +366,9 @@ bool Have(const char* program)
     return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// Whether the pixel at x, y shows the blue of the throw buttons (the hint button's face).
-bool ButtonBlueAt(Display* display, int x, int y)
+// Whether the pixel at x, y shows the face of a throw button: the hint button's blue on a turn
+// that follows a throw, the throw button's grey (nothing raised yet) on a turn that leads.
+bool ButtonFaceAt(Display* display, int x, int y)
 {
     XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);
     if (image == nullptr) {
@@ -375,13 +379,28 @@ bool ButtonBlueAt(Display* display, int x, int y)
     const int r = static_cast<int>((pixel >> 16) & 0xFF);
     const int g = static_cast<int>((pixel >> 8) & 0xFF);
     const int b = static_cast<int>(pixel & 0xFF);
-    return b > 150 && b > g + 20 && g > r + 40;
+    const bool blue = b > 150 && b > g + 20 && g > r + 40;
+    const bool grey = r > 150 && r < 215 && std::abs(r - g) < 12 && std::abs(g - b) < 12;
+    return blue || grey;
 }
 
 std::size_t FileSize(const std::string& path)
 {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 ? static_cast<std::size_t>(info.st_size) : 0;
+}
+
+// What the file holds from offset on, its lines joined by "; ".
+std::string FileTail(const std::string& path, std::size_t offset)
+{
+    std::ifstream in(path);
+    in.seekg(static_cast<std::streamoff>(offset));
+    std::string line;
+    std::string joined;
+    while (std::getline(in, line)) {
+        joined += (joined.empty() ? "" : "; ") + line;
+    }
+    return joined;
 }
 
 bool FileHas(const std::string& path, const std::string& text)
@@ -416,8 +435,21 @@ double WaitForFelt(Display* display, Clock::time_point started, Clock::time_poin
     return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
-// The bare SDL2 window on a private Xvfb: the milliseconds from its start to its first frame.
-double BareWindowMs(std::string* error)
+// The processor time the process's main thread has had, in ms (the scheduler's count, in ns):
+// the start's own path, without the threads that work beside it.
+double MainThreadCpuMs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/schedstat");
+    long long ns = -1;
+    if (!(in >> ns)) {
+        return -1;
+    }
+    return static_cast<double>(ns) / 1e6;
+}
+
+// The bare SDL2 window on a private Xvfb: the milliseconds from its start to its first frame, and
+// in *cpuMs the processor time its main thread took for that.
+double BareWindowMs(double* cpuMs, std::string* error)
 {
     testsupport::XvfbServer xvfb;
     if (!xvfb.Start(kScreenWidth, kScreenHeight, error)) {
@@ -433,6 +465,7 @@ double BareWindowMs(std::string* error)
     const pid_t bare = Spawn(
         {BinFolder() + "/bench_bare_window", std::to_string(kScreenWidth), std::to_string(kScreenHeight)}, env, -1);
     const double ms = WaitForFelt(display, started, started + kStartDeadline);
+    *cpuMs = MainThreadCpuMs(bare);
     if (ms < 0) {
         *error = "the bare window did not show";
     }
@@ -505,10 +538,13 @@ public:
             return -1;
         }
         client_ = children.front();
+        cpuAtFrameMs_ = MainThreadCpuMs(client_);
         return ms;
     }
 
     pid_t Client() const { return client_; }
+    // The processor time of the client's main thread when its first frame was seen.
+    double CpuAtFrameMs() const { return cpuAtFrameMs_; }
 
     // Starts a round and waits for the client's own turn; then its CPU over the span in which only
     // its turn clock counts. -1 with *why when that state did not come or did not hold.
@@ -528,11 +564,11 @@ public:
             std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         for (int attempt = 0; attempt < kClockAttempts; ++attempt) {
-            // The client's turn: its throw buttons show. A turn that has just passed is let go by first.
-            while (ButtonBlueAt(display_, kHintButtonX, kHintButtonY) && Clock::now() < deadline) {
+            // The client's turn: its throw buttons show. A turn already under way is let go by first.
+            while (ButtonFaceAt(display_, kHintButtonX, kHintButtonY) && Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            while (!ButtonBlueAt(display_, kHintButtonX, kHintButtonY) && Clock::now() < deadline) {
+            while (!ButtonFaceAt(display_, kHintButtonX, kHintButtonY) && Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
             if (Clock::now() >= deadline) {
@@ -541,11 +577,17 @@ public:
             std::this_thread::sleep_for(kClockSettle);
             const std::size_t logBefore = FileSize(ServerLog());
             const double percent = CpuPercentOver(client_, kClockSpan);
-            if (FileSize(ServerLog()) == logBefore && ButtonBlueAt(display_, kHintButtonX, kHintButtonY)) {
+            const std::string moved = FileTail(ServerLog(), logBefore);
+            const bool ownTurn = ButtonFaceAt(display_, kHintButtonX, kHintButtonY);
+            if (moved.empty() && ownTurn) {
                 return percent;
             }
+            *why = !moved.empty() ? "the table moved during the span (the server wrote: " + moved + ")"
+                                  : "the client's turn ended during the span";
         }
-        *why = "the client's turn did not come, or the table moved during the span";
+        if (why->empty()) {
+            *why = "the client's turn did not come";
+        }
         return -1;
     }
 
@@ -566,6 +608,7 @@ private:
     pid_t server_ = -1;
     pid_t lobby_ = -1;
     pid_t client_ = -1;
+    double cpuAtFrameMs_ = -1;
 };
 
 ClientFigures RunClient()
@@ -573,12 +616,14 @@ ClientFigures RunClient()
     ClientFigures figures;
     std::string error;
     for (int run = 0; run < kStarts; ++run) {
-        const double bare = BareWindowMs(&error);
+        double cpu = -1;
+        const double bare = BareWindowMs(&cpu, &error);
         if (bare < 0) {
             figures.skipped = error;
             return figures;
         }
         figures.floorMs.push_back(bare);
+        figures.floorCpuMs.push_back(cpu);
     }
     // Every start but the last is only timed; the last one stays for the table's figures.
     for (int run = 0; run + 1 < kStarts; ++run) {
@@ -589,6 +634,7 @@ ClientFigures RunClient()
             return figures;
         }
         figures.startupMs.push_back(ms);
+        figures.startupCpuMs.push_back(table.CpuAtFrameMs());
     }
     TableRun table;
     const double ms = table.Start(&error);
@@ -597,6 +643,7 @@ ClientFigures RunClient()
         return figures;
     }
     figures.startupMs.push_back(ms);
+    figures.startupCpuMs.push_back(table.CpuAtFrameMs());
     std::this_thread::sleep_for(kSettle);
     figures.idleCpuPercent = CpuPercentOver(table.Client(), kSpan);
     figures.residentMb = ResidentMb(table.Client());
@@ -628,6 +675,11 @@ void PrintGoals(const ClientFigures& f, double packMs)
         std::printf("client start-up %.0f ms (median of %s), a bare SDL2 window's %.0f ms (median of %s), "
                     "packs read in %.2f ms: %.1f x the bare window\n",
                     startup, List(f.startupMs).c_str(), floor, List(f.floorMs).c_str(), packMs, startup / floor);
+        std::printf("main thread's processor time by the first frame: the client's %.0f ms (median of %s), the bare "
+                    "window's %.0f ms "
+                    "(median of %s)\n",
+                    Median(f.startupCpuMs), List(f.startupCpuMs).c_str(), Median(f.floorCpuMs),
+                    List(f.floorCpuMs).c_str());
         std::printf("client at an idle table: CPU %.2f%% of a core over %lld s, %.1f MB resident, %zu threads:",
                     f.idleCpuPercent, static_cast<long long>(kSpan.count()), f.residentMb, f.threads.size());
         for (const std::string& name : f.threads) {
