@@ -13,20 +13,23 @@
 // program has (the display, sound, MIDI, the network, the relay), each named.
 //
 // The start-up goal is not reachable on any machine, and the second anchor shows why: a bare SDL2
-// program (bench/floor/BareWindow.cpp) started and timed the same way, which only loads SDL2,
-// starts its video and shows one filled window, takes some 30-60 ms here, against 0.3-0.7 ms for
-// the packs' read: the floor alone is some hundred times the goal. A profile of the client's
-// start (perf record --call-graph dwarf, the client started by the lobby under Xvfb, no sound
-// device) puts what lies above that floor in: loading the 114 shared libraries the client needs
-// (some 27 ms, of which SDL2's own 12 ms are in the floor: the sound mixer, FluidSynth, curl, the
-// HTML engine and OpenSSL bring the rest), the lobby's start and its handshake with the client,
-// the server connect and its version check (one round trip), decoding the pictures the first
-// frame shows (about a hundred, from the packs) and laying out and drawing the table, chat and
-// lists once. What was not needed before the first frame is gone: the sound outputs (SDL's audio
-// start, which waits a tenth of a second for its device probe thread where there is no sound
-// device, and the General MIDI sound font) open on a thread of their own. The goal line stays as
-// the issue set it and prints "not met"; the line before it gives both anchors and the ratio to
-// the bare window's floor.
+// program (bench/floor/BareWindow.cpp), started and timed the same way, which only loads SDL2,
+// starts its video and shows one filled window, takes 25-70 ms here against 0.3-1 ms for the
+// packs' read: the floor alone is some fifty times the goal. A profile of the client's start
+// (perf record --call-graph dwarf at 3 kHz, the client started by the lobby under Xvfb, no sound
+// device) splits its main thread's way to the first frame, in profiler time, into: the dynamic
+// loader, 29 ms for the 114 shared libraries the client needs (SDL2's own share is in the floor;
+// the image decoders, the sound mixer, FluidSynth, curl, the HTML engine and OpenSSL bring the
+// rest); SDL's video start with the X input method, 24 ms (in the floor too); building the table
+// view and the side panels, 25 ms, much of it decoding the hundred-odd pictures they show;
+// laying them out and drawing the table, chat and lists once, 19 ms; the frame buffers, 10 ms;
+// the first present, 7 ms. Its main thread's processor time by the first frame is printed beside
+// the bare window's (about 100 ms against 15 ms on a busy machine). What was not needed before the
+// first frame is gone: the sound outputs (SDL's audio start, which where no sound device opens
+// waits a tenth of a second for its device probe thread, and the General MIDI sound font) open on
+// a thread of their own. The goal line stays as the issue set it and prints "not met"; the line
+// before it gives both anchors and the ratio to the bare window's floor.
+
 #include <benchmark/benchmark.h>
 
 #include <X11/Xlib.h>
