@@ -4,11 +4,13 @@
 // the same two hops by plain mutex-and-condition-variable queues. Each message carries the time the
 // network thread posted it; the handler keeps its latency.
 //
-// A burst goes out twice: as fast as the network thread can post (the rate the relay reaches), and
-// spread at the goal rate of 100 000 a second (whether the relay keeps up at that rate without a
-// queue building: its latency). Posted as fast as possible, the last messages of a burst wait behind
-// the whole burst in any queue, the plain ones too; the table shows that figure beside the others.
-// The run ends with the relay's rate and its 99th-percentile latency at the goal rate as goal lines.
+// A burst goes out three times: as fast as the network thread can post (the rate the relay
+// reaches), spread at 100 000 a second (whether the relay keeps up at that rate without a queue
+// building), and spread at 1 000 a second, the most a table really sees (a burst of 1 000 there, so
+// that a run stays short). Posted as fast as possible, the last messages of a burst wait behind the
+// whole burst in any queue, the plain ones too; the table shows that figure beside the others. The
+// run ends with the relay's rate and its 99th-percentile latency at the table's rate (the goal) and
+// at 100 000 a second as goal lines.
 //
 // The network thread stands in for the connection's own: it makes the pair of heap records the
 // library makes for a pushed message and posts it to the communication thread as the library does.
@@ -40,6 +42,15 @@
 namespace {
 
 constexpr int kBurst = 10000;
+// Indexed by the spacing of the posts: 0 (as fast as possible), kFloodSpacingNs or kTableSpacingNs.
+constexpr int kFloodSpacingNs = 10000;
+constexpr int kTableSpacingNs = 1000000;
+
+// Pushes per burst: fewer at the table's rate, where a burst of 10 000 would take ten seconds.
+int BurstFor(int spacingNs)
+{
+    return spacingNs >= kTableSpacingNs ? 1000 : kBurst;
+}
 constexpr std::int32_t kSerial = 7;
 // A notification the dispatcher hands to its handler (the sign-up answer).
 constexpr std::int32_t kPushId = 211203;
@@ -65,8 +76,6 @@ struct Latencies {
         return sorted[at];
     }
 };
-// Indexed by the spacing of the posts: 0 (as fast as possible) or kGoalSpacingNs.
-constexpr int kGoalSpacingNs = 10000;
 std::map<int, Latencies> g_relay;
 std::map<int, Latencies> g_queues;
 
@@ -127,7 +136,8 @@ private:
 void PostBurst(DWORD commThread, int spacingNs)
 {
     const std::int64_t start = NowNs();
-    for (int i = 0; i < kBurst; ++i) {
+    const int burst = BurstFor(spacingNs);
+    for (int i = 0; i < burst; ++i) {
         WaitForSlot(start, i, spacingNs);
         auto envelope = std::make_unique<ZekEnvelope>();
         envelope->connectionSerial = kSerial;
@@ -158,23 +168,24 @@ void BM_PushRelayToHandler(benchmark::State& state)
     }
     const DWORD commThread = app.GetCommThread()->ThreadId();
     PostThreadMessage(commThread, kCommFrameWindow, window.GetSafeHwnd(), 0);
+    const int burst = BurstFor(spacingNs);
     for (auto _ : state) {
         window.received = 0;
         std::thread network(PostBurst, commThread, spacingNs);
         MSG msg;
         const auto deadline = SteadyClock::now() + std::chrono::seconds(30);
-        while (window.received < kBurst && SteadyClock::now() < deadline) {
+        while (window.received < burst && SteadyClock::now() < deadline) {
             if (GetMessage(&msg)) {
                 DispatchMessage(msg);
             }
         }
         network.join();
-        if (window.received < kBurst) {
+        if (window.received < burst) {
             state.SkipWithError("pushes were lost");
             break;
         }
     }
-    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.SetItemsProcessed(state.iterations() * burst);
     app.StopCommThread();
 }
 
@@ -208,43 +219,46 @@ void BM_PlainQueuesTwoHops(benchmark::State& state)
 {
     const int spacingNs = static_cast<int>(state.range(0));
     Latencies& latencies = g_queues[spacingNs];
+    const int burst = BurstFor(spacingNs);
     for (auto _ : state) {
         PlainQueue toRelay;
         PlainQueue toMain;
         std::thread network([&] {
             const std::int64_t start = NowNs();
-            for (int i = 0; i < kBurst; ++i) {
+            for (int i = 0; i < burst; ++i) {
                 WaitForSlot(start, i, spacingNs);
                 toRelay.Push(NowNs());
             }
         });
         std::thread relay([&] {
-            for (int i = 0; i < kBurst; ++i) {
+            for (int i = 0; i < burst; ++i) {
                 toMain.Push(toRelay.Pop());
             }
         });
-        for (int i = 0; i < kBurst; ++i) {
+        for (int i = 0; i < burst; ++i) {
             const std::int64_t posted = toMain.Pop();
             latencies.us.push_back(static_cast<double>(NowNs() - posted) / 1000.0);
         }
         network.join();
         relay.join();
     }
-    state.SetItemsProcessed(state.iterations() * kBurst);
+    state.SetItemsProcessed(state.iterations() * burst);
 }
 
 BENCHMARK(BM_PushRelayToHandler)
     ->Arg(0)
-    ->Arg(kGoalSpacingNs)
+    ->Arg(kFloodSpacingNs)
     ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PushRelayToHandler)->Arg(kTableSpacingNs)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainQueuesTwoHops)
     ->Arg(0)
-    ->Arg(kGoalSpacingNs)
+    ->Arg(kFloodSpacingNs)
     ->Iterations(20)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainQueuesTwoHops)->Arg(kTableSpacingNs)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's real time per burst.
 class BurstReporter : public benchmark::ConsoleReporter {
@@ -281,26 +295,30 @@ int main(int argc, char** argv)
 
     const double relaySeconds = reporter.Seconds("BM_PushRelayToHandler/0");
     const double relayRate = relaySeconds > 0 ? kBurst / relaySeconds : 0.0;
-    std::printf("\n%-44s %12s %10s %10s %10s\n", "bursts of 10000 pushes", "per second", "p50 us", "p99 us", "max us");
+    std::printf("\n%-44s %12s %10s %10s %10s\n", "bursts of pushes", "per second", "p50 us", "p99 us", "max us");
     const auto row = [&](const char* what, const char* name, int spacingNs, std::map<int, Latencies>& latencies) {
         const double seconds = reporter.Seconds(std::string(name) + "/" + std::to_string(spacingNs));
         const Latencies& l = latencies[spacingNs];
-        std::printf("%-44s %12.0f %10.1f %10.1f %10.1f\n", what, seconds > 0 ? kBurst / seconds : 0.0,
+        std::printf("%-44s %12.0f %10.1f %10.1f %10.1f\n", what, seconds > 0 ? BurstFor(spacingNs) / seconds : 0.0,
                     l.Percentile(0.5), l.Percentile(0.99), l.Percentile(1.0));
     };
     row("relay to the handler, as fast as posted", "BM_PushRelayToHandler", 0, g_relay);
-    row("relay to the handler, 100 000 a second", "BM_PushRelayToHandler", kGoalSpacingNs, g_relay);
+    row("relay to the handler, 100 000 a second", "BM_PushRelayToHandler", kFloodSpacingNs, g_relay);
+    row("relay to the handler, 1 000 a second", "BM_PushRelayToHandler", kTableSpacingNs, g_relay);
     row("plain queues, two hops, as fast as posted", "BM_PlainQueuesTwoHops", 0, g_queues);
-    row("plain queues, two hops, 100 000 a second", "BM_PlainQueuesTwoHops", kGoalSpacingNs, g_queues);
-    const Latencies& paced = g_relay[kGoalSpacingNs];
+    row("plain queues, two hops, 100 000 a second", "BM_PlainQueuesTwoHops", kFloodSpacingNs, g_queues);
+    row("plain queues, two hops, 1 000 a second", "BM_PlainQueuesTwoHops", kTableSpacingNs, g_queues);
     std::printf("goal push_relay_rate: %.0f per second (goal >= 100000) %s\n", relayRate,
                 relayRate >= 100000.0 ? "met" : "not met");
-    if (paced.us.empty()) {
-        std::printf("goal push_relay_p99_latency: not measured (goal < 1.0 ms) not met\n");
-    } else {
+    const auto latencyGoal = [](const char* name, const Latencies& paced) {
+        if (paced.us.empty()) {
+            std::printf("goal %s: not measured (goal < 1.0 ms) not met\n", name);
+            return;
+        }
         const double p99Ms = paced.Percentile(0.99) / 1000.0;
-        std::printf("goal push_relay_p99_latency: %.3f ms (goal < 1.0 ms) %s\n", p99Ms,
-                    p99Ms < 1.0 ? "met" : "not met");
-    }
+        std::printf("goal %s: %.3f ms (goal < 1.0 ms) %s\n", name, p99Ms, p99Ms < 1.0 ? "met" : "not met");
+    };
+    latencyGoal("push_relay_p99_latency_1000_per_second", g_relay[kTableSpacingNs]);
+    latencyGoal("push_relay_p99_latency_100000_per_second", g_relay[kFloodSpacingNs]);
     return 0;
 }
