@@ -99,6 +99,7 @@ bool PollOn(ThreadQueue& q, std::unique_lock<std::mutex>& lock, Millis ms, int e
     const int n = ::poll(fds.data(), fds.size(), timeout);
     lock.lock();
     q.polling = false;
+    q.watchesPolled = n >= 0;
     bool extraReady = false;
     std::vector<int> ready;
     if (n > 0) {
@@ -202,7 +203,13 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
     std::shared_ptr<ThreadQueue> queue = MessageSystem::Instance().CurrentQueue();
     ThreadQueue& q = *queue;
     RunPump(q);
-    RunReadyWatches(q);
+    // A busy queue must not starve the watches, so a fetch looks at them without waiting, unless
+    // the wait that ended just before did (the thread woke for a message).
+    if (q.watchesPolled) {
+        q.watchesPolled = false;
+    } else {
+        RunReadyWatches(q);
+    }
     std::unique_lock lock(q.mutex);
     for (;;) {
         if (RunOneSentCall(q, lock)) {

@@ -71,6 +71,9 @@ struct ThreadQueue {
     bool pumping = false;
     // Descriptors the owner thread waits on too; owner thread only, without the mutex.
     std::vector<DescriptorWatch> watches;
+    // Set by a wait that polled the watches: the fetch that follows need not look at them again
+    // (a message that woke the thread would otherwise cost a second poll). Owner thread only.
+    bool watchesPolled = false;
     // While the owner waits in poll (polling, under the mutex) a wake-up is a write to wakeFd, an
     // eventfd made when the thread first waits on a descriptor.
     int wakeFd = -1;
