@@ -619,6 +619,14 @@ void CMrVtMainView::ShowCardsLeft(int chair, int count)
 
 void CMrVtMainView::ClearThrownSprites(int chair)
 {
+    // The turn is the chair's again (or a new trick begins): its pass sign goes, whether cards of
+    // the chair lie on the table or not.
+    for (int seat = 0; seat < GetBoardCount(); ++seat) {
+        CCardPlayerBoard* board = GetBoard(seat);
+        if (board != nullptr && (chair == -1 || seat == ChairToSeat(chair))) {
+            board->HideSign();
+        }
+    }
     std::vector<CMrVtCard*> onTable;
     for (int i = 0; i < kCards; ++i) {
         CMrVtCard* card = GetCard(i);

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "cardgame/CCardPlayerBoard.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/scene/SpriteObject.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtMainView.h"
@@ -325,6 +327,46 @@ TEST_F(CMrVtMainViewPlayTest, TheHandListMendsTheOwnHandAndEvensTheOtherChairsOu
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(own, expected);
         EXPECT_EQ(counts, c.counts);
+    }
+}
+
+// A pass shows 不出 on the player's board until the turn comes back to him, with or without cards of
+// his on the table: his next throw in the trick is not drawn under it, and the players who passed
+// after him keep theirs.
+TEST_F(CMrVtMainViewPlayTest, APassSignGoesWhenTheTurnComesBackToThePlayer)
+{
+    Hold({Id(0, 5), Id(1, 5)});
+    Standing({Id(2, 9), Id(3, 9)});
+    const auto signShown = [&](int chair) {
+        SpriteObject* sign = view->GetBoard(view->ChairToSeat(chair))->GetSign();
+        return sign != nullptr && sign->IsShown() != 0;
+    };
+    const auto pass = [&](int chair, int next) {
+        PassRecord record;
+        record.nChairNO = chair;
+        record.nNextChair = next;
+        record.nSeconds = 20;
+        view->OnPass(record);
+    };
+    // The turn goes 4, 3, 2, 1, 0 and round again; chair 4's pair stands.
+    data.SetCurrentChair(3);
+    pass(3, 2);
+    pass(2, 1);
+    ThrowRecord higher;
+    higher.nChairNO = 1;
+    higher.nNextChair = 0;
+    higher.nSeconds = 20;
+    higher.unite.nType = UT_PAIR;
+    higher.unite.nCardCount = 2;
+    higher.unite.nCardIDs[0] = Id(0, 10);
+    higher.unite.nCardIDs[1] = Id(1, 10);
+    view->OnThrow(higher);
+    pass(0, 4);
+    ASSERT_TRUE(signShown(3)) << "chair 3 passed";
+    pass(4, 3);
+    EXPECT_FALSE(signShown(3)) << "the turn is chair 3's again";
+    for (int chair : {2, 0, 4}) {
+        EXPECT_TRUE(signShown(chair)) << chair << " passed since";
     }
 }
 
