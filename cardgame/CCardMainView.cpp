@@ -78,6 +78,19 @@ CCardMainView::ValueCount CCardMainView::CountValues(const std::int32_t* ids, in
     return counts;
 }
 
+void CCardMainView::ShowOrHide(BaseObject* object, bool show)
+{
+    if (object == nullptr) {
+        return;
+    }
+    if (show) {
+        object->Show();
+    } else {
+        object->Hide();
+    }
+    object->Invalidate();
+}
+
 void CCardMainView::SortByKeyDescending(std::int32_t* ids, int count, const std::function<int(std::int32_t)>& key)
 {
     for (int i = 0; i < count; ++i) {

@@ -316,6 +316,9 @@ protected:
     static ValueCount CountValues(const std::int32_t* ids, int count);
     // An exchange sort of the ids by key, highest first.
     static void SortByKeyDescending(std::int32_t* ids, int count, const std::function<int(std::int32_t)>& key);
+    // Shows or hides the part (nothing for none) and redraws its area: a hide alone leaves the part
+    // drawn on the screen until something else covers it.
+    static void ShowOrHide(BaseObject* object, bool show);
 
     // The sprites and boards that CreateCardSprites and CreatePlayerBoards make: the card layer's
     // own unless a game's view makes its own kinds.

@@ -202,7 +202,7 @@ void CCardMainView::ToggleResultBox()
         return;
     }
     if (box->IsShown() != 0) {
-        box->Hide();
+        ShowOrHide(box, false);
         return;
     }
     CGameApp* app = ::GetApp();
@@ -210,7 +210,7 @@ void CCardMainView::ToggleResultBox()
         enabled != nullptr && app != nullptr && app->IsGamePlaying() == 0) {
         enabled->SetEnabled(true);
     }
-    box->Show();
+    ShowOrHide(box, true);
 }
 
 void CCardMainView::ShowCharacter(int characterId)
@@ -244,7 +244,5 @@ void CCardMainView::ShowCharacter(int characterId)
 
 void CCardMainView::HideCharacter()
 {
-    if (CanvasObject* canvas = GetCharacterCanvas()) {
-        canvas->Hide();
-    }
+    ShowOrHide(GetCharacterCanvas(), false);
 }

@@ -182,21 +182,14 @@ void CCardMainView::ShowExtraControls(int show)
         return;
     }
     if (IsLookingOn() != 0) {
-        if (ButtonObject* ask = GetAskCardViewButton()) {
-            ask->Show();
-        }
+        ShowOrHide(GetAskCardViewButton(), true);
         return;
     }
     ButtonObject* seven[] = {GetSortButton(kCmdSingles), GetSortButton(kCmdPairs),   GetSortButton(kCmdTriples),
                              GetSortButton(kCmdBombs),   GetSortButton(kCmdSortBig), GetSortButton(kCmdSortType),
                              GetAutoPlayButton()};
-    ButtonObject* check = GetCheckResultButton();
-    if (check != nullptr) {
-        show != 0 ? check->Show() : check->Hide();
-    }
+    ShowOrHide(GetCheckResultButton(), show != 0);
     for (ButtonObject* button : seven) {
-        if (button != nullptr) {
-            show != 0 ? button->Show() : button->Hide();
-        }
+        ShowOrHide(button, show != 0);
     }
 }

@@ -70,12 +70,8 @@ void CCardMainView::ClearTable()
             board->ResetState();
         }
     }
-    if (BaseObject* box = GetResultBox()) {
-        box->Hide();
-    }
-    if (CanvasObject* info = GetInfoBox()) {
-        info->Hide();
-    }
+    ShowOrHide(GetResultBox(), false);
+    ShowOrHide(GetInfoBox(), false);
     HidePlayButtons();
     ShowExtraControls(0);
     // A cleared table shows none of the match screens' waits or results.
@@ -98,9 +94,7 @@ void CCardMainView::ShowStartButton()
 void CCardMainView::OnStartButton()
 {
     CGameApp* app = ::GetApp();
-    if (ButtonObject* start = GetStartButton()) {
-        start->Hide();
-    }
+    ShowOrHide(GetStartButton(), false);
     autoPlayTicks_ = 0;
     CGameData* data = GameData();
     if (app == nullptr || (data != nullptr && data->IsGameRunning() != 0)) {
@@ -432,9 +426,7 @@ void CCardMainView::OnSettlementClosed()
 {
     CGameApp* app = ::GetApp();
     CGameData* data = GameData();
-    if (BaseObject* box = GetResultBox()) {
-        box->Hide();
-    }
+    ShowOrHide(GetResultBox(), false);
     const bool running = data != nullptr && data->IsGameRunning() != 0;
     if (!running && app != nullptr && app->IsMatch() == 0 && IsLookingOn() == 0) {
         ShowStartButton();
@@ -448,9 +440,7 @@ void CCardMainView::OnNextRound()
     if (app == nullptr || (data != nullptr && data->IsGameRunning() != 0) || IsLookingOn() != 0) {
         return;
     }
-    if (BaseObject* box = GetResultBox()) {
-        box->Hide();
-    }
+    ShowOrHide(GetResultBox(), false);
     if (app->IsReplayMode() != 0) {
         return;
     }

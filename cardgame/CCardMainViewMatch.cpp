@@ -111,7 +111,7 @@ void CCardMainView::HideWaitSolo()
 {
     if (SpriteObject* wait = GetWaitSolo()) {
         EndObjectTasks(wait->GetId());
-        wait->Hide();
+        ShowOrHide(wait, false);
     }
 }
 

@@ -256,9 +256,7 @@ void CCardMainView::ShowPlayButtons()
         throwButton->EnableAndNotify(false);
     }
     for (ButtonObject* button : {GetPassButton(), GetHintButton()}) {
-        if (button != nullptr) {
-            following ? button->Show() : button->Hide();
-        }
+        ShowOrHide(button, following);
     }
     UpdateThrowButton();
     if (!following) {

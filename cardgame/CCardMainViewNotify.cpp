@@ -119,9 +119,7 @@ void CCardMainView::OnCardsShown(const CardsShown& cards)
     ArrangeChairCards(cards.nChairNO);
     CGameApp* app = ::GetApp();
     if (app != nullptr && IsLookingOn() != 0 && app->GetSeatNo() == cards.nChairNO) {
-        if (ButtonObject* ask = GetAskCardViewButton()) {
-            ask->Hide();
-        }
+        ShowOrHide(GetAskCardViewButton(), false);
     }
 }
 

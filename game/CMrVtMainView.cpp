@@ -66,19 +66,6 @@ const char* BackForView(int width, int height)
     return aspect > 1.94 ? kCardBack98x132 : kCardBack118x160;
 }
 
-void ShowOrHide(BaseObject* object, bool show)
-{
-    if (object == nullptr) {
-        return;
-    }
-    if (show) {
-        object->Show();
-    } else {
-        object->Hide();
-    }
-    object->Invalidate();
-}
-
 } // namespace
 
 CMrVtMainView::CMrVtMainView()

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CardResourceNames.h"
+#include "cardgame/CardViewRecords.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ImageNumberObject.h"
+#include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "tests/cardgame/CardViewFixture.h"
 
@@ -18,6 +21,8 @@ constexpr int kL = CardScene::kLeft;
 constexpr int kT = CardScene::kTop;
 constexpr int kW = CardViewFixture::kW;
 constexpr int kH = CardViewFixture::kH;
+// A colour the table and its parts do not have.
+constexpr std::uint32_t kBlock = 0x12AB34;
 
 POINT At(BaseObject* object)
 {
@@ -184,6 +189,127 @@ TEST(CCardMainViewLayout, InReplayModeTheReplayPanelStandsInTheMiddleOfTheTable)
         EXPECT_NE(panel->IsShown(), 0);
         view->Start();
         EXPECT_EQ(At(panel), (POINT{kL + kW / 2, kT + kH / 2}));
+    }
+}
+
+// Gives a shown part a plain block that the table does not have, fully opaque: a button's or a
+// sprite's image, or a canvas's first pixels. The window point that shows the block.
+POINT PaintBlock(CardViewFixture& f, BaseObject* object)
+{
+    f.scene.Scene().AddSkin("testBlock", 40, 24, {kBlock});
+    const ImageView block = f.scene.Scene().Image("testBlock");
+    POINT at = At(object);
+    if (auto* button = dynamic_cast<ButtonObject*>(object)) {
+        button->SetImage(&block, true);
+    } else if (auto* sprite = dynamic_cast<SpriteObject*>(object)) {
+        sprite->SetImage(&block, true);
+    } else if (auto* canvas = dynamic_cast<CanvasObject*>(object)) {
+        canvas->DrawImage(&block, 0, 0, 0, 0, 0, 0, 1.0);
+        at = {static_cast<LONG>(canvas->GetLeft()) + 5, static_cast<LONG>(canvas->GetTop()) + 5};
+    }
+    object->SetAlpha(1.0);
+    object->Invalidate();
+    return at;
+}
+
+// What the view hides leaves the screen, not only the scene: the area it covered is drawn again.
+TEST(CCardMainViewScreen, HiddenPartsLeaveTheScreen)
+{
+    using Show = std::function<BaseObject*(CardViewFixture&)>;
+    using Hide = std::function<void(CardViewFixture&)>;
+    const Show resultBox = [](CardViewFixture& f) {
+        auto* box = f.scene.Add<SpriteObject>();
+        box->SetPos(kL + kW / 2, kT + kH / 2);
+        box->Show();
+        f.view->SetResultBox(box, box);
+        return box;
+    };
+    const Show extraControl = [](CardViewFixture& f) -> BaseObject* {
+        f.view->ShowExtraControls(1);
+        // Away from the other buttons, which are drawn too.
+        ButtonObject* button = f.view->GetSortButton(CCardMainView::kCmdSingles);
+        button->SetPos(kL + 300, kT + 200);
+        return button;
+    };
+    const Hide send80000002 = [](CardViewFixture& f) { f.Send(80000002); };
+    struct Case {
+        const char* what;
+        Show show;
+        Hide hide;
+    };
+    const Case cases[] = {
+        {"the result box, toggled off", resultBox, [](CardViewFixture& f) { f.Send(CCardMainView::kCmdCheckResult); }},
+        {"the result box, at a clear", resultBox, send80000002},
+        {"the result box, at the settlement's close", resultBox, [](CardViewFixture& f) { f.Send(80000132); }},
+        {"the result box, at the next round", resultBox, [](CardViewFixture& f) { f.Send(80000133); }},
+        {"the information box, at a clear",
+         [](CardViewFixture& f) -> BaseObject* {
+             f.view->ShowGameInfoBox();
+             return f.view->GetInfoBox();
+         },
+         send80000002},
+        {"the start button, pressed",
+         [](CardViewFixture& f) -> BaseObject* {
+             f.view->ShowStartButton();
+             return f.view->GetStartButton();
+         },
+         [](CardViewFixture& f) { f.Send(CCardMainView::kCmdStart); }},
+        {"the solo wait",
+         [](CardViewFixture& f) -> BaseObject* {
+             f.view->ShowWaitSolo();
+             return f.view->GetWaitSolo();
+         },
+         [](CardViewFixture& f) { f.view->HideWaitSolo(); }},
+        {"the avatar canvas",
+         [](CardViewFixture& f) -> BaseObject* {
+             f.view->ShowCharacter(1);
+             CanvasObject* canvas = f.view->GetCharacterCanvas();
+             canvas->SetPos(kL + 200, kT + 300);
+             return canvas;
+         },
+         [](CardViewFixture& f) { f.view->HideCharacter(); }},
+        {"a select button, with the extra controls", extraControl,
+         [](CardViewFixture& f) { f.view->ShowExtraControls(0); }},
+        {"the result button, with the extra controls",
+         [](CardViewFixture& f) -> BaseObject* {
+             f.view->ShowExtraControls(1);
+             return f.view->GetCheckResultButton();
+         },
+         [](CardViewFixture& f) { f.view->ShowExtraControls(0); }},
+        {"the pass button, at a free lead",
+         [](CardViewFixture& f) -> BaseObject* {
+             f.SetLastThrow(1, {8}, 0x1);
+             f.view->ShowPlayButtons();
+             return f.view->GetPassButton();
+         },
+         [](CardViewFixture& f) {
+             f.SetLastThrow(-1, {}, 0);
+             f.view->ShowPlayButtons();
+         }},
+        {"a looker-on's ask button, once the watched cards show",
+         [](CardViewFixture& f) -> BaseObject* {
+             f.scene.App().SetIdentity(1000, 3, 0, 1);
+             f.view->ShowExtraControls(1);
+             return f.view->GetAskCardViewButton();
+         },
+         [](CardViewFixture& f) {
+             CardsShown cards;
+             cards.nChairNO = 0;
+             f.view->OnCardsShown(cards);
+         }},
+    };
+    for (const Case& c : cases) {
+        CardViewFixture f;
+        BaseObject* part = c.show(f);
+        ASSERT_NE(part, nullptr) << c.what;
+        ASSERT_NE(part->IsShown(), 0) << c.what;
+        const POINT at = PaintBlock(f, part);
+        f.scene.Scene().Redraw();
+        ASSERT_EQ(f.scene.Scene().PixelAt(at.x, at.y), kBlock) << c.what << ": shown";
+        c.hide(f);
+        ASSERT_EQ(part->IsShown(), 0) << c.what;
+        f.scene.Scene().Redraw();
+        EXPECT_NE(f.scene.Scene().PixelAt(at.x, at.y), kBlock) << c.what << ": stayed on the screen";
     }
 }
 
