@@ -1,5 +1,6 @@
 #include "framework/shell/HtmlPageLoader.h"
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -170,6 +171,12 @@ void HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector
             Deliver(window, WM_HTML_PICTURE_LOADED, std::move(result));
         }
     });
+}
+
+std::size_t HtmlPageLoader::Running() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(workers_.begin(), workers_.end(), [](const Worker& worker) { return !worker.done->load(); }));
 }
 
 void HtmlPageLoader::Reap()

@@ -63,7 +63,10 @@ public:
     void Cancel();
     // Ends the transfers under way and waits for their threads.
     void Stop();
-    std::size_t Running() const { return workers_.size(); }
+    // Transfers whose threads have not finished. A thread posts its result as its last act, so the
+    // result may be handled before its thread has finished: that thread is joined by a later start,
+    // cancel or stop, and no longer counts here once it has finished.
+    std::size_t Running() const;
 
     // The picture's pixels from its file bytes; false for a format it does not read or bytes that
     // are not a picture of it.

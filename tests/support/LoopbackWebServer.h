@@ -1,10 +1,12 @@
 // A web server on loopback for the web views' tests: each path answers with the body put there;
 // "/stall" answers nothing until the server ends, "/endless" sends a body that never ends, any
-// other path 404. The request lines (with their bodies) are written down. One thread of its own;
-// Put and Requests from any thread.
+// other path 404. The request lines (with their bodies) are written down. Each connection is
+// served on a thread of its own, so that one that never sends its request (a stray connection from
+// elsewhere on the machine) holds up no other. Put and Requests from any thread.
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +24,7 @@ public:
     LoopbackWebServer(const LoopbackWebServer&) = delete;
     LoopbackWebServer& operator=(const LoopbackWebServer&) = delete;
 
+    std::uint16_t Port() const { return listener_.Port(); }
     // "http://127.0.0.1:<port>" + path.
     std::string Url(const std::string& path) const;
     void Put(const std::string& path, std::string body, std::string type = "text/html");
@@ -34,12 +37,16 @@ private:
         std::string type;
     };
     void Serve();
+    bool Stopping();
+    void Answer(LoopbackStream& stream);
 
     LoopbackListener listener_;
-    std::atomic<bool> stop_{false};
     std::mutex mutex_;
+    std::condition_variable stopped_;
+    bool stop_ = false; // under mutex_
     std::map<std::string, Page> pages_;
     std::vector<std::string> requests_;
+    std::vector<std::thread> connections_; // the serving thread's until the end
     std::thread thread_;
 };
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +26,7 @@
 namespace {
 
 using PageServer = testsupport::LoopbackWebServer;
+using testsupport::LoopbackStream;
 
 // The advert control with its navigations and commands written down.
 class RecordingView : public AdvertHtmlCtrl {
@@ -167,6 +169,36 @@ TEST_F(HtmlViewTest, AStalledOrEndlessPageLeavesTheWindowFreeAndEndsInAnErrorPag
     view.NavigatePost(server.Url("/endless"), 0, "", "", nullptr, 0);
     ASSERT_TRUE(Loaded());
     EXPECT_NE(view.GetPageError().find("longer"), std::string::npos) << view.GetPageError();
+}
+
+// A worker posts its page as its last act, so the page may be shown before its thread has
+// finished; once finished, the thread is no transfer under way, whether or not the view has
+// joined it yet (a count that waited for the join stayed up until the next navigation).
+TEST_F(HtmlViewTest, OnceEachPageIsShownNoTransferIsLeftRunning)
+{
+    server.Put("/a.htm", "<p>a</p>");
+    for (int i = 0; i < 100; ++i) {
+        view.NavigatePost(server.Url("/a.htm"), 0, "", "", nullptr, 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return !view.IsLoading();
+        })) << "load "
+            << i;
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return view.Loader().Running() == 0; }))
+            << "load " << i << ": a finished transfer still counts";
+    }
+}
+
+// Other programs on the machine may reach the page server's port; one that connects and says
+// nothing must not keep the page from loading.
+TEST_F(HtmlViewTest, AConnectionThatSaysNothingHoldsUpNoPage)
+{
+    const std::unique_ptr<LoopbackStream> silent = LoopbackStream::Connect(server.Port());
+    ASSERT_NE(silent, nullptr);
+    server.Put("/a.htm", "<p>a</p>");
+    view.NavigatePost(server.Url("/a.htm"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(Loaded());
+    EXPECT_TRUE(view.GetPageError().empty()) << view.GetPageError();
 }
 
 TEST_F(HtmlViewTest, AnElementClickedByIdFollowsItsLinkAsThePagesOwnAndTheWheelScrolls)
