@@ -509,11 +509,9 @@ TEST(ProxyConnect, RefusedAtOnce)
 TEST(ProxyConnect, UnreachableProxyFailsAtOnce)
 {
     platform::ManualClock clock;
-    std::uint16_t closedPort = 0;
-    {
-        testsupport::LoopbackListener gone;
-        closedPort = gone.Port();
-    }
+    const testsupport::RefusingPort refusing;
+    const std::uint16_t closedPort = refusing.Port();
+    ASSERT_NE(closedPort, 0);
     CProxyConnectSocket socket;
     Watchdog watchdog(clock);
     EXPECT_EQ(

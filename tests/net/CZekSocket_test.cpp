@@ -597,11 +597,9 @@ TEST(ZekSocketLifecycle, EachStartTakesANewSerialAndCloseClearsIt)
 
 TEST(ZekSocketLifecycle, ConnectFailuresReturnZero)
 {
-    std::uint16_t closedPort = 0;
-    {
-        testsupport::LoopbackListener gone;
-        closedPort = gone.Port();
-    }
+    const testsupport::RefusingPort refusing;
+    const std::uint16_t closedPort = refusing.Port();
+    ASSERT_NE(closedPort, 0);
     const std::string longHost(128, 'a');
     struct Case {
         const char* name;

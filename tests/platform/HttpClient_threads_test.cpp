@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/TcpSocket.h"
+#include "tests/support/LoopbackStream.h"
 
 namespace {
 
@@ -147,15 +148,10 @@ TEST(HttpPost, OtherSchemesAndAClosedPortAreRefused)
         EXPECT_EQ(platform::HttpPostRequest(post, nullptr, &error), platform::HttpResult::NoRequest) << url;
         EXPECT_FALSE(error.empty());
     }
-    // A port that nobody listens on: the listener is closed before the request.
-    platform::SocketHandle probe = platform::CreateTcpSocket();
-    std::uint32_t loopback = 0;
-    ASSERT_TRUE(platform::ParseDottedIpv4("127.0.0.1", &loopback));
-    ASSERT_TRUE(platform::BindSocket(probe, {loopback, 0}));
-    platform::Ipv4Endpoint at;
-    ASSERT_TRUE(platform::LocalEndpoint(probe, &at));
-    platform::CloseSocket(probe);
-    post.url = "http://127.0.0.1:" + std::to_string(at.port) + "/";
+    // A port that nobody listens on.
+    const testsupport::RefusingPort refusing;
+    ASSERT_NE(refusing.Port(), 0);
+    post.url = "http://127.0.0.1:" + std::to_string(refusing.Port()) + "/";
     post.connectTimeoutS = 5;
     EXPECT_EQ(platform::HttpPostRequest(post, nullptr, nullptr), platform::HttpResult::NoConnection);
 }

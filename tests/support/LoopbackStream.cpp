@@ -4,6 +4,11 @@
 #include <chrono>
 #include <cstdio>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "platform/Clock.h"
 
 namespace testsupport {
@@ -213,6 +218,25 @@ LoopbackListener::LoopbackListener()
     if (socket_ != platform::kInvalidSocket && platform::BindSocket(socket_, {kLoopback, 0}) &&
         platform::ListenSocket(socket_, 16) && platform::LocalEndpoint(socket_, &at)) {
         port_ = at.port;
+    }
+}
+
+RefusingPort::RefusingPort() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(kLoopback);
+    socklen_t length = sizeof at;
+    if (socket_ >= 0 && ::bind(socket_, reinterpret_cast<const sockaddr*>(&at), sizeof at) == 0 &&
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&at), &length) == 0) {
+        port_ = ntohs(at.sin_port);
+    }
+}
+
+RefusingPort::~RefusingPort()
+{
+    if (socket_ >= 0) {
+        ::close(socket_);
     }
 }
 

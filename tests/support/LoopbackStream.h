@@ -82,6 +82,24 @@ private:
     platform::SocketPoller poller_;
 };
 
+// A loopback port that refuses every connection while the object lives: bound without address
+// reuse and never listening, so that no other socket (another test's listener) can take it
+// meanwhile, as it may take a port whose listener was merely closed again.
+class RefusingPort {
+public:
+    RefusingPort();
+    ~RefusingPort();
+    RefusingPort(const RefusingPort&) = delete;
+    RefusingPort& operator=(const RefusingPort&) = delete;
+
+    // 0 when no port could be held.
+    std::uint16_t Port() const { return port_; }
+
+private:
+    int socket_ = -1;
+    std::uint16_t port_ = 0;
+};
+
 // A peer that runs a script on its own thread with the first connection it accepts.
 class ScriptedPeer {
 public:

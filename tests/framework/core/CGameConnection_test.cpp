@@ -17,6 +17,7 @@
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/core/TableTestApp.h"
 #include "tests/support/IntBodies.h"
+#include "tests/support/LoopbackStream.h"
 #include "tests/support/NotifyCollector.h"
 #include "tests/support/TempFolder.h"
 
@@ -83,11 +84,9 @@ TEST_F(ConnectionTest, ConnectsGreetsAndChecksTheVersion)
 
 TEST_F(ConnectionTest, AnUnreachableServerFailsWithoutTheProxyReason)
 {
-    std::uint16_t port = 0;
-    {
-        testsupport::LoopbackListener closed;
-        port = closed.Port();
-    }
+    const testsupport::RefusingPort refusing;
+    const std::uint16_t port = refusing.Port();
+    ASSERT_NE(port, 0);
     int reason = 0;
     EXPECT_FALSE(app.ConnectTo(port, pushes.ThreadId(), &reason));
     EXPECT_EQ(reason, 0);

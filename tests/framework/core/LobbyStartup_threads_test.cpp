@@ -19,6 +19,7 @@
 #include "tests/framework/core/LobbyStubProcess.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/core/TableTestApp.h"
+#include "tests/support/LoopbackStream.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 #include "tests/support/WaitUntil.h"
 
@@ -226,11 +227,9 @@ INSTANTIATE_TEST_SUITE_P(Records, RefusedStartupTest,
 TEST_F(LobbyStartupTest, AFailedConnectTellsTheLobbyTheClientLeaves)
 {
     // No server on that port: the connect fails, and the lobby gets the leave record with reason 0.
-    std::uint16_t port = 0;
-    {
-        TableTestServer gone(ServerSettings());
-        port = gone.Port();
-    }
+    const testsupport::RefusingPort refusing;
+    const std::uint16_t port = refusing.Port();
+    ASSERT_NE(port, 0);
     LobbyStubProcess lobby(LobbyArgs(port));
     app.SetProcessCommandLine(lobby.CommandLine());
     EXPECT_EQ(app.InitInstance(), 0);
