@@ -12,7 +12,8 @@ namespace testsupport {
 
 namespace {
 
-constexpr int kReadyTimeoutMs = 15000;
+// Generous: a busy machine may take long to start a server.
+constexpr int kReadyTimeoutMs = 60000;
 
 } // namespace
 

@@ -1,13 +1,10 @@
 #include "tests/tools/RunScriptXvfb.h"
 
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-
-#include <sys/types.h>
 
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
@@ -68,49 +65,27 @@ void RunScriptXvfb::SetUp()
     WriteScript(Bin() / "tableserver", "exec " + Quote((built / "tableserver").string()) + " \"$@\" " + serverOptions_);
     fs::create_directories(top_.Path() / "runtime");
     fs::permissions(top_.Path() / "runtime", fs::perms::owner_all);
-    StartDisplay();
+    std::string error;
+    ASSERT_TRUE(xvfb_.Start(screen_.x, screen_.y, &error)) << error;
+    display_ = xvfb_.Display();
 }
 
 void RunScriptXvfb::TearDown()
 {
-    Stop(top_.Path() / "run.pid");
-    Stop(top_.Path() / "xvfb.pid");
-}
-
-void RunScriptXvfb::StartDisplay()
-{
-    const fs::path number = top_.Path() / "display";
-    const std::string screen = std::to_string(screen_.x) + "x" + std::to_string(screen_.y) + "x24";
-    // The X server keeps none of the test's descriptors open beyond its three.
-    const std::string command = "setsid Xvfb -displayfd 1 -screen 0 " + screen + " -nolisten tcp >" +
-                                Quote(number.string()) + " 2>/dev/null 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- & echo $! >" +
-                                Quote((top_.Path() / "xvfb.pid").string());
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    ASSERT_TRUE(WaitFor([&] { return Slurp(number).find('\n') != std::string::npos; }, 60)) << "no display";
-    display_ = ":" + Slurp(number).substr(0, Slurp(number).find('\n'));
+    EXPECT_TRUE(game_.Stop()) << "a process of the run outlived the end of its group";
+    xvfb_.Stop();
 }
 
 void RunScriptXvfb::StartGame(const std::string& arguments)
 {
     const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
     const std::string command =
-        "env -i PATH=\"$PATH\" HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
+        "exec env -i PATH=\"$PATH\" HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
         " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(Bin().string()) +
-        " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " setsid bash " + Quote(script.string()) +
-        " " + arguments + " >" + Quote((top_.Path() / "run.out").string()) +
-        " 2>&1 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- & echo $! >" + Quote((top_.Path() / "run.pid").string());
-    ASSERT_EQ(std::system(command.c_str()), 0);
-}
-
-void RunScriptXvfb::Stop(const fs::path& pidFile)
-{
-    const int pid = std::atoi(Slurp(pidFile).c_str());
-    if (pid <= 1) {
-        return;
-    }
-    // Each was started in a session of its own: its whole group goes. Not through the shell: its
-    // kill takes no "--", so the group would stay behind.
-    (void)::kill(-pid, SIGTERM);
+        " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " bash " + Quote(script.string()) + " " +
+        arguments + " >" + Quote((top_.Path() / "run.out").string()) + " 2>&1";
+    std::string error;
+    ASSERT_TRUE(game_.Start(command, &error)) << error;
 }
 
 void RunScriptXvfb::Click(Point at)

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XvfbServer.h"
 
 class RunScriptXvfb : public ::testing::Test {
 public:
@@ -67,14 +69,14 @@ protected:
     }
 
 private:
-    void StartDisplay();
     // The screen as a PNG file (RGB); empty with *why set when it cannot be read.
     std::vector<std::uint8_t> ScreenPng(std::string* why);
-    static void Stop(const std::filesystem::path& pidFile);
     std::filesystem::path Bin() const { return top_.Path() / "bin"; }
 
     Point screen_;
     std::string serverOptions_;
     testsupport::TempFolder top_{"mrvt-run-"};
+    testsupport::XvfbServer xvfb_;
+    testsupport::ProcessGroup game_; // run.sh and everything it starts
     std::string display_;
 };

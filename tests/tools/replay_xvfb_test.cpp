@@ -15,7 +15,9 @@
 #include <thread>
 
 #include "platform/Paths.h"
+#include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/XvfbServer.h"
 
 namespace {
 
@@ -67,42 +69,25 @@ protected:
             Quote((top.Path() / "record.out").string()) + " 2>&1";
         ASSERT_EQ(std::system(record.c_str()), 0) << Slurp(top.Path() / "record.out");
         ASSERT_TRUE(fs::exists(replay));
-        StartDisplay();
+        std::string error;
+        ASSERT_TRUE(xvfb.Start(1280, 800, &error)) << error;
+        display = xvfb.Display();
     }
     void TearDown() override
     {
-        Stop(top.Path() / "mrvt.pid");
-        Stop(top.Path() / "xvfb.pid");
+        EXPECT_TRUE(client.Stop()) << "a process of the client outlived the end of its group";
+        xvfb.Stop();
     }
 
-    void StartDisplay()
-    {
-        const fs::path number = top.Path() / "display";
-        const std::string command = "setsid Xvfb -displayfd 1 -screen 0 1280x800x24 -nolisten tcp >" +
-                                    Quote(number.string()) + " 2>/dev/null & echo $! >" +
-                                    Quote((top.Path() / "xvfb.pid").string());
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        ASSERT_TRUE(WaitFor([&] { return Slurp(number).find('\n') != std::string::npos; }, 60)) << "no display";
-        display = ":" + Slurp(number).substr(0, Slurp(number).find('\n'));
-    }
     // The client as a user opens a replay file, from a clean environment.
     void StartClient()
     {
-        const std::string command = "env -i PATH=\"$PATH\" HOME=" + Quote(top.Path().string()) + " DISPLAY=" + display +
-                                    " SDL_AUDIODRIVER=dummy setsid " + Quote((built / "mrvt").string()) + " " +
-                                    Quote(replay.string()) + " >" + Quote((top.Path() / "mrvt.out").string()) +
-                                    " 2>&1 & echo $! >" + Quote((top.Path() / "mrvt.pid").string());
-        ASSERT_EQ(std::system(command.c_str()), 0);
-    }
-    static void Stop(const fs::path& pidFile)
-    {
-        const std::string pid = Slurp(pidFile);
-        if (pid.empty()) {
-            return;
-        }
-        // Each was started in a session of its own: its whole group goes (the shell's kill takes a
-        // negative process id as the group, and no "--").
-        (void)std::system(("kill -TERM -" + pid.substr(0, pid.find('\n')) + " 2>/dev/null").c_str());
+        const std::string command = "exec env -i PATH=\"$PATH\" HOME=" + Quote(top.Path().string()) +
+                                    " DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " +
+                                    Quote((built / "mrvt").string()) + " " + Quote(replay.string()) + " >" +
+                                    Quote((top.Path() / "mrvt.out").string()) + " 2>&1";
+        std::string error;
+        ASSERT_TRUE(client.Start(command, &error)) << error;
     }
     template <class Done> static bool WaitFor(Done done, int seconds)
     {
@@ -166,6 +151,8 @@ protected:
     }
 
     testsupport::TempFolder top{"mrvt-replay-window-"};
+    testsupport::XvfbServer xvfb;
+    testsupport::ProcessGroup client;
     fs::path built;
     fs::path replay;
     std::string display;
