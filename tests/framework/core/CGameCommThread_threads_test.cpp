@@ -158,10 +158,16 @@ TEST_F(RelayTest, TheThreadEndsWhenAskedAndFreesWhatIsQueued)
         delete envelope;
         delete message;
     }
+    // A stop limit a busy machine does not reach: a thread that did not end when asked would take it
+    // whole.
+    FrameworkTimes generous = FrameworkTimes::Current();
+    generous.commThreadStopMs = static_cast<int>(testsupport::kWaitLimit.count());
+    FrameworkTimes::Set(generous);
     const auto start = std::chrono::steady_clock::now();
     app.StopCommThread();
     EXPECT_EQ(app.GetCommThread(), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kWaitLimit)
+        << "the thread ended only at its limit";
 }
 
 } // namespace

@@ -137,13 +137,17 @@ TEST_F(HtmlViewTest, AFormIsPostedAndAFailedPageGetsTheViewsOwnErrorPage)
 
 TEST_F(HtmlViewTest, AStalledOrEndlessPageLeavesTheWindowFreeAndEndsInAnErrorPage)
 {
+    // The server stalls for longer; this is the time-out under test. Long enough that a busy
+    // machine does not reach it before the checks of the stalled page are done.
     HtmlLimits limits;
-    limits.totalTimeoutMs = 1500; // the server stalls for longer; this is the time-out under test
+    limits.totalTimeoutMs = 10000;
     view.Loader().SetLimits(limits);
     const auto started = std::chrono::steady_clock::now();
     view.NavigatePost(server.Url("/stall"), 0, "", "", nullptr, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500))
+    // A navigation that waited for the server would have returned at the time-out at the earliest.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(limits.totalTimeoutMs))
         << "the navigation does not wait for the server";
+    EXPECT_TRUE(view.IsLoading());
     // Messages keep flowing while the page stalls.
     bool answered = false;
     struct Probe : platform::Window {
