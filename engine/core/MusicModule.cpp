@@ -101,7 +101,9 @@ bool MusicModule::Init()
     }
     opening_ = std::async(std::launch::async, [midi = midi_]() mutable {
         platform::NameCurrentThread("SoundOpen");
-        return OpenOutputs(nullptr, std::move(midi));
+        OpenedOutputs opened = OpenOutputs(nullptr, std::move(midi));
+        platform::EndAudioThread();
+        return opened;
     });
     return true;
 }

@@ -41,6 +41,12 @@ std::unique_ptr<AudioOutput> OpenAudioOutput(int sampleRate, std::string* error)
     return output;
 }
 
+void EndAudioThread()
+{
+    // SDL frees its per-thread blocks itself only on the threads it started.
+    SDL_TLSCleanup();
+}
+
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string* error)
 {
     const std::lock_guard lock(g_openLock);
