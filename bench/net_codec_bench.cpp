@@ -3,6 +3,14 @@
 // and 90% of OpenSSL's AES-128-ECB throughput at 64 B, 4 KiB and 64 KiB (both measured encoding and
 // decoding the same payload); the frame CRC should match zlib's. After the runs the ratios are
 // printed, the codec's as goal lines.
+//
+// At 64 B the codec sits near its floor: the format makes it turn six blocks each way where the
+// anchor turns four (the stored stage's 20-byte prefix goes under the cipher, and a final block
+// follows), and OpenSSL's cost per call, not per block, dominates such short runs. A profile of the
+// 64 B round trip puts about half the codec's time in OpenSSL and the rest, spread over a dozen
+// small functions, in the framing: two stage prefixes written and two read and checked, the key's
+// kept cipher context looked up once per direction. The goal is met in some quiet runs and missed
+// by a few points in others.
 #include "net/CZekCodec.h"
 #include "net/ZekCrc32.h"
 #include "net/ZekStageHeader.h"

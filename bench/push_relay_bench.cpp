@@ -318,6 +318,9 @@ int main(int argc, char** argv)
         const double p99Ms = paced.Percentile(0.99) / 1000.0;
         std::printf("goal %s: %.3f ms (goal < 1.0 ms) %s\n", name, p99Ms, p99Ms < 1.0 ? "met" : "not met");
     };
+    // Paced, each push wakes two sleeping threads in turn. On a loaded machine the 99th percentile
+    // is the time a woken thread waits for a processor, and the plain queues beside the relay
+    // show the same figure; as fast as posted, a push waits behind the rest of its burst.
     latencyGoal("push_relay_p99_latency_1000_per_second", g_relay[kTableSpacingNs]);
     latencyGoal("push_relay_p99_latency_100000_per_second", g_relay[kFloodSpacingNs]);
     return 0;
