@@ -43,6 +43,8 @@ int main(int argc, char** argv)
     }
     theApp.SetProcessCommandLine(commandLine);
     platform::SelectDisplayBackend(HasDisplay() ? platform::DisplayBackend::Sdl : platform::DisplayBackend::Null);
+    // Without its display the client cannot end in order; the settings are what it keeps.
+    platform::SetDisplayLostHook([] { theApp.SaveSettings(); });
 
     int code = 0;
     if (theApp.InitInstance()) {

@@ -14,6 +14,7 @@ namespace {
 
 DisplayBackend g_backend = DisplayBackend::Null;
 RECT g_nullWorkArea{0, 0, 1280, 1024};
+std::function<void()> g_displayLostHook;
 
 std::map<HWND, HostWindow*>& OpenWindows()
 {
@@ -31,6 +32,21 @@ void SelectDisplayBackend(DisplayBackend backend)
 DisplayBackend SelectedDisplayBackend()
 {
     return g_backend;
+}
+
+void SetDisplayLostHook(std::function<void()> saveWhatIsKept)
+{
+    g_displayLostHook = std::move(saveWhatIsKept);
+}
+
+void RunDisplayLostHook()
+{
+    // Taken out first: a hook that touches the display again must not run a second time.
+    std::function<void()> hook = std::move(g_displayLostHook);
+    g_displayLostHook = nullptr;
+    if (hook) {
+        hook();
+    }
 }
 
 std::unique_ptr<HostWindow> HostWindow::Open(HWND window, const HostWindowSpec& spec, std::string* error)

@@ -17,6 +17,7 @@
 // User-interface (main) thread only: SDL's video calls belong to it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -93,6 +94,13 @@ bool FlashWindow(HWND window);
 // selected and there is a display; otherwise (headless) the text on the standard error stream and
 // the default answer. True for yes. text and caption are GBK.
 bool AskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes);
+
+// What must be saved when the display goes away under the program (an X server that ended or a
+// connection that broke): run once on the user-interface thread, after which the program ends
+// with status 1 without its orderly end, since that end would need the display. Files only.
+void SetDisplayLostHook(std::function<void()> saveWhatIsKept);
+// Runs the hook set above, once; the display layer calls it.
+void RunDisplayLostHook();
 
 // The work area of the null display (SPI_GETWORKAREA without a display): 1280 x 1024 at (0, 0)
 // until a test sets another.

@@ -237,6 +237,7 @@ std::unique_ptr<SdlHostWindow> SdlHostWindow::Open(HWND window, const HostWindow
     if (first) {
         // On X11 the connection says when events came, so the loop need not look in slices.
         SetThreadEventPump(&SdlHostWindow::PumpEvents, X11ConnectionFd(SDL_GetWindowFromID(host->WindowId())));
+        EndOnLostX11Connection();
         Sink() = std::make_unique<SdlSink>();
         SetDisplaySink(Sink().get());
         SDL_StartTextInput();

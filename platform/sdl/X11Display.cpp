@@ -1,9 +1,14 @@
 #include "platform/sdl/X11Display.h"
 
+#include "platform/HostWindow.h"
+
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <initializer_list>
 
 namespace platform {
@@ -20,7 +25,20 @@ Display* X11DisplayOf(SDL_Window* window)
     return info.info.x11.display;
 }
 
+int EndProgram(Display* /*display*/)
+{
+    RunDisplayLostHook();
+    static constexpr char kLine[] = "mrvt: the connection to the X display was lost; ending\n";
+    [[maybe_unused]] const ssize_t ignored = ::write(STDERR_FILENO, kLine, std::strlen(kLine));
+    ::_exit(1);
+}
+
 } // namespace
+
+void EndOnLostX11Connection()
+{
+    XSetIOErrorHandler(&EndProgram);
+}
 
 bool X11WithoutDirectRendering(SDL_Window* window)
 {

@@ -14,5 +14,9 @@ bool X11WithoutDirectRendering(SDL_Window* window);
 // The descriptor of the X connection the window is on, readable when the server sent something;
 // -1 for a window on another video driver.
 int X11ConnectionFd(SDL_Window* window);
+// Makes a lost X connection end the program at once with status 1 and a line on stderr, after the
+// display-lost hook saved what is kept. Xlib's own answer is exit(), whose static destructors call
+// back into the dead connection and re-enter exit: the program then crashed or spun for ever.
+void EndOnLostX11Connection();
 
 } // namespace platform
