@@ -19,14 +19,25 @@ namespace {
 std::mutex gTransferMutex;
 std::function<bool(const platform::FtpUpload&)> gTransfer;
 
-// The workers, joined at the end of the program at the latest.
+// The workers still at work. Each takes itself off the list and detaches when its upload is done,
+// so a finished upload leaves no thread behind; the end of the program joins those still working.
 class Workers {
 public:
     ~Workers() { JoinAll(); }
-    void Add(std::thread worker)
+    // Starts a worker on work. The list is locked while the thread starts, so a worker that ends at
+    // once still finds itself there.
+    void Start(std::function<void()> work)
     {
         std::lock_guard lock(mutex_);
-        threads_.push_back(std::move(worker));
+        threads_.emplace_back([this, work = std::move(work)] {
+            work();
+            Finished();
+        });
+    }
+    std::size_t Running()
+    {
+        std::lock_guard lock(mutex_);
+        return threads_.size();
     }
     void JoinAll()
     {
@@ -41,6 +52,18 @@ public:
     }
 
 private:
+    // On the worker: off the list and detached, unless JoinAll has taken it and waits for it.
+    void Finished()
+    {
+        std::lock_guard lock(mutex_);
+        const auto self = std::find_if(threads_.begin(), threads_.end(),
+                                       [](const std::thread& t) { return t.get_id() == std::this_thread::get_id(); });
+        if (self != threads_.end()) {
+            self->detach();
+            threads_.erase(self);
+        }
+    }
+
     std::mutex mutex_;
     std::vector<std::thread> threads_;
 };
@@ -93,7 +116,7 @@ bool FtpPutFileAsync(const std::string& localFile, const std::string& server, co
         ZekLog("a replay upload was not started: a name is longer than its field");
         return false;
     }
-    TheWorkers().Add(std::thread([owned = job.release()] { FtpUploadThread(owned); }));
+    TheWorkers().Start([owned = job.release()] { FtpUploadThread(owned); });
     return true;
 }
 
@@ -142,6 +165,11 @@ void UploadSavedReplay(const std::string& path)
 void JoinReplayUploads()
 {
     TheWorkers().JoinAll();
+}
+
+std::size_t ReplayUploadsAtWork()
+{
+    return TheWorkers().Running();
 }
 
 void SetFtpTransferForTesting(std::function<bool(const platform::FtpUpload&)> transfer)

@@ -1,8 +1,8 @@
 // The upload of saved match replays: each file goes to the replay upload server by FTP on a short
-// worker thread of its own, which owns its job record. The server and the user name are settings
-// of the game ini ("Replay" "UploadServer" and "UploadUser"); the password is entry
-// kReplayUploadKeyEntry of the key file, so that it is never kept in the clear beside them.
-// Nothing is shown to the user and a failed upload is silent but for a log line.
+// worker thread of its own, which owns its job record and lets itself go when it is done. The server and the user name
+// are settings of the game ini ("Replay" "UploadServer" and "UploadUser"); the password is entry kReplayUploadKeyEntry
+// of the key file, so that it is never kept in the clear beside them. Nothing is shown to the user and a failed upload
+// is silent but for a log line.
 //
 // FtpPutFileAsync runs on any thread; the worker notifies through a posted message.
 #pragma once
@@ -43,7 +43,10 @@ int FtpUploadThread(FtpUploadJob* job);
 // Uploads a saved replay to the replay upload server named by the settings; nothing without a
 // server. The remote name is the file's name with its extension in lower case.
 void UploadSavedReplay(const std::string& path);
-// Waits for every upload worker that was started (the program's end, the tests).
+// Waits for every upload worker still at work (the program's end, the tests).
 void JoinReplayUploads();
+// The upload workers still at work. Each takes itself off and detaches as soon as its upload is
+// done, so a finished upload leaves no thread waiting for a join.
+std::size_t ReplayUploadsAtWork();
 // Lets tests stand in for the FTP transfer; empty restores it.
 void SetFtpTransferForTesting(std::function<bool(const platform::FtpUpload&)> transfer);

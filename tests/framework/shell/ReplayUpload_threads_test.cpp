@@ -1,12 +1,16 @@
 // The upload of saved match replays: a saved match replay handed to the transfer on a worker
-// thread when the match asks for it, the worker's job handed to the window or freed, and the FTP
-// client's refusals before any connection.
+// thread when the match asks for it, the worker's job handed to the window or freed, each worker
+// let go when it is done, and the FTP client's refusals before any connection.
 #include "framework/shell/ReplayUpload.h"
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+
 #include "tests/framework/shell/ReplayPanelTest.h"
 #include "tests/support/LoopbackStream.h"
+#include "tests/support/WaitUntil.h"
 
 namespace replaytest {
 namespace {
@@ -77,6 +81,42 @@ TEST(ReplayUpload, TheWorkerHandsItsJobToTheWindowOrFreesIt)
     std::sort(receiver.results.begin(), receiver.results.end());
     EXPECT_EQ(receiver.results, (std::vector<std::string>{"dir/a.lqrep=1 done", "dir/b.lqrep=0 done"}));
     SetFtpTransferForTesting({});
+}
+
+// A worker is done with itself when its upload is: none is left for the program's end to join.
+TEST(ReplayUpload, AFinishedUploadLeavesNoThreadBehind)
+{
+    // Holds every transfer until opened; opened, joined and the transfer restored on every way out.
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        void Open()
+        {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+        ~Gate()
+        {
+            Open();
+            JoinReplayUploads();
+            SetFtpTransferForTesting({});
+        }
+    } gate;
+    SetFtpTransferForTesting([&gate](const platform::FtpUpload&) {
+        std::unique_lock lock(gate.mutex);
+        return gate.opened.wait_for(lock, testsupport::kWaitLimit, [&gate] { return gate.open; });
+    });
+    for (const char* name : {"a.lqrep", "b.lqrep", "c.lqrep"}) {
+        ASSERT_TRUE(FtpPutFileAsync("/tmp/a", "h", "", name, "u", "p", 0, 0));
+    }
+    EXPECT_EQ(ReplayUploadsAtWork(), 3u) << "all three are held in their transfer";
+    gate.Open();
+    EXPECT_TRUE(testsupport::WaitUntil([] { return ReplayUploadsAtWork() == 0; }))
+        << ReplayUploadsAtWork() << " finished uploads still wait for a join";
 }
 
 TEST(FtpClient, OnlyAPlainHostAndAReadableFileAreTried)
