@@ -121,12 +121,13 @@ bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPi
     return true;
 }
 
-void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&)> work)
+void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work)
 {
     Reap();
     Worker& worker = workers_.emplace_back();
     worker.thread = std::thread([work = std::move(work), cancel = cancel_, done = worker.done] {
-        work(*cancel);
+        work(*cancel, *done);
+        // A worker ended by a cancel posts nothing: the next reap finds it done.
         done->store(true);
     });
 }
@@ -134,12 +135,15 @@ void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&)> work)
 void HtmlPageLoader::LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
                               const std::vector<std::string>& headers)
 {
-    Start([window, generation, url, postData, headers, limits = limits_](const std::atomic<bool>& cancel) {
+    Start([window, generation, url, postData, headers, limits = limits_](const std::atomic<bool>& cancel,
+                                                                         std::atomic<bool>& done) {
         auto result = std::make_unique<HtmlLoadResult>();
         result->generation = generation;
         result->url = url;
         result->ok = Fetch(url, postData, headers, limits.pageBytes, limits, cancel, &result->body,
                            &result->contentType, &result->error);
+        // Done before the window hears of it: the reap on the result then finds this thread ending.
+        done.store(true);
         Deliver(window, WM_HTML_PAGE_LOADED, std::move(result));
     });
 }
@@ -156,7 +160,7 @@ void HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector
     if (wanted.empty()) {
         return;
     }
-    Start([window, generation, wanted, limits = limits_](const std::atomic<bool>& cancel) {
+    Start([window, generation, wanted, limits = limits_](const std::atomic<bool>& cancel, std::atomic<bool>& done) {
         for (const std::string& url : wanted) {
             if (cancel) {
                 return;
@@ -168,6 +172,9 @@ void HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector
             std::string type;
             result->ok = Fetch(url, {}, {}, limits.pictureBytes, limits, cancel, &bytes, &type, &result->error) &&
                          DecodePicture(bytes, limits.pictureSide, &result->picture, &result->error);
+            if (&url == &wanted.back()) {
+                done.store(true); // the last result: as for the page
+            }
             Deliver(window, WM_HTML_PICTURE_LOADED, std::move(result));
         }
     });

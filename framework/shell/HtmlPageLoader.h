@@ -77,7 +77,10 @@ private:
         std::thread thread;
         std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     };
-    void Start(std::function<void(const std::atomic<bool>&)> work);
+    // Runs work(cancel, done) on a new worker. A worker marks itself done before it posts its last
+    // result, so that the window's reap on that result joins it; it is marked done again when work
+    // returns (a cancelled worker posts nothing).
+    void Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work);
 
     HtmlLimits limits_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
