@@ -56,7 +56,15 @@ void RunScriptXvfb::SetUp()
     fs::create_directories(Bin());
     for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
         const std::string name = entry.path().filename().string();
-        if (name != "lobbystub" && name != "tableserver") {
+        if (name == "lobbystub" || name == "tableserver") {
+            continue;
+        }
+        // Folders the lobby and the client write into (the advert domain list under Share, temp)
+        // are this test's own: linked, tests running at once read each other's lists, enciphered
+        // with another key file, and refuse the advert page. The skins are only read.
+        if (entry.is_directory() && name != "skins") {
+            fs::copy(entry.path(), Bin() / name, fs::copy_options::recursive);
+        } else {
             fs::create_symlink(entry.path(), Bin() / name);
         }
     }
