@@ -154,7 +154,7 @@ void CCardMainView::ShowMatchInfoBox()
     box->Clear();
     box->DrawImage(&background, 0, 0, 0, 0, 0, 0, 1.0);
     box->SetTextColour(8504723, 1.0);
-    box->SetFont(12, 400, "\xCB\xCE\xCC\xE5"); // 宋体
+    box->SetFont(12, 400, kSongTi);
     box->SetSpacing(-1, 6);
     // "基础分  : %d分"; the match record carries no kind name or description to show below it.
     box->DrawText(
