@@ -211,25 +211,27 @@ TEST(GameFrameMatchTest, ABoardThatEndsTheMatchClosesTheWindowFifteenSecondsLate
 
 TEST(GameFrameMatchTest, TheMatchsBeginningRaisesTheWindowAndFadesTheStartIntoTheWaitForATable)
 {
-    MatchScene match;
-    GameFrame& frame = match.Frame();
-    auto& host = static_cast<platform::NullHostWindow&>(*match.scene.window->GetHostWindow());
-    frame.OnMatchNotSignedUp();
-    frame.OnMatchBegin(nullptr, 0);
-    EXPECT_EQ(host.RaiseCount(), 1) << "the main window comes to the front";
-    ASSERT_FALSE(match.scene.subSystem->events.empty());
-    EXPECT_EQ(match.scene.subSystem->events.back().code, GameFrame::kEventMatchStarts);
-    EXPECT_FALSE(match.Shown(frame.GetSignUpButton())) << "the wait screen is gone";
-    EXPECT_FALSE(match.Shown(frame.GetWaitAnimation()));
-    EXPECT_TRUE(match.Shown(frame.GetMatchAnimation()));
-    // The start animation fades by 0.02 every 30 ms; then the server hears that the client is
-    // ready and the wait for a table shows.
-    match.scene.Run(1000);
-    EXPECT_EQ(match.Count(GameFrame::kEventMatchReady), 0);
-    match.scene.Run(2000);
-    EXPECT_EQ(match.Count(GameFrame::kEventMatchReady), 1);
-    EXPECT_TRUE(match.Shown(frame.GetWaitAnimation()));
-
+    // One scene at a time: each has the program's one manual clock.
+    {
+        MatchScene match;
+        GameFrame& frame = match.Frame();
+        auto& host = static_cast<platform::NullHostWindow&>(*match.scene.window->GetHostWindow());
+        frame.OnMatchNotSignedUp();
+        frame.OnMatchBegin(nullptr, 0);
+        EXPECT_EQ(host.RaiseCount(), 1) << "the main window comes to the front";
+        ASSERT_FALSE(match.scene.subSystem->events.empty());
+        EXPECT_EQ(match.scene.subSystem->events.back().code, GameFrame::kEventMatchStarts);
+        EXPECT_FALSE(match.Shown(frame.GetSignUpButton())) << "the wait screen is gone";
+        EXPECT_FALSE(match.Shown(frame.GetWaitAnimation()));
+        EXPECT_TRUE(match.Shown(frame.GetMatchAnimation()));
+        // The start animation fades by 0.02 every 30 ms; then the server hears that the client is
+        // ready and the wait for a table shows.
+        match.scene.Run(1000);
+        EXPECT_EQ(match.Count(GameFrame::kEventMatchReady), 0);
+        match.scene.Run(2000);
+        EXPECT_EQ(match.Count(GameFrame::kEventMatchReady), 1);
+        EXPECT_TRUE(match.Shown(frame.GetWaitAnimation()));
+    }
     // Outside a match there is nothing to begin and the window stays where it is.
     FrameWindowScene game;
     game.Open();
