@@ -1,12 +1,19 @@
 #include "tests/support/NotifyCollector.h"
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 
 #include <gtest/gtest.h>
+
+#include "platform/MessageLoop.h"
 
 namespace testsupport {
 
 namespace {
+
+// The catch-up marker: wParam carries its number.
+constexpr UINT kCatchUpMessage = WM_APP + 1;
 
 Notification Adopt(const MSG& msg)
 {
@@ -27,13 +34,27 @@ NotifyCollector::NotifyCollector() : platform::MessageThread("notify collector")
 
 NotifyCollector::~NotifyCollector()
 {
+    {
+        std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    cv_.notify_all();
     Stop();
+}
+
+bool NotifyCollector::WaitFor(std::unique_lock<std::mutex>& lock, int timeoutMs, const std::function<bool()>& done)
+{
+    ++waiting_;
+    cv_.notify_all(); // a held-back push goes on
+    const bool came = cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), done);
+    --waiting_;
+    return came;
 }
 
 Notification NotifyCollector::Next(int timeoutMs)
 {
     std::unique_lock lock(mutex_);
-    if (!cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !queue_.empty(); })) {
+    if (!WaitFor(lock, timeoutMs, [this] { return !queue_.empty(); })) {
         return {};
     }
     Notification n = std::move(queue_.front());
@@ -44,7 +65,7 @@ Notification NotifyCollector::Next(int timeoutMs)
 bool NotifyCollector::Quiet(int timeoutMs)
 {
     std::unique_lock lock(mutex_);
-    return !cv_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !queue_.empty(); });
+    return !WaitFor(lock, timeoutMs, [this] { return !queue_.empty(); });
 }
 
 std::size_t NotifyCollector::Pending()
@@ -53,13 +74,43 @@ std::size_t NotifyCollector::Pending()
     return queue_.size();
 }
 
+bool NotifyCollector::CatchUp(int timeoutMs)
+{
+    std::unique_lock lock(mutex_);
+    const std::uint64_t marker = ++markersPosted_;
+    if (!PostThreadMessage(ThreadId(), kCatchUpMessage, static_cast<WPARAM>(marker), 0)) {
+        return false;
+    }
+    return WaitFor(lock, timeoutMs, [&] { return markersTaken_ >= marker; });
+}
+
+void NotifyCollector::HoldBack(std::int32_t id)
+{
+    std::lock_guard lock(mutex_);
+    heldId_ = id;
+}
+
 void NotifyCollector::OnThreadMessage(const MSG& msg)
 {
+    if (msg.message == kCatchUpMessage) {
+        {
+            std::lock_guard lock(mutex_);
+            markersTaken_ = std::max(markersTaken_, static_cast<std::uint64_t>(msg.wParam));
+        }
+        cv_.notify_all();
+        return;
+    }
     if (msg.message != kZekNotifyMessage) {
         return;
     }
+    const auto* message = reinterpret_cast<const ZekMessage*>(msg.lParam);
     {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
+        if (message != nullptr && heldId_ != 0 && message->header.id == heldId_) {
+            heldId_ = 0;
+            // The limit only keeps a test that never waits from hanging here.
+            (void)cv_.wait_for(lock, kWaitLimit, [this] { return waiting_ > 0 || ending_; });
+        }
         queue_.push_back(Adopt(msg));
     }
     cv_.notify_all();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "framework/core/FrameworkTimes.h"
 #include "framework/frame/GameFrame.h"
 #include "net/ZekMessage.h"
+#include "platform/Clock.h"
 #include "tests/framework/frame/FrameWindowScene.h"
 #include "tests/support/NotifyCollector.h"
 #include "tests/tools/TableServerHarness.h"
@@ -73,6 +75,7 @@ protected:
     {
         const std::int32_t id = n.message->header.id;
         seen.push_back(id);
+        seenAt.push_back(platform::NowMs());
         scene.app.GetNotify()->DispatchCaught(id, n.message->body, static_cast<std::size_t>(n.message->bodyLength));
         ZekMessage::FreeBody(n.message.get());
     }
@@ -97,7 +100,9 @@ protected:
         return true;
     }
     // Two round trips of the version request: the server has made a whole pass since the clock
-    // last moved (its log tells what it sent in it).
+    // last moved (its log tells what it sent in it). The pushes of that pass came before the last
+    // reply, but through the relay thread, which a busy machine can leave behind: it catches up
+    // before the clock may move again.
     void Sync()
     {
         for (int i = 0; i < 2; ++i) {
@@ -106,6 +111,24 @@ protected:
             int minor = 0;
             (void)scene.app.GetConnection()->CheckVersion(&text, &major, &minor);
         }
+        EXPECT_TRUE(pushes.CatchUp()) << "the relay thread took nothing more";
+    }
+    // The manual time of the client's first dispatch of the id, -1 when it never came.
+    platform::Millis DispatchedAt(std::int32_t id) const
+    {
+        const auto at = std::find(seen.begin(), seen.end(), id);
+        return at == seen.end() ? -1 : seenAt[static_cast<std::size_t>(at - seen.begin())];
+    }
+    // The manual time stamp of the server's first line sending the id, -1 when it sent none.
+    platform::Millis SentAt(std::int32_t id) const
+    {
+        const std::string sent = " send id=" + std::to_string(id) + " len";
+        for (const std::string& line : server->Lines()) {
+            if (line.find(sent) != std::string::npos) {
+                return std::strtoll(line.c_str(), nullptr, 10);
+            }
+        }
+        return -1;
     }
     // Moves the manual clock a second at a time, the window's tasks and the pushes with it, until
     // the id has come; false after limit seconds of the manual clock, or when the server sent it
@@ -140,6 +163,7 @@ protected:
     testsupport::NotifyCollector pushes;
     std::unique_ptr<TableServerHarness> server;
     std::vector<std::int32_t> seen;
+    std::vector<platform::Millis> seenAt; // the manual time of each dispatch in seen
     std::size_t cursor_ = 0;
 };
 
@@ -233,6 +257,20 @@ TEST_F(MatchRoom, WhenTheRoundsResultIsOverFirstTheEndAndTheResultShowAtOnce)
     scene.Run(200);
     EXPECT_TRUE(Shown(Frame().GetMatchAnimation()));
     EXPECT_TRUE(Shown(Frame().GetMatchResultDialog()));
+}
+
+TEST_F(MatchRoom, APushStillOnItsWayWhenTheClockWouldMoveIsTakenInTheSecondItWasSent)
+{
+    // The match's begin waits in the relay thread, as on a loaded machine, while the replies to the
+    // test's own requests come back at once.
+    pushes.HoldBack(kBegins);
+    Open(2, 7);
+    ASSERT_EQ(scene.app.EnterMatch(), 1);
+    Frame().SignUp();
+    ASSERT_TRUE(StepUntil(kSignedUp, 10)) << server->Dump();
+    ASSERT_TRUE(StepUntil(kMatchInfo, 40)) << server->Dump();
+    EXPECT_NE(SentAt(kBegins), -1);
+    EXPECT_EQ(DispatchedAt(kBegins), SentAt(kBegins));
 }
 
 } // namespace
