@@ -1,6 +1,7 @@
 #include "engine/core/MusicModule.h"
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <new>
 #include <string>
@@ -163,6 +164,11 @@ void MusicModule::Release()
 
 void MusicModule::Update()
 {
+    // Outputs that have opened are taken at the next tick, so that a table where nothing plays
+    // still logs why it is silent; a tick never waits for them.
+    if (opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        TakeOutputs();
+    }
     PlayingSound** link = &playing_;
     while (*link != nullptr) {
         PlayingSound* entry = *link;
@@ -240,7 +246,11 @@ float MusicModule::GetVolume()
 
 void MusicModule::UnloadSound(const char* path)
 {
-    TakeOutputs();
+    // Nothing is loaded before the outputs are taken, so there is nothing to unload yet: the view
+    // that unloads its song as it starts (music off) does not wait for the sound system.
+    if (opening_.valid()) {
+        return;
+    }
     if (audio_ == nullptr || muted_ != 0 || path == nullptr) {
         return;
     }

@@ -11,8 +11,9 @@
 //     thread of their own (silent ones when no device opens, so sounds still end and post their
 //     records): the window's first frame does not wait for the sound system, which may take a
 //     tenth of a second and more (probing devices, reading the sound font). The first call that
-//     needs an output (a play, the volume, HasOutput, Release) waits until they are open. Init
-//     fails only without a resource module;
+//     needs an output (a play, the volume, HasOutput, Release) waits until they are open; an unload
+//     before then has nothing to unload and does not wait, and the first tick after they are open
+//     takes them. Init fails only without a resource module;
 //   - GetMusicModule is FindModule(kMusicModuleId) as a MusicModule* (null when not loaded);
 //   - PlaySound(name, loops, end or null) answers the channel, 0 for a MIDI song and 0 when nothing
 //     plays (not loaded, muted, no such sound, bytes the output cannot play); it takes the end
