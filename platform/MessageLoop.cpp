@@ -22,6 +22,8 @@ using platform::TimerEntry;
 namespace {
 
 constexpr Millis kNoHorizon = -1;
+// How many fetches of a busy queue go by between two looks at its watches.
+constexpr int kFetchesPerWatchLook = 16;
 
 // Calls the handlers of the ready watched descriptors, each only while it is still watched and not
 // already running further up this thread's stack. The caller holds no lock.
@@ -94,19 +96,22 @@ bool PollOn(ThreadQueue& q, std::unique_lock<std::mutex>& lock, Millis ms, int e
         ms = ms < 0 ? platform::kEventPumpSliceMs : std::min(ms, platform::kEventPumpSliceMs);
     }
     q.polling = true;
+    q.wakeSent = false;
     lock.unlock();
     const int timeout = ms < 0 ? -1 : static_cast<int>(std::min<Millis>(ms, INT_MAX));
     const int n = ::poll(fds.data(), fds.size(), timeout);
+    // Drained before the lock is taken again, so that a poster does not wait for the read. A wake
+    // written after it only makes the next poll return at once.
+    if (n > 0 && q.wakeFd >= 0 && (fds[0].revents & POLLIN) != 0) {
+        std::uint64_t drained = 0;
+        [[maybe_unused]] const ssize_t ignored = ::read(q.wakeFd, &drained, sizeof drained);
+    }
     lock.lock();
     q.polling = false;
     q.watchesPolled = n >= 0;
     bool extraReady = false;
     std::vector<int> ready;
     if (n > 0) {
-        if (q.wakeFd >= 0 && (fds[0].revents & POLLIN) != 0) {
-            std::uint64_t drained = 0;
-            [[maybe_unused]] const ssize_t ignored = ::read(q.wakeFd, &drained, sizeof drained);
-        }
         extraReady = extraFd >= 0 && fds[extraAt].revents != 0;
         for (std::size_t i = firstWatch; i < fds.size(); ++i) {
             if (fds[i].revents != 0) {
@@ -134,11 +139,14 @@ void WaitOn(ThreadQueue& q, std::unique_lock<std::mutex>& lock, Millis ms)
         PollOn(q, lock, ms, -1, 0);
         return;
     }
+    q.waiting = true;
+    q.wakeSent = false;
     if (ms < 0) {
         q.cv.wait(lock);
     } else {
         q.cv.wait_for(lock, std::chrono::milliseconds(ms));
     }
+    q.waiting = false;
 }
 
 // Takes the first call sent to this thread and runs it; false when none waits. Called and returns
@@ -203,12 +211,20 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
     std::shared_ptr<ThreadQueue> queue = MessageSystem::Instance().CurrentQueue();
     ThreadQueue& q = *queue;
     RunPump(q);
-    // A busy queue must not starve the watches, so a fetch looks at them without waiting, unless
-    // the wait that ended just before did (the thread woke for a message).
+    // A busy queue must not starve the watches, so every kFetchesPerWatchLook-th fetch looks at
+    // them without waiting, and a fetch that finds nothing looks before it says so (one that waits
+    // looks in its wait). A poll per message would cost a relaying thread as much as the rest of
+    // the message. The wait that ended just before a fetch counts as a look.
+    bool watchesLooked = q.watches.empty();
     if (q.watchesPolled) {
         q.watchesPolled = false;
-    } else {
+        watchesLooked = true;
+    } else if (!watchesLooked && ++q.fetchesSinceWatchLook >= kFetchesPerWatchLook) {
         RunReadyWatches(q);
+        watchesLooked = true;
+    }
+    if (watchesLooked) {
+        q.fetchesSinceWatchLook = 0;
     }
     std::unique_lock lock(q.mutex);
     for (;;) {
@@ -245,6 +261,14 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
             }
             return true;
         }
+        if (!watchesLooked && !block) {
+            lock.unlock();
+            RunReadyWatches(q);
+            lock.lock();
+            watchesLooked = true;
+            q.fetchesSinceWatchLook = 0;
+            continue;
+        }
         if (!block) {
             return false;
         }
@@ -267,13 +291,17 @@ bool Enqueue(const std::shared_ptr<ThreadQueue>& queue, const MSG& msg)
     if (!queue) {
         return false;
     }
-    std::lock_guard lock(queue->mutex);
-    // WM_QUIT is never refused: a thread must be able to end whatever its queue holds.
-    if (queue->closed || (queue->posted.size() >= kPostedMessageLimit && msg.message != WM_QUIT)) {
-        return false;
+    platform::QueueWake wake;
+    {
+        std::lock_guard lock(queue->mutex);
+        // WM_QUIT is never refused: a thread must be able to end whatever its queue holds.
+        if (queue->closed || (queue->posted.size() >= kPostedMessageLimit && msg.message != WM_QUIT)) {
+            return false;
+        }
+        queue->posted.push_back(msg);
+        wake = platform::TakeWake(*queue);
     }
-    queue->posted.push_back(msg);
-    platform::WakeQueue(*queue);
+    platform::SendWake(*queue, wake);
     return true;
 }
 
@@ -286,14 +314,16 @@ bool SendAcross(const std::shared_ptr<ThreadQueue>& target, HWND hwnd, UINT mess
     auto self = MessageSystem::Instance().CurrentQueue();
     auto call = std::make_shared<SentCall>();
     *call = SentCall{hwnd, message, wParam, lParam, self, false, false, 0};
+    platform::QueueWake wake;
     {
         std::lock_guard lock(target->mutex);
         if (target->closed) {
             return false;
         }
         target->sent.push_back(call);
-        platform::WakeQueue(*target);
+        wake = platform::TakeWake(*target);
     }
+    platform::SendWake(*target, wake);
     const Millis deadline = platform::NowMs() + timeoutMs;
     bool waitsToTheEnd = timeoutMs < 0;
     std::unique_lock lock(self->mutex);
@@ -590,13 +620,29 @@ BOOL PostLocalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     return Enqueue(queue, MSG{hwnd, message, wParam, lParam, GetTickCount(), {}}) ? TRUE : FALSE;
 }
 
+QueueWake TakeWake(ThreadQueue& q)
+{
+    if (q.wakeSent || (!q.waiting && !q.polling)) {
+        return {};
+    }
+    q.wakeSent = true;
+    return QueueWake{q.waiting, q.polling ? q.wakeFd : -1};
+}
+
+void SendWake(ThreadQueue& q, const QueueWake& wake)
+{
+    if (wake.notify) {
+        q.cv.notify_all();
+    }
+    if (wake.fd >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t ignored = ::write(wake.fd, &one, sizeof one);
+    }
+}
+
 void WakeQueue(ThreadQueue& q)
 {
-    q.cv.notify_all();
-    if (q.polling && q.wakeFd >= 0) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t ignored = ::write(q.wakeFd, &one, sizeof one);
-    }
+    SendWake(q, TakeWake(q));
 }
 
 void WatchDescriptor(int fd, std::function<void()> onReady)

@@ -26,13 +26,24 @@ thread_local QueueHolder t_holder;
 
 void CompleteCall(const std::shared_ptr<SentCall>& call, LRESULT result)
 {
-    std::lock_guard lock(call->sender->mutex);
-    call->result = result;
-    call->done = true;
-    WakeQueue(*call->sender);
+    QueueWake wake;
+    {
+        std::lock_guard lock(call->sender->mutex);
+        call->result = result;
+        call->done = true;
+        wake = TakeWake(*call->sender);
+    }
+    SendWake(*call->sender, wake);
 }
 
 } // namespace
+
+ThreadQueue::~ThreadQueue()
+{
+    if (wakeFd >= 0) {
+        close(wakeFd);
+    }
+}
 
 MessageSystem& MessageSystem::Instance()
 {
@@ -58,7 +69,7 @@ std::shared_ptr<ThreadQueue> MessageSystem::CurrentQueue()
 
 std::shared_ptr<ThreadQueue> MessageSystem::QueueOf(DWORD threadId)
 {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = queues_.find(threadId);
     return it == queues_.end() ? nullptr : it->second;
 }
@@ -106,7 +117,7 @@ std::vector<MSG> MessageSystem::Unregister(HWND hwnd)
 
 Window* MessageSystem::Lookup(HWND hwnd, DWORD* ownerThread)
 {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) {
         return nullptr;
@@ -119,7 +130,7 @@ Window* MessageSystem::Lookup(HWND hwnd, DWORD* ownerThread)
 
 std::shared_ptr<ThreadQueue> MessageSystem::QueueOfWindow(HWND hwnd)
 {
-    std::lock_guard lock(mutex_);
+    std::shared_lock lock(mutex_);
     auto it = windows_.find(hwnd);
     if (it == windows_.end()) {
         return nullptr;
@@ -182,10 +193,6 @@ std::vector<MSG> MessageSystem::CloseCurrent()
     {
         std::lock_guard lock(queue->mutex);
         queue->closed = true;
-        if (queue->wakeFd >= 0) {
-            close(queue->wakeFd);
-            queue->wakeFd = -1;
-        }
         sent.swap(queue->sent);
         posted.swap(queue->posted);
         queue->timers.clear();

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -74,15 +75,40 @@ struct ThreadQueue {
     // Set by a wait that polled the watches: the fetch that follows need not look at them again
     // (a message that woke the thread would otherwise cost a second poll). Owner thread only.
     bool watchesPolled = false;
+    // Fetches since the watches were last looked at (the loop's own count). Owner thread only.
+    int fetchesSinceWatchLook = 0;
     // While the owner waits in poll (polling, under the mutex) a wake-up is a write to wakeFd, an
-    // eventfd made when the thread first waits on a descriptor.
+    // eventfd made when the thread first waits on a descriptor and closed with the queue, so that a
+    // poster may write to it after letting go of the mutex.
     int wakeFd = -1;
     bool polling = false;
+    // While the owner waits on cv (under the mutex).
+    bool waiting = false;
+    // Set by the first poster that wakes the owner from its current wait: the posts that follow
+    // while the owner is on its way need not wake it again. Cleared when the owner begins a wait.
+    bool wakeSent = false;
+
+    ThreadQueue() = default;
+    ThreadQueue(const ThreadQueue&) = delete;
+    ThreadQueue& operator=(const ThreadQueue&) = delete;
+    ~ThreadQueue();
 };
 
 // PostMessage to a window of this process, whatever its handle.
 BOOL PostLocalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
+// How to wake a queue's owner from its wait: notify its condition, write to its eventfd, or neither
+// (it is not waiting, or another poster already woke it).
+struct QueueWake {
+    bool notify = false;
+    int fd = -1;
+};
+// Decides, under the queue's mutex, how to wake the owner for what was just queued; marks the wake
+// as sent.
+[[nodiscard]] QueueWake TakeWake(ThreadQueue& q);
+// Sends the wake TakeWake chose. May run after the mutex is let go (the caller keeps the queue
+// alive): the owner then does not wake only to wait for the poster's lock.
+void SendWake(ThreadQueue& q, const QueueWake& wake);
 // Wakes the queue's owner from its wait; the caller holds the queue's mutex.
 void WakeQueue(ThreadQueue& q);
 
@@ -147,7 +173,9 @@ public:
 private:
     MessageSystem() = default;
 
-    std::mutex mutex_;
+    // Shared by the lookups every post and dispatch makes, so that threads relaying messages to
+    // each other never sleep on it; taken alone to change the maps or a window's display state.
+    std::shared_mutex mutex_;
     std::unordered_map<DWORD, std::shared_ptr<ThreadQueue>> queues_;
     struct WindowEntry {
         Window* window = nullptr;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/MessageSystem.h"
 #include "platform/Window.h"
 
 namespace {
@@ -305,6 +306,59 @@ TEST_F(MessageLoopTest, AnEventPumpWithADescriptorIsRunWhenTheDescriptorIsReadab
     calls = 0;
     platform::PumpUntilIdle();
     EXPECT_EQ(calls, 0) << "the descriptor is no longer watched";
+    ::close(fds[0]);
+    ::close(fds[1]);
+}
+
+// A window whose every message posts the next one until told to stop: a queue that never empties.
+class ReposterWindow : public platform::Window {
+public:
+    ~ReposterWindow() override { Destroy(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_USER + 10) {
+            return Window::WindowProc(message, wParam, lParam);
+        }
+        ++handled;
+        if (!stop && handled < kMostMessages) {
+            PostMessage(GetSafeHwnd(), WM_USER + 10, 0, 0);
+        }
+        return 0;
+    }
+    static constexpr int kMostMessages = 100000;
+    int handled = 0;
+    bool stop = false;
+};
+
+// Fetches look at the watched descriptors between messages only now and then, yet a queue that
+// never empties still runs a ready watch, and a pump that empties the queue looks before it ends.
+TEST_F(MessageLoopTest, AReadyWatchRunsWhileTheQueueStaysBusyAndBeforeAnIdlePumpEnds)
+{
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    ReposterWindow busy;
+    ASSERT_TRUE(busy.Create());
+    int watchRuns = 0;
+    platform::WatchDescriptor(fds[0], [&] {
+        char byte = 0;
+        ASSERT_EQ(::read(fds[0], &byte, 1), 1);
+        ++watchRuns;
+        busy.stop = true;
+    });
+    ASSERT_EQ(::write(fds[1], "x", 1), 1);
+    PostMessage(busy.GetSafeHwnd(), WM_USER + 10, 0, 0);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(watchRuns, 1);
+    EXPECT_LT(busy.handled, ReposterWindow::kMostMessages) << "the busy queue starved the watch";
+
+    // One message, then an empty queue: the pump's last fetch runs the watch.
+    PostMessage(window.GetSafeHwnd(), WM_USER + 11, 0, 0);
+    ASSERT_EQ(::write(fds[1], "y", 1), 1);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(watchRuns, 2);
+    EXPECT_EQ(window.Of(WM_USER + 11).size(), 1u);
+
+    platform::UnwatchDescriptor(fds[0]);
     ::close(fds[0]);
     ::close(fds[1]);
 }
