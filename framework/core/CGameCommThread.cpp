@@ -73,9 +73,10 @@ void CGameCommThread::OnThreadMessage(const MSG& msg)
         PostQuitMessage(0);
         break;
     case kZekNotifyMessage:
-        // The frame window owns both records once the post succeeds.
-        if (!IsWindow(frameWindow_) || !PostMessage(frameWindow_, kZekNotifyMessage, msg.wParam, msg.lParam)) {
-            if (IsWindow(frameWindow_)) {
+        // The frame window owns both records once the post succeeds. The post looks the window up
+        // itself; whether it is still there is asked only when the post fails.
+        if (frameWindow_ == 0 || !PostMessage(frameWindow_, kZekNotifyMessage, msg.wParam, msg.lParam)) {
+            if (frameWindow_ != 0 && IsWindow(frameWindow_)) {
                 ZekLog("the frame window's queue is full: a server message is dropped");
             }
             FreeRelayed(msg);
