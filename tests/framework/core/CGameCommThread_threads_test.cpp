@@ -88,6 +88,9 @@ protected:
 
     SettingsFolders folders;
     FastFrameworkTimes times;
+    // The request only lets the pushes before its reply through: its reply must not come after
+    // it gave up, as an error status behind the pushes.
+    GenerousRequestTimes requestTimes;
     TableTestApp app;
     FrameWindowStandIn window;
 };

@@ -36,28 +36,12 @@ public:
     int probes = 0;
 };
 
-// Requests wait their design time: long enough for the test to release the reply.
-class RealRequestTimes {
-public:
-    RealRequestTimes() : saved_(FrameworkTimes::Current())
-    {
-        FrameworkTimes times = saved_;
-        // Real waits, longer than the test's own limit: the reply comes once the dialog has drawn,
-        // which on a busy machine may take seconds.
-        times.requestMsPerSecond = 12000;
-        FrameworkTimes::Set(times);
-    }
-    ~RealRequestTimes() { FrameworkTimes::Set(saved_); }
-
-private:
-    FrameworkTimes saved_;
-};
-
 TEST(CommWaitBlockingTest, ABlockedRequestKeepsOnlyTheWaitDialogDrawn)
 {
     SettingsFolders folders;
     FastFrameworkTimes fast;
-    RealRequestTimes times;
+    // The reply comes once the dialog has drawn, which on a busy machine may take seconds.
+    GenerousRequestTimes times;
     TableTestApp app;
     app.SeatPlayers();
     ASSERT_EQ(app.StartCommThread(), 1);

@@ -155,6 +155,7 @@ protected:
     SettingsFolders folders;
     testsupport::PrivateRuntimeFolder runtime;
     FastFrameworkTimes times;
+    GenerousRequestTimes requestTimes;
     StartupTestApp app;
 };
 
@@ -183,6 +184,7 @@ TEST(LobbyMatchStartupTest, AMatchRoomsStartSignsUpForTheMatch)
     folders.WriteProgramFile("mrvt.ini", "[Test]\nIsMatch=1\n");
     testsupport::PrivateRuntimeFolder runtime;
     FastFrameworkTimes times;
+    GenerousRequestTimes requestTimes;
     StartupTestApp app;
     ASSERT_EQ(app.IsMatch(), 1);
     TableTestServer::Settings settings;

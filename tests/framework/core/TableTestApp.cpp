@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "net/ZekStageHeader.h"
+#include "tests/support/WaitUntil.h"
 
 const char* TestKeyFile()
 {
@@ -101,6 +102,19 @@ FastFrameworkTimes::FastFrameworkTimes() : saved_(FrameworkTimes::Current())
 }
 
 FastFrameworkTimes::~FastFrameworkTimes()
+{
+    FrameworkTimes::Set(saved_);
+}
+
+GenerousRequestTimes::GenerousRequestTimes() : saved_(FrameworkTimes::Current())
+{
+    // The shortest design wait is 5 s.
+    FrameworkTimes times = saved_;
+    times.requestMsPerSecond = static_cast<int>(testsupport::kWaitLimit.count() / 5);
+    FrameworkTimes::Set(times);
+}
+
+GenerousRequestTimes::~GenerousRequestTimes()
 {
     FrameworkTimes::Set(saved_);
 }

@@ -78,3 +78,16 @@ public:
 private:
     FrameworkTimes saved_;
 };
+
+// Request waits longer than a test's own wait limit while it lives, the other times unchanged: for
+// tests on the real clock that are not about a request's time-out. A busy machine can hold a reply
+// back for seconds, and a reply that comes after its request gave up is an error status of the
+// connection.
+class GenerousRequestTimes {
+public:
+    GenerousRequestTimes();
+    ~GenerousRequestTimes();
+
+private:
+    FrameworkTimes saved_;
+};
