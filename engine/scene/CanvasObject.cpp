@@ -503,12 +503,25 @@ void CanvasObject::MakeKeyTransparent()
 {
     if (DWORD* pixels = GetPixels()) {
         const DWORD key = PixelColour(GetImageKeyColour());
-        DWORD* end = pixels + std::size_t(BufferWidth()) * BufferHeight();
-        // Runs after every draw over the whole buffer: written without a branch so that the
-        // compiler turns it into vector selects.
-        for (DWORD* p = pixels; p != end; ++p) {
-            const DWORD colour = *p & kColourBits;
-            *p = colour == key ? colour : *p;
+        const std::size_t count = std::size_t(BufferWidth()) * BufferHeight();
+        // Runs after every draw over the whole buffer (a list's canvas takes it once per picture
+        // of every row it draws): written without a branch, in blocks of a fixed length, so that
+        // the compiler turns each block into vector selects at the default optimisation level,
+        // which leaves a loop of unknown length scalar.
+        constexpr std::size_t kBlock = 8;
+        const auto clearKey = [key](DWORD& p) {
+            const DWORD colour = p & kColourBits;
+            p = colour == key ? colour : p;
+        };
+        std::size_t i = 0;
+        for (; i + kBlock <= count; i += kBlock) {
+            DWORD* block = pixels + i;
+            for (std::size_t j = 0; j < kBlock; ++j) {
+                clearKey(block[j]);
+            }
+        }
+        for (; i < count; ++i) {
+            clearKey(pixels[i]);
         }
         image_.MarkChanged();
     }
