@@ -5,8 +5,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/null/NullMidiOutput.h"
-
 namespace platform {
 
 namespace {
@@ -24,23 +22,6 @@ void QuietenLog()
 }
 
 } // namespace
-
-std::shared_ptr<MidiOutput> OpenSynthOutput(AudioOutput& audio, std::string* error)
-{
-    const std::string font = FluidSynthOutput::FindSoundFont();
-    if (font.empty()) {
-        if (error != nullptr) {
-            *error = "no General MIDI sound font installed";
-        }
-        return std::make_shared<NullMidiOutput>();
-    }
-    std::shared_ptr<FluidSynthOutput> synth = FluidSynthOutput::Create(audio.SampleRate(), font, error);
-    if (synth == nullptr) {
-        return std::make_shared<NullMidiOutput>();
-    }
-    audio.AttachSource(synth);
-    return synth;
-}
 
 std::string FluidSynthOutput::FindSoundFont()
 {

@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "platform/SoundCheck.h"
-#include "platform/null/NullAudioOutput.h"
 
 namespace platform {
 
@@ -31,21 +30,6 @@ void SetError(std::string* error, const std::string& what)
 }
 
 } // namespace
-
-std::unique_ptr<AudioOutput> OpenAudioOutput(int sampleRate, std::string* error)
-{
-    std::unique_ptr<AudioOutput> output = SdlAudioOutput::Open(sampleRate, error);
-    if (output == nullptr) {
-        output = std::make_unique<NullAudioOutput>(sampleRate);
-    }
-    return output;
-}
-
-void EndAudioThread()
-{
-    // SDL frees its per-thread blocks itself only on the threads it started.
-    SDL_TLSCleanup();
-}
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string* error)
 {
