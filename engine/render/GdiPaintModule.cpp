@@ -10,6 +10,7 @@
 #include "engine/render/blit/Blitter.h"
 #include "platform/ByteOrder.h"
 #include "platform/Presenter.h"
+#include "platform/Rect.h"
 #include "platform/WindowDisplay.h"
 
 namespace {
@@ -26,6 +27,54 @@ bool CurrentFrameRow(const ImageView& view, const ImageRecord& image, int* sourc
     }
     *sourceY = static_cast<int>(row);
     return true;
+}
+
+// Appends the parts of r outside cut (which overlaps it): the rows above and below it whole, and
+// beside it the parts of the rows they share.
+void AppendOutside(const RECT& r, const RECT& cut, std::vector<RECT>& out)
+{
+    const LONG top = std::max(r.top, cut.top);
+    const LONG bottom = std::min(r.bottom, cut.bottom);
+    if (r.top < top) {
+        out.push_back(RECT{r.left, r.top, r.right, top});
+    }
+    if (bottom < r.bottom) {
+        out.push_back(RECT{r.left, bottom, r.right, r.bottom});
+    }
+    if (r.left < cut.left) {
+        out.push_back(RECT{r.left, top, cut.left, bottom});
+    }
+    if (cut.right < r.right) {
+        out.push_back(RECT{cut.right, top, r.right, bottom});
+    }
+}
+
+// The pixels of the rectangles as pieces that do not overlap: each rectangle less the pieces before
+// it. The dirty list holds few rectangles, and seldom overlapping ones.
+void CutIntoPieces(const std::vector<RECT>& rects, std::vector<RECT>& pieces)
+{
+    pieces.clear();
+    for (const RECT& r : rects) {
+        if (r.right <= r.left || r.bottom <= r.top) {
+            continue;
+        }
+        const std::size_t earlier = pieces.size();
+        pieces.push_back(r);
+        // The fragments of r sit from `earlier` on; each earlier piece cuts those it overlaps.
+        for (std::size_t p = 0; p < earlier; ++p) {
+            const RECT cut = pieces[p];
+            for (std::size_t f = earlier; f < pieces.size();) {
+                RECT shared;
+                if (!IntersectRect(&shared, pieces[f], cut)) {
+                    ++f;
+                    continue;
+                }
+                const RECT fragment = pieces[f];
+                pieces.erase(pieces.begin() + static_cast<std::ptrdiff_t>(f));
+                AppendOutside(fragment, cut, pieces);
+            }
+        }
+    }
 }
 
 } // namespace
@@ -98,6 +147,7 @@ void GdiPaintModule::ClearBuffers()
     output_.clear();
     screen_.clear();
     rects_.clear();
+    pieces_.clear();
 }
 
 void GdiPaintModule::CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to)
@@ -127,8 +177,11 @@ void GdiPaintModule::RenderFrame(const DisplayList* list)
         rects_.push_back(r);
         CopyRect(r, background_, scene_);
     }
+    CutIntoPieces(rects_, pieces_);
     for (const DrawRecord& record : list->records) {
-        DrawNode(&record, record.image);
+        if (ReadyToDraw(&record, record.image)) {
+            DrawImageInto(pieces_, &record, record.image);
+        }
     }
     for (const RECT& r : rects_) {
         CopyRect(r, scene_, output_);
@@ -142,21 +195,31 @@ void GdiPaintModule::RenderFrame(const DisplayList* list)
     }
 }
 
-void GdiPaintModule::DrawNode(const DrawRecord* record, ImageRef* ref)
+bool GdiPaintModule::ReadyToDraw(const DrawRecord* record, ImageRef* ref)
 {
     if (record == nullptr || ref == nullptr) {
-        return;
+        return false;
     }
     if (ref->IsValid() == 0 && Rebind(ref) == 0) {
-        return;
+        return false;
     }
-    if (ref->IsHidden() != 0) {
-        return;
+    return ref->IsHidden() == 0;
+}
+
+void GdiPaintModule::DrawNode(const DrawRecord* record, ImageRef* ref)
+{
+    if (ReadyToDraw(record, ref)) {
+        DrawImage(record, ref);
     }
-    DrawImage(record, ref);
 }
 
 void GdiPaintModule::DrawImage(const DrawRecord* record, ImageRef* ref)
+{
+    const RECT whole{0, 0, GetScreenWidth(), GetScreenHeight()};
+    DrawImageInto(std::span(&whole, 1), record, ref);
+}
+
+void GdiPaintModule::DrawImageInto(std::span<const RECT> areas, const DrawRecord* record, ImageRef* ref)
 {
     ImageView view;
     ref->GetView(&view);
@@ -171,8 +234,8 @@ void GdiPaintModule::DrawImage(const DrawRecord* record, ImageRef* ref)
     if (!CurrentFrameRow(view, *image, &sourceY)) {
         return;
     }
-    BlitImage(&surface, &params, *image, view.sourceX, sourceY, view.width, view.height, record->state.alpha,
-              view.keyColour);
+    BlitImageInto(areas, &surface, &params, *image, view.sourceX, sourceY, view.width, view.height, record->state.alpha,
+                  view.keyColour);
 }
 
 PixelSurface GdiPaintModule::SurfaceOver(std::vector<std::uint32_t>& buffer)

@@ -4,6 +4,11 @@
 // to the window's presenter (the bitmap behind the window), invalidating what changed; the
 // window's paint handler then has it presented (message 1034).
 //
+// A frame draws each node only where it meets the frame's dirty rectangles, cut first into pieces
+// that do not overlap, so that a large node (the table) costs the dirty pixels, not its own, and a
+// translucent one is blended once on every pixel: inside the dirty rectangles the scene is exactly
+// what drawing every node whole would make, and outside them the scene buffer keeps its last frame.
+//
 // The presenter is the one bound to the core's host window (platform::BindPresenter); without one
 // frames are still rendered into the buffers and nothing is shown. Until the first Resize there
 // are no buffers: display lists are dropped, Present shows nothing, the background services do
@@ -12,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/render/PaintModule.h"
@@ -34,6 +40,7 @@ public:
     // leaves no buffers.
     void Resize(int width, int height) override;
     void RenderFrame(const DisplayList* list) override;
+    // Draws the node whole into the scene buffer.
     void DrawNode(const DrawRecord* record, ImageRef* ref) override;
     int LoadImage(const NameKey* key) override;
     void DrawToBackground(ImageView* view, int x, int y, int width, int height, double angle) override;
@@ -42,6 +49,7 @@ public:
     void CopyImage(ImageRecord* destination, ImageRecord* source) override;
     void FreeImage(ImageRecord* record) override;
 
+    // Draws the record's view whole into the scene buffer (a bound, shown reference).
     virtual void DrawImage(const DrawRecord* record, ImageRef* ref);
     // Shows the held picture in the window: 1 when the presenter showed it, else 0.
     virtual int Present();
@@ -60,6 +68,11 @@ public:
 private:
     platform::Presenter* WindowPresenter() const;
     bool HasBuffers() const { return !output_.empty(); }
+    // Whether the node can be drawn this frame: it has a reference, bound (or bound again now) and
+    // not hidden.
+    bool ReadyToDraw(const DrawRecord* record, ImageRef* ref);
+    // Draws the record's view into the scene buffer inside the areas only (they must not overlap).
+    void DrawImageInto(std::span<const RECT> areas, const DrawRecord* record, ImageRef* ref);
     void ClearBuffers();
     // Copies the clamped rectangle r between two frame buffers.
     void CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to);
@@ -72,4 +85,5 @@ private:
     std::vector<std::uint32_t> output_;
     std::vector<std::uint8_t> screen_;
     std::vector<RECT> rects_;
+    std::vector<RECT> pieces_; // rects_ cut into pieces that do not overlap
 };

@@ -43,15 +43,23 @@ RECT PaintHarness::UpdateRect() const
 
 ImageRecord SolidImage(int width, int height, std::uint32_t argb)
 {
+    return PatternImage(width, height, kImageAlpha, [argb](int, int) { return argb; });
+}
+
+ImageRecord PatternImage(int width, int height, std::uint32_t flags, const std::function<std::uint32_t(int, int)>& argb)
+{
     ImageRecord r;
     r.width = static_cast<std::uint16_t>(width);
     r.height = static_cast<std::uint16_t>(height);
     r.frameCount = 1;
-    r.flags = kImageAlpha;
+    r.flags = flags;
     r.dataSize = static_cast<std::uint32_t>(width * height * 4);
     r.pixels = std::make_unique<std::uint8_t[]>(r.dataSize);
-    for (std::uint32_t i = 0; i < r.dataSize; i += 4) {
-        std::memcpy(r.pixels.get() + i, &argb, 4);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint32_t pixel = argb(x, y);
+            std::memcpy(r.pixels.get() + (static_cast<std::size_t>(y) * width + x) * 4, &pixel, 4);
+        }
     }
     return r;
 }

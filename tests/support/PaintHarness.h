@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,5 +48,9 @@ private:
 
 // A w x h single-frame 32-bit image with alpha, every pixel `argb`.
 ImageRecord SolidImage(int width, int height, std::uint32_t argb);
+// A w x h single-frame 32-bit image with the image flags (kImageAlpha, kImageColourKey or none),
+// pixel (x, y) being argb(x, y).
+ImageRecord PatternImage(int width, int height, std::uint32_t flags,
+                         const std::function<std::uint32_t(int, int)>& argb);
 // A view of the whole of one frame of the record, as bound to it now, without a matte.
 ImageView WholeView(ImageRecord& record, int frame = 0);

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameCore.h"
 #include "engine/render/ImageRef.h"
+#include "engine/scene/ObjectModule.h"
 
 std::vector<ProbeLog::Entry> ProbeLog::Of(Kind kind, int receiver, int code) const
 {
@@ -70,4 +71,18 @@ void ProbeObject::Record(ProbeLog::Kind kind, const EventRecord* record)
     }
     entry.time = GetCore() != nullptr ? GetCore()->GetTime() : 0;
     log_->entries.push_back(entry);
+}
+
+ProbeObject* AddShownProbe(ObjectModule& objects, std::shared_ptr<ProbeLog> log, ImageRef* image, double x, double y,
+                           double w, double h)
+{
+    auto probe = std::make_unique<ProbeObject>(std::move(log));
+    ProbeObject* raw = probe.get();
+    raw->SetDrawImage(image);
+    objects.AddObject(std::move(probe), nullptr);
+    raw->SetSize(w, h);
+    raw->SetPos(x, y);
+    raw->Show();
+    raw->Invalidate();
+    return raw;
 }

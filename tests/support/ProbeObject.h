@@ -12,6 +12,8 @@
 
 #include "engine/scene/BaseObject.h"
 
+class ObjectModule;
+
 struct ProbeLog {
     enum class Kind { Event, TaskEnd, Destroyed };
     struct Entry {
@@ -64,3 +66,8 @@ private:
     ImageRef* image_ = nullptr;
     std::unique_ptr<ImageRef> ownImage_;
 };
+
+// A new probe logging into log, drawing the image, registered with the module, w x h centred on
+// (x, y), shown and invalidated: a test scene's plain drawn object.
+ProbeObject* AddShownProbe(ObjectModule& objects, std::shared_ptr<ProbeLog> log, ImageRef* image, double x, double y,
+                           double w, double h);

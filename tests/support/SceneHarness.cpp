@@ -10,15 +10,7 @@ SceneHarness::SceneHarness()
 
 ProbeObject* SceneHarness::AddProbe(double x, double y, double w, double h)
 {
-    auto probe = std::make_unique<ProbeObject>(log_);
-    ProbeObject* raw = probe.get();
-    raw->SetDrawImage(ProbeObject::FakeImage());
-    objects_->AddObject(std::move(probe), nullptr);
-    raw->SetSize(w, h);
-    raw->SetPos(x, y);
-    raw->Show();
-    raw->Invalidate();
-    return raw;
+    return AddShownProbe(*objects_, log_, ProbeObject::FakeImage(), x, y, w, h);
 }
 
 void SceneHarness::NextUpdate()

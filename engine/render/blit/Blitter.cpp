@@ -6,6 +6,7 @@
 #include "engine/render/blit/RotatedBlits.h"
 #include "engine/render/blit/UnrotatedBlits.h"
 #include "engine/render/pps/ImageFlags.h"
+#include "platform/Rect.h"
 
 #include <algorithm>
 #include <array>
@@ -190,43 +191,78 @@ void DrawScaledBands(BlitJob job, const Route& route, const ScaleRequest& reques
     }
 }
 
-// Scales the clipped source to the block's draw size and draws it. Unrotated, only the part of
-// the scaled picture inside the clip is made; rotated, all of it.
-void DrawScaled(BlitJob job, const Route& route, const ClippedSource& source, const BlitParams& params, bool eightBit)
+// The box a routine of the mapping may write in before any clip: the draw rectangle from (left, top)
+// unrotated; turned, the square whose side the rotated walks take from the draw size.
+RECT Reach(const BlitJob& job, Mapping mapping, int drawWidth, int drawHeight)
+{
+    std::int64_t width = drawWidth;
+    std::int64_t height = drawHeight;
+    if (mapping == Mapping::Rotated) {
+        width = height = 2 * std::int64_t{RotationRadius(drawWidth, drawHeight)};
+    }
+    return RECT{ToLong(job.left), ToLong(job.top), ToLong(job.left + width), ToLong(job.top + height)};
+}
+
+// Calls draw(part) for each area's part inside both the clip and the reach.
+template <class Draw>
+void ForEachPart(std::span<const RECT> areas, const RECT& clip, const RECT& reach, const Draw& draw)
+{
+    RECT bound;
+    if (!IntersectRect(&bound, clip, reach)) {
+        return;
+    }
+    for (const RECT& area : areas) {
+        RECT part;
+        if (IntersectRect(&part, bound, area)) {
+            draw(part);
+        }
+    }
+}
+
+// Scales the clipped source to the block's draw size and draws it into each part of the areas.
+// Unrotated, only the part of the scaled picture inside each part is made; rotated, all of it, once.
+void DrawScaled(const BlitJob& job, const Route& route, const ClippedSource& source, const BlitParams& params,
+                bool eightBit, std::span<const RECT> areas)
 {
     if (params.width <= 0 || params.height <= 0) {
         return;
     }
     const bool smooth = (params.flags & kBlitSmoothScaling) != 0;
-    RECT window{0, 0, params.width, params.height};
+    const RECT reach = Reach(job, route.mapping, params.width, params.height);
+    ScaleRequest request{source.pixels, source.imageWidth, source.stackedHeight, source.x,      source.y,
+                         source.width,  source.height,     params.width,         params.height, {}};
     if (route.mapping == Mapping::Unrotated) {
-        window.left = ToLong(std::max<std::int64_t>(0, job.clip.left - job.left));
-        window.top = ToLong(std::max<std::int64_t>(0, job.clip.top - job.top));
-        window.right = ToLong(std::min<std::int64_t>(params.width, job.clip.right - job.left));
-        window.bottom = ToLong(std::min<std::int64_t>(params.height, job.clip.bottom - job.top));
-        if (window.left >= window.right || window.top >= window.bottom) {
+        ForEachPart(areas, job.clip, reach, [&](const RECT& part) {
+            request.window = RECT{ToLong(part.left - job.left), ToLong(part.top - job.top),
+                                  ToLong(part.right - job.left), ToLong(part.bottom - job.top)};
+            BlitJob clipped = job;
+            clipped.clip = part;
+            DrawScaledBands(clipped, route, request, smooth, eightBit ? source.bytesPerPixel : 4, eightBit);
+        });
+        return;
+    }
+    request.window = RECT{0, 0, params.width, params.height};
+    std::unique_ptr<std::uint8_t[]> buffer;
+    bool made = false;
+    ForEachPart(areas, job.clip, reach, [&](const RECT& part) {
+        if (!made) {
+            made = true;
+            buffer = eightBit ? ScaleIndexed(request, source.bytesPerPixel) : ScaleSource(request, smooth);
+        }
+        if (!buffer) {
             return;
         }
-    }
-    const ScaleRequest request{source.pixels, source.imageWidth, source.stackedHeight, source.x,      source.y,
-                               source.width,  source.height,     params.width,         params.height, window};
-    if (route.mapping == Mapping::Unrotated) {
-        DrawScaledBands(job, route, request, smooth, eightBit ? source.bytesPerPixel : 4, eightBit);
-        return;
-    }
-    const std::unique_ptr<std::uint8_t[]> buffer =
-        eightBit ? ScaleIndexed(request, source.bytesPerPixel) : ScaleSource(request, smooth);
-    if (!buffer) {
-        return;
-    }
-    job.source = buffer.get();
-    job.sourceX = 0;
-    job.sourceY = 0;
-    job.rowLength = params.width;
-    job.sourceHeight = params.height;
-    job.drawWidth = job.rowLength;
-    job.drawHeight = job.sourceHeight;
-    route.routine(job);
+        BlitJob clipped = job;
+        clipped.clip = part;
+        clipped.source = buffer.get();
+        clipped.sourceX = 0;
+        clipped.sourceY = 0;
+        clipped.rowLength = params.width;
+        clipped.sourceHeight = params.height;
+        clipped.drawWidth = clipped.rowLength;
+        clipped.drawHeight = clipped.sourceHeight;
+        route.routine(clipped);
+    });
 }
 
 } // namespace
@@ -253,6 +289,14 @@ RECT* RotatedBounds(RECT* out, BlitParams* params)
 
 void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& image, int sourceX, int sourceY,
                int sourceWidth, int sourceHeight, double alpha, KeyColourWord keyWord)
+{
+    const RECT whole{0, 0, surface != nullptr ? surface->width : 0, surface != nullptr ? surface->height : 0};
+    BlitImageInto(std::span(&whole, 1), surface, params, image, sourceX, sourceY, sourceWidth, sourceHeight, alpha,
+                  keyWord);
+}
+
+void BlitImageInto(std::span<const RECT> areas, PixelSurface* surface, BlitParams* params, const ImageRecord& image,
+                   int sourceX, int sourceY, int sourceWidth, int sourceHeight, double alpha, KeyColourWord keyWord)
 {
     if (surface == nullptr || params == nullptr) {
         return;
@@ -302,7 +346,7 @@ void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& ima
     }
 
     if (params->width != sourceWidth || params->height != sourceHeight) {
-        DrawScaled(job, route, source, *params, eightBit);
+        DrawScaled(job, route, source, *params, eightBit, areas);
         return;
     }
     job.source = source.pixels;
@@ -312,5 +356,8 @@ void BlitImage(PixelSurface* surface, BlitParams* params, const ImageRecord& ima
     job.sourceHeight = source.stackedHeight;
     job.drawWidth = source.width;
     job.drawHeight = source.height;
-    route.routine(job);
+    ForEachPart(areas, clip, Reach(job, route.mapping, job.drawWidth, job.drawHeight), [&](const RECT& part) {
+        job.clip = part;
+        route.routine(job);
+    });
 }

@@ -1,6 +1,7 @@
 #include "engine/render/GdiPaintModule.h"
 
 #include "engine/core/EngineLog.h"
+#include "platform/Rect.h"
 #include "platform/null/NullPresenter.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "tests/support/PaintHarness.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -104,7 +106,63 @@ TEST(GdiPaintRectangles, DirtyRectanglesAreClampedCopiedAndInvalidated)
     }
 }
 
-TEST_F(GdiPaintTest, NodesAreDrawnWholeButOnlyDirtyAreasReachTheOutput)
+TEST(GdiPaintClipping, NodesAreDrawnOnlyInsideTheDirtyRectanglesAndOnceWhereTheyOverlap)
+{
+    struct Case {
+        const char* what;
+        std::vector<RECT> dirty;
+    };
+    const Case cases[] = {
+        {"one rectangle", {{0, 0, 40, 100}}},
+        {"two that overlap", {{0, 0, 40, 100}, {20, 40, 70, 70}}},
+        {"one inside another, and the same one twice", {{10, 10, 90, 90}, {30, 30, 60, 60}, {10, 10, 90, 90}}},
+        {"a cross and a third over its middle", {{0, 45, 100, 55}, {45, 0, 55, 100}, {40, 40, 60, 60}}},
+        {"a later one holding an earlier one", {{50, 50, 60, 60}, {30, 30, 80, 80}}},
+        {"partly outside the screen", {{-20, 60, 30, 130}, {20, 90, 120, 120}}},
+    };
+    for (const Case& c : cases) {
+        platform::NullPresenter presenter;
+        PaintHarness harness(&presenter);
+        GdiPaintModule& paint = harness.Paint();
+        paint.Resize(100, 100);
+        paint.ClearBackground(RGB(0, 0, 255));
+        ImageRecord redRecord = SolidImage(20, 20, kRed);
+        ImageRef red = Cached(paint, "red", &redRecord);
+        // Translucent, so that a pixel blended twice shows.
+        ImageRecord glassRecord = SolidImage(60, 60, 0x80FFFFFFu);
+        ImageRef glass = Cached(paint, "glass", &glassRecord);
+        DisplayList list;
+        list.rects = c.dirty;
+        list.records.push_back(Node(&red, 40, 50, 20, 20));   // x 30..49, y 40..59
+        list.records.push_back(Node(&glass, 50, 50, 60, 60)); // x 20..79, y 20..79
+        paint.RenderFrame(&list);
+        const std::vector<std::uint32_t> scene(paint.SceneBuffer(), paint.SceneBuffer() + 100 * 100);
+        const std::vector<std::uint32_t> output(paint.OutputBuffer(), paint.OutputBuffer() + 100 * 100);
+        EXPECT_EQ(presenter.LastUpdated().size(), c.dirty.size()) << c.what;
+
+        // The same nodes with the whole screen dirty: what every dirty pixel must show.
+        DisplayList whole = list;
+        whole.rects.assign(1, RECT{0, 0, 100, 100});
+        paint.RenderFrame(&whole);
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                const bool dirty = std::any_of(c.dirty.begin(), c.dirty.end(), [&](const RECT& r) {
+                    return PtInRect(r, POINT{x, y});
+                });
+                const std::size_t at = static_cast<std::size_t>(y) * 100 + x;
+                // The buffers start zero-filled: a pixel the frame did not write is still 0.
+                ASSERT_EQ(output[at], dirty ? paint.OutputBuffer()[at] : 0u)
+                    << c.what << ", (" << x << ", " << y
+                    << "): " << (dirty ? "not what a whole redraw shows" : "written");
+                ASSERT_EQ(scene[at], dirty ? output[at] : 0u)
+                    << c.what << ", (" << x << ", " << y
+                    << "): " << (dirty ? "scene and output differ" : "drawn outside");
+            }
+        }
+    }
+}
+
+TEST_F(GdiPaintTest, OnlyTheDirtyRectanglesReachThePresenter)
 {
     Paint().ClearBackground(RGB(0, 0, 255));
     ImageRef red = Solid("red", 20, 20, kRed);
@@ -113,7 +171,6 @@ TEST_F(GdiPaintTest, NodesAreDrawnWholeButOnlyDirtyAreasReachTheOutput)
     list.records.push_back(Node(&red, 40, 50, 20, 20)); // covers x 30..49, y 40..59
     Paint().RenderFrame(&list);
 
-    EXPECT_EQ(Scene(45, 50), kRed) << "nodes are not clipped to the dirty rectangles";
     EXPECT_EQ(Output(35, 50), kRed);
     EXPECT_EQ(Output(45, 50), 0u) << "outside the dirty rectangle the output keeps its old content";
     EXPECT_EQ(Output(10, 10), kBlue);

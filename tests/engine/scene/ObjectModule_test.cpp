@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <random>
 #include <tuple>
@@ -11,6 +12,7 @@
 #include "engine/core/ModuleIds.h"
 #include "engine/render/GdiPaintModule.h"
 #include "engine/render/ImageRef.h"
+#include "engine/render/pps/ImageFlags.h"
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
 #include "platform/null/NullPresenter.h"
@@ -493,7 +495,8 @@ TEST_F(ObjectModuleTest, ReleaseDeletesEveryObjectAndTheirTasks)
 }
 
 // The object module and the GDI paint module together: where a display list's objects land on the
-// screen when the view is not centred on half the client area.
+// screen when the view is not centred on half the client area, and what a redraw of the dirty areas
+// shows.
 constexpr std::uint32_t kRed = 0xFFFF0000u;
 
 class PaintedScene : public ::testing::Test {
@@ -502,25 +505,10 @@ protected:
     {
         objects_ = harness_.Engine().Load(std::make_unique<ObjectModule>(), true, true);
         harness_.Paint().Resize(200, 100);
-        ImageRecord record = SolidImage(10, 10, kRed);
-        harness_.Paint().AddImageRecord(MakeNameKey("red.imge"), &record);
-        ImageView view;
-        harness_.Paint().GetImage(&view, "red", 0);
-        image_.SetView(&view);
+        Bind(image_, "red", SolidImage(10, 10, kRed));
     }
 
-    ProbeObject* AddRed(double x, double y)
-    {
-        auto probe = std::make_unique<ProbeObject>(log_);
-        ProbeObject* raw = probe.get();
-        raw->SetDrawImage(&image_);
-        objects_->AddObject(std::move(probe), nullptr);
-        raw->SetSize(10, 10);
-        raw->SetPos(x, y);
-        raw->Show();
-        raw->Invalidate();
-        return raw;
-    }
+    ProbeObject* AddRed(double x, double y) { return AddSprite(&image_, x, y, 10, 10); }
 
     // Columns of row y that are red, as [first, last].
     std::pair<int, int> RedColumns(int y)
@@ -536,11 +524,33 @@ protected:
         return {first, last};
     }
 
+    // A shown object drawing the reference at w x h centred on (x, y).
+    ProbeObject* AddSprite(ImageRef* image, double x, double y, double w, double h)
+    {
+        return AddShownProbe(*objects_, log_, image, x, y, w, h);
+    }
+
+    // Caches the image under the name and binds the reference to it.
+    void Bind(ImageRef& ref, const char* name, ImageRecord record)
+    {
+        harness_.Paint().AddImageRecord(MakeNameKey(std::string(name) + ".imge"), &record);
+        ImageView view;
+        harness_.Paint().GetImage(&view, name, 0);
+        ref.SetView(&view);
+    }
+
+    std::vector<std::uint32_t> Output()
+    {
+        const std::uint32_t* pixels = harness_.Paint().OutputBuffer();
+        return std::vector<std::uint32_t>(pixels, pixels + 200 * 100);
+    }
+
     void Frame() { objects_->RedrawAll(); }
 
     // The image and the presenter outlive the engine, whose objects point at them.
     platform::NullPresenter presenter_;
     ImageRef image_;
+    ImageRef table_, keyed_, glass_, card_;
     std::shared_ptr<ProbeLog> log_ = std::make_shared<ProbeLog>();
     PaintHarness harness_{&presenter_, 200, 100};
     ObjectModule* objects_ = nullptr;
@@ -582,6 +592,94 @@ TEST_F(PaintedScene, TheClipRectangleStaysInWorldPixelsWhenTheViewMoves)
     red->Invalidate();
     Frame();
     EXPECT_EQ(RedColumns(50), (std::pair{48, 51}));
+}
+
+TEST_F(PaintedScene, EachRedrawOfTheDirtyAreasShowsWhatAWholeRedrawShows)
+{
+    objects_->SetViewCentre(100, 50);
+    objects_->SetViewSize(200, 100);
+    // Opaque, colour-keyed (alpha 0 is the key), translucent and clear-cornered pictures, each with a
+    // pattern, so that a pixel taken from the wrong place shows.
+    Bind(table_, "table", PatternImage(200, 100, 0, [](int x, int y) {
+             return 0xFF000000u |
+                    ((static_cast<std::uint32_t>(x) * 2654435761u) ^ (static_cast<std::uint32_t>(y) * 40503u)) %
+                        0xFFFFFFu;
+         }));
+    Bind(keyed_, "keyed", PatternImage(30, 24, kImageColourKey, [](int x, int y) {
+             return (x + y) % 5 == 0 ? 0x00FF00FFu : 0xFF20A040u + static_cast<std::uint32_t>(x * 3 + y);
+         }));
+    Bind(glass_, "glass", PatternImage(50, 40, kImageAlpha, [](int x, int y) {
+             return (static_cast<std::uint32_t>(x * 5) << 24) | 0x3060C0u | static_cast<std::uint32_t>(y);
+         }));
+    Bind(card_, "card", PatternImage(20, 28, kImageAlpha, [](int x, int y) {
+             const bool corner = (x < 2 || x > 17) && (y < 2 || y > 25);
+             return corner ? 0u : 0xFFE0E0E0u - static_cast<std::uint32_t>(x * 0x10101 + y);
+         }));
+    AddSprite(&table_, 100, 50, 200, 100);
+    ProbeObject* glass = AddSprite(&glass_, 80, 40, 50, 40);
+    ProbeObject* keyed = AddSprite(&keyed_, 100, 50, 30, 24);
+    ProbeObject* turned = AddSprite(&card_, 140, 60, 20, 28);
+    turned->SetAngle(30);
+    turned->Invalidate();
+    ProbeObject* scaled = AddSprite(&keyed_, 40, 70, 45, 36);
+    Frame();
+
+    struct Case {
+        const char* what;
+        std::function<void()> change; // invalidates what it changes
+    };
+    const Case cases[] = {
+        {"the keyed sprite moves across the translucent one",
+         [&] {
+             keyed->SetPos(70, 35);
+             keyed->Invalidate();
+         }},
+        {"the translucent one fades",
+         [&] {
+             glass->SetAlpha(0.4);
+             glass->Invalidate();
+         }},
+        {"the turned card turns further over the others",
+         [&] {
+             turned->SetAngle(75);
+             turned->SetPos(95, 45);
+             turned->Invalidate();
+         }},
+        {"the scaled sprite grows under the translucent one",
+         [&] {
+             scaled->SetSize(60, 50);
+             scaled->SetPos(70, 50);
+             scaled->Invalidate();
+         }},
+        {"two changes far apart",
+         [&] {
+             keyed->SetPos(20, 15);
+             keyed->Invalidate();
+             turned->SetPos(180, 80);
+             turned->Invalidate();
+         }},
+        {"the translucent one is hidden",
+         [&] {
+             glass->Hide();
+             glass->Invalidate();
+         }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        harness_.Engine().AdvanceToNextUpdate(*objects_);
+        long long dirtyPixels = 0;
+        for (const RECT& r : harness_.Paint().LastRectangles()) {
+            dirtyPixels += static_cast<long long>(RectWidth(r)) * RectHeight(r);
+        }
+        ASSERT_GT(dirtyPixels, 0) << c.what << ": nothing was redrawn";
+        ASSERT_LT(dirtyPixels, 200 * 100) << c.what << ": the frame redrew the whole view";
+        const std::vector<std::uint32_t> redrawn = Output();
+        Frame();
+        const std::vector<std::uint32_t> whole = Output();
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            ASSERT_EQ(redrawn[i], whole[i]) << c.what << ": pixel (" << i % 200 << ", " << i / 200 << ")";
+        }
+    }
 }
 
 } // namespace

@@ -1,14 +1,19 @@
 // The fast blitter against the per-pixel reference on seeded random draws: every image kind, source
-// rectangles reaching past the image, scales, angles, clips, alphas, mattes and short pixel blocks.
+// rectangles reaching past the image, scales, angles, clips, alphas, mattes and short pixel blocks;
+// each draw is made again into a few areas of the surface, as a frame draws into its dirty pieces.
 #include "BlitFixtures.h"
 #include "BlitReference.h"
 
 #include "engine/render/blit/Blitter.h"
+#include "platform/Rect.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace blit_test {
 namespace {
@@ -112,6 +117,50 @@ std::string Describe(const BlitParams& p, const ImageRecord& im, int sx, int sy,
     return o.str();
 }
 
+// Areas that do not overlap, over the surface and a little past its edges: in each quarter of a
+// random split of the plane, maybe one rectangle inside that quarter.
+std::vector<RECT> RandomAreas(RandomDraw& r, int width, int height)
+{
+    const int splitX = r.Int(-2, width + 2);
+    const int splitY = r.Int(-2, height + 2);
+    const RECT quarters[] = {{-6, -6, splitX, splitY},
+                             {splitX, -6, width + 6, splitY},
+                             {-6, splitY, splitX, height + 6},
+                             {splitX, splitY, width + 6, height + 6}};
+    std::vector<RECT> areas;
+    for (const RECT& q : quarters) {
+        if (q.right <= q.left || q.bottom <= q.top || !r.Chance(70)) {
+            continue;
+        }
+        const int left = r.Int(q.left, q.right - 1);
+        const int top = r.Int(q.top, q.bottom - 1);
+        areas.push_back(RECT{left, top, r.Int(left + 1, q.right), r.Int(top + 1, q.bottom)});
+    }
+    return areas;
+}
+
+// Draws into the areas over the start picture: inside an area each pixel must be the whole draw's,
+// outside every area the start's.
+void ExpectDrawnIntoAreas(const std::vector<RECT>& areas, int width, int height, const std::vector<DWORD>& start,
+                          const std::vector<DWORD>& whole, const BlitParams& p, const ImageRecord& image, int sx,
+                          int sy, int sw, int sh, double alpha, KeyColourWord key, const std::string& what)
+{
+    GuardedSurface surface(width, height);
+    surface.SetPixels(start);
+    PixelSurface s = surface.Surface();
+    BlitParams params = p;
+    BlitImageInto(areas, &s, &params, image, sx, sy, sw, sh, alpha, key);
+    ASSERT_TRUE(surface.GuardsIntact()) << "wrote outside the surface into areas; " << what;
+    const std::vector<DWORD> got = surface.Pixels();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        const POINT at{LONG(i % std::size_t(width)), LONG(i / std::size_t(width))};
+        const bool inside = std::any_of(areas.begin(), areas.end(), [&](const RECT& a) { return PtInRect(a, at); });
+        ASSERT_EQ(got[i], inside ? whole[i] : start[i])
+            << "pixel (" << at.x << "," << at.y << ") " << (inside ? "inside" : "outside") << " the " << areas.size()
+            << " areas; " << what;
+    }
+}
+
 TEST(BlitImageRandom, MatchesThePerPixelReferenceForEveryImageKind)
 {
     constexpr int kDestW = 40;
@@ -171,6 +220,14 @@ TEST(BlitImageRandom, MatchesThePerPixelReferenceForEveryImageKind)
                                                << i / kDestW << ") expected 0x" << std::hex << expected[i] << ", got 0x"
                                                << got[i] << " (was 0x" << start[i] << "); " << what;
             }
+            // Its own generator, so that the draws above stay those of every earlier run.
+            RandomDraw areaDraw(0xA4EA0000u + std::uint32_t(kind * 10000 + round));
+            ExpectDrawnIntoAreas(RandomAreas(areaDraw, kDestW, kDestH), kDestW, kDestH, start, expected, p, image, sx,
+                                 sy, sw, sh, alpha, key,
+                                 std::string(kKinds[kind]) + " round " + std::to_string(round) + "; " + what);
+            if (HasFatalFailure()) {
+                return;
+            }
         }
     }
 }
@@ -217,6 +274,12 @@ TEST(BlitImageRandom, LargeScaledAndTurnedDrawsMatchThePerPixelReference)
                         ASSERT_EQ(got[i], expected[i])
                             << what << ": pixel (" << i % kDestW << "," << i / kDestW << ") expected 0x" << std::hex
                             << expected[i] << ", got 0x" << got[i];
+                    }
+                    const std::vector<DWORD> start(expected.size(), Bgra(9, 80, 200, 255));
+                    ExpectDrawnIntoAreas(RandomAreas(r, kDestW, kDestH), kDestW, kDestH, start, expected, p, image, 0,
+                                         0, 97, 61, alpha, kNoMatte, what);
+                    if (HasFatalFailure()) {
+                        return;
                     }
                 }
             }
