@@ -1,0 +1,64 @@
+#include "platform/WebBackend.h"
+
+#include "platform/BackendLibrary.h"
+
+namespace platform {
+
+namespace {
+
+const WebBackend* Backend(std::string* error)
+{
+    return static_cast<const WebBackend*>(BackendTable(kWebBackendFile, kWebBackendEntry, error));
+}
+
+} // namespace
+
+HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const HttpGetOptions& options,
+                      std::string* error)
+{
+    std::string why;
+    if (const WebBackend* backend = Backend(&why)) {
+        return backend->httpGet(url, sink, options, error);
+    }
+    if (error != nullptr) {
+        *error = why;
+    }
+    return HttpGetResult::kFailed;
+}
+
+HttpResult HttpPostRequest(const HttpPost& post, HttpAnswer* answer, std::string* error)
+{
+    std::string why;
+    if (const WebBackend* backend = Backend(&why)) {
+        return backend->httpPost(post, answer, error);
+    }
+    if (error != nullptr) {
+        *error = why;
+    }
+    return HttpResult::NoRequest;
+}
+
+bool FtpPutFile(const FtpUpload& upload, std::string* error)
+{
+    std::string why;
+    if (const WebBackend* backend = Backend(&why)) {
+        return backend->ftpPut(upload, error);
+    }
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}
+
+std::unique_ptr<HtmlDocument> HtmlDocument::Parse(std::string_view html, const std::string& baseUrl,
+                                                  HtmlPainter& painter, std::string* error)
+{
+    std::string why;
+    if (const WebBackend* backend = Backend(&why)) {
+        return backend->parseHtml(html, baseUrl, painter, error);
+    }
+    *error = why;
+    return nullptr;
+}
+
+} // namespace platform
