@@ -201,6 +201,7 @@ void RichTextObject::SetFontSize(int size)
 void RichTextObject::SetLineGap(int px)
 {
     lineGap_ = -std::abs(static_cast<double>(px));
+    ForgetLineStarts(); // every element's gap changes
 }
 
 void RichTextObject::EnableLinks(bool enable)
@@ -460,6 +461,7 @@ void RichTextObject::Clear()
     lineCount_ = elementCount_ = 0;
     caretElement_ = head_ = last_ = nullptr;
     openLineFirst_ = viewLineFirst_ = nullptr;
+    ForgetLineStarts();
     hoveredZone_ = 0;
     ResetPending();
     faces_.SetCount(2);

@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -378,9 +379,17 @@ private:
     TextElement* Detach(TextElement* e, bool* found);
     // The first visible element of the line whose top is y.
     TextElement* FirstOfLine(int y);
-    // Where a hit test at content height y starts its walk: the first element of the line at the
-    // top of the last redraw when that line's top is at or above y, else the head.
+    // Where a hit test at content height y starts its walk: the first element of the last indexed
+    // line whose top is at or above y, found by binary search; the head above every such line.
     TextElement* HitWalkStart(int y);
+    // Indexes the lines after the last one indexed (all of them after the index was forgotten).
+    void CompleteLineStarts();
+    // Forgets the lines from that top down, which are being laid out again.
+    void ForgetLineStartsFrom(int top);
+    // Forgets every line: an edit that the index does not follow.
+    void ForgetLineStarts();
+    // e leaves the list: an indexed line it begins goes too (the first line: only that entry).
+    void ForgetLineStartOf(const TextElement* e);
     // Places [start, stop) on the line at top y of height c from x; the x after them.
     int PlaceLine(TextElement* start, TextElement* stop, int x, int y, int c);
     std::pair<int, int> LayoutSingleLine(int x, int y, TextElement* first);
@@ -472,6 +481,23 @@ private:
     // Hints that save walks from the head; each is cleared when its element is freed.
     TextElement* openLineFirst_ = nullptr; // first element of the open line
     TextElement* viewLineFirst_ = nullptr; // first element of the line at the top of the last redraw
+    // The hit tests' index of lines, by top, in list order: a line is entered by its first visible
+    // element when no element before that one reaches down to its top (each lies on a line above,
+    // and ends, with its gap, at or above the top), so that a hit walk from it answers exactly as a
+    // walk from the head; a line that does not qualify is left out, and its points are looked for
+    // from the line above. Appends add lines at the end (made at the next hit test, from the last
+    // line indexed) and dropped lines leave the front; every other edit of the list, its elements'
+    // places, flags or gaps forgets the whole index, which the next hit test makes again.
+    struct LineStart {
+        int top = 0;
+        TextElement* first = nullptr;
+    };
+    // The entries from lineStartsFront_ on are the index; the ones before it are dropped lines'
+    // taken out in a batch now and then, so that a drop per append costs no copy of the rest.
+    std::span<const LineStart> IndexedLines() const;
+    std::vector<LineStart> lineStarts_;
+    std::size_t lineStartsFront_ = 0;
+    bool lineStartsComplete_ = false; // every line after the last entry has been looked at
     // The face entry of the current style, found again after the face or the table changed.
     const char* currentFace_ = nullptr;
     bool faceChanged_ = true;

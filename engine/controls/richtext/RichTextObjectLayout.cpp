@@ -4,7 +4,9 @@
 #include "engine/controls/richtext/RichTextObject.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -131,6 +133,12 @@ std::pair<int, int> RichTextObject::LayoutRun(int x, int y, TextElement* first, 
 {
     if (first == nullptr) {
         return {x, y};
+    }
+    if (IsSingleLine() || first == head_) {
+        ForgetLineStarts();
+    } else {
+        // The run goes on from the open line at y: the lines above keep their places.
+        ForgetLineStartsFrom(y);
     }
     if (IsSingleLine()) {
         return LayoutSingleLine(x, y, first);
@@ -277,6 +285,7 @@ TextElement* RichTextObject::Detach(TextElement* e, bool* found)
     // The picture of the cache no longer matches what follows the cut.
     cacheY_ = kNoCache;
     openLineFirst_ = viewLineFirst_ = nullptr;
+    ForgetLineStarts();
     if (e == head_) {
         *found = true;
         elementCount_ = 0;
@@ -422,6 +431,7 @@ void RichTextObject::HideElement(int index)
     }
     e->flags |= EF::kHidden;
     cacheY_ = kNoCache;
+    ForgetLineStarts();
     if (e->IsObject()) {
         if (auto* object = dynamic_cast<InlineElementObject*>(GetObject(e->code))) {
             object->HideElement();
@@ -435,6 +445,7 @@ void RichTextObject::UnhideElement(int index)
     if (e != nullptr) {
         e->flags &= ~EF::kHidden;
         cacheY_ = kNoCache;
+        ForgetLineStarts();
     }
 }
 
@@ -444,6 +455,7 @@ void RichTextObject::UnhideAll()
         e->flags &= ~EF::kHidden;
     }
     cacheY_ = kNoCache;
+    ForgetLineStarts();
 }
 
 void RichTextObject::FreeElement(TextElement* e)
@@ -467,6 +479,7 @@ void RichTextObject::FreeElement(TextElement* e)
     if (viewLineFirst_ == e) {
         viewLineFirst_ = nullptr;
     }
+    ForgetLineStartOf(e);
     const auto mapped = elementMap_.find(e);
     if (mapped != elementMap_.end()) {
         const int id = mapped->second;
@@ -484,6 +497,7 @@ void RichTextObject::FreeElement(TextElement* e)
 
 void RichTextObject::RelayoutObjects()
 {
+    ForgetLineStarts(); // the objects' elements change size in place
     for (TextElement* e = head_; e != nullptr; e = e->next) {
         if (!e->IsObject()) {
             continue;
@@ -604,10 +618,88 @@ void RichTextObject::ClipShownObjects(const RECT& clip)
 
 TextElement* RichTextObject::ElementAtY(int y)
 {
-    for (TextElement* e = head_; e != nullptr; e = e->next) {
+    // No element before the line HitWalkStart gives ends below that line's top, nor below y.
+    for (TextElement* e = HitWalkStart(y); e != nullptr; e = e->next) {
         if (!e->IsHidden() && e->y + e->height > y) {
             return e;
         }
     }
     return nullptr;
+}
+
+// --- The hit tests' line index --------------------------------------------------------------------
+
+void RichTextObject::CompleteLineStarts()
+{
+    if (lineStartsComplete_) {
+        return;
+    }
+    // What the elements before e reach: the lowest line top, and the lowest bottom with its gap.
+    // Going on from the last entry's line, its top bounds both (nothing before its first reaches
+    // below it), and its first is not entered again.
+    TextElement* e = head_;
+    int lowestTop = std::numeric_limits<int>::min();
+    std::int64_t lowestReach = std::numeric_limits<std::int64_t>::min();
+    if (!IndexedLines().empty()) {
+        e = lineStarts_.back().first;
+        lowestTop = lineStarts_.back().top;
+        lowestReach = lineStarts_.back().top;
+    }
+    for (; e != nullptr; e = e->next) {
+        if (!e->IsHidden()) {
+            if (e->lineTop > lowestTop && lowestReach <= e->lineTop) {
+                lineStarts_.push_back(LineStart{e->lineTop, e});
+            }
+            const std::int64_t bottom = std::int64_t{e->y} + e->height;
+            lowestReach = std::max({lowestReach, bottom, bottom + GapExtra(*e)});
+        }
+        lowestTop = std::max(lowestTop, e->lineTop);
+    }
+    lineStartsComplete_ = true;
+}
+
+void RichTextObject::ForgetLineStartsFrom(int top)
+{
+    while (!IndexedLines().empty() && lineStarts_.back().top >= top) {
+        lineStarts_.pop_back();
+    }
+    lineStartsComplete_ = false;
+}
+
+void RichTextObject::ForgetLineStarts()
+{
+    lineStarts_.clear();
+    lineStartsFront_ = 0;
+    lineStartsComplete_ = false;
+}
+
+void RichTextObject::ForgetLineStartOf(const TextElement* e)
+{
+    const std::span<const LineStart> lines = IndexedLines();
+    if (lines.empty()) {
+        return;
+    }
+    // An entry's first keeps the top it was entered with until its line is laid out again, and
+    // laying a line out again forgets its entry first.
+    const auto at = std::lower_bound(lines.begin(), lines.end(), e->lineTop,
+                                     [](const LineStart& line, int v) { return line.top < v; });
+    if (at == lines.end() || at->first != e) {
+        return;
+    }
+    if (at != lines.begin()) {
+        ForgetLineStarts();
+        return;
+    }
+    // The oldest line is dropped: the others stand as they are.
+    ++lineStartsFront_;
+    constexpr std::size_t kBatch = 256;
+    if (lineStartsFront_ >= kBatch && lineStartsFront_ * 2 >= lineStarts_.size()) {
+        lineStarts_.erase(lineStarts_.begin(), lineStarts_.begin() + static_cast<std::ptrdiff_t>(lineStartsFront_));
+        lineStartsFront_ = 0;
+    }
+}
+
+std::span<const RichTextObject::LineStart> RichTextObject::IndexedLines() const
+{
+    return std::span(lineStarts_).subspan(lineStartsFront_);
 }

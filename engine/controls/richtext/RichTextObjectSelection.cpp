@@ -3,6 +3,7 @@
 #include "engine/controls/richtext/RichTextObject.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -136,10 +137,13 @@ void RichTextObject::WindowToContent(POINT* p)
 
 TextElement* RichTextObject::HitWalkStart(int y)
 {
-    // Lines do not overlap (a line's elements and its gap end where the next line begins), so no
-    // element of a line above the one at the top of the last redraw lies at or below that line's
-    // top: a point in view is looked for among the lines in view, not the whole history.
-    return viewLineFirst_ != nullptr && viewLineFirst_->lineTop <= y ? viewLineFirst_ : head_;
+    // No element before an indexed line's first reaches down to its top, so none of them can be
+    // under a point at or below it: the point is looked for from its own line, not the whole history.
+    CompleteLineStarts();
+    const std::span<const LineStart> lines = IndexedLines();
+    const auto after =
+        std::upper_bound(lines.begin(), lines.end(), y, [](int v, const LineStart& line) { return v < line.top; });
+    return after == lines.begin() ? head_ : std::prev(after)->first;
 }
 
 TextElement* RichTextObject::ElementAt(int x, int y)
