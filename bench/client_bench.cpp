@@ -14,21 +14,28 @@
 //
 // The start-up goal is not reachable on any machine, and the second anchor shows why: a bare SDL2
 // program (bench/floor/BareWindow.cpp), started and timed the same way, which only loads SDL2,
-// starts its video and shows one filled window, takes 25-70 ms here against 0.3-1 ms for the
+// starts its video and shows one filled window, takes 20-50 ms here against 0.3-2 ms for the
 // packs' read: the floor alone is some fifty times the goal. A profile of the client's start
-// (perf record --call-graph dwarf at 3 kHz, the client started by the lobby under Xvfb, no sound
-// device) splits its main thread's way to the first frame, in profiler time, into: the dynamic
-// loader, 29 ms for the 114 shared libraries the client needs (SDL2's own share is in the floor;
-// the image decoders, the sound mixer, FluidSynth, curl, the HTML engine and OpenSSL bring the
-// rest); SDL's video start with the X input method, 24 ms (in the floor too); building the table
-// view and the side panels, 25 ms, much of it decoding the hundred-odd pictures they show;
-// laying them out and drawing the table, chat and lists once, 19 ms; the frame buffers, 10 ms;
-// the first present, 7 ms. Its main thread's processor time by the first frame is printed beside
-// the bare window's (about 100 ms against 15 ms on a busy machine). What was not needed before the
-// first frame is gone: the sound outputs (SDL's audio start, which where no sound device opens
-// waits a tenth of a second for its device probe thread, and the General MIDI sound font) open on
-// a thread of their own. The goal line stays as the issue set it and prints "not met"; the line
-// before it gives both anchors and the ratio to the bare window's floor.
+// (perf record --call-graph dwarf at 4 kHz, the client started by the lobby under Xvfb, no sound
+// device, cut at its first present) splits its main thread's way to the first frame, in profiler
+// time, into: the dynamic loader, 15 ms for the 68 shared libraries the client links (SDL2 and
+// SDL2_image with their codecs, FreeType and fontconfig, libcrypto; SDL2's own share is in the
+// floor); SDL's video start with the X input method, the window and its presenter, 14 ms (in the
+// floor too); building the table view and the side panels, 35 ms, more than half of it decoding
+// the hundred-odd pictures they show (zlib's inflate alone 10 ms); laying them out and drawing
+// the table, chat and lists once, 19 ms; the three frame buffers, 6-11 ms, nearly all of it the
+// kernel's first touch of their pages; handing the first frame to the window, 2 ms. Page faults,
+// memory touched for the first time, are a third of the whole. Its main thread's processor time
+// by the first frame is printed beside the bare window's (about 90 ms against 20 ms on a busy
+// machine). Nothing the first frame does not show is on its way any more: the sound outputs (SDL's
+// audio start, which where no sound device opens waits a tenth of a second for its device probe
+// thread, and the General MIDI sound font) open on a thread of their own, and nothing the view
+// does as it starts waits for them; the libraries of the sound (SDL2_mixer, FluidSynth), of the
+// web (libcurl, litehtml) and of the rarer pictures (libmng, libwmf), with the forty-odd they
+// bring, are shared objects beside the programs that the first call needing one opens; the
+// colour-key pass that follows every picture drawn on a canvas is vectorised. What is left is
+// the work the first frame shows, and the floor. The goal line keeps its goal and prints "not
+// met"; the line before it gives both anchors and the ratio to the bare window's floor.
 
 #include <benchmark/benchmark.h>
 
