@@ -25,6 +25,21 @@ constexpr Millis kNoHorizon = -1;
 // How many fetches of a busy queue go by between two looks at its watches.
 constexpr int kFetchesPerWatchLook = 16;
 
+// A thread that sleeps and is woken for every message of a stream pays a wake-up per message, and
+// on a busy or virtual machine a wake-up now and then waits milliseconds for a processor. So a
+// blocking fetch whose thread's last sleep was shorter than this stays awake this long before it
+// sleeps: a stream's next message is then taken without a wake-up, while a thread that waits for
+// timers, input or the odd message (longer sleeps) never spins.
+constexpr std::chrono::microseconds kSpinBeforeSleep{50};
+
+// Tells the processor the thread is spinning.
+void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
 // Calls the handlers of the ready watched descriptors, each only while it is still watched and not
 // already running further up this thread's stack. The caller holds no lock.
 void RunWatches(ThreadQueue& q, const std::vector<int>& ready)
@@ -204,6 +219,19 @@ void RunPump(ThreadQueue& q)
     q.pumping = false;
 }
 
+// Lets go of the lock and waits, awake, at most kSpinBeforeSleep for something to arrive on the
+// queue; returns with the lock held.
+void SpinForArrival(ThreadQueue& q, std::unique_lock<std::mutex>& lock)
+{
+    const std::uint64_t seen = q.arrivals.load(std::memory_order_relaxed);
+    lock.unlock();
+    const auto end = std::chrono::steady_clock::now() + kSpinBeforeSleep;
+    while (q.arrivals.load(std::memory_order_relaxed) == seen && std::chrono::steady_clock::now() < end) {
+        CpuRelax();
+    }
+    lock.lock();
+}
+
 // The core of GetMessage and PeekMessage: runs sent calls, then hands out a posted message, the
 // quit request or a due timer. Timers due after horizon (when given) are left for later.
 bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
@@ -227,6 +255,7 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
         q.fetchesSinceWatchLook = 0;
     }
     std::unique_lock lock(q.mutex);
+    bool spun = false;
     for (;;) {
         if (RunOneSentCall(q, lock)) {
             continue;
@@ -277,7 +306,16 @@ bool Fetch(MSG* out, bool remove, bool block, Millis horizon)
         if (q.pump && q.pumpFd < 0) {
             wait = wait < 0 ? platform::kEventPumpSliceMs : std::min(wait, platform::kEventPumpSliceMs);
         }
+        if (q.spinBeforeWait && !spun && wait != 0) {
+            // Whatever the spin saw, the queue is looked at again before any sleep: a post while
+            // the lock was let go woke no one.
+            spun = true;
+            SpinForArrival(q, lock);
+            continue;
+        }
+        const auto sleptAt = std::chrono::steady_clock::now();
         WaitOn(q, lock, wait);
+        q.spinBeforeWait = std::chrono::steady_clock::now() - sleptAt < kSpinBeforeSleep;
         if (q.pump) {
             lock.unlock();
             RunPump(q);
@@ -622,6 +660,7 @@ BOOL PostLocalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 QueueWake TakeWake(ThreadQueue& q)
 {
+    q.arrivals.fetch_add(1, std::memory_order_relaxed);
     if (q.wakeSent || (!q.waiting && !q.polling)) {
         return {};
     }

@@ -87,6 +87,11 @@ struct ThreadQueue {
     // Set by the first poster that wakes the owner from its current wait: the posts that follow
     // while the owner is on its way need not wake it again. Cleared when the owner begins a wait.
     bool wakeSent = false;
+    // Counts what was queued (TakeWake), for an owner that waits awake without the mutex.
+    std::atomic<std::uint64_t> arrivals{0};
+    // Whether the owner's last sleep was short (a stream of messages): its next wait spins first.
+    // Owner thread only.
+    bool spinBeforeWait = false;
 
     ThreadQueue() = default;
     ThreadQueue(const ThreadQueue&) = delete;
@@ -104,7 +109,7 @@ struct QueueWake {
     int fd = -1;
 };
 // Decides, under the queue's mutex, how to wake the owner for what was just queued; marks the wake
-// as sent.
+// as sent. Called for everything queued, whether or not the owner waits.
 [[nodiscard]] QueueWake TakeWake(ThreadQueue& q);
 // Sends the wake TakeWake chose. May run after the mutex is let go (the caller keeps the queue
 // alive): the owner then does not wake only to wait for the poster's lock.

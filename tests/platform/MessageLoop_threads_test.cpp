@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -236,6 +239,53 @@ TEST(MessageThreads, GetMessageWakesForAPostFromAnotherThread)
     PostThreadMessage(id, WM_QUIT, 0, 0);
     t.join();
     EXPECT_EQ(seen.load(), WM_APP + 9);
+}
+
+// Bursts of posts a few microseconds apart, each burst followed by silence: every post is taken
+// without another post to wake the receiver, whether it came while the receiver stayed awake
+// between two messages, slept, or was between the two.
+TEST(MessageThreads, BurstsOfPostsAllArriveWithoutAnotherPostToWakeTheReceiver)
+{
+    constexpr int kBursts = 200;
+    constexpr int kPostsPerBurst = 12;
+    platform::Event ready{true};
+    DWORD id = 0;
+    std::atomic<int> seen{0};
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread t([&] {
+        MSG msg;
+        PeekMessage(&msg, PM_NOREMOVE); // makes the queue
+        id = GetCurrentThreadId();
+        ready.Set();
+        while (GetMessage(&msg)) {
+            if (msg.message == WM_APP + 4) {
+                std::lock_guard lock(mutex);
+                ++seen;
+                changed.notify_all();
+            }
+        }
+    });
+    ASSERT_TRUE(ready.Wait(5000));
+    int posted = 0;
+    for (int burst = 0; burst < kBursts; ++burst) {
+        for (int i = 0; i < kPostsPerBurst; ++i) {
+            // 0 to 30 us apart: the receiver takes most of a burst without sleeping.
+            const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds((i % 4) * 10);
+            while (std::chrono::steady_clock::now() < due) {
+            }
+            ASSERT_TRUE(PostThreadMessage(id, WM_APP + 4, 0, 0));
+            ++posted;
+        }
+        // Nothing more is posted until the burst has been taken: a lost wake-up shows here.
+        std::unique_lock lock(mutex);
+        if (!changed.wait_for(lock, std::chrono::seconds(10), [&] { return seen.load() == posted; })) {
+            ADD_FAILURE() << "burst " << burst << ": " << seen.load() << " of " << posted << " posts taken";
+            break;
+        }
+    }
+    PostThreadMessage(id, WM_QUIT, 0, 0);
+    t.join();
 }
 
 TEST(MessageThreads, TimersSetOnTwoThreadsAtOnceFireInTheOrderEachSetThem)
