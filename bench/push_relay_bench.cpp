@@ -14,6 +14,22 @@
 //
 // The network thread stands in for the connection's own: it makes the pair of heap records the
 // library makes for a pushed message and posts it to the communication thread as the library does.
+//
+// Paced, the relay's p99 is the machine's wake-up time, not the relay's: each push wakes two
+// sleeping threads in turn, in the relay as in the plain queues. On the development machine (a
+// virtual machine with 15 processors) a scheduler trace of the 1 000-a-second run (perf sched, load
+// about 6) found the bench's threads running a median 33 us after their wake-up, but 2.2 ms at the
+// 99th percentile; 478 of 18 085 wake-ups waited over 1 ms, 131 of them onto an idle processor (the
+// host not running the virtual one), the rest behind other programs. Both contenders' p99 there is
+// 2.5-5 ms at load 4-8, the relay's no longer above the plain queues' (they are counted at about two
+// context switches per push each); run under chrt -f, which takes the other programs' threads out
+// of the way, both fall to 0.1-0.3 ms. The relay's own costs are cut: a post wakes a waiting thread
+// once and after letting go of its lock, look-ups share the window registry, a busy queue polls its
+// watched descriptors every 16th fetch, and a thread in a stream (its last sleep under 50 us) waits
+// awake before sleeping, which at 100 000 a second takes almost every push without a wake-up
+// (1 631 context switches for 200 000 pushes, 74 654 without). That last helps only where a
+// processor is free: on a machine loaded past its processors the awake threads are preempted
+// instead, and at 100 000 a second the relay's p99 there is 6-8 ms against 3-6 ms asleep.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
