@@ -101,6 +101,9 @@ public:
     std::vector<std::string> LinksOfId(const std::string& id);
     bool IsLoading() const { return loading_; }
     bool HasPage() const { return document_ != nullptr; }
+    // Pictures of the page whose results (shown or failed) have not come back yet. The loader's
+    // threads can have finished while their last results still wait in the window's queue.
+    std::size_t PicturesDue() const { return picturesDue_; }
     // Why the last page is an error page; empty when it is not.
     const std::string& GetPageError() const { return pageError_; }
     int GetScroll() const { return scroll_; }
@@ -137,6 +140,7 @@ private:
     std::function<void()> changed_;
     std::string pageError_;
     int generation_ = 0;
+    std::size_t picturesDue_ = 0;
     int pageWidth_ = 300;
     int pageHeight_ = 200;
     int scroll_ = 0;

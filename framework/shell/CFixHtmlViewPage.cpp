@@ -96,6 +96,7 @@ void CFixHtmlView::StartLoad(const std::string& address)
 {
     loader_.Cancel();
     ++generation_;
+    picturesDue_ = 0;
     pictures_.clear();
     document_.reset();
     scroll_ = 0;
@@ -141,6 +142,7 @@ void CFixHtmlView::ShowHtml(const std::string& html, const std::string& base)
 {
     loader_.Cancel();
     ++generation_;
+    picturesDue_ = 0;
     loading_ = false;
     pageError_.clear();
     scroll_ = 0;
@@ -174,7 +176,7 @@ void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
                 web.push_back(url);
             }
         }
-        loader_.LoadPictures(GetSafeHwnd(), generation_, web);
+        picturesDue_ = loader_.LoadPictures(GetSafeHwnd(), generation_, web);
     }
     Changed();
 }
@@ -185,6 +187,7 @@ void CFixHtmlView::OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result)
     if (result->generation != generation_ || !document_) {
         return;
     }
+    picturesDue_ -= picturesDue_ > 0 ? 1 : 0;
     if (!result->ok) {
         ZekLog("a picture of the page was not shown: %s", result->error.c_str());
         return;

@@ -148,7 +148,7 @@ void HtmlPageLoader::LoadPage(HWND window, int generation, const std::string& ur
     });
 }
 
-void HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector<std::string>& urls)
+std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector<std::string>& urls)
 {
     std::vector<std::string> wanted;
     for (const std::string& url : urls) {
@@ -158,8 +158,9 @@ void HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector
         wanted.push_back(url);
     }
     if (wanted.empty()) {
-        return;
+        return 0;
     }
+    const std::size_t count = wanted.size();
     Start([window, generation, wanted, limits = limits_](const std::atomic<bool>& cancel, std::atomic<bool>& done) {
         for (const std::string& url : wanted) {
             if (cancel) {
@@ -178,6 +179,7 @@ void HtmlPageLoader::LoadPictures(HWND window, int generation, const std::vector
             Deliver(window, WM_HTML_PICTURE_LOADED, std::move(result));
         }
     });
+    return count;
 }
 
 std::size_t HtmlPageLoader::Running() const

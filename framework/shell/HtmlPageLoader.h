@@ -55,8 +55,9 @@ public:
     // Fetches the page (POSTing the data when there is any) and posts WM_HTML_PAGE_LOADED to window.
     void LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
                   const std::vector<std::string>& headers);
-    // Fetches and decodes the pictures, one WM_HTML_PICTURE_LOADED each (at most Limits().pictures).
-    void LoadPictures(HWND window, int generation, const std::vector<std::string>& urls);
+    // Fetches and decodes the pictures, one WM_HTML_PICTURE_LOADED each (at most Limits().pictures);
+    // returns how many results will come, unless the transfer is cancelled.
+    std::size_t LoadPictures(HWND window, int generation, const std::vector<std::string>& urls);
     // A result has come back: its thread ends now (a thread posts as its last act).
     void Reap();
     // Ends the transfers under way without waiting: their results never come (a new navigation).

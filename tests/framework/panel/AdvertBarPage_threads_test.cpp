@@ -146,7 +146,7 @@ TEST_F(AdvertBarPageTest, APageServedOnLoopbackIsDrawnIntoTheBarAsItsStoredPictu
     AdvertHtmlCtrl& view = page->View();
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         platform::PumpUntilIdle();
-        return !view.IsLoading() && view.HasPage() && view.Loader().Running() == 0;
+        return !view.IsLoading() && view.HasPage() && view.PicturesDue() == 0 && view.Loader().Running() == 0;
     }));
     EXPECT_TRUE(view.GetPageError().empty()) << view.GetPageError();
     const std::vector<std::string> requests = server.Requests();

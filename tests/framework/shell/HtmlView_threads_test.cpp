@@ -58,7 +58,7 @@ protected:
     {
         return testsupport::WaitUntil([&] {
             platform::PumpUntilIdle();
-            return !view.IsLoading() && view.HasPage() && view.Loader().Running() == 0;
+            return !view.IsLoading() && view.HasPage() && view.PicturesDue() == 0 && view.Loader().Running() == 0;
         });
     }
     std::uint32_t Pixel(CanvasObject* canvas, int x, int y)
@@ -191,6 +191,40 @@ TEST_F(HtmlViewTest, OnceEachPageIsShownNoTransferIsLeftRunning)
         ASSERT_TRUE(testsupport::WaitUntil([&] { return view.Loader().Running() == 0; }))
             << "load " << i << ": a finished transfer still counts";
     }
+}
+
+// The picture's thread marks itself done before it posts its result, so the loader can count no
+// transfer while the result still waits in the window's queue: the picture is due until the view
+// has taken it. The picture comes from a listener the test answers itself, once the page is shown.
+TEST_F(HtmlViewTest, APictureIsDueUntilTheViewHasTakenItsResultThoughItsThreadHasEnded)
+{
+    testsupport::LoopbackListener pictures;
+    server.Put("/ad.htm", "<html><body style='margin:0'><img src='http://127.0.0.1:" + std::to_string(pictures.Port()) +
+                              "/red.png'></body></html>");
+    view.NavigatePost(server.Url("/ad.htm"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return !view.IsLoading() && view.HasPage();
+    }));
+    EXPECT_EQ(view.PicturesDue(), 1u);
+    const std::unique_ptr<LoopbackStream> fetch = pictures.Accept();
+    ASSERT_NE(fetch, nullptr);
+    std::string request;
+    ASSERT_TRUE(fetch->ReadUntil("\r\n\r\n", &request));
+    const testimages::Picture red{20, 10, std::vector<std::uint32_t>(200, 0xFFFF0000)};
+    const std::string png = Bytes(testimages::EncodePngRgba(red));
+    ASSERT_TRUE(fetch->Write("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
+                             std::to_string(png.size()) + "\r\nConnection: close\r\n\r\n" + png));
+    fetch->ShutdownSend();
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return view.Loader().Running() == 0; }));
+    EXPECT_EQ(view.PicturesDue(), 1u) << "the result is still on its way to the view";
+
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(view.PicturesDue(), 0u);
+    CanvasObject* canvas = scene.Root().CreateCanvas(200, 120, 0xFFFFFF);
+    ASSERT_NE(canvas, nullptr);
+    view.Paint(*canvas);
+    EXPECT_EQ(Pixel(canvas, 5, 5) & 0xFFFFFF, 0xFF0000u) << "the picture is drawn once it was due no more";
 }
 
 // Other programs on the machine may reach the page server's port; one that connects and says
