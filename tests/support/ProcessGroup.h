@@ -7,6 +7,7 @@
 #pragma once
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,10 @@
 #include "tests/support/WaitUntil.h"
 
 namespace testsupport {
+
+// The whole of a file; empty when reading it fails, as a process's file under /proc does when the
+// process ends between the open and the read.
+std::string ReadWholeFile(const std::filesystem::path& path);
 
 class ProcessGroup {
 public:

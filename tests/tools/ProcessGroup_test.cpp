@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,12 +20,7 @@
 namespace {
 
 using testsupport::ProcessGroup;
-
-std::string Slurp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadWholeFile;
 
 // The process ids written one a line to the file, once it holds count of them.
 std::vector<pid_t> PidsOnceWritten(const std::filesystem::path& file, std::size_t count)
@@ -35,20 +28,20 @@ std::vector<pid_t> PidsOnceWritten(const std::filesystem::path& file, std::size_
     std::vector<pid_t> pids;
     const bool written = testsupport::WaitUntil([&] {
         pids.clear();
-        std::istringstream lines(Slurp(file));
+        std::istringstream lines(ReadWholeFile(file));
         for (long pid = 0; lines >> pid;) {
             pids.push_back(static_cast<pid_t>(pid));
         }
-        return pids.size() >= count && Slurp(file).back() == '\n';
+        return pids.size() >= count && ReadWholeFile(file).back() == '\n';
     });
-    EXPECT_TRUE(written) << Slurp(file);
+    EXPECT_TRUE(written) << ReadWholeFile(file);
     return pids;
 }
 
 // True while the process runs (a zombie has ended).
 bool Alive(pid_t pid)
 {
-    const std::string stat = Slurp("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t name = stat.rfind(')');
     return name != std::string::npos && stat.size() > name + 2 && stat[name + 2] != 'Z';
 }
@@ -128,11 +121,17 @@ TEST(ProcessGroup, TheCommandGetsOnlyTheStandardDescriptorsAndTheDestructorEndsI
         ASSERT_TRUE(group.Start("exec sleep 600", &error)) << error;
         id = group.Id();
         const auto folder = "/proc/" + std::to_string(id);
-        // The shell has become the program once its command line says so.
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return Slurp(folder + "/cmdline").rfind("sleep", 0) == 0; }));
-        for (const auto& entry : std::filesystem::directory_iterator(folder + "/fd")) {
-            descriptors.insert(entry.path().filename().string());
-        }
+        // The shell has become the program once its command line says so; the kernel closes the
+        // descriptors marked close-on-exec a moment later in the same exec, so a leaked one is one
+        // that is still there when the wait ends.
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadWholeFile(folder + "/cmdline").rfind("sleep", 0) == 0; }));
+        (void)testsupport::WaitUntil([&] {
+            descriptors.clear();
+            for (const auto& entry : std::filesystem::directory_iterator(folder + "/fd")) {
+                descriptors.insert(entry.path().filename().string());
+            }
+            return descriptors == std::set<std::string>{"0", "1", "2"};
+        });
     }
     close(inherited[0]);
     close(inherited[1]);
