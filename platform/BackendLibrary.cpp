@@ -17,18 +17,24 @@ struct Opened {
 };
 
 // Beside the executable itself, whatever the program folder is pointed at (tests point it at a
-// folder of their own): the objects are built and installed with the programs.
+// folder of their own): the objects are built and installed with the programs. Empty when the
+// executable cannot be found: code is never looked for in the working folder, which anyone may own.
 std::filesystem::path ExecutableFolder()
 {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::filesystem::path(".") : exe.parent_path();
+    return ec || !exe.is_absolute() ? std::filesystem::path() : exe.parent_path();
 }
 
 Opened Open(const char* file, const char* entry)
 {
     Opened opened;
-    const std::string path = (ExecutableFolder() / file).string();
+    const std::filesystem::path folder = ExecutableFolder();
+    if (folder.empty()) {
+        opened.error = std::string(file) + " cannot be loaded: the program's own folder is not known";
+        return opened;
+    }
+    const std::string path = (folder / file).string();
     // Never closed: the objects made by its code (outputs, documents) live as long as the program.
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
