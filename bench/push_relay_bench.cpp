@@ -15,21 +15,32 @@
 // The network thread stands in for the connection's own: it makes the pair of heap records the
 // library makes for a pushed message and posts it to the communication thread as the library does.
 //
-// Paced, the relay's p99 is the machine's wake-up time, not the relay's: each push wakes two
+// Paced, the relay's p99 is the machine's wake-up time more than the relay's: each push wakes two
 // sleeping threads in turn, in the relay as in the plain queues. On the development machine (a
 // virtual machine with 15 processors) a scheduler trace of the 1 000-a-second run (perf sched, load
 // about 6) found the bench's threads running a median 33 us after their wake-up, but 2.2 ms at the
 // 99th percentile; 478 of 18 085 wake-ups waited over 1 ms, 131 of them onto an idle processor (the
-// host not running the virtual one), the rest behind other programs. Both contenders' p99 there is
-// 2.5-5 ms at load 4-8, the relay's no longer above the plain queues' (they are counted at about two
-// context switches per push each); run under chrt -f, which takes the other programs' threads out
-// of the way, both fall to 0.1-0.3 ms. The relay's own costs are cut: a post wakes a waiting thread
-// once and after letting go of its lock, look-ups share the window registry, a busy queue polls its
-// watched descriptors every 16th fetch, and a thread in a stream (its last sleep under 50 us) waits
-// awake before sleeping, which at 100 000 a second takes almost every push without a wake-up
-// (1 631 context switches for 200 000 pushes, 74 654 without). That last helps only where a
-// processor is free: on a machine loaded past its processors the awake threads are preempted
-// instead, and at 100 000 a second the relay's p99 there is 6-8 ms against 3-6 ms asleep.
+// host not running the virtual one), the rest behind other programs. Run under chrt -f, which takes
+// the other programs' threads out of the way, both contenders fall to 0.1-0.3 ms at that rate.
+//
+// The relay's own costs are cut: a post wakes a waiting thread once and after letting go of its
+// lock (the relay now makes about two context switches per push, as the plain queues do), look-ups
+// share the window registry, a busy queue polls its watched descriptors every 16th fetch (the rate
+// as fast as posted rose by half), and a thread in a stream (its last sleep under 50 us) waits awake
+// before it sleeps. At 100 000 a second that last takes almost every push without a wake-up (1 631
+// context switches for 200 000 pushes, 74 654 before), and in quiet runs (load 3-5) the relay's
+// p99 there is 17-77 us against the plain queues' 2.3-2.5 ms. It helps only where a processor is
+// free: on a machine loaded past its processors the awake threads are preempted instead, and the
+// relay's p99 at 100 000 a second was 6-8 ms there against 3-6 ms without it.
+//
+// At 1 000 a second nothing is left to cut but the wake-ups, and the relay stays a little above
+// the plain queues (quiet runs: 1.8-3.4 ms against 0.2-1.7 ms; its goal line misses): the
+// communication thread waits in poll, since it watches its published wait dialog's socket, and a
+// poll wake-up costs more here than a futex one. A trace gives its wake-ups a median of 44 us and
+// 618 us at the 90th percentile, most of the long ones onto an idle processor, against 29-40 us
+// and 104-199 us for the plain queue's relaying thread; two threads alone, one waking the other a
+// thousand times a second, show the same through poll (p90 590-720 us) and a condition variable
+// (430-530 us) at load 15. That is this machine's floor for a relay that must also watch a socket.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -334,9 +345,8 @@ int main(int argc, char** argv)
         const double p99Ms = paced.Percentile(0.99) / 1000.0;
         std::printf("goal %s: %.3f ms (goal < 1.0 ms) %s\n", name, p99Ms, p99Ms < 1.0 ? "met" : "not met");
     };
-    // Paced, each push wakes two sleeping threads in turn. On a loaded machine the 99th percentile
-    // is the time a woken thread waits for a processor, and the plain queues beside the relay
-    // show the same figure; as fast as posted, a push waits behind the rest of its burst.
+    // Paced, the 99th percentile is mostly the time a woken thread waits for a processor (see the
+    // top of this file); as fast as posted, a push waits behind the rest of its burst.
     latencyGoal("push_relay_p99_latency_1000_per_second", g_relay[kTableSpacingNs]);
     latencyGoal("push_relay_p99_latency_100000_per_second", g_relay[kFloodSpacingNs]);
     return 0;
