@@ -266,14 +266,11 @@ TEST_F(HtmlViewTest, AnElementClickedByIdFollowsItsLinkAsThePagesOwnAndTheWheelS
 
 TEST(HtmlPictures, HostilePicturesAreRefusedQuickly)
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(MRVT_SOURCE_DIR) / "../../shared/fixtures/hostile-images";
+    const std::filesystem::path folder = std::filesystem::path(MRVT_SOURCE_DIR) / "tests/platform/data/hostile-images";
     for (const char* name : {"gif-frame-60000x60000.gif", "gif-lzw-code-size-0.gif", "gif-lzw-code-size-0-b.gif",
                              "png-trns-past-end.png", "svg-16000x16000.svg"}) {
         std::ifstream in(folder / name, std::ios::binary);
-        if (!in) {
-            GTEST_SKIP() << "no hostile pictures beside the tree";
-        }
+        ASSERT_TRUE(in) << (folder / name).string();
         const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         HtmlPicture picture;
         std::string error;
