@@ -239,8 +239,9 @@ void GameFrame::SetMainGame(std::unique_ptr<RectObject> view)
         return;
     }
     RectObject* raw = view.get();
-    AddObject(std::move(view));
+    // Named before it is added: its parts, made as it registers, find it by that name.
     raw->SetName("MainGame");
+    AddObject(std::move(view));
     mainGameId_ = raw->GetId();
 }
 
@@ -250,8 +251,10 @@ void GameFrame::SetSubSystem(std::unique_ptr<RectObject> panel)
         return;
     }
     RectObject* raw = panel.get();
-    AddObject(std::move(panel));
+    // Named before it is added: the bars it makes as it registers address their events to it by
+    // that name (the chat input, the send and quick-chat buttons, the phrase menu).
     raw->SetName("SubSystem");
+    AddObject(std::move(panel));
     subSystemId_ = raw->GetId();
 }
 

@@ -110,6 +110,18 @@ void RunScriptXvfb::MoveTo(Point at)
     (void)std::system(command.c_str());
 }
 
+void RunScriptXvfb::Type(const std::string& text)
+{
+    const std::string command = "DISPLAY=" + display_ + " xdotool type --delay 60 " + Quote(text) + " >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+}
+
+void RunScriptXvfb::Key(const std::string& name)
+{
+    const std::string command = "DISPLAY=" + display_ + " xdotool key " + Quote(name) + " >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+}
+
 std::vector<std::uint8_t> RunScriptXvfb::ScreenPng(std::string* why)
 {
     if (!Have("xwd")) {

@@ -45,6 +45,10 @@ protected:
     void Click(Point at);
     // The pointer moves there without a click.
     void MoveTo(Point at);
+    // The text typed on the keyboard into the window that has the focus (ASCII only).
+    void Type(const std::string& text);
+    // One key pressed and released, named as xdotool names it ("Return").
+    void Key(const std::string& name);
     // With MRVT_SCREENSHOT_DIR set, the screen is written there as name.png.
     void Picture(const std::string& name);
     // The screen now; empty (with a failure recorded) when it cannot be read.

@@ -1,0 +1,147 @@
+// Chat in the real window: tools/run.sh starts the built client on a private X server, and the
+// player types into the side panel's input with the keyboard (xdotool) and sends the line with
+// Return, then another with the send button, then a phrase of the quick-chat menu opened by its
+// arrow. Each reaches the table server as a chat request, and the server's echo stands as a new
+// line at the foot of the chat. With MRVT_SCREENSHOT_DIR set the screen is written there after
+// each step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "tests/tools/RunScriptXvfb.h"
+
+namespace {
+
+// Where the parts stand in a 1280 x 800 screen that the window fills.
+constexpr RunScriptXvfb::Point kInput{1090, 776};
+constexpr RunScriptXvfb::Point kQuickChat{1196, 776};
+constexpr RunScriptXvfb::Point kSend{1240, 776};
+// The chat's text area, and a column through the quick-chat menu when it is open above its arrow.
+constexpr int kChatLeft = 1000;
+constexpr int kChatRight = 1270;
+constexpr int kChatTop = 428;
+constexpr int kChatBottom = 728;
+constexpr int kMenuColumn = 1100;
+constexpr std::uint32_t kMenuColour = 0x12742E;
+
+constexpr char kChatRequest[] = "recv link=1 chair=0 id=201211";
+// The client lets a line out two seconds after the last.
+constexpr auto kChatInterval = std::chrono::milliseconds(2300);
+
+bool Near(std::uint32_t pixel, std::uint32_t colour, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
+            tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The lowest row of the chat holding text: a new line stands below the last one.
+int LastTextRow(const RunScriptXvfb::Screenshot& screen)
+{
+    const std::uint32_t paper = screen.At(kChatRight - 4, kChatBottom - 4);
+    for (int y = kChatBottom - 8; y >= kChatTop; --y) {
+        for (int x = kChatLeft; x < kChatRight; ++x) {
+            if (!Near(screen.At(x, y), paper, 60)) {
+                return y;
+            }
+        }
+    }
+    return 0;
+}
+
+// The top row of the quick-chat menu in its column, 0 when it is not open.
+int MenuTop(const RunScriptXvfb::Screenshot& screen)
+{
+    int top = 0;
+    for (int y = kInput.y - 12; y > kChatTop; --y) {
+        if (Near(screen.At(kMenuColumn, y), kMenuColour, 12)) {
+            top = y;
+        }
+    }
+    return top;
+}
+
+class ChatXvfb : public RunScriptXvfb {
+protected:
+    ChatXvfb() : RunScriptXvfb({1280, 800}, "") {}
+
+    int ChatRequests() const
+    {
+        const std::string log = ServerLog();
+        int count = 0;
+        for (std::size_t at = log.find(kChatRequest); at != std::string::npos; at = log.find(kChatRequest, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+
+    // The chat's last text row once it has stood still for a second (the welcome and the room's
+    // notice come in after the start).
+    int SettledChat()
+    {
+        int last = -1;
+        WaitFor(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+                const int now = LastTextRow(Screen());
+                const bool still = now == last;
+                last = now;
+                return still;
+            },
+            30);
+        return last;
+    }
+
+    // After a send: the server got request number `request`, and a line stands below `before`.
+    void ExpectSent(int request, int before, const std::string& how)
+    {
+        EXPECT_TRUE(WaitFor([&] { return ChatRequests() >= request; }, 20)) << how << " sends no chat request\n"
+                                                                            << ServerLog();
+        EXPECT_TRUE(WaitFor([&] { return LastTextRow(Screen()) > before; }, 20))
+            << how << ": no new line in the chat below row " << before;
+    }
+};
+
+TEST_F(ChatXvfb, ALineGoesOutByReturnBySendAndFromTheQuickChatMenu)
+{
+    StartGame();
+    ASSERT_TRUE(WaitFor([&] { return Logged("accepted link=1"); }, 120)) << RunOutput();
+    int before = SettledChat();
+
+    Click(kInput);
+    Type("hello by return");
+    Key("Return");
+    ExpectSent(1, before, "Return");
+    Picture("chat-return");
+
+    std::this_thread::sleep_for(kChatInterval);
+    before = SettledChat();
+    Click(kInput);
+    Type("hello by send");
+    Click(kSend);
+    ExpectSent(2, before, "the send button");
+    Picture("chat-send");
+
+    std::this_thread::sleep_for(kChatInterval);
+    before = SettledChat();
+    Click(kQuickChat);
+    int top = 0;
+    ASSERT_TRUE(WaitFor([&] { return (top = MenuTop(Screen())) > 0; }, 10)) << "the quick-chat menu does not open";
+    Picture("chat-quick-menu");
+    // Its first phrase, in the menu's top row of items.
+    Click({kMenuColumn, top + 10});
+    ExpectSent(3, before, "a quick-chat phrase");
+    EXPECT_TRUE(WaitFor([&] { return MenuTop(Screen()) == 0; }, 10)) << "the menu stays open after the choice";
+    Picture("chat-quick-phrase");
+}
+
+} // namespace
