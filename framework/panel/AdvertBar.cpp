@@ -98,8 +98,8 @@ ButtonObject* AdvertBar::MakeTab(const char* image, int code)
     GetImage(&view, image, 0);
     const EventRecord notify{GetId(), code, 0, 0};
     tab->Create(&view, &notify, 0, 4);
-    // Pointing at a tab switches to it as a click does.
-    tab->SubscribeTo(VELORIN_EVENT_MOUSE_ENTER, GetId(), code, 0, 0);
+    // Pointing at a tab switches to it as a click does; the event says it came by the pointer.
+    tab->SubscribeTo(VELORIN_EVENT_MOUSE_ENTER, GetId(), code, kByPointer, 0);
     AddChild(tab, kTabLink);
     PlaceAt(tab, GetZ() + kPartDepth);
     tab->Show();
@@ -518,15 +518,30 @@ void AdvertBar::ShowScoreTab()
         history->Invalidate();
     }
     activeTab_ = 1;
-    if (returnsLeft_ >= 1) {
+    if (!chosen_ && returnsLeft_ >= 1) {
         --returnsLeft_;
         ArmReturn();
     }
 }
 
+void AdvertBar::OnTabEvent(int code, bool byPointer)
+{
+    const int tab = code == kScoreTab ? 1 : 0;
+    // The pointer passing over the tab the player chose leaves his choice as it is.
+    if (byPointer && chosen_ && activeTab_ == tab) {
+        return;
+    }
+    chosen_ = !byPointer;
+    if (tab == 1) {
+        ShowScoreTab();
+    } else {
+        ShowAdvertTab();
+    }
+}
+
 void AdvertBar::OnTabTimer()
 {
-    if (activeTab_ == 0) {
+    if (activeTab_ == 0 || chosen_) {
         return;
     }
     InputState input;
@@ -553,10 +568,8 @@ int AdvertBar::OnEvent(EventRecord* record)
             StepHistoryBack();
             break;
         case kAdvertTab:
-            ShowAdvertTab();
-            break;
         case kScoreTab:
-            ShowScoreTab();
+            OnTabEvent(record->code, record->param1 == kByPointer);
             break;
         case kTabTimer:
             OnTabTimer();

@@ -4,12 +4,14 @@
 // per occupied seat and one column per round (the newest first, at most 30, after the totals),
 // scrolled sideways by a list scroll bar. After some seconds on the score tab the advert comes
 // back by itself, a limited number of times ("GAMESET" "AdvertACSencond" and "AdvertACMaxCount"),
-// unless the pointer rests on the bar; a click into the table ends the returns.
+// unless the pointer rests on the bar; a click into the table ends the returns. A tab the player
+// clicks is his choice and stays until he switches: only a tab the bar opened with or the pointer
+// passed over gives way to the advert.
 //
 // A seated player of a random-seating room gets the advert tab only. Metrics come from the
 // engine's integer settings 50007-50011 (tab strip, header, row, round column, space below).
 // Events: VELORIN_EVENT_SCROLL and the steps right and left from the scroll bar, 19840402 /
-// 19840403 the tabs (clicked or entered), 19840404 the tab timer, 19840405 a press on the table,
+// 19840403 the tabs (clicked, or entered with param1 1), 19840404 the tab timer, 19840405 a press on the table,
 // 80000054 the application's new round, 19840406-19840408 a click and the wheel on the page; every
 // event then goes on to the base. The page is drawn into a canvas of the bar's over its place.
 // User-interface thread.
@@ -37,6 +39,8 @@ public:
     static constexpr int kPageClicked = 19840406;
     static constexpr int kPageWheelUp = 19840407;
     static constexpr int kPageWheelDown = 19840408;
+    // param1 of a tab's event when the pointer entered it rather than clicked it.
+    static constexpr int kByPointer = 1;
     static constexpr int kNameColumn = 110;
     static constexpr int kMostRounds = 30;
 
@@ -86,6 +90,8 @@ private:
     int ScrollOffset();
     void SetScroll(double position);
     void ArmReturn();
+    // A tab clicked (the player's choice) or entered by the pointer.
+    void OnTabEvent(int code, bool byPointer);
     ButtonObject* MakeTab(const char* image, int code);
     void MakePageCanvas();
     void ShowPage(bool shown);
@@ -100,5 +106,6 @@ private:
     int seconds_ = 10;
     int returnsLeft_ = 3;
     int activeTab_ = 0;
+    bool chosen_ = false; // the shown tab is the one the player clicked
     std::unique_ptr<AdvertPage> page_;
 };

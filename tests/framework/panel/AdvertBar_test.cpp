@@ -138,6 +138,44 @@ TEST_F(AdvertBarTest, WithThePointerOnTheBarTheScoreTabStaysAndTheTimerIsArmedAg
     EXPECT_EQ(bar->GetActiveTab(), 0);
 }
 
+// A tab the player clicks is his choice: the advert does not come back over it when the pointer
+// leaves the bar (for the round's start or a player's details), however long he stays away. A tab
+// the pointer only passed over still gives way to the advert after the seconds.
+TEST_F(AdvertBarTest, AScoreTabThePlayerClickedStaysAndOneThePointerPassedGivesWayToTheAdvert)
+{
+    scene.User().Move(5, 5);
+    AdvertBar* bar = MakeBar();
+    Wait(10);
+    ASSERT_EQ(bar->GetActiveTab(), 0) << "the advert comes back after the score tab the bar opened with";
+
+    scene.ClickOn(bar->GetSecondTab());
+    EXPECT_EQ(bar->GetActiveTab(), 1);
+    scene.User().Move(5, 5);
+    scene.NextUpdate();
+    for (int i = 0; i < 4; ++i) {
+        Wait(10);
+        EXPECT_EQ(bar->GetActiveTab(), 1) << "the clicked score tab gave way after " << (i + 1) * 10 << " s";
+    }
+    // Passing over the tab it already shows leaves the choice as it is.
+    scene.User().Move(static_cast<int>(bar->GetSecondTab()->GetX()), static_cast<int>(bar->GetSecondTab()->GetY()));
+    scene.NextUpdate();
+    scene.User().Move(5, 5);
+    scene.NextUpdate();
+    Wait(10);
+    EXPECT_EQ(bar->GetActiveTab(), 1);
+
+    // The pointer passing over the advert tab and then the score tab: the advert returns.
+    for (ButtonObject* tab : {bar->GetAdvertTab(), bar->GetSecondTab()}) {
+        scene.User().Move(static_cast<int>(tab->GetX()), static_cast<int>(tab->GetY()));
+        scene.NextUpdate();
+    }
+    EXPECT_EQ(bar->GetActiveTab(), 1);
+    scene.User().Move(5, 5);
+    scene.NextUpdate();
+    Wait(10);
+    EXPECT_EQ(bar->GetActiveTab(), 0);
+}
+
 // The side panel places the bar once the window has its size, as its layout does: the bar's size
 // and place, the bar invalidated, then arranged. The tabs are drawn and pointed at where the
 // arrangement put them.
