@@ -61,4 +61,17 @@ std::unique_ptr<HtmlDocument> HtmlDocument::Parse(std::string_view html, const s
     return nullptr;
 }
 
+bool ParseWebAddress(std::string_view text, WebAddress* address, std::string* error)
+{
+    std::string why;
+    if (const WebBackend* backend = Backend(&why)) {
+        return backend->parseAddress(text, address, error);
+    }
+    *address = WebAddress{};
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}
+
 } // namespace platform

@@ -1,6 +1,6 @@
 // The web backend's table (BackendLibrary.h): the object mrvt-web.so holds the HTTP and FTP clients
 // on libcurl (platform/curl) and the page layout on litehtml (platform/litehtml). HttpGet,
-// HttpPostRequest, FtpPutFile and HtmlDocument::Parse open it on their first call: in the object
+// HttpPostRequest, FtpPutFile, HtmlDocument::Parse and ParseWebAddress open it on their first call: in the object
 // they are the library ones, in the programs (WebBackend.cpp) they hand each call to it.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include "platform/HtmlDocument.h"
 #include "platform/HttpClient.h"
 #include "platform/HttpGet.h"
+#include "platform/WebAddress.h"
 
 namespace platform {
 
@@ -22,6 +23,7 @@ struct WebBackend {
     bool (*ftpPut)(const FtpUpload& upload, std::string* error);
     std::unique_ptr<HtmlDocument> (*parseHtml)(std::string_view html, const std::string& baseUrl, HtmlPainter& painter,
                                                std::string* error);
+    bool (*parseAddress)(std::string_view text, WebAddress* address, std::string* error);
 };
 
 inline constexpr const char* kWebBackendFile = "mrvt-web.so";

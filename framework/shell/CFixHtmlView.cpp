@@ -10,23 +10,11 @@
 #include "net/ZekLog.h"
 #include "net/ZekStageHeader.h"
 #include "platform/AsciiText.h"
+#include "platform/WebAddress.h"
 
 namespace {
 
 constexpr std::uint32_t kDecipher = kZekMethodAes | 0x2;
-
-// The host the address names, once "http://" is off and it is cut before its first '/': the
-// authority ends at the first '?', '#' or '\' too (a browser reads no host past them), the user
-// part up to its last '@' and the port after ':' are not the host. Lower-cased.
-std::string HostOf(std::string_view s)
-{
-    s = s.substr(0, s.find_first_of("?#\\"));
-    const std::size_t at = s.rfind('@');
-    if (at != std::string_view::npos) {
-        s.remove_prefix(at + 1);
-    }
-    return platform::AsciiLowered(s.substr(0, s.find(':')));
-}
 
 bool Listed(const std::vector<std::string>& list, std::string_view name)
 {
@@ -36,6 +24,47 @@ bool Listed(const std::vector<std::string>& list, std::string_view name)
         }
     }
     return false;
+}
+
+// The host an address reaches, as the HTTP client parses it, when it is an http or https address
+// that names no user and whose host is a plain name or IPv4 address; empty otherwise. User
+// information is refused whole: what a reader takes for the host may stand in front of an '@'.
+std::string JudgedHost(const std::string& address)
+{
+    platform::WebAddress parsed;
+    if (!platform::ParseWebAddress(address, &parsed) || parsed.hasUserInfo ||
+        (parsed.scheme != "http" && parsed.scheme != "https")) {
+        return {};
+    }
+    for (const char c : parsed.host) {
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '-')) {
+            return {};
+        }
+    }
+    return parsed.host;
+}
+
+// Whether the list holds the address's host itself, the host without its first label, or its last
+// two labels.
+bool HostListed(const std::vector<std::string>& list, const std::string& address)
+{
+    const std::string host = JudgedHost(address);
+    if (host.empty()) {
+        return false;
+    }
+    if (Listed(list, host)) {
+        return true;
+    }
+    const std::size_t firstDot = host.find('.');
+    if (firstDot != std::string::npos && Listed(list, std::string_view(host).substr(firstDot + 1))) {
+        return true;
+    }
+    const std::size_t lastDot = host.rfind('.');
+    if (lastDot == std::string::npos || lastDot == 0) {
+        return false;
+    }
+    const std::size_t before = host.rfind('.', lastDot - 1);
+    return Listed(list, std::string_view(host).substr(before == std::string::npos ? 0 : before + 1));
 }
 
 } // namespace
@@ -82,8 +111,7 @@ void CFixHtmlView::Navigate(const std::string& address, int flags, const std::st
 
 bool CFixHtmlView::MaySign(const std::string& address)
 {
-    return IsWebUrl(address) && !platform::StartsWithIgnoringAsciiCase(address, "javascript:") &&
-           IsUrlAllowed(address) != 0;
+    return IsWebUrl(address) && IsUrlAllowed(address) != 0;
 }
 
 int CFixHtmlView::OpenInBrowser()
@@ -98,38 +126,17 @@ int CFixHtmlView::OpenInBrowser()
 
 int CFixHtmlView::IsUrlAllowed(const std::string& address)
 {
-    std::string_view s(address);
-    if (platform::StartsWithIgnoringAsciiCase(s, "http://")) {
-        s.remove_prefix(7);
-    }
-    s = s.substr(0, s.find('/'));
-    if (s.empty()) {
-        return 0;
-    }
-    if (platform::StartsWithIgnoringAsciiCase(s, "javascript:")) {
+    if (platform::StartsWithIgnoringAsciiCase(address, "javascript:")) {
         return 1;
+    }
+    if (JudgedHost(address).empty()) {
+        return 0;
     }
     std::vector<std::string> list;
     if (LoadDomainList(&list) == 0) {
         return 0;
     }
-    const std::string host = HostOf(s);
-    if (host.empty()) {
-        return 0;
-    }
-    if (Listed(list, host)) {
-        return 1;
-    }
-    const std::size_t firstDot = host.find('.');
-    if (firstDot != std::string::npos && Listed(list, std::string_view(host).substr(firstDot + 1))) {
-        return 1;
-    }
-    const std::size_t lastDot = host.rfind('.');
-    if (lastDot == std::string::npos || lastDot == 0) {
-        return 0;
-    }
-    const std::size_t before = host.rfind('.', lastDot - 1);
-    return Listed(list, std::string_view(host).substr(before == std::string::npos ? 0 : before + 1)) ? 1 : 0;
+    return HostListed(list, address) ? 1 : 0;
 }
 
 int CFixHtmlView::LoadDomainList(std::vector<std::string>* list)
@@ -182,5 +189,14 @@ void CFixHtmlView::OnNavigateComplete2(const std::string& address)
         return;
     }
     location_ = address;
+    // The page's pictures and every redirect on the way are held to the list the page was let
+    // through by, as the list reads now.
+    if (filter_) {
+        std::vector<std::string> list;
+        LoadDomainList(&list);
+        loader_.SetAddressFilter([list](const std::string& url) { return HostListed(list, url); });
+    } else {
+        loader_.SetAddressFilter(nullptr);
+    }
     StartLoad(address);
 }

@@ -8,7 +8,8 @@
 // on, a navigation is let through only to hosts on the allowed-domain list, a file of 64-byte
 // records, each one domain name enciphered with AES-128 under entry kAdvertDomainKeyEntry of the
 // key file; the list is read again at every check, and without it (or the key) everything is
-// refused. Addresses come from pages and the server: longer ones than kMaxAddressBytes are refused.
+// refused. The page's pictures and the redirects on its way are held to the same list. Addresses
+// come from pages and the server: longer ones than kMaxAddressBytes are refused.
 //
 // A window of the user-interface thread, so that messages can be posted to it.
 #pragma once
@@ -69,7 +70,9 @@ public:
     int OpenInBrowser();
 
     // Whether the address's host is on the allowed-domain list (the host itself, without its first
-    // label, or its last two labels); "javascript:" addresses are allowed, an empty host never.
+    // label, or its last two labels). The address is parsed as the HTTP client parses it: only an
+    // http or https address that names no user information has a host to judge. "javascript:"
+    // addresses are allowed (they do nothing).
     virtual int IsUrlAllowed(const std::string& address);
     // Reads the allowed-domain list, lower-cased, into *list; the number of entries.
     virtual int LoadDomainList(std::vector<std::string>* list);

@@ -20,8 +20,8 @@ void Deliver(HWND window, UINT message, std::unique_ptr<HtmlLoadResult> result)
 }
 
 bool Fetch(const std::string& url, const std::string& postData, const std::vector<std::string>& headers,
-           std::size_t cap, const HtmlLimits& limits, const std::atomic<bool>& cancel, std::string* body,
-           std::string* contentType, std::string* error)
+           std::size_t cap, const HtmlLimits& limits, const HtmlPageLoader::AddressFilter& filter,
+           const std::atomic<bool>& cancel, std::string* body, std::string* contentType, std::string* error)
 {
     bool tooLong = false;
     const auto sink = [&](const std::uint8_t* data, std::size_t length) {
@@ -40,6 +40,7 @@ bool Fetch(const std::string& url, const std::string& postData, const std::vecto
     options.postData = postData;
     options.headers = headers;
     options.contentType = contentType;
+    options.mayFollow = filter;
     const platform::HttpGetResult result = platform::HttpGet(url, sink, options, error);
     if (tooLong) {
         *error = "longer than " + std::to_string(cap) + " bytes";
@@ -135,12 +136,12 @@ void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&, std::ato
 void HtmlPageLoader::LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
                               const std::vector<std::string>& headers)
 {
-    Start([window, generation, url, postData, headers, limits = limits_](const std::atomic<bool>& cancel,
-                                                                         std::atomic<bool>& done) {
+    Start([window, generation, url, postData, headers, limits = limits_,
+           filter = filter_](const std::atomic<bool>& cancel, std::atomic<bool>& done) {
         auto result = std::make_unique<HtmlLoadResult>();
         result->generation = generation;
         result->url = url;
-        result->ok = Fetch(url, postData, headers, limits.pageBytes, limits, cancel, &result->body,
+        result->ok = Fetch(url, postData, headers, limits.pageBytes, limits, filter, cancel, &result->body,
                            &result->contentType, &result->error);
         // Done before the window hears of it: the reap on the result then finds this thread ending.
         done.store(true);
@@ -161,7 +162,8 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
         return 0;
     }
     const std::size_t count = wanted.size();
-    Start([window, generation, wanted, limits = limits_](const std::atomic<bool>& cancel, std::atomic<bool>& done) {
+    Start([window, generation, wanted, limits = limits_, filter = filter_](const std::atomic<bool>& cancel,
+                                                                           std::atomic<bool>& done) {
         for (const std::string& url : wanted) {
             if (cancel) {
                 return;
@@ -171,8 +173,13 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
             result->url = url;
             std::string bytes;
             std::string type;
-            result->ok = Fetch(url, {}, {}, limits.pictureBytes, limits, cancel, &bytes, &type, &result->error) &&
-                         DecodePicture(bytes, limits.pictureSide, &result->picture, &result->error);
+            if (filter && !filter(url)) {
+                result->error = "the picture's address is not one the view may reach";
+            } else {
+                result->ok =
+                    Fetch(url, {}, {}, limits.pictureBytes, limits, filter, cancel, &bytes, &type, &result->error) &&
+                    DecodePicture(bytes, limits.pictureSide, &result->picture, &result->error);
+            }
             if (&url == &wanted.back()) {
                 done.store(true); // the last result: as for the page
             }

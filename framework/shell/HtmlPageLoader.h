@@ -52,6 +52,10 @@ public:
 
     void SetLimits(const HtmlLimits& limits) { limits_ = limits; }
     const HtmlLimits& Limits() const { return limits_; }
+    // Which addresses later loads may reach besides the page itself: the pictures, and every
+    // redirect on the way (called on the worker threads, so it holds its own data). Empty: any.
+    using AddressFilter = std::function<bool(const std::string& url)>;
+    void SetAddressFilter(AddressFilter filter) { filter_ = std::move(filter); }
     // Fetches the page (POSTing the data when there is any) and posts WM_HTML_PAGE_LOADED to window.
     void LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
                   const std::vector<std::string>& headers);
@@ -84,6 +88,7 @@ private:
     void Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work);
 
     HtmlLimits limits_;
+    AddressFilter filter_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::list<Worker> workers_;
 };

@@ -1,5 +1,7 @@
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "platform/HttpGet.h"
@@ -9,10 +11,23 @@ namespace platform {
 namespace {
 
 struct Transfer {
+    CURL* curl = nullptr;
     const HttpBodySink* sink = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     bool stoppedByReader = false;
 };
+
+// The address a redirect answer sends the transfer to (absolute), or null when the answer is none.
+const char* RedirectTarget(CURL* curl)
+{
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    const char* next = nullptr;
+    if (status / 100 != 3 || curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK) {
+        return nullptr;
+    }
+    return next;
+}
 
 void GlobalInitOnce()
 {
@@ -24,6 +39,10 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     const size_t length = size * count;
+    // A redirect's own body is nobody's page.
+    if (RedirectTarget(transfer->curl) != nullptr) {
+        return length;
+    }
     if (!(*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data), length)) {
         transfer->stoppedByReader = true;
         return 0; // anything short of length ends the transfer
@@ -66,6 +85,9 @@ HttpGetResult Fail(std::string* error, HttpGetResult result, const std::string& 
 
 } // namespace
 
+// Redirects are followed here rather than by libcurl, so that each address is judged (its scheme,
+// and the caller's mayFollow) before anything is sent to it. As libcurl would, a POST answered by
+// 301, 302 or 303 goes on as a GET, and the time-out covers the whole chain.
 HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const HttpGetOptions& options,
                       std::string* error)
 {
@@ -77,15 +99,11 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
     if (curl == nullptr) {
         return Fail(error, HttpGetResult::kFailed, "no transfer could be made");
     }
-    Transfer transfer{&sink, options.cancel, false};
+    Transfer transfer{curl, &sink, options.cancel, false};
     char message[CURL_ERROR_SIZE] = {};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.maxRedirects > 0 ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(options.maxRedirects));
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
     curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
     // Several threads may fetch at once: no signals for the name lookup's time-out.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -109,7 +127,40 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
     if (headers != nullptr) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     }
-    const CURLcode code = curl_easy_perform(curl);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(options.totalTimeoutMs);
+    std::string address = url;
+    std::string refused;
+    std::string failed;
+    CURLcode code = CURLE_OK;
+    for (int redirects = 0;; ++redirects) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left, 1)));
+        curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
+        code = curl_easy_perform(curl);
+        const char* next = code == CURLE_OK ? RedirectTarget(curl) : nullptr;
+        if (next == nullptr) {
+            break;
+        }
+        if (redirects >= options.maxRedirects) {
+            failed = "more than " + std::to_string(options.maxRedirects) + " redirects";
+            break;
+        }
+        if (!IsWebScheme(next)) {
+            failed = "redirected to an address that is not http or https";
+            break;
+        }
+        if (options.mayFollow && !options.mayFollow(next)) {
+            refused = "redirected to an address that is not followed";
+            break;
+        }
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        if (options.post && status != 307 && status != 308) {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        }
+        address = next;
+    }
     if (options.contentType != nullptr) {
         const char* type = nullptr;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);
@@ -118,6 +169,12 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
     curl_easy_cleanup(curl);
     curl_slist_free_all(headers);
 
+    if (!refused.empty()) {
+        return Fail(error, HttpGetResult::kRefusedUrl, refused);
+    }
+    if (!failed.empty()) {
+        return Fail(error, HttpGetResult::kFailed, failed);
+    }
     if (code == CURLE_OK) {
         return HttpGetResult::kDone;
     }

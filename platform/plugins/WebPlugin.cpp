@@ -5,6 +5,6 @@
 extern "C" [[gnu::visibility("default")]] const void* mrvt_web_backend()
 {
     static const platform::WebBackend table{&platform::HttpGet, &platform::HttpPostRequest, &platform::FtpPutFile,
-                                            &platform::HtmlDocument::Parse};
+                                            &platform::HtmlDocument::Parse, &platform::ParseWebAddress};
     return &table;
 }

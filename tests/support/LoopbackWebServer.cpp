@@ -34,6 +34,12 @@ void LoopbackWebServer::Put(const std::string& path, std::string body, std::stri
     pages_[path] = {std::move(body), std::move(type)};
 }
 
+void LoopbackWebServer::PutRedirect(const std::string& path, std::string location)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    pages_[path] = {"moved", "text/plain", std::move(location)};
+}
+
 std::vector<std::string> LoopbackWebServer::Requests()
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -99,6 +105,12 @@ void LoopbackWebServer::Answer(LoopbackStream& stream)
     }
     if (!found) {
         stream.Write(std::string("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"));
+        return;
+    }
+    if (!page.location.empty()) {
+        stream.Write("HTTP/1.1 302 Found\r\nLocation: " + page.location + "\r\nContent-Length: " +
+                     std::to_string(page.body.size()) + "\r\nConnection: close\r\n\r\n" + page.body);
+        stream.Close();
         return;
     }
     stream.Write("HTTP/1.1 200 OK\r\nContent-Type: " + page.type + "\r\nContent-Length: " +

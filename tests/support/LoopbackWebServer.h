@@ -28,6 +28,8 @@ public:
     // "http://127.0.0.1:<port>" + path.
     std::string Url(const std::string& path) const;
     void Put(const std::string& path, std::string body, std::string type = "text/html");
+    // The path answers "302 Found" to the location.
+    void PutRedirect(const std::string& path, std::string location);
     // "GET /a.htm HTTP/1.1", with " " and the body after it when one came.
     std::vector<std::string> Requests();
 
@@ -35,6 +37,7 @@ private:
     struct Page {
         std::string body;
         std::string type;
+        std::string location; // a redirect when not empty
     };
     void Serve();
     bool Stopping();

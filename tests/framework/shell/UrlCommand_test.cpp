@@ -23,8 +23,10 @@
 #include "platform/Window.h"
 #include "tests/framework/shell/ShellTestApp.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/LoopbackWebServer.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestImageFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -200,20 +202,39 @@ TEST_F(DomainListTest, TheFilterLetsThroughTheListedDomainsAndTheirSubdomainsOnl
         {"http://x.ads.example.net/", 1},   // the first label off
         {"http://b.example.net/", 0},       // the last two labels are not listed
         {"example.com/no/scheme", 1},
+        {"https://example.com/", 1},
+        {"http://example.com:8080/", 1},
+        {"http://ex%61mple.com/", 1}, // the host the transfer reaches
         {"http://other.org/", 0},
         {"http://", 0},
         {"", 0},
         {"javascript:void(0)", 1},
         {"JavaScript:go()/x", 1},
-        {"https://example.com/", 0}, // only "http://" is taken off before the host
-        // Past '?', '#', '\' or '@' a browser reads no host, so neither does the filter.
+        // Addresses written to pass for a listed host: each is judged on the host the HTTP client
+        // would reach, and any user information is refused whole.
+        {"http://javascript:@evil.org/collect", 0},
+        {"HTTP://JavaScript:x@evil.org/", 0},
+        {"http://example.com@evil.org/", 0},
+        {"http://example.com:80@evil.org/", 0},
+        {"http://example.com%2f@evil.org/", 0},
+        {"http://user@example.com/", 0},
+        {"http://@example.com/", 0},
+        {"http://:@example.com/", 0},
         {"http://evil.org?.example.com/", 0},
         {"http://evil.org#.example.com", 0},
         {"http://evil.org\\.example.com/", 0},
-        {"http://example.com@evil.org/", 0},
-        {"http://user@example.com/", 1},
-        {"http://example.com:8080/", 1},
+        {"http://evil.org/\\@example.com", 0},
         {"http://evil.org:80.example.com/", 0},
+        {"http://evil.org%2fexample.com/", 0},
+        {"http://evil.org%00.example.com/", 0},
+        {"http://evil.org\t.example.com/", 0},
+        {"http:\\\\example.com@evil.org/", 0},
+        {"http://[::1]/.example.com", 0},
+        {"http://example.com.evil.org/", 0},
+        {"http://evilexample.com/", 0},
+        {"ftp://example.com/", 0},
+        {"file://example.com/etc/passwd", 0},
+        {"lqfapp://example.com/", 0},
     };
     for (const auto& [address, allowed] : cases) {
         EXPECT_EQ(view.IsUrlAllowed(address), allowed) << address;
@@ -263,6 +284,8 @@ TEST_F(DomainListTest, TheAdvertControlTakesThePlatformsLinksAndFiltersTheRest)
         {"lqfold://other.org/shop", {}},
         // The signature goes to listed hosts only, and a link of the page is never signed.
         {"lqfold://evil.org?.example.com/", {}},
+        {"lqfold://javascript:@evil.org/collect", {}},
+        {"lqfold://example.com@evil.org/", {}},
         // The change-clothing command without its closing '/' is not claimed: it goes to the filter.
         {"lqfapp://changeclothing", {}},
         {"lqfapp://memberclose/", {}},
@@ -290,8 +313,10 @@ TEST_F(DomainListTest, TheAdvertControlTakesThePlatformsLinksAndFiltersTheRest)
     view.NavigatePost("http://other.org/", 0, "", "", nullptr, 0);
     view.NavigatePost("lqfapp://becomemember/", 0, "", "", nullptr, 0);
     view.NavigatePost("lqfold://other.org/shop", 0, "", "", nullptr, 0);
+    view.NavigatePost("lqfold://javascript:@evil.org/collect", 0, "", "", nullptr, 0);
     platform::PumpUntilIdle();
-    EXPECT_EQ(view.navigated, (std::vector<std::string>{"http://other.org/", "http://other.org/shop"}));
+    EXPECT_EQ(view.navigated, (std::vector<std::string>{"http://other.org/", "http://other.org/shop",
+                                                        "http://javascript:@evil.org/collect"}));
 
     // A posted command whose view goes before the message is read is freed with the message.
     {
@@ -300,6 +325,62 @@ TEST_F(DomainListTest, TheAdvertControlTakesThePlatformsLinksAndFiltersTheRest)
         shortLived.NavigatePost("lqfold://www.example.com/", 0, "", "", nullptr, 0);
     }
     platform::PumpUntilIdle();
+}
+
+// The page's pictures and the redirects on its way reach only listed hosts. The loopback server
+// is reached both as 127.0.0.1 (listed) and as localhost (not listed).
+TEST_F(DomainListTest, RedirectsAndPicturesAreHeldToTheListWhileTheFilterIsOn)
+{
+    ShellTestApp app;
+    LoadKeys(app);
+    testsupport::LoopbackWebServer server;
+    const std::string elsewhere = "http://localhost:" + std::to_string(server.Port());
+    testimages::Picture red{4, 4, std::vector<std::uint32_t>(16, 0xFFFF0000)};
+    const std::string png = [&] {
+        const testimages::Bytes bytes = testimages::EncodePngRgba(red);
+        return std::string(bytes.begin(), bytes.end());
+    }();
+    server.Put("/near.png", png, "image/png");
+    server.Put("/far.png", png, "image/png");
+    server.Put("/landing.htm", "<p>landed</p>");
+    server.Put("/pictures.htm", "<img src='near.png'><img src='" + elsewhere + "/far.png'>");
+    server.PutRedirect("/away", elsewhere + "/landing.htm");
+    server.PutRedirect("/home", "/landing.htm");
+    server.PutRedirect("/round", elsewhere + "/home");
+
+    RecordingAdvertCtrl view;
+    ASSERT_TRUE(view.CreateChild(0));
+    view.SetPageSize(200, 100);
+    view.SetDomainListFile(WriteList({"127.0.0.1"}));
+    const auto load = [&](const std::string& path) {
+        view.NavigatePost(server.Url(path), 0, "", "", nullptr, 0);
+        return testsupport::WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return !view.IsLoading() && view.PicturesDue() == 0 && view.Loader().Running() == 0;
+        });
+    };
+    const auto requested = [&](const std::string& path) {
+        const std::vector<std::string> requests = server.Requests();
+        return std::count(requests.begin(), requests.end(), "GET " + path + " HTTP/1.1");
+    };
+
+    for (const int on : {1, 0}) {
+        SCOPED_TRACE(on != 0 ? "filter on" : "filter off");
+        view.SetFilter(on);
+        const auto landed = requested("/landing.htm");
+        ASSERT_TRUE(load("/home"));
+        EXPECT_TRUE(view.GetPageError().empty()) << "a redirect to the same host: " << view.GetPageError();
+        ASSERT_TRUE(load("/away"));
+        EXPECT_EQ(view.GetPageError().empty(), on == 0) << view.GetPageError();
+        ASSERT_TRUE(load("/round"));
+        EXPECT_EQ(view.GetPageError().empty(), on == 0) << "off the list and back: " << view.GetPageError();
+        EXPECT_EQ(requested("/landing.htm") - landed, on != 0 ? 1 : 3);
+
+        const auto far = requested("/far.png");
+        ASSERT_TRUE(load("/pictures.htm"));
+        EXPECT_EQ(requested("/far.png") - far, on != 0 ? 0 : 1) << "a picture of a host off the list";
+    }
+    EXPECT_EQ(requested("/near.png"), 2);
 }
 
 // The stand-in browser writes each address it is given as a line beside itself.
