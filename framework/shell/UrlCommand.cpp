@@ -68,6 +68,11 @@ int UrlCommand::Execute()
     const auto is = [&](const char* word) {
         return platform::EqualsIgnoringAsciiCase(address_, std::string(kAppScheme) + "//" + word + "/");
     };
+    const bool command = is("changeclothing") || is("becomemember") || is("memberclose");
+    if (command && !MayAskLobby()) {
+        ZekLog("a lobby command of a link the program followed for the page was not run");
+        return 1;
+    }
     CGameApp* app = GetApp();
     if (is("changeclothing")) {
         if (app != nullptr) {
@@ -84,10 +89,16 @@ int UrlCommand::Execute()
     return is("memberclose") ? 1 : 0;
 }
 
+bool UrlCommand::MayAskLobby() const
+{
+    return origin_ != LinkOrigin::kPage;
+}
+
 int UrlCommand::Open()
 {
     CGameApp* app = GetApp();
     const std::string address = ToHttp();
+    const int sign = app != nullptr && app->IsStandalone() == 0 && MayAskLobby() && owner_.MaySign(address) ? 1 : 0;
     if (IsNewScheme() != 0) {
         // An address the server or a page gives opens no browser by itself.
         if (origin_ != LinkOrigin::kUserClick) {
@@ -99,16 +110,13 @@ int UrlCommand::Open()
             return 1;
         }
         if (app != nullptr) {
-            app->OpenWebPage(address, 0);
+            app->OpenWebPage(address, sign);
         }
         return 1;
     }
     if (IsOldScheme() == 0) {
         return 1;
     }
-    const int sign =
-        app != nullptr && app->IsStandalone() == 0 && origin_ == LinkOrigin::kProgram && owner_.MaySign(address) ? 1
-                                                                                                                 : 0;
     owner_.FollowLink(app != nullptr ? app->MakeSignUrl(address, sign) : address, origin_);
     return 1;
 }

@@ -2,6 +2,9 @@
 // navigate to it. The platform's own schemes are claimed: "lqfold:" (open the address in the view
 // itself, signed for the lobby) and "lqfnew:" (open it in the user's browser) are posted to the
 // view and opened from there; "lqfapp://<command>/" asks the lobby to show one of its windows.
+// Only the program's own addresses (the server's, the lobby's) and the user's clicks may ask the
+// lobby for anything, a window or a signature; a link the program follows for the page (an
+// element clicked by id) runs no lobby command and is never signed.
 // Anything not claimed is navigated normally, under the view's domain filter. Every scheme and
 // command is compared ignoring case; an address only selects among these fixed actions, and every
 // page it leads to is handed on as http.
@@ -36,13 +39,15 @@ public:
     // 1 when the command takes the link (the view then cancels the navigation), else 0; an address
     // longer than CFixHtmlView::kMaxAddressBytes is never taken. An old or
     // new scheme posts the command to the view (IsPosted tells whether the post was taken: the
-    // command then belongs to that message); an app command does its action at once.
+    // command then belongs to that message); an app command does its action at once, or nothing
+    // when its link's origin may not ask the lobby.
     virtual int Execute();
     // For a posted command: a new scheme opens ToHttp in the user's browser, an old one navigates
     // the view to it, keeping the link's origin. The signature is added (when the client has a
-    // lobby) only to an address the program was given whose host the view's domain list holds;
-    // the browser opens only for the user's click, unsigned and, with the view's filter on, only
-    // to a listed host. Returns 1.
+    // lobby) only to an address whose origin may ask the lobby and whose host the view's domain
+    // list holds (the browser then gets it through a private page, never on a command line); the
+    // browser opens only for the user's click and, with the view's filter on, only to a listed
+    // host. Returns 1.
     virtual int Open();
     // The address with everything before its first ':' replaced by "http"; "http" without a ':'.
     virtual std::string ToHttp() const;
@@ -52,6 +57,8 @@ public:
 
 private:
     bool StartsWith(const char* prefix) const;
+    // Whether the link's origin may ask the lobby for a window or a signature.
+    bool MayAskLobby() const;
 
     CFixHtmlView& owner_;
     std::string address_;

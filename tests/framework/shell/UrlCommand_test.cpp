@@ -129,6 +129,27 @@ TEST(UrlCommand, AppCommandsAskTheLobbyForItsWindowsAndOnlyWhenWrittenWhole)
         ASSERT_EQ(lobby.posts.size(), 1u);
         EXPECT_EQ(lobby.posts[0], std::make_tuple(c.posted, WPARAM{1001}, LPARAM{0}));
     }
+
+    // A link the program clicks for the page (an element by its id) asks the lobby for nothing; the
+    // same link clicked by the user, or given by the server, does.
+    view.ShowHtml(
+        "<a id='shop' href='lqfapp://changeclothing/'>shop</a> <a id='vip' href='lqfapp://becomemember/'>vip</a>",
+        "http://example.com/");
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return view.HasPage() && !view.LinksOfId("shop").empty();
+    }));
+    lobby.posts.clear();
+    view.ClickElementById("shop");
+    view.ClickElementById("vip");
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(lobby.posts.empty()) << "the program's click ran a lobby command";
+    EXPECT_TRUE(view.navigated.empty()) << "the command is claimed, not navigated";
+    view.FollowLink("lqfapp://changeclothing/", LinkOrigin::kUserClick);
+    view.NavigatePost("lqfapp://becomemember/", 0, "", "", nullptr, 0);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(lobby.posts,
+              (std::vector<std::tuple<UINT, WPARAM, LPARAM>>{{WM_APP + 1775, 1001, 0}, {WM_APP + 1776, 1001, 0}}));
 }
 
 // A key file with entry kAdvertDomainKeyEntry, and the allowed-domain list enciphered with it.
@@ -299,12 +320,15 @@ TEST_F(DomainListTest, TheAdvertControlTakesThePlatformsLinksAndFiltersTheRest)
         EXPECT_EQ(view.navigated, c.navigated);
     }
 
-    // Links of the page, clicked by the user or for the program, are never signed.
+    // A link the user clicks is signed like the program's own addresses (to listed hosts only); one
+    // the program follows for the page never is.
     view.navigated.clear();
     view.FollowLink("lqfold://www.example.com/shop", LinkOrigin::kUserClick);
     view.FollowLink("lqfold://www.example.com/rank", LinkOrigin::kPage);
+    view.FollowLink("lqfold://javascript:@evil.org/", LinkOrigin::kUserClick);
     platform::PumpUntilIdle();
-    EXPECT_EQ(view.navigated, (std::vector<std::string>{"http://www.example.com/shop", "http://www.example.com/rank"}));
+    EXPECT_EQ(view.navigated,
+              (std::vector<std::string>{"http://www.example.com/shop?uid=1001&sign=", "http://www.example.com/rank"}));
 
     // With the filter off everything a command does not claim goes through, but only listed hosts
     // get the signature.
@@ -383,13 +407,20 @@ TEST_F(DomainListTest, RedirectsAndPicturesAreHeldToTheListWhileTheFilterIsOn)
     EXPECT_EQ(requested("/near.png"), 2);
 }
 
-// The stand-in browser writes each address it is given as a line beside itself.
+// The stand-in browser writes each address it is given as a line beside itself; for a private
+// page that forwards the browser, "page " and the address it forwards to, with the page's mode.
 class BrowserTest : public DomainListTest {
 protected:
     BrowserTest()
     {
         const fs::path opener = folder_.Path() / "opener";
-        std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$0.log\"\n";
+        std::ofstream(opener) << "#!/bin/sh\n"
+                                 "case \"$1\" in\n"
+                                 "file://*) page=${1#file://}\n"
+                                 "  printf 'page %s %s\\n' \"$(stat -c %a \"$page\")\" "
+                                 "\"$(sed -n 's/.*url=\\([^\"]*\\)\".*/\\1/p' \"$page\")\" >> \"$0.log\" ;;\n"
+                                 "*) printf '%s\\n' \"$1\" >> \"$0.log\" ;;\n"
+                                 "esac\n";
         chmod(opener.c_str(), 0700);
         platform::SetUrlOpenerForTesting(opener);
     }
@@ -402,7 +433,7 @@ protected:
     }
 };
 
-TEST_F(BrowserTest, OnlyTheUsersClickOpensTheBrowserAndNeverWithTheSignature)
+TEST_F(BrowserTest, OnlyTheUsersClickOpensTheBrowserAndTheSignatureOnlyThroughAPrivatePage)
 {
     ShellTestApp app;
     LoadKeys(app);
@@ -421,8 +452,10 @@ TEST_F(BrowserTest, OnlyTheUsersClickOpensTheBrowserAndNeverWithTheSignature)
     // A new-scheme address the server gives, or one the page follows by itself, opens nothing.
     view.NavigatePost("LQFNEW://example.com/server", 0, "", "", nullptr, 0);
     view.FollowLink("lqfnew://example.com/page", LinkOrigin::kPage);
-    // A clicked new-scheme link opens in the browser unsigned, and only to a listed host.
+    // A clicked new-scheme link opens in the browser only to a listed host, signed: the signed
+    // address goes to the browser in a page of the user's own, never on its command line.
     view.FollowLink("lqfnew://other.org/clicked", LinkOrigin::kUserClick);
+    view.FollowLink("lqfnew://javascript:@evil.org/clicked", LinkOrigin::kUserClick);
     view.FollowLink("LQFNEW://example.com/two", LinkOrigin::kUserClick);
     platform::PumpUntilIdle();
     EXPECT_EQ(view.GetLocationUrl(), "http://example.com/one");
@@ -447,7 +480,8 @@ TEST_F(BrowserTest, OnlyTheUsersClickOpensTheBrowserAndNeverWithTheSignature)
         at = end + 1;
     }
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{"http://example.com/one", "http://example.com/two"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"http://example.com/one",
+                                               "page 600 http://example.com/two?uid=1001&amp;sign="}));
 }
 
 TEST(UrlCommand, OverLongAddressesAreNeitherClaimedNorNavigated)
