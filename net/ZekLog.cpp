@@ -1,12 +1,12 @@
 #include "net/ZekLog.h"
 
+#include "platform/LogFile.h"
 #include "platform/Paths.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 #include <string>
 
@@ -47,12 +47,7 @@ void CopyCut(char* destination, std::size_t capacity, const char* source)
 
 bool AppendTo(const std::filesystem::path& file, const char* line, std::size_t length)
 {
-    std::ofstream out(file, std::ios::binary | std::ios::app);
-    if (!out) {
-        return false;
-    }
-    out.write(line, static_cast<std::streamsize>(length));
-    return static_cast<bool>(out);
+    return platform::WriteLogFile(file, line, length, true);
 }
 
 void AppendLine(const std::tm& when, const char* line, std::size_t length)
@@ -86,6 +81,8 @@ void WriteLocked(const char* text)
         return;
     }
     std::size_t length = std::min(static_cast<std::size_t>(used), sizeof g_state.line - 3);
+    length = platform::HideSignatures(g_state.line, length);
+    g_state.line[length] = '\0';
     if (g_state.flags & kZekLogCrLf) {
         g_state.line[length++] = '\r';
         g_state.line[length++] = '\n';

@@ -2,7 +2,8 @@
 // Any thread: one lock, alive for the whole process, serialises the entries.
 //
 // Each entry is one line "yyyy/mm/dd  hh:mm:ss  text" (local time), ended by CR LF under kZekLogCrLf,
-// appended to the file <folder>/<prefix>yyyymmdd.log, which is opened and closed for every entry.
+// appended to the file <folder>/<prefix>yyyymmdd.log (mode 0600), which is opened and closed for
+// every entry. The value of an address's "sign=" field is written as '*'.
 // The folder is a setting; until it is set the program folder is used when a file can be made there,
 // else the user's state folder. Passwords and keys are never handed to this log.
 #pragma once

@@ -140,10 +140,16 @@ port=${line#listening port=}
 echo "run.sh: table server on 127.0.0.1:$port (log: $log)"
 
 # The room's web pages, on loopback only.
+# Its log is the user's only, and keeps each request's path without its query (a signed page's
+# query holds the lobby's signature).
 web_log=$state/mrvt/web.log
+install -m 600 /dev/null "$web_log"
 python3 - "$bin/web" >"$web_port_file" 2>"$web_log" <<'PY' &
 import functools, http.server, sys
-handler = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])
+class Handler(http.server.SimpleHTTPRequestHandler):
+    def log_request(self, code="-", size="-"):
+        self.log_message('"%s %s" %s', self.command, self.path.split("?", 1)[0], code)
+handler = functools.partial(Handler, directory=sys.argv[1])
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
 print("listening port=%d" % server.server_address[1], flush=True)
 server.serve_forever()

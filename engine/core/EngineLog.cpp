@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/core/EngineFiles.h"
+#include "platform/LogFile.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -35,21 +36,16 @@ std::string FormatLine(const std::tm& t, const char* gap, const std::string& tex
     return stamp + text + "\r\n";
 }
 
-// One unbuffered write of the whole line on a file opened for appending: the line lands at the
-// end in one piece even when another writer shares the file.
-void WriteLine(const std::string& fileName, const char* mode, const std::string& line)
+// One write of the whole line on a file opened for appending: the line lands at the end in one
+// piece even when another writer shares the file.
+void WriteLine(const std::string& fileName, bool append, std::string line)
 {
     const std::string path = MakeModulePath(fileName);
     if (path.empty()) {
         return;
     }
-    std::FILE* file = std::fopen(platform::NativePath(path).c_str(), mode);
-    if (file == nullptr) {
-        return;
-    }
-    std::setvbuf(file, nullptr, _IONBF, 0);
-    std::fwrite(line.data(), 1, line.size(), file);
-    std::fclose(file);
+    line.resize(platform::HideSignatures(line.data(), line.size()));
+    platform::WriteLogFile(platform::NativePath(path), line.data(), line.size(), append);
 }
 
 std::string DailyLogNameFor(const std::tm& t)
@@ -73,12 +69,12 @@ void WriteDailyLog(const char* format, ...)
     const std::string text = FormatText(format, args);
     va_end(args);
     const std::tm now = LocalNow(); // one reading: the line's date names its file
-    WriteLine(DailyLogNameFor(now), "ab", FormatLine(now, "      ", text));
+    WriteLine(DailyLogNameFor(now), true, FormatLine(now, "      ", text));
 }
 
 void WriteRunLogStart()
 {
-    WriteLine(kRunLogFileName, "wb", FormatLine(LocalNow(), "     ", "GameCore Start"));
+    WriteLine(kRunLogFileName, false, FormatLine(LocalNow(), "     ", "GameCore Start"));
 }
 
 void WriteRunLog(const char* format, ...)
@@ -87,5 +83,5 @@ void WriteRunLog(const char* format, ...)
     va_start(args, format);
     const std::string text = FormatText(format, args);
     va_end(args);
-    WriteLine(kRunLogFileName, "ab", FormatLine(LocalNow(), "     ", text));
+    WriteLine(kRunLogFileName, true, FormatLine(LocalNow(), "     ", text));
 }

@@ -75,6 +75,37 @@ TEST_F(ZekLogTest, WritesDatedLinesToTheDailyFile)
               "2026/12/19  08:05:09  second\r\n");
 }
 
+// A log is read by more eyes than the user's: it is the user's own file, and an address signed
+// for the lobby reaches it without its signature.
+TEST_F(ZekLogTest, TheFileIsPrivateAndSignaturesAreHidden)
+{
+    ZekLogInit("Game", 0xA001D);
+    const std::pair<const char*, const char*> cases[] = {
+        {"the page http://ad.example/a?uid=7&sign=c2VjcmV0%2B could not be shown: too deep",
+         "the page http://ad.example/a?uid=7&sign=* could not be shown: too deep"},
+        {"http://ad.example/a?SIGN=abc#top and http://b.example/?x=1&Sign=def&y=2",
+         "http://ad.example/a?SIGN=*#top and http://b.example/?x=1&Sign=*&y=2"},
+        {"<a href=\"http://a/?sign=q\">", "<a href=\"http://a/?sign=*\">"},
+        {"design=kept ?sign= &nosign=kept", "design=kept ?sign= &nosign=kept"},
+    };
+    std::string expected;
+    for (const auto& [text, logged] : cases) {
+        ZekLog("%s", text);
+        expected += std::string("2026/12/19  08:05:09  ") + logged + "\r\n";
+    }
+    const std::filesystem::path file = folder_ / "Game20261219.log";
+    EXPECT_EQ(ReadAll(file), expected);
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // A file an older client made open to others is narrowed at its next line.
+    std::filesystem::permissions(file, std::filesystem::perms::group_read | std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    ZekLog("again");
+    EXPECT_EQ(std::filesystem::status(file).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(ZekLogTest, FlagsDecideTheFileAndTheLineEnd)
 {
     ZekLogInit("NoFile", kZekLogCrLf);

@@ -187,15 +187,24 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     // The lobby wrote the allowed-domain list (one record) into the client's working folder.
     EXPECT_EQ(Slurp(bin() / "Share/advert/domain.dat").size(), 64u) << Output();
 
-    // The server's log, which holds the deal's seed, is the user's only.
-    EXPECT_EQ(fs::status(serverLog()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The server's log, which holds the deal's seed, and the web server's, which the advert pages'
+    // requests reach, are the user's only.
+    const fs::path webLog = top.Path() / "state/mrvt/web.log";
+    for (const fs::path& file : {serverLog(), webLog}) {
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+    }
 
     // A second run keeps the keys and starts a server again; a log an older run left open is closed.
     fs::permissions(serverLog(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    fs::permissions(webLog, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     ASSERT_EQ(Run(""), 0) << Output();
     EXPECT_EQ(Slurp(keys()), keyText);
     EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos);
-    EXPECT_EQ(fs::status(serverLog()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    for (const fs::path& file : {serverLog(), webLog}) {
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+    }
 
     // A key file of an earlier run, without entry 4, keeps its keys and gets that entry.
     const std::string older = keyText.substr(0, keyText.rfind(entries[4]));

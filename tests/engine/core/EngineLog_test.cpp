@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 #include <string>
 
@@ -21,6 +22,29 @@ TEST(EngineLogTest, LinesCarryTheDateTimeAndTheirOwnGap)
                          R"(\d{4}/\d{2}/\d{2}     \d{2}:\d{2}:\d{2}     VelorinVesion:1\.000000\r\n)");
     EXPECT_TRUE(std::regex_match(folder.Read(kRunLogFileName), run)) << folder.Read(kRunLogFileName);
     EXPECT_TRUE(std::regex_match(DailyLogFileName(), std::regex(R"(Game\d{8}\.log)")));
+}
+
+TEST(EngineLogTest, TheLogsAreTheUsersOwnAndCarryNoSignature)
+{
+    TempProgramFolder folder;
+    WriteRunLogStart();
+    WriteRunLog("opening %s", "http://ad.example/a?uid=7&sign=c2VjcmV0");
+    WriteDailyLog("opening %s", "http://ad.example/a?sign=c2VjcmV0&x=1");
+    EXPECT_NE(folder.Read(kRunLogFileName).find("opening http://ad.example/a?uid=7&sign=*\r\n"), std::string::npos)
+        << folder.Read(kRunLogFileName);
+    EXPECT_NE(folder.Read(DailyLogFileName()).find("opening http://ad.example/a?sign=*&x=1\r\n"), std::string::npos)
+        << folder.Read(DailyLogFileName());
+    for (const std::string name : {std::string(kRunLogFileName), DailyLogFileName()}) {
+        EXPECT_EQ(std::filesystem::status(folder.Path() / name).permissions(),
+                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
+            << name;
+    }
+    // The run log made afresh at the next start by an older client's file open to others.
+    std::filesystem::permissions(folder.Path() / kRunLogFileName, std::filesystem::perms::others_read,
+                                 std::filesystem::perm_options::add);
+    WriteRunLogStart();
+    EXPECT_EQ(std::filesystem::status(folder.Path() / kRunLogFileName).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(EngineLogTest, LongTextsAreCutTo1023Bytes)
