@@ -25,6 +25,7 @@ constexpr int WSAEINPROGRESS = 10036;
 constexpr int WSAENOTSOCK = 10038;
 constexpr int WSAEMSGSIZE = 10040;
 constexpr int WSAEADDRINUSE = 10048;
+constexpr int WSAEADDRNOTAVAIL = 10049;
 constexpr int WSAENETUNREACH = 10051;
 constexpr int WSAECONNABORTED = 10053;
 constexpr int WSAECONNRESET = 10054;
@@ -37,6 +38,9 @@ constexpr int WSAHOST_NOT_FOUND = 11001;
 // The calling thread's last socket error, set by every failing call below.
 int SocketLastError();
 void SetSocketLastError(int error);
+// The system's reason for one of the codes above, as a person reads it ("Address already in use");
+// "error N" for a code the system has no text for.
+std::string SocketErrorText(int error);
 
 // An IPv4 address and port, both in host byte order.
 struct Ipv4Endpoint {

@@ -11,6 +11,7 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -47,6 +48,8 @@ int FromErrno(int e)
         return WSAEMSGSIZE;
     case EADDRINUSE:
         return WSAEADDRINUSE;
+    case EADDRNOTAVAIL:
+        return WSAEADDRNOTAVAIL;
     case ENETUNREACH:
         return WSAENETUNREACH;
     case ECONNABORTED:
@@ -65,6 +68,35 @@ int FromErrno(int e)
     default:
         return WSAEINVAL;
     }
+}
+
+// The system's error of a code of FromErrno; 0 for a code without one.
+int ToErrno(int error)
+{
+    constexpr std::pair<int, int> kPairs[] = {
+        {WSAEINTR, EINTR},
+        {WSAEACCES, EACCES},
+        {WSAEINVAL, EINVAL},
+        {WSAEWOULDBLOCK, EWOULDBLOCK},
+        {WSAEINPROGRESS, EALREADY},
+        {WSAENOTSOCK, ENOTSOCK},
+        {WSAEMSGSIZE, EMSGSIZE},
+        {WSAEADDRINUSE, EADDRINUSE},
+        {WSAEADDRNOTAVAIL, EADDRNOTAVAIL},
+        {WSAENETUNREACH, ENETUNREACH},
+        {WSAECONNABORTED, ECONNABORTED},
+        {WSAECONNRESET, ECONNRESET},
+        {WSAENOTCONN, ENOTCONN},
+        {WSAETIMEDOUT, ETIMEDOUT},
+        {WSAECONNREFUSED, ECONNREFUSED},
+        {WSAEHOSTUNREACH, EHOSTUNREACH},
+    };
+    for (const auto& [code, e] : kPairs) {
+        if (code == error) {
+            return e;
+        }
+    }
+    return 0;
 }
 
 int Fail(int e)
@@ -105,6 +137,17 @@ int SocketLastError()
 void SetSocketLastError(int error)
 {
     t_lastError = error;
+}
+
+std::string SocketErrorText(int error)
+{
+    const int e = ToErrno(error);
+    if (e == 0) {
+        return "error " + std::to_string(error);
+    }
+    char text[256] = {};
+    // The GNU strerror_r: the text may be a static one rather than the buffer.
+    return ::strerror_r(e, text, sizeof text);
 }
 
 bool ParseDottedIpv4(const std::string& host, std::uint32_t* address)

@@ -12,6 +12,7 @@
 #include "ToolRunner.h"
 #include "platform/Paths.h"
 #include "platform/posix/ChildProcess.h"
+#include "tests/support/LoopbackStream.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -79,6 +80,20 @@ TEST(TableServerProgram, RefusesWhatItCannotUse)
         EXPECT_NE(tool.Errors().find("tableserver: "), std::string::npos);
         EXPECT_EQ(tool.Errors().find("a0a1a2"), std::string::npos) << "no key in a message";
     }
+}
+
+TEST(TableServerProgram, APortInUseIsReportedWithTheSystemsReason)
+{
+    ToolRunner tool;
+    const std::string keys = WriteKeys(tool, "keys", kKeys);
+    testsupport::LoopbackListener taken;
+    ASSERT_EQ(tool.Run("tableserver", {"--key-file", keys, "--port", std::to_string(taken.Port())}), 1)
+        << tool.Errors();
+    EXPECT_EQ(tool.Output(), "") << "nothing listened";
+    EXPECT_NE(tool.Errors().find("tableserver: cannot listen on 127.0.0.1:" + std::to_string(taken.Port()) +
+                                 ": Address already in use\n"),
+              std::string::npos)
+        << tool.Errors();
 }
 
 TEST(TableServerProgram, EndsCleanlyOnSigterm)
