@@ -23,6 +23,22 @@ RawTableClient::RawTableClient(std::uint16_t port) : stream_(testsupport::Loopba
     }
 }
 
+RawTableClient::RawTableClient(std::uint16_t port, std::uint32_t fromAddress)
+{
+    platform::SocketHandle socket = platform::CreateTcpSocket();
+    if (socket == platform::kInvalidSocket) {
+        return;
+    }
+    std::uint32_t loopback = 0;
+    if (!platform::ParseDottedIpv4("127.0.0.1", &loopback) || !platform::BindSocket(socket, {fromAddress, 0}) ||
+        platform::ConnectWithTimeout(socket, {loopback, port}, testsupport::kSafetyMs) != 0) {
+        platform::CloseSocket(socket);
+        return;
+    }
+    stream_ = std::make_unique<testsupport::LoopbackStream>(socket);
+    session_ = std::make_unique<testsupport::ZekServerSession>(*stream_, Codec());
+}
+
 RawTableClient::~RawTableClient() = default;
 
 testsupport::ZekCodecSettings RawTableClient::Codec()

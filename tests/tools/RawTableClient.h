@@ -20,6 +20,8 @@ public:
     static constexpr std::int32_t kTable = 0;
 
     explicit RawTableClient(std::uint16_t port);
+    // The same from another loopback address of this machine (127.x.y.z, host order).
+    RawTableClient(std::uint16_t port, std::uint32_t fromAddress);
     ~RawTableClient();
 
     bool Connected() const { return stream_ != nullptr; }

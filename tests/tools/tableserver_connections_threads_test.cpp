@@ -1,7 +1,9 @@
 // The table server's door: connections that never greet or never enter cannot hold its places
-// (a greeting deadline, then an enter deadline, a few waiting places per address, the oldest
-// silent connection giving way when the server is full), and a server whose clients sit at the
-// table waits instead of spinning once their enter deadlines have passed.
+// (a greeting deadline, then a short enter deadline, a few waiting places per address, the oldest
+// silent connection and then the oldest greeted one giving way when the server is full, while the
+// players at the table keep theirs), and a server whose clients sit at the table waits instead of
+// spinning once their enter deadlines have passed. A client that sends faster than its budget is
+// slowed down and keeps its seat.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,6 +34,12 @@ TableServerSettings Settings(std::size_t perAddress = 8)
 std::string Link(std::size_t n)
 {
     return "closed link=" + std::to_string(n) + " chair=-1:";
+}
+
+// 127.0.0.n, in host order.
+std::uint32_t Loopback(std::uint32_t n)
+{
+    return (127u << 24) | n;
 }
 
 TEST(TableServerDoor, ConnectionsThatNeverGreetCannotHoldEveryPlace)
@@ -69,6 +77,34 @@ TEST(TableServerDoor, OneAddressHoldsOnlyAFewWaitingPlaces)
     EXPECT_TRUE(waiting.back()->Sync()) << server.Dump();
 }
 
+TEST(TableServerDoor, GreetedConnectionsFromSeveralAddressesGiveWayToPlayersAndNotThePlayersToThem)
+{
+    TableServerHarness server(Settings());
+    RawTableClient first(server.Port());
+    ASSERT_EQ(first.Enter(kUser, kChair), kEnteredWaiting) << server.Dump();
+    // Eight from each of four addresses greet (the greeting needs no key) and wait: the last of them
+    // finds the server full.
+    std::vector<std::unique_ptr<RawTableClient>> greeted;
+    for (std::uint32_t address = 2; address <= 5; ++address) {
+        for (int i = 0; i < 8; ++i) {
+            greeted.push_back(std::make_unique<RawTableClient>(server.Port(), Loopback(address)));
+            ASSERT_TRUE(greeted.back()->Connected());
+            ASSERT_TRUE(greeted.back()->Greet());
+            ASSERT_TRUE(server.WaitFor("greeted link=", greeted.size() + 1)) << server.Dump();
+        }
+    }
+    // A second player gets in at once, and the one at the table stays.
+    RawTableClient second(server.Port());
+    EXPECT_EQ(second.Enter(kUser + 1, kChair + 1), kEnteredWaiting) << server.Dump();
+    EXPECT_TRUE(first.Sync()) << server.Dump();
+    EXPECT_TRUE(greeted[0]->WaitClosed()) << server.Dump();
+    EXPECT_TRUE(greeted[1]->WaitClosed()) << server.Dump();
+    EXPECT_EQ(server.Count("dropped link=2: the oldest connection that has not entered"), 1u) << server.Dump();
+    EXPECT_EQ(server.Count("dropped link=3: the oldest connection that has not entered"), 1u) << server.Dump();
+    EXPECT_EQ(server.Count("dropped"), 2u) << server.Dump();
+    EXPECT_EQ(server.Count("refused a connection"), 0u) << server.Dump();
+}
+
 TEST(TableServerDoor, AGreetingIsDueSoonAndEnteringSomeTimeAfterIt)
 {
     platform::ManualClock clock;
@@ -88,6 +124,47 @@ TEST(TableServerDoor, AGreetingIsDueSoonAndEnteringSomeTimeAfterIt)
     clock.Advance(2);
     EXPECT_TRUE(greeted.WaitClosed()) << server.Dump();
     EXPECT_EQ(server.Count(Link(2) + " it did not enter the table in time"), 1u) << server.Dump();
+}
+
+TEST(TableServerDoor, AConnectionThatGreetedAndDoesNotEnterGoesWithinSeconds)
+{
+    platform::ManualClock clock;
+    TableServerHarness server(Settings());
+    RawTableClient greeted(server.Port());
+    ASSERT_TRUE(greeted.Greet());
+    ASSERT_TRUE(server.WaitFor("greeted link=1")) << server.Dump();
+    clock.Advance(10000);
+    EXPECT_TRUE(greeted.WaitClosed()) << server.Dump();
+    EXPECT_EQ(server.Count(Link(1) + " it did not enter the table in time"), 1u) << server.Dump();
+}
+
+TEST(TableServerPace, AClientFasterThanItsBudgetIsSlowedDownAndKeepsItsSeat)
+{
+    platform::ManualClock clock;
+    TableServerHarness server(Settings());
+    RawTableClient player(server.Port());
+    ASSERT_EQ(player.Enter(kUser, kChair), kEnteredWaiting) << server.Dump();
+    // The version request and the enter took two of the burst.
+    const std::size_t burst = static_cast<std::size_t>(TableServer::kRequestBurst) - 2;
+    const std::size_t perSecond = static_cast<std::size_t>(TableServer::kRequestsPerSecond);
+    std::vector<std::int32_t> serials;
+    for (std::size_t i = 0; i < burst + 3 * perSecond; ++i) {
+        serials.push_back(player.Send(201001, {}));
+        ASSERT_NE(serials.back(), 0);
+    }
+    const auto recv = [&] { return server.Count("recv link=1 "); };
+    testsupport::ZekReceived m;
+    // The burst is served at once; the rest waits while the clock stands, a second's worth each second.
+    ASSERT_TRUE(player.WaitReply(serials[burst - 1], &m)) << server.Dump();
+    EXPECT_EQ(recv(), burst + 2) << server.Dump();
+    for (std::size_t second = 1; second <= 3; ++second) {
+        clock.Advance(1000);
+        ASSERT_TRUE(player.WaitReply(serials[burst + second * perSecond - 1], &m)) << server.Dump();
+        EXPECT_EQ(recv(), burst + 2 + second * perSecond) << server.Dump();
+    }
+    EXPECT_EQ(server.Count("closed link=1"), 0u) << server.Dump();
+    clock.Advance(1000);
+    EXPECT_TRUE(player.Sync()) << server.Dump();
 }
 
 TEST(TableServerDoor, AServerWithAClientAtTheTableWaitsLongAfterTheEnterDeadline)

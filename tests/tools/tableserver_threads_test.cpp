@@ -283,14 +283,6 @@ TEST(TableServerInput, DamagedFramingEndsTheConnection)
              c.Send(200110, rawbodies::EnterRecord(1003, 9));
          },
          "a seat out of range"},
-        {"requests without pause",
-         [](RawTableClient& c) {
-             c.Greet();
-             for (int i = 0; i < 150; ++i) {
-                 c.Send(201001, {}, false);
-             }
-         },
-         "requests without pause"},
     };
     for (const WireCase& c : cases) {
         RawTableClient client(server.Port());

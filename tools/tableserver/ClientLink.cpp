@@ -51,6 +51,7 @@ bool ClientLink::Receive(std::vector<LinkRequest>& requests, std::string* reason
     const long n = platform::Receive(socket_, space, kReadSlice);
     accumulator.Truncate(held + static_cast<std::size_t>(n > 0 ? n : 0));
     if (n == 0) {
+        streamEnded_ = true;
         *reason = "the client ended the connection";
         return false;
     }

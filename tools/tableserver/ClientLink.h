@@ -63,6 +63,8 @@ public:
     int Id() const { return id_; }
     platform::SocketHandle Socket() const { return socket_; }
     bool Greeted() const { return greeted_; }
+    // Whether Receive ended the link because the client ended its stream (not for a broken rule).
+    bool StreamEnded() const { return streamEnded_; }
     bool HasOutput() const { return output_.Length() > 0; }
     std::size_t QueuedBytes() const { return output_.Length(); }
 
@@ -77,6 +79,7 @@ private:
     platform::SocketHandle socket_ = platform::kInvalidSocket;
     const std::uint8_t* key_ = nullptr;
     bool greeted_ = false;
+    bool streamEnded_ = false;
     ZekFrameReader reader_;
     // The request being assembled: its serial, the next chunk number and the pieces so far.
     bool assembling_ = false;

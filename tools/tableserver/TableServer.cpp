@@ -1,6 +1,7 @@
 #include "tools/tableserver/TableServer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -96,8 +97,8 @@ bool TableServer::Listen(std::string* error)
     listener_ = platform::CreateTcpSocket();
     if (listener_ == platform::kInvalidSocket || !platform::BindSocket(listener_, at) ||
         !platform::ListenSocket(listener_, 16) || !platform::LocalEndpoint(listener_, &at)) {
-        *error = "cannot listen on " + settings_.bindAddress + ":" + std::to_string(settings_.port) + " (error " +
-                 std::to_string(platform::SocketLastError()) + ")";
+        *error = "cannot listen on " + settings_.bindAddress + ":" + std::to_string(settings_.port) + ": " +
+                 platform::SocketErrorText(platform::SocketLastError());
         return false;
     }
     port_ = at.port;
@@ -143,7 +144,10 @@ bool TableServer::PassOnce()
     watches_.clear();
     watches_.push_back({listener_, true, false, {}});
     for (const auto& peer : peers_) {
-        watches_.push_back({peer->link->Socket(), true, peer->link->HasOutput(), {}});
+        // A peer whose requests wait for its budget is not looked at: the socket holds what it sends,
+        // its output goes at each pass and its budget's return ends the wait.
+        const platform::SocketHandle socket = peer->unserved.empty() ? peer->link->Socket() : platform::kInvalidSocket;
+        watches_.push_back({socket, true, peer->link->HasOutput(), {}});
     }
     const int wait = WaitMs();
     if (wait == 0) {
@@ -155,11 +159,15 @@ bool TableServer::PassOnce()
     }
     const std::size_t served = peers_.size();
     for (std::size_t i = 0; i < served; ++i) {
+        Peer& peer = *peers_[i];
         const platform::PollResult& r = watches_[i + 1].result;
-        if (r.readable || r.hangup || r.error) {
-            ReadPeer(*peers_[i]);
-            if (peers_[i]->greetedAt < 0 && peers_[i]->link->Greeted()) {
-                peers_[i]->greetedAt = platform::NowMs();
+        if (!peer.unserved.empty()) {
+            ServeUnserved(peer);
+        } else if (r.readable || r.hangup || r.error) {
+            ReadPeer(peer);
+            if (peer.greetedAt < 0 && peer.link->Greeted()) {
+                peer.greetedAt = platform::NowMs();
+                log_.Line("greeted link=%d", peer.link->Id());
             }
         }
     }
@@ -203,7 +211,7 @@ int TableServer::WaitMs() const
         due = std::min(due, match_->NextDue());
     }
     for (const auto& peer : peers_) {
-        due = std::min(due, Deadline(*peer));
+        due = std::min({due, Deadline(*peer), BudgetDue(*peer)});
     }
     const auto wait = static_cast<int>(std::clamp<platform::Millis>(due - now, 0, kLongestWaitMs));
     // A manual clock moves without waking the poller: it is looked at again soon.
@@ -240,11 +248,18 @@ bool TableServer::MakeRoom(std::uint32_t address)
     if (live < kMostClients) {
         return true;
     }
+    // The greeting needs no key: a connection that greeted and waits gives way as well, after those
+    // that did not greet.
     Peer* oldest = oldestWhere(ungreeted);
+    const char* what = "has not greeted";
+    if (oldest == nullptr) {
+        oldest = oldestWhere([&](const auto& p) { return waiting(p) && !p->closing; });
+        what = "has not entered";
+    }
     if (oldest == nullptr) {
         return false;
     }
-    log_.Line("dropped link=%d: the oldest connection that has not greeted, to make room", oldest->link->Id());
+    log_.Line("dropped link=%d: the oldest connection that %s, to make room", oldest->link->Id(), what);
     oldest->endReason = "it gave way to a newer connection";
     return true;
 }
@@ -288,13 +303,31 @@ void TableServer::ReadPeer(Peer& peer)
     std::string reason;
     const bool open = peer.link->Receive(requests, &reason);
     for (LinkRequest& request : requests) {
-        if (!peer.endReason.empty() || peer.closing) {
-            break;
-        }
+        peer.unserved.push_back(std::move(request));
+    }
+    if (!open && !peer.link->StreamEnded()) {
+        // It broke the rules: what it sent before that is not served.
+        peer.endReason = reason;
+        return;
+    }
+    if (!open) {
+        peer.endAfterUnserved = reason;
+    }
+    ServeUnserved(peer);
+}
+
+void TableServer::ServeUnserved(Peer& peer)
+{
+    while (!peer.unserved.empty() && peer.endReason.empty() && !peer.closing && TakeBudget(peer)) {
+        LinkRequest request = std::move(peer.unserved.front());
+        peer.unserved.pop_front();
         Handle(peer, request);
     }
-    if (!open && peer.endReason.empty()) {
-        peer.endReason = reason;
+    if (!peer.endReason.empty() || peer.closing) {
+        peer.unserved.clear();
+    }
+    if (peer.unserved.empty() && !peer.endAfterUnserved.empty() && peer.endReason.empty()) {
+        peer.endReason = peer.endAfterUnserved;
     }
 }
 
@@ -304,18 +337,27 @@ bool TableServer::TakeBudget(Peer& peer)
     peer.budget =
         std::min(kRequestBurst, peer.budget + kRequestsPerSecond * static_cast<double>(now - peer.budgetAt) / 1000.0);
     peer.budgetAt = now;
+    if (peer.budget < 1) {
+        return false;
+    }
     peer.budget -= 1;
-    return peer.budget >= 0;
+    return true;
+}
+
+platform::Millis TableServer::BudgetDue(const Peer& peer)
+{
+    if (peer.unserved.empty()) {
+        return kNever;
+    }
+    // A millisecond more, so that the refill has surely reached one request by then.
+    const double missing = std::max(0.0, 1 - peer.budget);
+    return peer.budgetAt + static_cast<platform::Millis>(std::ceil(missing * 1000.0 / kRequestsPerSecond)) + 1;
 }
 
 void TableServer::Handle(Peer& peer, LinkRequest& request)
 {
     log_.Line("recv link=%d chair=%d id=%d serial=%d len=%zu%s", peer.link->Id(), peer.chair, request.id,
               request.serial, request.body.size(), request.replyExpected ? " wait" : "");
-    if (!TakeBudget(peer)) {
-        peer.endReason = "requests without pause";
-        return;
-    }
     if (peer.entered && match_ && MatchGame::Takes(request.id)) {
         HandleMatchRequest(peer, request);
         return;

@@ -5,10 +5,13 @@
 // what the table tells its humans. Every body is read as the client reads the server's: a body that
 // is short, names a chair or an id out of range, or speaks for another user or table ends that
 // client's connection with a log line, and the table plays its seat; a request the rules refuse is
-// answered with a refusal. A client that does not greet in time, does not enter in time after its
-// greeting, sends without pause or stops reading its messages is ended too. Connections that have
-// not entered yet cannot hold the places: each address keeps at most a few of them, and a new
-// connection takes the place of the oldest one that has not greeted when the server is full.
+// answered with a refusal. A client that does not greet in time, does not enter soon after its
+// greeting or stops reading its messages is ended too. A client that sends faster than its request
+// budget is slowed down, not ended: the server stops reading from it until the budget is back, and
+// its requests wait meanwhile (at most one read's worth; the socket holds the rest). Connections
+// that have not entered yet cannot hold the places: each address keeps at most a few of them, and
+// when the server is full a new connection takes the place of the oldest one that has not greeted,
+// else of the oldest one that has greeted but not entered; a player at the table keeps its place.
 //
 // Everything runs on the thread that calls Run; Stop may be called from any thread and from a
 // signal handler.
@@ -16,6 +19,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <span>
 #include <string>
@@ -42,9 +46,10 @@ public:
     static constexpr std::int32_t kVersionMajor = 2;
     static constexpr std::int32_t kVersionMinor = 1;
     static constexpr std::size_t kMostClients = 32;
-    // A connection greets within kGreetWaitMs, then enters within kEnterWaitMs of its greeting.
+    // A connection greets within kGreetWaitMs, then enters within kEnterWaitMs of its greeting (the
+    // client asks for the version and enters at once; the greeting itself needs no key).
     static constexpr platform::Millis kGreetWaitMs = 5000;
-    static constexpr platform::Millis kEnterWaitMs = 30000;
+    static constexpr platform::Millis kEnterWaitMs = 5000;
     static constexpr platform::Millis kCloseWaitMs = 1000;
     static constexpr platform::Millis kChatGapMs = 500;
     // The request budget of a client: a burst, refilled per second.
@@ -88,6 +93,10 @@ private:
         platform::Millis closeBy = 0;
         double budget = kRequestBurst;
         platform::Millis budgetAt = 0;
+        // Requests read but not served yet, waiting for the budget; nothing more is read meanwhile.
+        std::deque<LinkRequest> unserved;
+        // Why the link ends once the unserved requests are served (the client ended its stream).
+        std::string endAfterUnserved;
         platform::Millis lastChatAt = -kChatGapMs;
         std::string endReason; // set when the peer must go
     };
@@ -97,12 +106,14 @@ private:
     // One wait and what it brought; false when waiting failed.
     bool PassOnce();
     void AcceptAll();
-    // Room for a new connection from the address: false when every place is held by clients that
-    // greeted; otherwise the oldest waiting connection that must give way is ended.
+    // Room for a new connection from the address: false when every place is held by clients at the
+    // table or closing; otherwise the oldest waiting connection that must give way is ended.
     bool MakeRoom(std::uint32_t address);
     // When the peer must have greeted, entered or closed; never once it is at the table.
     platform::Millis Deadline(const Peer& peer) const;
     void ReadPeer(Peer& peer);
+    // Serves the unserved requests while the budget lasts.
+    void ServeUnserved(Peer& peer);
     void Handle(Peer& peer, LinkRequest& request);
     void HandleEntered(Peer& peer, LinkRequest& request);
     void HandleEnter(Peer& peer, const LinkRequest& request);
@@ -120,7 +131,10 @@ private:
     bool CheckHead(Peer& peer, const LinkRequest& request, std::size_t minLength);
     void Reply(Peer& peer, const LinkRequest& request, std::int32_t result, std::span<const std::uint8_t> body = {});
     void CloseAfterFlush(Peer& peer);
+    // Takes one request from the budget, refilled up to now; false (nothing taken) when it is spent.
     bool TakeBudget(Peer& peer);
+    // When the budget of a peer with unserved requests has one request again; never without them.
+    static platform::Millis BudgetDue(const Peer& peer);
     // Closes the peers that are done, telling the table of a seat that lost its human.
     void Sweep();
     int WaitMs() const;
