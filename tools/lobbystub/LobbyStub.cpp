@@ -18,6 +18,10 @@ namespace {
 
 // How long the lobby waits for the client to take a record.
 constexpr DWORD kSendWaitMs = 5000;
+// The room's place as the lobby names it (the client shows "zone_room"), and the match's name.
+constexpr const char* kZoneName = "\xD0\xDD\xCF\xD0\xC7\xF8";                  // 休闲区
+constexpr const char* kRoomName = "\xD0\xC2\xCA\xD6\xB7\xBF";                  // 新手房
+constexpr const char* kMatchName = "\xC5\xD7\xD0\xC7\xCC\xD4\xCC\xAD\xC8\xFC"; // 抛星淘汰赛
 
 GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn)
 {
@@ -93,7 +97,8 @@ std::vector<std::uint8_t> LobbyStub::StartupRecord() const
     r.room.flags12 = o.flags12;
     r.room.flags13 = o.flags13;
     r.room.flags14 = o.flags14;
-    recordfields::SetFieldText(r.room.roomName, "stub room");
+    recordfields::SetFieldText(r.room.zoneName, kZoneName);
+    recordfields::SetFieldText(r.room.roomName, kRoomName);
     recordfields::SetFieldText(r.room.advertHost, o.advertHost);
     recordfields::SetFieldText(r.room.noticeHost, o.noticeHost);
     r.room.hasTitleList = o.hasTitles ? 1 : 0;
@@ -122,6 +127,8 @@ std::vector<std::uint8_t> LobbyStub::MatchStartupRecord() const
     room.flags12 = o.flags12;
     room.flags13 = o.flags13;
     room.flags14 = o.flags14;
+    recordfields::SetFieldText(room.zoneName, kZoneName);
+    recordfields::SetFieldText(room.roomName, kRoomName);
     recordfields::SetFieldText(room.advertHost, o.advertHost);
     recordfields::SetFieldText(room.noticeHost, o.noticeHost);
     room.Write(record.data());
@@ -131,7 +138,7 @@ std::vector<std::uint8_t> LobbyStub::MatchStartupRecord() const
     table.Write(record.data() + LobbyMatchStartupRecord::kTableAt);
     MakePlayer(o.userId, o.table, o.seat, o.lookOn).Write(record.data() + LobbyMatchStartupRecord::kPlayerAt);
     GameMatchRecord match;
-    recordfields::SetFieldText(match.matchName, "stub match");
+    recordfields::SetFieldText(match.matchName, kMatchName);
     // A silver fee as the table server's match asks for by default, and an award page's base.
     recordfields::SetFieldText(match.awardUrl, "https://award.invalid/match?id=1");
     match.feeKind = 1;

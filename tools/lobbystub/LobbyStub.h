@@ -40,7 +40,7 @@ struct LobbyStubOptions {
     int seat = 0;
     int lookOn = 0;
     int startButton = 0;
-    std::string title = "lobbystub"; // GBK
+    std::string title = "\xC5\xD7\xD0\xC7"; // GBK, the game's name: 抛星
     std::int32_t flags12 = 0;
     std::int32_t flags13 = 0;
     std::int32_t flags14 = 0;
