@@ -110,8 +110,12 @@ void CCardApp::RegisterFileType(const std::string& extension, const std::string&
                                 const std::string& description, const std::string& iconPath)
 {
     // The opener is named by its full path only: a bare name would be looked up in the desktop's
-    // search path, so without the platform folder nothing is registered.
-    const platform::FileType type{extension, className, description, iconPath, GetPlatformDir() + kReplayPlayer};
+    // search path. Without the platform folder there is neither its player nor its icon.
+    const std::string platformDir = GetPlatformDir();
+    const bool platformFolder = !platformDir.empty();
+    const platform::FileType type{extension, className, description, platformFolder ? iconPath : std::string(),
+                                  platformFolder ? platformDir + kReplayPlayer
+                                                 : platform::ProgramFolder() + platform::ProgramFileName()};
     std::string error;
     if (!platform::RegisterFileType(type, &error)) {
         ZekLog("the file type %s is not registered: %s", extension.c_str(), error.c_str());

@@ -43,10 +43,12 @@ public:
     virtual int IsSoundMuted() { return 1; }
 
     // --- Non-virtual ---
-    // The replay player (the platform folder's "Veravudu.exe") becomes the opener of ".lqrep" files.
+    // The replay player (the platform folder's "Veravudu.exe") becomes the opener of ".lqrep" files;
+    // without a platform installation the client itself does, as it plays a replay named on its
+    // command line.
     void RegisterReplayFileType();
-    // The file type with its description and icon, opened by the replay player. A failure is logged
-    // and the start goes on.
+    // The file type with its description and icon (none without a platform folder), opened by the
+    // replay player or the client. A failure is logged and the start goes on.
     void RegisterFileType(const std::string& extension, const std::string& className, const std::string& description,
                           const std::string& iconPath);
     // The replay file path taken from the command line; empty when there is none.

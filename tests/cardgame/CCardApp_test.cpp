@@ -58,12 +58,17 @@ TEST_F(CCardAppTest, TheReplayPlayerOfThePlatformFolderOpensReplayFiles)
     EXPECT_NE(package.find("<glob pattern=\"*.lqrep\"/>"), std::string::npos) << package;
 }
 
-TEST_F(CCardAppTest, WithoutAPlatformFolderNothingIsRegisteredAndTheStartGoesOn)
+TEST_F(CCardAppTest, WithoutAPlatformFolderTheClientItselfOpensReplayFiles)
 {
     LogFolder log;
     app.RegisterReplayFileType();
-    EXPECT_TRUE(fs::is_empty(dataHome.Path()));
-    EXPECT_NE(log.Text().find("the file type .lqrep is not registered"), std::string::npos) << log.Text();
+    const std::string entry = ReadFile(dataHome / "applications/mrvt-lqreplay.desktop");
+    const fs::path program = platform::NativePath(platform::ProgramFolder() + platform::ProgramFileName());
+    EXPECT_TRUE(program.is_absolute()) << program;
+    EXPECT_NE(entry.find("Exec=" + platform::DesktopExecValue(program.string()) + "\n"), std::string::npos) << entry;
+    EXPECT_EQ(entry.find("Icon="), std::string::npos) << "no platform, no icon of it: " << entry;
+    EXPECT_TRUE(fs::exists(dataHome / "mime/packages/mrvt-lqreplay.xml"));
+    EXPECT_EQ(log.Text().find("not registered"), std::string::npos) << log.Text();
 }
 
 TEST_F(CCardAppTest, AReplayFileOnTheCommandLineSwitchesReplayModeOn)
