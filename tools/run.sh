@@ -7,6 +7,10 @@
 # config folder (readable by the user only, random keys). The server's log and the client's output
 # go to the user's state folder (one run's each); the server is stopped when the lobby ends.
 #
+# Each round the server hosts is written as a replay file into the client's "replays/" folder beside
+# its program, where the replay panel's folder button finds it (not in a match: a match client plays
+# only match replays).
+#
 # With --match first, the server runs a match of four tables of robots that starts 20 seconds
 # after the sign-up, and the client starts in match mode from a private copy of its program folder
 # whose mrvt.ini says so (the built one is left as it is).
@@ -113,6 +117,9 @@ if [ "$match" = 1 ]; then
     printf '[Test]\nIsMatch=1\n' >"$match_bin/mrvt.ini"
   fi
   client_bin=$match_bin
+else
+  mkdir -p "$bin/replays"
+  server_args+=(--replays "$bin/replays")
 fi
 
 # The server's log holds the deal's seed: the user's only, also when an older run left it open.

@@ -74,6 +74,9 @@ TableServer::TableServer(const TableServerSettings& settings, std::span<const st
     if (settings.match.tables > 0) {
         match_ = std::make_unique<MatchGame>(settings.match, game_, static_cast<TableOutput&>(*this), log);
     }
+    if (!settings.replayFolder.empty()) {
+        replays_ = std::make_unique<TableReplayWriter>(settings.replayFolder, kVersionMajor, kVersionMinor, game_, log);
+    }
     std::copy(key.begin(), key.end(), key_.begin());
 }
 
@@ -697,6 +700,9 @@ void TableServer::Reply(Peer& peer, const LinkRequest& request, std::int32_t res
 void TableServer::Notify(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body)
 {
     log_.Line("send id=%d len=%zu chairs=%s", id, body.size(), ChairList(chairs).c_str());
+    if (replays_) {
+        replays_->Observe(chairs, id, body);
+    }
     bool encoded = false;
     for (const auto& peer : peers_) {
         if (!peer->entered || peer->closing || peer->chair < 0 || (chairs & (1u << peer->chair)) == 0 ||

@@ -31,12 +31,15 @@
 #include "tools/tableserver/MatchGame.h"
 #include "tools/tableserver/ServerLog.h"
 #include "tools/tableserver/TableGame.h"
+#include "tools/tableserver/TableReplayWriter.h"
 
 struct TableServerSettings {
     std::string bindAddress = "127.0.0.1";
     std::uint16_t port = 0; // 0: a free one
     // Connections from one address that have not entered the table yet.
     std::size_t mostWaitingPerAddress = 8;
+    // Where each round goes as a replay file (TableReplayWriter); empty: nowhere.
+    std::string replayFolder;
     TableSettings table;
     MatchSettings match; // tables 0: a plain table
 };
@@ -76,6 +79,8 @@ public:
     std::uint64_t ImmediatePasses() const { return immediatePasses_.load(); }
     // Null outside match mode.
     const MatchGame* Match() const { return match_.get(); }
+    // Null without a replay folder.
+    const TableReplayWriter* Replays() const { return replays_.get(); }
 
 private:
     struct Peer {
@@ -144,6 +149,7 @@ private:
     ServerLog& log_;
     TableGame game_;
     std::unique_ptr<MatchGame> match_;
+    std::unique_ptr<TableReplayWriter> replays_;
     platform::SocketHandle listener_ = platform::kInvalidSocket;
     std::uint16_t port_ = 0;
     platform::SocketSetPoller poller_;

@@ -7,6 +7,7 @@ const char kTableServerUsage[] =
     "usage: tableserver [--port N] [--key-file F] [--robot-delay MS] [--seed S] [--rounds K]\n"
     "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N]\n"
     "                   [--match TABLES] [--match-start S] [--match-rounds R] [--match-fee F]\n"
+    "                   [--replays FOLDER]\n"
     "  --port N         the port to listen on; 0 (the default) picks a free one\n"
     "  --key-file F     the codec key file (default $XDG_CONFIG_HOME/mrvt/keys); entry 2 is the key\n"
     "  --robot-delay MS how long a robot takes for a move (default 1000)\n"
@@ -20,7 +21,8 @@ const char kTableServerUsage[] =
     "                   plays its rounds at this table and goes out with the lower half by score\n"
     "  --match-start S  the match starts S seconds after the sign-up (default 20)\n"
     "  --match-rounds R the rounds of the match; the last round's players are ranked (default 2)\n"
-    "  --match-fee F    the sign-up fee in silver (default 100)\n";
+    "  --match-fee F    the sign-up fee in silver (default 100)\n"
+    "  --replays FOLDER write each round as a replay file (.lqrep) of its first human seat there\n";
 
 namespace {
 
@@ -71,6 +73,8 @@ bool ParseTableServerOptions(int argc, const char* const* argv, TableServerOptio
             s.port = static_cast<std::uint16_t>(n);
         } else if (arg == "--key-file") {
             out->keyFile = value;
+        } else if (arg == "--replays") {
+            s.replayFolder = value;
         } else if (arg == "--robot-delay") {
             if (!number(0, 600000)) {
                 return false;

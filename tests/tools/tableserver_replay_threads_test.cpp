@@ -1,0 +1,153 @@
+// The table server's replays: with a replay folder, each round it hosts becomes a replay file there
+// that the client's replay file takes: the client's application name and version, the recorded
+// seat's user and chair, the table and its five players, and as steps exactly the notifications the
+// seat got from the round's start record to its result, in their order, with times that do not go
+// back. A round without a folder writes nothing, and a folder that cannot be made costs no round.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/shell/ReplayFile.h"
+#include "platform/Clock.h"
+#include "tests/support/TempFolder.h"
+#include "tests/tools/RawRoundDriver.h"
+#include "tests/tools/TableServerHarness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int32_t kUser = 1001;
+constexpr int kChair = 3;
+constexpr std::int32_t kStartRecordId = 211040;
+constexpr std::int32_t kResultId = 211080;
+
+TableServerSettings Settings(const fs::path& folder)
+{
+    TableServerSettings s;
+    s.table.roomId = RawTableClient::kRoom;
+    s.table.tableNumber = RawTableClient::kTable;
+    s.table.robotDelayMs = 1000;
+    s.table.seed = 7;
+    s.replayFolder = folder.string();
+    return s;
+}
+
+std::vector<fs::path> Files(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        files.push_back(entry.path());
+    }
+    return files;
+}
+
+std::vector<std::uint8_t> Slurp(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Plays rounds at the seat until the given number of results came.
+void PlayRounds(TableServerHarness& server, platform::ManualClock& clock, int rounds,
+                std::vector<testsupport::ZekReceived>* pushes)
+{
+    RawTableClient client(server.Port());
+    ASSERT_EQ(client.Enter(kUser, kChair), 210200) << server.Dump();
+    RawRoundDriver driver(client, clock, kUser, kChair);
+    for (int round = 0; round < rounds; ++round) {
+        driver.started = false;
+        driver.ended = false;
+        ASSERT_TRUE(driver.Start()) << server.Dump();
+        ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server.Dump();
+    }
+    *pushes = driver.taken;
+}
+
+TEST(TableServerReplays, EachRoundBecomesAReplayOfWhatTheSeatGot)
+{
+    platform::ManualClock clock;
+    testsupport::TempFolder top{"mrvt-server-replays-"};
+    const fs::path folder = top.Path() / "replays";
+    TableServerHarness server(Settings(folder));
+    std::vector<testsupport::ZekReceived> pushes;
+    ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 2, &pushes));
+    ASSERT_TRUE(server.WaitFor("replay written ", 2)) << server.Dump();
+    std::vector<fs::path> files = Files(folder);
+    ASSERT_EQ(files.size(), 2u);
+    std::sort(files.begin(), files.end());
+
+    // The rounds the seat got, each from its start record to its result.
+    std::vector<std::vector<const testsupport::ZekReceived*>> rounds;
+    for (const auto& push : pushes) {
+        if (push.header.id == kStartRecordId) {
+            rounds.emplace_back();
+        }
+        if (!rounds.empty() && (rounds.back().empty() || rounds.back().back()->header.id != kResultId)) {
+            rounds.back().push_back(&push);
+        }
+    }
+    ASSERT_EQ(rounds.size(), 2u);
+    for (std::size_t r = 0; r < 2; ++r) {
+        SCOPED_TRACE(files[r].string());
+        EXPECT_NE(files[r].filename().string().find("_\xE7\xAC\xAC" + std::to_string(r + 1) + "\xE5\xB1\x80_"),
+                  std::string::npos)
+            << "named after its round (第N局)";
+        EXPECT_EQ(files[r].extension(), ".lqrep");
+        ReplayFile replay(ReplayLayout::Table);
+        std::string why;
+        ASSERT_EQ(replay.Load(Slurp(files[r]), "mrvt", &why), ReplayLoadResult::Loaded) << why;
+        EXPECT_EQ(replay.GetVersionMajor(), TableServer::kVersionMajor);
+        EXPECT_EQ(replay.GetVersionMinor(), TableServer::kVersionMinor);
+        EXPECT_EQ(replay.GetUserId(), kUser);
+        EXPECT_EQ(replay.GetSeat(), kChair);
+        ASSERT_EQ(replay.GetPlayerCount(), 5);
+        const auto table = replay.GetTableBlock1();
+        ASSERT_TRUE(table.has_value());
+        EXPECT_EQ(table->roomId, RawTableClient::kRoom);
+        EXPECT_EQ(table->tableId, RawTableClient::kTable);
+        for (int c = 0; c < 5; ++c) {
+            const auto player = replay.GetPlayerBlock1(c);
+            ASSERT_TRUE(player.has_value());
+            EXPECT_EQ(player->userId, c == kChair ? kUser : TableGame::kRobotUserBase + c) << "chair " << c;
+            EXPECT_EQ(player->seat, c);
+        }
+        ASSERT_EQ(replay.GetStepCount(), static_cast<std::int32_t>(rounds[r].size()));
+        std::int32_t at = replay.GetStepsOffset();
+        std::uint32_t last = 0;
+        for (const testsupport::ZekReceived* push : rounds[r]) {
+            const auto step = replay.GetStep(at);
+            ASSERT_TRUE(step.has_value());
+            EXPECT_EQ(step->id, push->header.id);
+            EXPECT_EQ(std::vector<std::uint8_t>(step->body.begin(), step->body.end()), push->body)
+                << "step id " << step->id;
+            EXPECT_GE(step->timeMs, last);
+            last = step->timeMs;
+            at = step->next;
+        }
+        EXPECT_GT(last, 10000u) << "the robots' seconds are in the times";
+        EXPECT_EQ(replay.GetDurationMs(), last);
+    }
+}
+
+TEST(TableServerReplays, WithoutAFolderOrWithOneThatCannotBeMadeTheRoundsArePlayed)
+{
+    testsupport::TempFolder top{"mrvt-server-replays-"};
+    std::ofstream(top.Path() / "file") << "x";
+    for (const fs::path& folder : {fs::path(), top.Path() / "file" / "replays"}) {
+        SCOPED_TRACE(folder.string());
+        platform::ManualClock clock;
+        TableServerHarness server(Settings(folder));
+        std::vector<testsupport::ZekReceived> pushes;
+        ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 2, &pushes));
+        EXPECT_EQ(server.Count("replay written "), 0u) << server.Dump();
+        EXPECT_EQ(server.Count("cannot be written"), folder.empty() ? 0u : 2u) << server.Dump();
+    }
+}
+
+} // namespace
