@@ -15,6 +15,7 @@
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ImageNumberObject.h"
+#include "engine/core/MusicModule.h"
 #include "engine/render/ImageView.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
@@ -799,7 +800,11 @@ void CMrVtMainView::ApplySoundSetting()
     // The song starts and stops through the effects' switch, so it is on around that step.
     SetSoundOff(FALSE);
     if (music) {
-        PlaySound(kSongDefault, 10000, nullptr);
+        // A song that plays on goes on where it is: only a silent one is started.
+        MusicModule* module = GetMusicModule();
+        if (module == nullptr || module->IsChannelActive(0) == 0) {
+            PlaySound(kSongDefault, 10000, nullptr);
+        }
     } else {
         UnloadSound(kSongDefault);
     }

@@ -1,6 +1,8 @@
 // The game's root object and main frame: the skin loaded in its order from the program folder,
 // the halo at its own size 3/7 of the way down the table, the side panel and the table view made
-// as the root object's children at the side panel's width, and the main frame's dialog bar.
+// as the root object's children at the side panel's width, and the main frame's dialog bar. With
+// the skin the build generated, the frame's gear and the settings board answer the pointer through
+// the engine's input.
 #include "game/CMrVtGameFrame.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/CheckBoxObject.h"
 #include "engine/core/EngineFiles.h"
+#include "engine/core/MusicModule.h"
 #include "engine/render/ImageView.h"
 #include "framework/panel/InputBar.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMainFrame.h"
 #include "game/CMrVtBars.h"
 #include "game/CMrVtMainView.h"
+#include "game/CMrVtSetBoard.h"
+#include "game/GameResourceNames.h"
+#include "platform/Paths.h"
 #include "platform/WindowDisplay.h"
 #include "tests/engine/controls/ControlScene.h"
 #include "tests/framework/core/SettingsFolders.h"
@@ -139,6 +146,94 @@ TEST(CMainFrame, TheWindowHasItsDialogBarWhileItExists)
     EXPECT_NE(bar->GetSafeHwnd(), frame.GetSafeHwnd());
     frame.Destroy();
     EXPECT_EQ(frame.GetDialogBar(), nullptr);
+}
+
+// The root object as the program shows it in a 1280 x 800 window, over the skin packs the build
+// generated beside the test program (loaded before the frame is made: the scene's program folder is
+// a fresh one), with the game's settings at their defaults but the music on.
+class GameFrameInput : public ::testing::Test {
+protected:
+    GameFrameInput()
+    {
+        app.SetGameFrame(nullptr);
+        app.Settings().music = 1;
+        for (const char* pack : kGamePacks) {
+            EXPECT_GT(scene.Resources().LoadPackFile(bin + pack), 0) << pack << " in " << bin;
+        }
+        frame = scene.Add<CMrVtGameFrame>();
+        frame->Layout();
+        view = dynamic_cast<CMrVtMainView*>(frame->GetMainGame());
+    }
+    void Click(int x, int y)
+    {
+        scene.User().Move(x, y);
+        scene.User().Click(x, y);
+        scene.NextUpdate();
+        scene.NextUpdate();
+    }
+    bool BoardShown()
+    {
+        CMrVtSetBoard* board = view != nullptr ? view->GetSetBoard() : nullptr;
+        return board != nullptr && board->IsShown() != 0;
+    }
+
+    // The top bar's buttons from the right: close, fit and minimise (24 pixels each) 5 pixels in
+    // from the edge, then help and the gear, on the bar's middle line.
+    static constexpr int kGearX = 1280 - 5 - 3 * 24 - 24 - 12;
+    static constexpr int kGearY = 13;
+
+    const std::string bin = platform::ProgramFolder();
+    SettingsFolders folders;
+    MrVtTestApp app;
+    ControlScene scene{1280, 800};
+    CMrVtGameFrame* frame = nullptr;
+    CMrVtMainView* view = nullptr;
+};
+
+TEST_F(GameFrameInput, TheGearOpensAndClosesTheSettingsBoardAtEachPressAnywhereOnIt)
+{
+    ASSERT_NE(view, nullptr);
+    ASSERT_FALSE(BoardShown());
+    // Its middle lies between the gear's strokes; its corners are clear of them.
+    const struct {
+        const char* where;
+        int dx, dy;
+    } presses[] = {{"middle", 0, 0}, {"top left", -8, -6}, {"bottom right", 8, 6}, {"middle again", 0, 0}};
+    bool shown = false;
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.where);
+        // The pointer comes from the table, as a player's does.
+        scene.User().Move(kGearX, 200);
+        scene.NextUpdate();
+        Click(kGearX + press.dx, kGearY + press.dy);
+        shown = !shown;
+        EXPECT_EQ(BoardShown(), shown);
+    }
+}
+
+TEST_F(GameFrameInput, OkOnTheSettingsBoardLeavesThePlayingSongWhereItIs)
+{
+    ASSERT_NE(view, nullptr);
+    MidiStreamPlayer* song = scene.Music().GetMidiPlayer();
+    ASSERT_NE(song, nullptr) << "the view starts the song when the music is on";
+    ASSERT_NE(scene.Music().IsChannelActive(0), 0);
+    Click(kGearX, kGearY);
+    ASSERT_TRUE(BoardShown());
+    CMrVtSetBoard* board = view->GetSetBoard();
+    // OK lies 84 pixels in from the board's left edge, 187 down from its top.
+    Click(static_cast<int>(board->GetLeft()) + 84, static_cast<int>(board->GetTop()) + 187);
+    ASSERT_FALSE(BoardShown()) << "OK closes the board";
+    EXPECT_EQ(scene.Music().GetMidiPlayer(), song) << "the song was not loaded again";
+    EXPECT_NE(scene.Music().IsChannelActive(0), 0);
+    // With the music switched off there, OK stops it.
+    Click(kGearX, kGearY);
+    ASSERT_TRUE(BoardShown());
+    CheckBoxObject* music = board->GetCheckBox(CMrVtSetBoard::kMusic);
+    ASSERT_NE(music, nullptr);
+    Click(static_cast<int>(music->GetX()), static_cast<int>(music->GetY()));
+    Click(static_cast<int>(board->GetLeft()) + 84, static_cast<int>(board->GetTop()) + 187);
+    EXPECT_EQ(app.Settings().music, 0);
+    EXPECT_EQ(scene.Music().IsChannelActive(0), 0);
 }
 
 } // namespace

@@ -141,11 +141,15 @@ void DrawFace(Painter& p, const ButtonLook& look, State state)
     const Shape face = look.round ? Circle(w / 2, h / 2, std::min(w, h) / 2 - 0.5f)
                                   : RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(h / 2, 6.0f));
     if ((look.colour >> 24) == 0) {
-        // A bare button: only a hint of a face under the pointer or the press.
+        // A bare button: only a hint of a face under the pointer or the press. Its buttons find
+        // their presses by the picture's pixels, so the face is there in every state, too faint to
+        // see: a press between the icon's strokes hits the button, not the window's bar below it.
         if (state == kHover) {
             p.Fill(face, WithAlpha(kWhite, 0x38));
         } else if (state == kPressed) {
             p.Fill(face, WithAlpha(0xFF000000, 0x38));
+        } else {
+            p.Fill(face, WithAlpha(kWhite, 0x01));
         }
         return;
     }
