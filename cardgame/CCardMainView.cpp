@@ -457,8 +457,22 @@ void CCardMainView::AttachTooltip(BaseObject* object, const char* text)
     auto owned = std::make_unique<TooltipObject>();
     TooltipObject* tip = owned.get();
     AddObject(std::move(owned));
-    if (tip->IsRegistered()) {
+    if (tip->IsRegistered() && object != nullptr) {
         tip->AttachTo(object, text, kTooltipWidth);
+        tooltipIds_[object->GetId()] = tip->GetId();
+    }
+}
+
+TooltipObject* CCardMainView::GetTooltip(BaseObject* object)
+{
+    const auto found = object != nullptr ? tooltipIds_.find(object->GetId()) : tooltipIds_.end();
+    return found != tooltipIds_.end() ? FindPart<TooltipObject>(*this, found->second) : nullptr;
+}
+
+void CCardMainView::SetTooltipText(BaseObject* object, const char* text)
+{
+    if (TooltipObject* tip = GetTooltip(object); tip != nullptr && text != nullptr) {
+        tip->SetText(text, kTooltipWidth);
     }
 }
 

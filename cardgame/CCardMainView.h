@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -27,6 +28,7 @@
 #include "platform/WinTypes.h"
 
 class ButtonObject;
+class TooltipObject;
 class CanvasObject;
 class CCardApp;
 class CCardConnection;
@@ -131,6 +133,10 @@ public:
     virtual ButtonObject* CreateButton(const char* image, const EventRecord& notify, const char* tooltip, int userValue,
                                        std::uint32_t flags, std::uint32_t bodyFlags);
     virtual void AttachTooltip(BaseObject* object, const char* text);
+    // The tooltip attached to the object; null without one.
+    TooltipObject* GetTooltip(BaseObject* object);
+    // The tooltip attached to the object says the text from now on; nothing without one.
+    void SetTooltipText(BaseObject* object, const char* text);
     virtual void OnStartButton();
 
     // Moves (hints, throw, pass).
@@ -395,4 +401,6 @@ private:
     int resultBoxId_ = 0;
     int resultEnableId_ = 0;
     int characterId_ = 0;
+    // The attached tooltips' ids by the ids of their objects.
+    std::map<int, int> tooltipIds_;
 };

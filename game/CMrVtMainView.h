@@ -197,6 +197,8 @@ public:
     void AutoPlayStep() override;
     // Auto-play here is the client's own: switched at once, nothing relayed.
     void OnAutoPlayButton() override;
+    // The clock's switch: auto-play on unless it is on already; it never ends what the player chose.
+    void SwitchAutoPlayOnByItself();
     void OnAutoPlayOn(int chair) override;
     void OnAutoPlayOff(int chair) override;
     void SetAutoPlayButton(int on) override;
@@ -309,6 +311,8 @@ protected:
     std::array<int, kPlayers> passCounts_{};
     int clockSteps_ = 0;
     int zeroTicks_ = 0;
+    // When the client last switched auto-play on by itself (engine time); 0: not yet.
+    unsigned autoSwitchTime_ = 0;
     int watchdogCount_ = 0;
     std::uint64_t watchdogTask_ = 0;
     std::mutex watchdogLock_;

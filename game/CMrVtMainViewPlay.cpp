@@ -45,6 +45,8 @@ constexpr int kGuardOrder = 23;
 constexpr std::int32_t kUnbeatableOrder = 22;
 constexpr int kPassKind = 0x20000000;
 constexpr std::int32_t kRelayClockStop = 19840327;
+// Less than a player takes to see a button's new word and press it again.
+constexpr unsigned kUnseenSwitchMs = 500;
 constexpr std::int32_t kEventHideGuardAnimation = 80000172;
 constexpr std::int32_t kRoleUnknownMark = 4;
 constexpr std::int32_t kRoleRebelMark = 3;
@@ -341,6 +343,13 @@ int CMrVtMainView::OnCommand(EventRecord* record)
     if ((code == kCmdThrow || code == kCmdPass || code == kCmdHint) && autoPlay_ != 0) {
         OnAutoPlayButton();
     }
+    // A press that reaches the button just after the clock switched auto-play on (while the turn's
+    // own request held the window, or in the same tick) was made on the button that still read
+    // 托管: it asked for what is now on, and ends nothing.
+    if (code == kCmdAutoPlay && autoPlay_ != 0 && autoSwitchTime_ != 0 &&
+        GetTime() - autoSwitchTime_ < kUnseenSwitchMs) {
+        return 1;
+    }
     return CCardMainView::OnCommand(record);
 }
 
@@ -543,7 +552,7 @@ void CMrVtMainView::OnClockTick()
     const bool ownTurn = data != nullptr && data->GetCurrentChair() == OwnChair() && IsLookingOn() == 0;
     const bool tenth = zeroTicks_ % 10 == 3;
     if (tenth && ownTurn) {
-        OnAutoPlayButton();
+        SwitchAutoPlayOnByItself();
     } else {
         AutoPlayStep();
     }
@@ -640,8 +649,21 @@ void CMrVtMainView::AutoPlayStep()
         }
     }
     ++clockSteps_;
-    if (clockSteps_ >= 2 && autoPlay_ == 0) {
-        OnAutoPlayButton();
+    if (clockSteps_ >= 2) {
+        SwitchAutoPlayOnByItself();
+    }
+}
+
+void CMrVtMainView::SwitchAutoPlayOnByItself()
+{
+    if (autoPlay_ != 0) {
+        return;
+    }
+    OnAutoPlayOn(OwnChair());
+    autoSwitchTime_ = GetTime();
+    // 0 means never.
+    if (autoSwitchTime_ == 0) {
+        autoSwitchTime_ = 1;
     }
 }
 
@@ -684,7 +706,10 @@ void CMrVtMainView::SetAutoPlayButton(int on)
     }
     if (ButtonObject* button = GetAutoPlayButton()) {
         ImageView view;
-        button->SetImage(GetImage(&view, autoPlay_ != 0 ? kBtnAutoPlayOff : kBtnAutoPlayOn, 0), true);
+        // The image's name is the button's word, which its tooltip says too.
+        const char* word = autoPlay_ != 0 ? kBtnAutoPlayOff : kBtnAutoPlayOn;
+        button->SetImage(GetImage(&view, word, 0), true);
+        SetTooltipText(button, word);
         button->Invalidate();
     }
 }

@@ -1,16 +1,18 @@
 // The game's table view plays by the game's rules: the throw check, the hint and the throw follow
 // the game's order (a "2" over an "A", the "3"s and "4"s over the "2"s); the hand sorts by it; the
 // own hand alone takes the pointer; an unbeatable hint passes; the automatic lead is the lowest
-// order.
+// order; a press on 托管 made while the clock's own move was out keeps the auto-play it asked for.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "cardgame/CCardPlayerBoard.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/TooltipObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtGameData.h"
@@ -27,6 +29,34 @@ constexpr int Id(int suit, int value)
     return suit * 13 + value - 1;
 }
 constexpr int kBigJoker = 53;
+
+// The card layer's recording connection that lets a test act while a move's request is out, as
+// the player does while the window waits for the server's reply.
+class WaitingConnection : public RecordingCardConnection {
+public:
+    using RecordingCardConnection::RecordingCardConnection;
+
+    std::int32_t SendThrow(const ThrowRecord& record) override
+    {
+        WhileOut();
+        return RecordingCardConnection::SendThrow(record);
+    }
+    std::int32_t SendPass(const PassRecord& record) override
+    {
+        WhileOut();
+        return RecordingCardConnection::SendPass(record);
+    }
+
+    std::function<void()> whileOut;
+
+private:
+    void WhileOut()
+    {
+        if (whileOut) {
+            whileOut();
+        }
+    }
+};
 
 class CMrVtMainViewPlayTest : public ::testing::Test {
 protected:
@@ -135,7 +165,7 @@ protected:
 
     GameScene scene;
     CMrVtGameData data;
-    RecordingCardConnection connection;
+    WaitingConnection connection;
     CMrVtMainView* view = nullptr;
 };
 
@@ -368,6 +398,58 @@ TEST_F(CMrVtMainViewPlayTest, APassSignGoesWhenTheTurnComesBackToThePlayer)
     for (int chair : {2, 0, 4}) {
         EXPECT_TRUE(signShown(chair)) << chair << " passed since";
     }
+}
+
+// How wide the button's tooltip is: its face fits its text ("取消托管" twice as long as "托管").
+int TooltipWidth(CMrVtMainView& view, BaseObject* button)
+{
+    TooltipObject* tip = view.GetTooltip(button);
+    return tip != nullptr ? static_cast<int>(tip->GetWidth()) : 0;
+}
+
+TEST_F(CMrVtMainViewPlayTest, APressOnAutoPlayWhileTheClocksOwnMoveIsOutLeavesAutoPlayOnAndItsTooltipSaysSo)
+{
+    Hold({Id(0, 5), Id(1, 7), Id(2, 9)});
+    Standing({Id(3, 13)});
+    view->ShowExtraControls(1);
+    ButtonObject* autoPlay = view->GetAutoPlayButton();
+    ASSERT_NE(autoPlay, nullptr);
+    const int offWidth = TooltipWidth(*view, autoPlay);
+    EXPECT_GT(offWidth, 0) << "the button has its tooltip";
+    view->StartClockTimer();
+    // The own turn with its clock at 0: the next tick makes the automatic move.
+    const auto turnRunsOut = [&] {
+        data.SetCurrentChair(0);
+        view->ShowPlayButtons();
+        view->MoveClock(0, 0);
+        scene.Scene().AdvanceMs(1100);
+    };
+    turnRunsOut();
+    ASSERT_EQ(connection.passes.size(), 1u);
+    EXPECT_EQ(view->IsAutoPlay(), 0) << "one automatic move leaves auto-play off";
+    // The second automatic move switches auto-play on once its request is back; the player pressed
+    // 托管 while the request was out, and the press arrives after the switch.
+    // (Its left part: the test skin's sort button beside it is wide enough to cover its middle.)
+    const int x = static_cast<int>(autoPlay->GetLeft()) + 4;
+    const int y = static_cast<int>(autoPlay->GetY());
+    connection.whileOut = [&] {
+        scene.Scene().User().Move(x, y);
+        scene.Scene().User().Click(x, y);
+    };
+    turnRunsOut();
+    connection.whileOut = nullptr;
+    ASSERT_EQ(connection.passes.size(), 2u);
+    scene.Scene().NextUpdate();
+    scene.Scene().NextUpdate();
+    EXPECT_EQ(view->IsAutoPlay(), 1) << "the press asked for auto-play, which is on";
+    EXPECT_GT(TooltipWidth(*view, autoPlay), offWidth) << "the tooltip says 取消托管";
+    // A press made once the player could see 取消托管 ends it.
+    scene.Scene().AdvanceMs(1000);
+    scene.Scene().User().Click(x, y);
+    scene.Scene().NextUpdate();
+    scene.Scene().NextUpdate();
+    EXPECT_EQ(view->IsAutoPlay(), 0);
+    EXPECT_EQ(TooltipWidth(*view, autoPlay), offWidth) << "the tooltip says 托管 again";
 }
 
 } // namespace
