@@ -3,12 +3,16 @@
 // HtmlPainter of the caller's, so that pages are drawn with the client's own text and pictures. No
 // script runs: a page is markup, style and pictures only.
 //
-// Pages are outside bytes: markup longer than kMaxHtmlBytes, or nested deeper than
-// kMaxHtmlDepth, is refused before the renderer reads it, so that no page can take the stack or
-// unbounded memory; markup that does not parse gives what of it the renderer could read.
+// Pages are outside bytes, read and laid out within a budget: markup longer than kMaxHtmlBytes, or
+// whose parsed tree nests deeper than kMaxHtmlDepth or holds more than kMaxHtmlElements elements,
+// is refused before the renderer makes its elements of it, so that no page can take the stack or
+// unbounded memory; one that nests tables (or other boxes sized by their content) deeper than
+// kMaxHtmlSizedByContentDepth is refused before its layout, whose work grows by a factor with each
+// such level. Markup that does not parse gives what of it the renderer could read.
 //
-// Backend: platform/litehtml/LiteHtmlDocument.cpp (litehtml). User-interface thread: a document
-// and its painter belong to the thread that made them.
+// Backend: platform/litehtml/LiteHtmlDocument.cpp (litehtml). Any thread, one at a time: a
+// document and its painter are used by one thread at once, and may be handed to another together
+// (a worker parses and lays a page out, the user-interface thread draws it).
 #pragma once
 
 #include <cstddef>
@@ -22,6 +26,8 @@ namespace platform {
 
 constexpr std::size_t kMaxHtmlBytes = 512 * 1024;
 constexpr int kMaxHtmlDepth = 128;
+constexpr std::size_t kMaxHtmlElements = 20000;
+constexpr int kMaxHtmlSizedByContentDepth = 8;
 
 struct HtmlFont {
     int size = 12;    // pixels
@@ -52,12 +58,10 @@ class HtmlDocument {
 public:
     virtual ~HtmlDocument() = default;
 
-    // Reads UTF-8 markup whose own address is baseUrl; null with *error when it is refused (too
-    // long, too deep) or gives no document at all. The painter outlives the document.
+    // Reads UTF-8 markup whose own address is baseUrl; null with *error when it is refused (over
+    // the budget above) or gives no document at all. The painter outlives the document.
     static std::unique_ptr<HtmlDocument> Parse(std::string_view html, const std::string& baseUrl, HtmlPainter& painter,
                                                std::string* error);
-    // Whether the markup nests deeper than kMaxHtmlDepth (void and self-closed tags not counted).
-    static bool TooDeep(std::string_view html);
 
     // Lays the page out for the width; its height.
     virtual int Layout(int width) = 0;

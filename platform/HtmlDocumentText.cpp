@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <set>
 #include <string>
 #include <string_view>
 
@@ -9,14 +7,6 @@
 namespace platform {
 
 namespace {
-
-// Tags that never hold other elements.
-const std::set<std::string>& VoidTags()
-{
-    static const std::set<std::string> tags = {"area",  "base", "br",   "col",   "embed",  "hr",    "img",
-                                               "input", "link", "meta", "param", "source", "track", "wbr"};
-    return tags;
-}
 
 bool HasScheme(const std::string& link)
 {
@@ -36,46 +26,6 @@ bool HasScheme(const std::string& link)
 }
 
 } // namespace
-
-bool HtmlDocument::TooDeep(std::string_view html)
-{
-    int depth = 0;
-    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
-        if (at + 1 >= html.size()) {
-            break;
-        }
-        if (html[at + 1] == '/') {
-            depth = std::max(depth - 1, 0);
-            continue;
-        }
-        if (html.compare(at + 1, 3, "!--") == 0) {
-            const std::size_t end = html.find("-->", at + 4);
-            if (end == std::string_view::npos) {
-                break;
-            }
-            at = end;
-            continue;
-        }
-        std::size_t end = at + 1;
-        while (end < html.size() && ((html[end] >= 'a' && html[end] <= 'z') || (html[end] >= 'A' && html[end] <= 'Z') ||
-                                     (html[end] >= '0' && html[end] <= '9'))) {
-            ++end;
-        }
-        if (end == at + 1) {
-            continue; // "<!DOCTYPE", "<?", a stray '<'
-        }
-        const std::string name = AsciiLowered(html.substr(at + 1, end - at - 1));
-        const std::size_t close = html.find('>', end);
-        const bool selfClosed = close != std::string_view::npos && close > 0 && html[close - 1] == '/';
-        if (VoidTags().count(name) != 0 || selfClosed) {
-            continue;
-        }
-        if (++depth > kMaxHtmlDepth) {
-            return true;
-        }
-    }
-    return false;
-}
 
 std::string ResolveHtmlUrl(const std::string& base, const std::string& link)
 {

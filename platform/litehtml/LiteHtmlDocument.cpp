@@ -2,13 +2,18 @@
 // drawing and measuring calls go to the caller's HtmlPainter. The library's default style sheet is
 // not shipped with it, so the one a browser starts from is written here, for the elements the
 // client's pages use.
+#include <gumbo.h>
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/AsciiText.h"
 #include "platform/HtmlDocument.h"
@@ -62,6 +67,101 @@ std::uint32_t Argb(const litehtml::web_color& c)
     return (static_cast<std::uint32_t>(c.alpha) << 24) | (static_cast<std::uint32_t>(c.red) << 16) |
            (static_cast<std::uint32_t>(c.green) << 8) | c.blue;
 }
+
+// The tree the library's parser builds of the markup, measured before the library makes its
+// elements of it: how deep it nests and how many elements (each word, space and Chinese character of
+// a text one of them) it holds. The parser's own nodes come from an arena freed at once, so that a
+// tree of any depth is let go without a recursion.
+class ParsedTree {
+public:
+    explicit ParsedTree(const std::string& html)
+    {
+        GumboOptions options = kGumboDefaultOptions;
+        options.allocator = &ParsedTree::Allocate;
+        options.deallocator = &ParsedTree::Free;
+        options.userdata = this;
+        options.max_errors = 0;
+        output_ = gumbo_parse_with_options(&options, html.data(), html.size());
+    }
+    ParsedTree(const ParsedTree&) = delete;
+    ParsedTree& operator=(const ParsedTree&) = delete;
+
+    // The deepest nesting of elements and the elements in all; walked with a stack of its own.
+    void Measure(int* depth, std::size_t* elements) const
+    {
+        *depth = 0;
+        *elements = 0;
+        if (output_ == nullptr || output_->document == nullptr) {
+            return;
+        }
+        std::vector<std::pair<const GumboNode*, int>> stack{{output_->document, 0}};
+        while (!stack.empty()) {
+            const auto [node, level] = stack.back();
+            stack.pop_back();
+            const GumboVector* children = nullptr;
+            if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+                ++*elements;
+                *depth = std::max(*depth, level + 1);
+                children = &node->v.element.children;
+            } else if (node->type == GUMBO_NODE_DOCUMENT) {
+                children = &node->v.document.children;
+            } else if (node->v.text.text != nullptr) {
+                *elements += TextPieces(node->v.text.text);
+            }
+            const int childLevel = node->type == GUMBO_NODE_DOCUMENT ? level : level + 1;
+            for (unsigned int i = 0; children != nullptr && i < children->length; ++i) {
+                stack.emplace_back(static_cast<const GumboNode*>(children->data[i]), childLevel);
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kChunkBytes = 64 * 1024;
+
+    // The renderer's elements of a text: a word, each space, each Chinese character.
+    static std::size_t TextPieces(const char* text)
+    {
+        std::size_t pieces = 0;
+        bool inWord = false;
+        for (const char* at = text; *at != '\0'; ++at) {
+            const auto c = static_cast<unsigned char>(*at);
+            const bool space = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+            const bool chinese = c >= 0xE4 && c <= 0xE9; // the lead byte of U+4E00 to U+9FFF
+            if (space || chinese) {
+                pieces += inWord ? 2 : 1;
+                inWord = false;
+            } else if ((c & 0xC0) != 0x80) {
+                inWord = true;
+            }
+        }
+        return pieces + (inWord ? 1 : 0);
+    }
+
+    static void* Allocate(void* self, std::size_t bytes) { return static_cast<ParsedTree*>(self)->Take(bytes); }
+    static void Free(void*, void*) {}
+
+    // Small blocks are cut from the chunk being filled; a large one is a chunk of its own.
+    void* Take(std::size_t bytes)
+    {
+        constexpr std::size_t kAlign = alignof(std::max_align_t);
+        bytes = (std::max<std::size_t>(bytes, 1) + kAlign - 1) / kAlign * kAlign;
+        if (bytes > kChunkBytes / 4) {
+            return chunks_.emplace_back(std::make_unique<std::byte[]>(bytes)).get();
+        }
+        if (filling_ == nullptr || used_ + bytes > kChunkBytes) {
+            filling_ = chunks_.emplace_back(std::make_unique<std::byte[]>(kChunkBytes)).get();
+            used_ = 0;
+        }
+        void* block = filling_ + used_;
+        used_ += bytes;
+        return block;
+    }
+
+    std::vector<std::unique_ptr<std::byte[]>> chunks_;
+    std::byte* filling_ = nullptr;
+    std::size_t used_ = 0;
+    GumboOutput* output_ = nullptr;
+};
 
 // The container the library draws and measures through: it hands everything to the painter.
 class Container : public litehtml::document_container {
@@ -321,6 +421,7 @@ public:
         return links;
     }
     std::vector<std::string> ImageUrls() const override { return container_.Images(); }
+    litehtml::element::ptr Root() const { return document_->root(); }
     std::string Title() const override { return container_.Title(); }
 
 private:
@@ -329,6 +430,75 @@ private:
     litehtml::document::ptr document_;
     int width_ = 1;
 };
+
+// Boxes whose width the library takes from their content: it lays each one out more than once to
+// find it, so the work grows by a factor with every such box nested in another.
+bool SizedByContent(const litehtml::element& element)
+{
+    switch (element.get_display()) {
+    case litehtml::display_inline_block:
+    case litehtml::display_inline_table:
+    case litehtml::display_table:
+    case litehtml::display_table_cell:
+        return true;
+    default:
+        break;
+    }
+    const litehtml::element_position position = element.get_element_position();
+    return element.get_float() != litehtml::float_none || position == litehtml::element_position_absolute ||
+           position == litehtml::element_position_fixed;
+}
+
+// The deepest nesting of boxes sized by their content, walked with a stack of its own.
+int ContentSizedDepth(const litehtml::element::ptr& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<litehtml::element::ptr, int>> stack;
+    if (root) {
+        stack.emplace_back(root, 0);
+    }
+    while (!stack.empty()) {
+        auto [element, level] = std::move(stack.back());
+        stack.pop_back();
+        if (SizedByContent(*element)) {
+            deepest = std::max(deepest, ++level);
+        }
+        for (std::size_t i = 0; i < element->get_children_count(); ++i) {
+            stack.emplace_back(element->get_child(static_cast<int>(i)), level);
+        }
+    }
+    return deepest;
+}
+
+// The tags the markup opens: no more elements than these come of them.
+std::size_t StartTags(std::string_view html)
+{
+    std::size_t tags = 0;
+    for (std::size_t at = html.find('<'); at != std::string_view::npos && at + 1 < html.size();
+         at = html.find('<', at + 1)) {
+        const char c = html[at + 1];
+        tags += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? 1 : 0;
+    }
+    return tags;
+}
+
+// Why the page is more than the renderer is given to read, or empty.
+std::string OverBudget(const std::string& text)
+{
+    if (StartTags(text) > kMaxHtmlElements) {
+        return "the page holds more than " + std::to_string(kMaxHtmlElements) + " elements";
+    }
+    int depth = 0;
+    std::size_t elements = 0;
+    ParsedTree(text).Measure(&depth, &elements);
+    if (depth > kMaxHtmlDepth) {
+        return "the page nests deeper than " + std::to_string(kMaxHtmlDepth) + " elements";
+    }
+    if (elements > kMaxHtmlElements) {
+        return "the page holds more than " + std::to_string(kMaxHtmlElements) + " elements";
+    }
+    return {};
+}
 
 } // namespace
 
@@ -339,15 +509,20 @@ std::unique_ptr<HtmlDocument> HtmlDocument::Parse(std::string_view html, const s
         *error = "the page is longer than " + std::to_string(kMaxHtmlBytes) + " bytes";
         return nullptr;
     }
-    if (TooDeep(html)) {
-        *error = "the page nests deeper than " + std::to_string(kMaxHtmlDepth) + " elements";
-        return nullptr;
-    }
     // The library reads up to a NUL: one inside the page ends it there.
     const std::string text(html.substr(0, html.find('\0')));
+    *error = OverBudget(text);
+    if (!error->empty()) {
+        return nullptr;
+    }
     auto document = std::make_unique<LiteHtmlDocument>(painter, baseUrl);
     if (!document->Read(text)) {
         *error = "the page could not be read";
+        return nullptr;
+    }
+    if (ContentSizedDepth(document->Root()) > kMaxHtmlSizedByContentDepth) {
+        *error = "the page nests tables or boxes sized by their content deeper than " +
+                 std::to_string(kMaxHtmlSizedByContentDepth);
         return nullptr;
     }
     return document;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -141,12 +143,12 @@ TEST(HtmlDocument, TooLongOrTooDeepPagesAreRefusedAndBrokenOnesReadInPart)
     }
     EXPECT_EQ(platform::HtmlDocument::Parse(deep, "http://a/", painter, &error), nullptr);
     EXPECT_NE(error.find("deeper"), std::string::npos);
-    // Void and self-closed tags, comments and closed elements do not count.
+    // Void and self-closed void tags, comments and closed elements do not nest.
     std::string flat;
     for (int i = 0; i < 1000; ++i) {
         flat += "<div><br><img src=x.png/><!-- <div> --></div>";
     }
-    EXPECT_FALSE(platform::HtmlDocument::TooDeep(flat));
+    EXPECT_NE(platform::HtmlDocument::Parse(flat, "http://a/", painter, &error), nullptr) << error;
 
     for (const char* broken : {"<p>open <b>bold <i>both", "<<<>>></a></table><td>", "\xff\xfe<p>\x80\x81</p>",
                                "<html><body><p>cut here", "text\0<p>after the NUL</p>"}) {
@@ -160,6 +162,62 @@ TEST(HtmlDocument, TooLongOrTooDeepPagesAreRefusedAndBrokenOnesReadInPart)
     cut->Layout(200);
     cut->Draw(0, 0, 0, 0, 200, cut->Height());
     EXPECT_NE(painter.Find("cut"), nullptr) << "what was there is shown";
+}
+
+std::string Repeated(const std::string& piece, int times, const std::string& tail = "")
+{
+    std::string page;
+    for (int i = 0; i < times; ++i) {
+        page += piece;
+    }
+    return page + tail;
+}
+
+std::string HostilePage(const char* name)
+{
+    const std::string path = std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-pages/" + name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The budget is judged on the tree the parser builds, not on the text: the parser keeps a
+// self-closed "<div/>" open and passes over a stray end tag, and a table's cells make the layout
+// lay out what they hold more than once, each level again.
+TEST(HtmlDocument, PagesOverTheirBudgetAreRefusedBeforeTheRendererWorksOnThem)
+{
+    const std::string chinese = "\xE5\xAD\x97"; // 字
+    const struct {
+        const char* what;
+        std::string page;
+        const char* error; // empty: read and laid out
+    } cases[] = {
+        {"self-closed divs", Repeated("<div/>", 10000), "deeper"},
+        {"stray end tags", Repeated("<div></x>", 5000) + Repeated("<span></br>", 5000), "deeper"},
+        {"eighteen nested tables", HostilePage("nested-tables-18.htm"), "tables"},
+        {"cells made of divs", Repeated("<div style='display:table-cell'>x", 12), "tables"},
+        {"floats in floats", Repeated("<div style='float:left'>x", 12), "tables"},
+        {"inline blocks", Repeated("<span style='display:inline-block'>x", 12), "tables"},
+        {"many elements", Repeated("<b>x</b>", static_cast<int>(platform::kMaxHtmlElements) + 1), "more than"},
+        {"many words", Repeated("a ", static_cast<int>(platform::kMaxHtmlElements)), "more than"},
+        {"many characters", "<p>" + Repeated(chinese, static_cast<int>(platform::kMaxHtmlElements) + 1), "more than"},
+        {"tables nested to the budget", Repeated("<table><tr><td>x", platform::kMaxHtmlSizedByContentDepth / 2), ""},
+        {"deep but within", Repeated("<div>", platform::kMaxHtmlDepth - 3), ""},
+        {"long but flat", Repeated("<p>a b</p>", static_cast<int>(platform::kMaxHtmlElements) / 5), ""},
+    };
+    LogPainter painter;
+    for (const auto& c : cases) {
+        std::string error;
+        auto doc = platform::HtmlDocument::Parse(c.page, "http://a/", painter, &error);
+        if (*c.error == '\0') {
+            ASSERT_NE(doc, nullptr) << c.what << ": " << error;
+            EXPECT_GT(doc->Layout(600), 0) << c.what;
+            continue;
+        }
+        EXPECT_EQ(doc, nullptr) << c.what;
+        EXPECT_NE(error.find(c.error), std::string::npos)
+            << c.what << ": expected \"" << c.error << "\", got \"" << error << "\"";
+    }
 }
 
 TEST(HtmlDocument, TruncatedAndScrambledPagesNeverBreakTheRenderer)
