@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TimeReporter.h"
@@ -18,6 +20,7 @@
 #include "framework/shell/AdvertHtmlCtrl.h"
 #include "framework/shell/HtmlCanvasPainter.h"
 #include "platform/HtmlDocument.h"
+#include "platform/MessageLoop.h"
 
 namespace {
 
@@ -50,11 +53,13 @@ std::string AdvertPage()
     return page + "</div></body></html>";
 }
 
-std::map<std::string, HtmlPicture> Pictures()
+HtmlPictures Pictures()
 {
-    std::map<std::string, HtmlPicture> pictures;
-    pictures["http://bench.example/ad/banner.png"] = {120, 40, std::vector<std::uint32_t>(120 * 40, 0xFFC08040)};
-    pictures["http://bench.example/ad/coin.png"] = {24, 24, std::vector<std::uint32_t>(24 * 24, 0x80FFD700)};
+    HtmlPictures pictures;
+    pictures["http://bench.example/ad/banner.png"] =
+        std::make_shared<const HtmlPicture>(HtmlPicture{120, 40, std::vector<std::uint32_t>(120 * 40, 0xFFC08040)});
+    pictures["http://bench.example/ad/coin.png"] =
+        std::make_shared<const HtmlPicture>(HtmlPicture{24, 24, std::vector<std::uint32_t>(24 * 24, 0x80FFD700)});
     return pictures;
 }
 
@@ -64,8 +69,7 @@ const std::string kBase = "http://bench.example/ad/qv.htm";
 void BM_LayoutAlone(benchmark::State& state)
 {
     const std::string page = AdvertPage();
-    const std::map<std::string, HtmlPicture> pictures = Pictures();
-    HtmlCanvasPainter painter(pictures);
+    HtmlCanvasPainter painter(Pictures());
     std::string error;
     for (auto _ : state) {
         auto document = platform::HtmlDocument::Parse(page, kBase, painter, &error);
@@ -78,8 +82,7 @@ BENCHMARK(BM_LayoutAlone);
 void BM_LayoutAndDraw(benchmark::State& state)
 {
     const std::string page = AdvertPage();
-    const std::map<std::string, HtmlPicture> pictures = Pictures();
-    HtmlCanvasPainter painter(pictures);
+    HtmlCanvasPainter painter(Pictures());
     TextRenderer text;
     CanvasObject canvas;
     std::string error;
@@ -99,8 +102,17 @@ BENCHMARK(BM_LayoutAndDraw);
 void BM_ScrollRedraw(benchmark::State& state)
 {
     AdvertHtmlCtrl view;
+    if (!view.Create()) {
+        state.SkipWithError("the view's window cannot be made");
+        return;
+    }
     view.SetPageSize(kWidth, kHeight);
     view.ShowHtml(AdvertPage(), kBase);
+    // The page is laid out on a worker.
+    while (view.IsLoading()) {
+        platform::PumpUntilIdle();
+        std::this_thread::yield();
+    }
     TextRenderer text;
     CanvasObject bar;
     bar.Create(kWidth, kHeight, 0xFFFFFF, &text);

@@ -1,7 +1,9 @@
 // CFixHtmlView: one of the client's web views. A navigation is decided here (OnBeforeNavigate2);
-// the page it lets through is fetched on worker threads (HtmlPageLoader), laid out by the page
-// renderer and drawn into the canvas its owner gives (Paint), with the client's text and pictures.
-// A page that cannot be fetched or shown gives an error page of the view's own; no script runs, a
+// the page it lets through is fetched, read and laid out by the page renderer on worker threads
+// (HtmlPageLoader), within the renderer's budget, again as its pictures come and when its width
+// changes, and the last page laid out is drawn into the canvas its owner gives (Paint), with the
+// client's text and pictures. A page that cannot be fetched or is over its budget gives an error
+// page of the view's own; no script runs, a
 // "javascript:" address does nothing. The user's click on a link follows it as a click (so a
 // platform link may open the browser); only when the user asks (OpenInBrowser) does the page shown
 // go to the user's browser, so that no advert or server-named page opens one by itself. With the filter
@@ -91,7 +93,8 @@ public:
     // Draws the page, scrolled, into the whole canvas over a white ground. The page is drawn once
     // into an image of its own, down to kMaxPageImageHeight pixels, and a scroll only copies rows.
     void Paint(CanvasObject& canvas);
-    // Shows markup the program holds (no fetch), as a page of the address.
+    // Shows markup the program holds (no fetch), as a page of the address, once a worker has laid
+    // it out.
     void ShowHtml(const std::string& html, const std::string& base);
     // The user clicked the page at a point of the view: a link there is followed as a click.
     void ClickAt(int x, int y);
@@ -102,7 +105,8 @@ public:
     // The links of the page's elements with that id, GBK like every text of the client (see
     // platform::HtmlDocument::LinksOfId).
     std::vector<std::string> LinksOfId(const std::string& id);
-    bool IsLoading() const { return loading_; }
+    // Whether the page is being fetched or laid out.
+    bool IsLoading() const { return loading_ || layingOut_; }
     bool HasPage() const { return document_ != nullptr; }
     // Pictures of the page whose results (shown or failed) have not come back yet. The loader's
     // threads can have finished while their last results still wait in the window's queue.
@@ -124,9 +128,14 @@ private:
                   const std::string& postData, LinkOrigin origin);
 
     void StartLoad(const std::string& address);
+    // The page shown from now on: UTF-8 markup whose address is base, laid out on a worker.
     void ShowDocument(const std::string& html, const std::string& base);
+    // Lays the page out on a worker for the width and pictures of now, once the one under way is
+    // back.
+    void LayOutPage();
     void OnPageLoaded(std::unique_ptr<HtmlLoadResult> result);
     void OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result);
+    void OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result);
     void ClampScroll();
     // Something Paint draws has changed: the page image is drawn again, and the owner told.
     void Changed(bool redraw = true);
@@ -136,9 +145,16 @@ private:
     LinkOrigin origin_ = LinkOrigin::kProgram;
     std::string pendingPost_;
     std::string pendingHeaders_;
-    std::map<std::string, HtmlPicture> pictures_;
-    HtmlCanvasPainter painter_{pictures_};
+    HtmlPictures pictures_;
+    // The page shown and the painter it was laid out with (declared first: it outlives the page).
+    std::unique_ptr<HtmlCanvasPainter> painter_;
     std::unique_ptr<platform::HtmlDocument> document_;
+    // The markup being shown, laid out again as pictures come and the width changes.
+    std::string html_;
+    std::string base_;
+    bool layingOut_ = false;
+    bool relayout_ = false;
+    bool picturesAsked_ = false;
     HtmlPageLoader loader_;
     std::function<void()> changed_;
     std::string pageError_;

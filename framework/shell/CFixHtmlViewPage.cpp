@@ -1,5 +1,5 @@
-// The page side of a web view: loading what a navigation let through, laying it out, drawing it,
-// and the user's clicks and wheel on it.
+// The page side of a web view: loading what a navigation let through, having it laid out on a
+// worker, drawing the last page laid out, and the user's clicks and wheel on it.
 #include <algorithm>
 
 #include "engine/scene/CanvasObject.h"
@@ -99,6 +99,12 @@ void CFixHtmlView::StartLoad(const std::string& address)
     picturesDue_ = 0;
     pictures_.clear();
     document_.reset();
+    painter_.reset();
+    html_.clear();
+    base_.clear();
+    layingOut_ = false;
+    relayout_ = false;
+    picturesAsked_ = false;
     scroll_ = 0;
     loading_ = false;
     pageError_.clear();
@@ -126,16 +132,24 @@ void CFixHtmlView::StartLoad(const std::string& address)
 
 void CFixHtmlView::ShowDocument(const std::string& html, const std::string& base)
 {
-    std::string error;
-    document_ = platform::HtmlDocument::Parse(html, base, painter_, &error);
-    if (!document_) {
-        ZekLog("the page %s could not be shown: %s", base.substr(0, 200).c_str(), error.c_str());
-        pageError_ = error;
-        document_ = platform::HtmlDocument::Parse(ErrorPage(base, error), "about:blank", painter_, &error);
+    html_ = html;
+    base_ = base;
+    LayOutPage();
+}
+
+void CFixHtmlView::LayOutPage()
+{
+    // Without a window no result can come back.
+    if ((html_.empty() && base_.empty()) || !Exists()) {
+        return;
     }
-    if (document_) {
-        document_->Layout(std::max(pageWidth_, 1));
+    if (layingOut_) {
+        relayout_ = true;
+        return;
     }
+    layingOut_ = true;
+    relayout_ = false;
+    loader_.LayOut(GetSafeHwnd(), generation_, html_, base_, std::max(pageWidth_, 1), pictures_);
 }
 
 void CFixHtmlView::ShowHtml(const std::string& html, const std::string& base)
@@ -144,10 +158,12 @@ void CFixHtmlView::ShowHtml(const std::string& html, const std::string& base)
     ++generation_;
     picturesDue_ = 0;
     loading_ = false;
+    layingOut_ = false;
+    relayout_ = false;
+    picturesAsked_ = true; // markup the program holds shows the pictures the view has
     pageError_.clear();
     scroll_ = 0;
     ShowDocument(html, base);
-    Changed();
 }
 
 void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
@@ -159,17 +175,36 @@ void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
     loading_ = false;
     if (!result->ok) {
         pageError_ = result->error;
-        std::string error;
-        document_ =
-            platform::HtmlDocument::Parse(ErrorPage(result->url, result->error), "about:blank", painter_, &error);
-        if (document_) {
-            document_->Layout(std::max(pageWidth_, 1));
-        }
-        Changed();
+        picturesAsked_ = true;
+        ShowDocument(ErrorPage(result->url, result->error), "about:blank");
         return;
     }
     ShowDocument(PageText(result->body, result->contentType), result->url);
-    if (document_) {
+}
+
+void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
+{
+    loader_.Reap();
+    if (result->generation != generation_) {
+        return;
+    }
+    layingOut_ = false;
+    if (!result->document) {
+        ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), result->error.c_str());
+        if (base_ != "about:blank") {
+            // The view's own error page in its place.
+            pageError_ = result->error;
+            picturesAsked_ = true;
+            ShowDocument(ErrorPage(base_, result->error), "about:blank");
+        }
+        return;
+    }
+    // The page drawn with its painter goes before the painter does.
+    document_.reset();
+    painter_ = std::move(result->painter);
+    document_ = std::move(result->document);
+    if (!picturesAsked_) {
+        picturesAsked_ = true;
         std::vector<std::string> web;
         for (const std::string& url : document_->ImageUrls()) {
             if (IsWebUrl(url)) {
@@ -178,6 +213,10 @@ void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
         }
         picturesDue_ = loader_.LoadPictures(GetSafeHwnd(), generation_, web);
     }
+    if (relayout_ || result->width != std::max(pageWidth_, 1)) {
+        LayOutPage();
+    }
+    ClampScroll();
     Changed();
 }
 
@@ -192,9 +231,8 @@ void CFixHtmlView::OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result)
         ZekLog("a picture of the page was not shown: %s", result->error.c_str());
         return;
     }
-    pictures_[result->url] = std::move(result->picture);
-    document_->Layout(std::max(pageWidth_, 1));
-    Changed();
+    pictures_[result->url] = std::make_shared<const HtmlPicture>(std::move(result->picture));
+    LayOutPage();
 }
 
 void CFixHtmlView::SetPageSize(int width, int height)
@@ -207,8 +245,8 @@ void CFixHtmlView::SetPageSize(int width, int height)
     const bool relayout = width != pageWidth_;
     pageWidth_ = width;
     pageHeight_ = height;
-    if (relayout && document_) {
-        document_->Layout(pageWidth_);
+    if (relayout) {
+        LayOutPage();
     }
     ClampScroll();
     Changed();
@@ -222,10 +260,10 @@ void CFixHtmlView::DrawPageImage(TextRenderer* renderer)
         std::fill(pixels, pixels + static_cast<std::size_t>(pageWidth_) * static_cast<std::size_t>(height),
                   0xFFFFFFFFu);
     }
-    if (document_) {
-        painter_.SetCanvas(&pageImage_);
+    if (document_ && painter_) {
+        painter_->SetCanvas(&pageImage_);
         document_->Draw(0, 0, 0, 0, pageWidth_, height);
-        painter_.SetCanvas(nullptr);
+        painter_->SetCanvas(nullptr);
     }
     pageImageDrawn_ = true;
 }
@@ -305,6 +343,13 @@ std::vector<std::string> CFixHtmlView::LinksOfId(const std::string& id)
 
 LRESULT CFixHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_HTML_PAGE_LAID_OUT) {
+        std::unique_ptr<HtmlLayoutResult> result(reinterpret_cast<HtmlLayoutResult*>(wParam));
+        if (result) {
+            OnPageLaidOut(std::move(result));
+        }
+        return 0;
+    }
     if (message == WM_HTML_PAGE_LOADED || message == WM_HTML_PICTURE_LOADED) {
         std::unique_ptr<HtmlLoadResult> result(reinterpret_cast<HtmlLoadResult*>(wParam));
         if (result) {
@@ -319,5 +364,7 @@ void CFixHtmlView::OnDroppedMessage(const MSG& msg)
 {
     if (msg.message == WM_HTML_PAGE_LOADED || msg.message == WM_HTML_PICTURE_LOADED) {
         delete reinterpret_cast<HtmlLoadResult*>(msg.wParam);
+    } else if (msg.message == WM_HTML_PAGE_LAID_OUT) {
+        delete reinterpret_cast<HtmlLayoutResult*>(msg.wParam);
     }
 }

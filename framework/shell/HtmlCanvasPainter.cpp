@@ -134,8 +134,8 @@ bool HtmlCanvasPainter::ImageSize(const std::string& url, int* width, int* heigh
     if (found == pictures_.end()) {
         return false;
     }
-    *width = found->second.width;
-    *height = found->second.height;
+    *width = found->second->width;
+    *height = found->second->height;
     return true;
 }
 
@@ -146,7 +146,7 @@ void HtmlCanvasPainter::DrawImage(const std::string& url, int x, int y, int widt
     if (pixels == nullptr || found == pictures_.end() || width <= 0 || height <= 0) {
         return;
     }
-    const HtmlPicture& picture = found->second;
+    const HtmlPicture& picture = *found->second;
     const Clip bounds = Bounds();
     const auto stride = static_cast<std::size_t>(canvas_->GetCanvasWidth());
     const long long left = std::max<long long>(x, bounds.left);

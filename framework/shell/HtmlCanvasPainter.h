@@ -2,12 +2,17 @@
 // renderer in the client's own face, boxes and pictures into an engine canvas's pixels. Text width
 // follows the renderer's fixed rules (a single-byte character half the size, a double-byte one the
 // size), so a page is laid out without a canvas and drawn later into whichever one is given.
-// Pictures are those the view has decoded, by address. User-interface thread.
+// Pictures are those the view had decoded when the page was laid out, by address: the painter
+// keeps them with the document it measured, so that what is drawn is what was laid out. Measuring
+// needs no canvas and may run on a worker; drawing runs on the user-interface thread. One thread
+// at a time, handed over with its document.
 #pragma once
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/HtmlDocument.h"
@@ -22,9 +27,13 @@ struct HtmlPicture {
     std::vector<std::uint32_t> pixels;
 };
 
+// Decoded pictures by address. A picture is not changed once decoded, so painters laid out at
+// different times share it.
+using HtmlPictures = std::map<std::string, std::shared_ptr<const HtmlPicture>>;
+
 class HtmlCanvasPainter : public platform::HtmlPainter {
 public:
-    explicit HtmlCanvasPainter(const std::map<std::string, HtmlPicture>& pictures) : pictures_(pictures) {}
+    explicit HtmlCanvasPainter(HtmlPictures pictures) : pictures_(std::move(pictures)) {}
 
     // Where Draw goes from now on; null draws nothing (measuring still works).
     void SetCanvas(CanvasObject* canvas) { canvas_ = canvas; }
@@ -49,7 +58,7 @@ private:
     Clip Bounds() const;
     static void Blend(DWORD& pixel, std::uint32_t colour);
 
-    const std::map<std::string, HtmlPicture>& pictures_;
+    const HtmlPictures pictures_;
     CanvasObject* canvas_ = nullptr;
     bool clipped_ = false;
     Clip clip_{};

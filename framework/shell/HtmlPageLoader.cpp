@@ -11,9 +11,9 @@
 namespace {
 
 // Hands the result to the window; a window that is gone leaves it to be freed here.
-void Deliver(HWND window, UINT message, std::unique_ptr<HtmlLoadResult> result)
+template <typename Result> void Deliver(HWND window, UINT message, std::unique_ptr<Result> result)
 {
-    HtmlLoadResult* handed = result.release();
+    Result* handed = result.release();
     if (!PostMessage(window, message, reinterpret_cast<WPARAM>(handed), 0)) {
         delete handed;
     }
@@ -74,7 +74,8 @@ HtmlPageLoader::~HtmlPageLoader()
     Stop();
 }
 
-bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPicture* out, std::string* error)
+bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPicture* out, std::string* error,
+                                   std::uint64_t mostBytes)
 {
     platform::ImageFileType type{};
     if (!SniffPicture(bytes, &type)) {
@@ -82,7 +83,8 @@ bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPi
         return false;
     }
     platform::DecodedImage image;
-    const std::uint64_t most = static_cast<std::uint64_t>(maxSide) * static_cast<std::uint64_t>(maxSide) * 4;
+    const std::uint64_t most =
+        std::min(static_cast<std::uint64_t>(maxSide) * static_cast<std::uint64_t>(maxSide) * 4, mostBytes);
     if (!platform::DecodeImage(bytes.data(), bytes.size(), type, &image, error, most)) {
         return false;
     }
@@ -91,6 +93,10 @@ bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPi
         return false;
     }
     const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    if (static_cast<std::uint64_t>(count) * 4 > mostBytes) {
+        *error = "the picture is larger than the " + std::to_string(mostBytes) + " bytes left to the page's pictures";
+        return false;
+    }
     const std::size_t step = image.paletted ? (image.hasAlpha ? 2 : 1) : 4;
     if (image.pixels.size() < count * step) {
         *error = "the picture holds fewer pixels than it says";
@@ -164,6 +170,7 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
     const std::size_t count = wanted.size();
     Start([window, generation, wanted, limits = limits_, filter = filter_](const std::atomic<bool>& cancel,
                                                                            std::atomic<bool>& done) {
+        std::uint64_t left = limits.picturePixelBytes;
         for (const std::string& url : wanted) {
             if (cancel) {
                 return;
@@ -178,7 +185,8 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
             } else {
                 result->ok =
                     Fetch(url, {}, {}, limits.pictureBytes, limits, filter, cancel, &bytes, &type, &result->error) &&
-                    DecodePicture(bytes, limits.pictureSide, &result->picture, &result->error);
+                    DecodePicture(bytes, limits.pictureSide, &result->picture, &result->error, left);
+                left -= result->ok ? result->picture.pixels.size() * 4 : 0;
             }
             if (&url == &wanted.back()) {
                 done.store(true); // the last result: as for the page
@@ -187,6 +195,30 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
         }
     });
     return count;
+}
+
+void HtmlPageLoader::LayOut(HWND window, int generation, const std::string& html, const std::string& base, int width,
+                            const HtmlPictures& pictures)
+{
+    Start([window, generation, html, base, width, pictures, hook = layoutHook_](const std::atomic<bool>& cancel,
+                                                                                std::atomic<bool>& done) {
+        if (hook) {
+            hook();
+        }
+        auto result = std::make_unique<HtmlLayoutResult>();
+        result->generation = generation;
+        result->width = width;
+        result->painter = std::make_unique<HtmlCanvasPainter>(pictures);
+        result->document = platform::HtmlDocument::Parse(html, base, *result->painter, &result->error);
+        if (cancel) {
+            return;
+        }
+        if (result->document) {
+            result->document->Layout(width);
+        }
+        done.store(true); // as for the page
+        Deliver(window, WM_HTML_PAGE_LAID_OUT, std::move(result));
+    });
 }
 
 std::size_t HtmlPageLoader::Running() const

@@ -1,7 +1,8 @@
 // The web views against a loopback web server: a page and its picture fetched on the workers and
 // drawn into an engine canvas, a click on its link reaching the URL commands, a POST, the error
 // page, a page that stalls or never ends leaving the user-interface thread free, an element clicked
-// by id, the wheel, and the hostile pictures refused.
+// by id, the wheel, the hostile pictures refused, the page's pictures held to a budget in all, and
+// the hostile pages ended in the error page, laid out on a worker while the window answers.
 #include "framework/shell/AdvertHtmlCtrl.h"
 
 #include <gtest/gtest.h>
@@ -10,8 +11,11 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/scene/CanvasObject.h"
@@ -262,6 +266,134 @@ TEST_F(HtmlViewTest, AnElementClickedByIdFollowsItsLinkAsThePagesOwnAndTheWheelS
     view.ClickElementById("rank");
     EXPECT_EQ(view.navigated, (std::vector<std::string>{server.Url("/b.htm")}));
     ASSERT_TRUE(Loaded());
+}
+
+// The page's pictures together are held to a budget: those past it are refused, not decoded.
+TEST_F(HtmlViewTest, ThePagesPicturesInAllAreHeldToTheirBudget)
+{
+    HtmlLimits limits;
+    limits.picturePixelBytes = 2 * 20 * 10 * 4; // two of the three
+    view.Loader().SetLimits(limits);
+    testimages::Picture red{20, 10, std::vector<std::uint32_t>(200, 0xFFFF0000)};
+    for (const char* name : {"/a.png", "/b.png", "/c.png"}) {
+        server.Put(name, Bytes(testimages::EncodePngRgba(red)), "image/png");
+    }
+    server.Put("/ad.htm",
+               "<html><body style='margin:0'><img src='a.png'><img src='b.png'><img src='c.png'></body></html>");
+    view.NavigatePost(server.Url("/ad.htm"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(Loaded());
+    CanvasObject* canvas = scene.Root().CreateCanvas(200, 120, 0xFFFFFF);
+    ASSERT_NE(canvas, nullptr);
+    view.Paint(*canvas);
+    EXPECT_EQ(Pixel(canvas, 5, 5) & 0xFFFFFF, 0xFF0000u) << "the first picture";
+    EXPECT_EQ(Pixel(canvas, 25, 5) & 0xFFFFFF, 0xFF0000u) << "the second picture";
+    EXPECT_EQ(Pixel(canvas, 45, 5), 0xFFFFFFFFu) << "the third is past the page's budget";
+}
+
+std::string HostilePage(const char* name)
+{
+    const std::filesystem::path path =
+        std::filesystem::path(MRVT_SOURCE_DIR) / "tests/platform/data/hostile-pages" / name;
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path.string();
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A page of 64 KiB made of the piece.
+std::string Filled(const std::string& head, const std::string& piece)
+{
+    std::string page = head;
+    while (page.size() + piece.size() <= 64 * 1024) {
+        page += piece;
+    }
+    return page;
+}
+
+// Pages whose reading or layout held the window for seconds or minutes end in the view's error
+// page, saying why.
+TEST_F(HtmlViewTest, HostilePagesEndInTheViewsErrorPage)
+{
+    const struct {
+        const char* what;
+        std::string page;
+        const char* why;
+    } cases[] = {
+        {"eighteen nested tables", HostilePage("nested-tables-18.htm"), "tables"},
+        {"self-closed divs", Filled("<html><body>", "<div/>"), "deeper"},
+        {"stray end tags", Filled("<html><body>", "<div></x></br>"), "deeper"},
+    };
+    for (const auto& c : cases) {
+        server.Put("/hostile.htm", c.page);
+        view.NavigatePost(server.Url("/hostile.htm"), 0, "", "", nullptr, 0);
+        ASSERT_TRUE(Loaded()) << c.what;
+        EXPECT_NE(view.GetPageError().find(c.why), std::string::npos)
+            << c.what << ": expected \"" << c.why << "\", got \"" << view.GetPageError() << "\"";
+        EXPECT_GT(view.GetPageContentHeight(), 0) << c.what << ": the error page is shown";
+    }
+}
+
+// The page is read and laid out on a worker: while the worker is held, the window's thread handles
+// its messages and timers, and the view draws.
+TEST_F(HtmlViewTest, WhileAPageIsLaidOutTheWindowAnswers)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool released = false;
+    std::thread::id worker;
+    view.Loader().SetLayoutHookForTesting([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        held = true;
+        worker = std::this_thread::get_id();
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    const auto release = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    server.Put("/hostile.htm", HostilePage("nested-tables-18.htm"));
+    view.NavigatePost(server.Url("/hostile.htm"), 0, "", "", nullptr, 0);
+    const bool reached = testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        std::lock_guard<std::mutex> lock(mutex);
+        return held;
+    });
+    if (!reached) {
+        release();
+    }
+    ASSERT_TRUE(reached) << "the page's layout never started";
+    EXPECT_NE(worker, std::this_thread::get_id());
+    EXPECT_TRUE(view.IsLoading());
+
+    struct Probe : platform::Window {
+        int posted = 0;
+        int timers = 0;
+        LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+        {
+            posted += message == WM_APP + 7 ? 1 : 0;
+            timers += message == WM_TIMER ? 1 : 0;
+            return 0;
+        }
+        ~Probe() override { Destroy(); }
+    } probe;
+    EXPECT_TRUE(probe.Create());
+    EXPECT_NE(SetTimer(probe.GetSafeHwnd(), 1, 50), 0u);
+    PostMessage(probe.GetSafeHwnd(), WM_APP + 7, 0, 0);
+    platform::AdvanceAndPump(scene.Engine().Clock(), 120);
+    KillTimer(probe.GetSafeHwnd(), 1);
+    EXPECT_EQ(probe.posted, 1);
+    EXPECT_EQ(probe.timers, 2);
+    CanvasObject* canvas = scene.Root().CreateCanvas(200, 120, 0xFFFFFF);
+    ASSERT_NE(canvas, nullptr);
+    view.Paint(*canvas);
+    EXPECT_EQ(Pixel(canvas, 100, 60), 0xFFFFFFFFu) << "nothing of the page yet";
+    EXPECT_TRUE(view.IsLoading());
+
+    release();
+    ASSERT_TRUE(Loaded());
+    EXPECT_NE(view.GetPageError().find("tables"), std::string::npos) << view.GetPageError();
 }
 
 TEST(HtmlPictures, HostilePicturesAreRefusedQuickly)
