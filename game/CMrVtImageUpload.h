@@ -2,7 +2,7 @@
 // POST with the file as one part and a submit field as the other, the server's answer read back
 // line by line. The object lives for one upload: made, targeted, used once, destroyed.
 //
-// Any thread (the share flow runs it on the user-interface thread and waits).
+// Any thread: the share button runs it on a worker of its own.
 #pragma once
 
 #include <cstdint>

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "framework/core/FrameworkUtils.h"
 #include "framework/shell/ScreenshotJpeg.h"
 #include "game/CMrVtImageUpload.h"
 #include "platform/ByteOrder.h"
+#include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -62,7 +65,44 @@ bool SplitHttpUrl(const std::string& url, std::string* host, std::uint16_t* port
     return !host->empty();
 }
 
+// Posted to the share's window with the upload's answer (a std::string that the window then owns).
+constexpr UINT kShareUploaded = WM_APP + 1469;
+
+// Uploads the picture; its answer text. Any thread.
+std::string Upload(CMrVtImageUpload& uploader, const std::string& path)
+{
+    std::string answer;
+    uploader.Upload(&answer, path, "filename", nullptr, CMrVtImageUpload::kUtf8, CMrVtImageUpload::kUtf8);
+    return answer;
+}
+
 } // namespace
+
+// The window the share button's upload answers to.
+class CMrVtShare::Notice : public platform::Window {
+public:
+    explicit Notice(CMrVtShare& share) : share_(share) {}
+    ~Notice() override { Destroy(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kShareUploaded) {
+            return platform::Window::WindowProc(message, wParam, lParam);
+        }
+        std::unique_ptr<std::string> answer(reinterpret_cast<std::string*>(wParam));
+        share_.OnUploaded(answer ? std::move(*answer) : std::string());
+        return 0;
+    }
+    void OnDroppedMessage(const MSG& msg) override
+    {
+        if (msg.message == kShareUploaded) {
+            delete reinterpret_cast<std::string*>(msg.wParam);
+        }
+    }
+
+private:
+    CMrVtShare& share_;
+};
 
 ShareRecord ShareRecord::Read(const std::uint8_t* p)
 {
@@ -128,6 +168,8 @@ CMrVtShare::CMrVtShare(std::string imageHost, std::string shareHost)
 {
 }
 
+CMrVtShare::~CMrVtShare() = default;
+
 void CMrVtShare::StoreShareRecord(const std::uint8_t* record)
 {
     if (record != nullptr) {
@@ -167,28 +209,27 @@ std::unique_ptr<CMrVtImageUpload> CMrVtShare::MakeUploader()
     return std::make_unique<CMrVtImageUpload>();
 }
 
-std::string CMrVtShare::UploadScreenshot(const std::string& url)
+std::unique_ptr<CMrVtImageUpload> CMrVtShare::PrepareUpload(const std::string& url)
 {
     std::error_code error;
     if (folder_.empty() || !std::filesystem::is_directory(platform::NativePath(folder_), error)) {
-        return {};
+        return nullptr;
     }
     std::string host;
     std::string object;
     std::uint16_t port = 80;
     if (!SplitHttpUrl(url, &host, &port, &object)) {
-        return {};
+        return nullptr;
     }
     std::unique_ptr<CMrVtImageUpload> uploader = MakeUploader();
     uploader->SetTarget(host, object, port);
-    std::string answer;
-    uploader->Upload(&answer, path_, "filename", nullptr, CMrVtImageUpload::kUtf8, CMrVtImageUpload::kUtf8);
-    return answer;
+    return uploader;
 }
 
 void CMrVtShare::UploadShareImage(int gameId, int type)
 {
-    answer_ = UploadScreenshot(ImageUploadUrl(imageHost_, gameId, type));
+    std::unique_ptr<CMrVtImageUpload> uploader = PrepareUpload(ImageUploadUrl(imageHost_, gameId, type));
+    answer_ = uploader ? Upload(*uploader, path_) : std::string();
 }
 
 bool CMrVtShare::OpenPage(const std::string& url)
@@ -203,7 +244,32 @@ void CMrVtShare::OpenSharePage()
 
 void CMrVtShare::Share(HWND window, const RECT* box)
 {
+    if (uploading_) {
+        return;
+    }
     SaveShareScreenshot(window, box);
-    UploadShareImage(kGameId, kType);
+    std::unique_ptr<CMrVtImageUpload> uploader = PrepareUpload(ImageUploadUrl(imageHost_, kGameId, kType));
+    if (!notice_) {
+        notice_ = std::make_unique<Notice>(*this);
+    }
+    if (!uploader || (!notice_->Exists() && !notice_->Create())) {
+        OnUploaded({});
+        return;
+    }
+    uploading_ = true;
+    // The worker owns the uploader and the path; the answer comes back as a message, and one that
+    // finds the window gone is freed here.
+    std::thread([uploader = std::move(uploader), path = path_, hwnd = notice_->GetSafeHwnd()] {
+        auto answer = std::make_unique<std::string>(Upload(*uploader, path));
+        if (PostMessage(hwnd, kShareUploaded, reinterpret_cast<WPARAM>(answer.get()), 0)) {
+            static_cast<void>(answer.release());
+        }
+    }).detach();
+}
+
+void CMrVtShare::OnUploaded(std::string answer)
+{
+    uploading_ = false;
+    answer_ = std::move(answer);
     OpenSharePage();
 }

@@ -4,7 +4,9 @@
 // with the game's title, description and summary, the server's link and the pictures, the
 // uploaded one first. The two hosts are settings.
 //
-// User-interface thread: the upload blocks it.
+// User-interface thread. The share button's upload runs on a worker of its own, which owns all it
+// uses and posts the answer back to the share's window, so that the window's thread never waits for
+// the image service; the page opens once the answer is back.
 #pragma once
 
 #include <cstddef>
@@ -46,7 +48,10 @@ public:
     static constexpr int kType = 1;
 
     CMrVtShare(std::string imageHost, std::string shareHost);
-    virtual ~CMrVtShare() = default;
+    // An upload under way goes on, and its answer is dropped.
+    virtual ~CMrVtShare();
+    CMrVtShare(const CMrVtShare&) = delete;
+    CMrVtShare& operator=(const CMrVtShare&) = delete;
 
     // Game code 19840345; nothing for a null record.
     void StoreShareRecord(const std::uint8_t* record);
@@ -61,9 +66,11 @@ public:
     void UploadShareImage(int gameId, int type);
     // Opens the share page with the user's browser.
     void OpenSharePage();
-    // The share button: the save, the upload and the page, in that order (the view relays its game
-    // code first).
+    // The share button: the save now, then the upload on a worker, and the page once its answer is
+    // back (the view relays its game code first). A press while an upload is under way does nothing.
     void Share(HWND window, const RECT* box);
+    // Whether the share button's upload is under way.
+    bool IsUploading() const { return uploading_; }
 
     const ShareRecord& GetRecord() const { return record_; }
     const std::string& GetAnswerText() const { return answer_; }
@@ -74,7 +81,12 @@ protected:
     virtual bool OpenPage(const std::string& url);
 
 private:
-    std::string UploadScreenshot(const std::string& url);
+    class Notice;
+
+    // The uploader for the picture, or null when there is no folder or the address is not http.
+    std::unique_ptr<CMrVtImageUpload> PrepareUpload(const std::string& url);
+    // The upload's answer comes back: the page opens with it.
+    void OnUploaded(std::string answer);
 
     std::string imageHost_;
     std::string shareHost_;
@@ -82,4 +94,6 @@ private:
     std::string answer_;
     std::string folder_;
     std::string path_;
+    std::unique_ptr<Notice> notice_;
+    bool uploading_ = false;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -22,8 +23,10 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/Ini.h"
+#include "platform/MessageLoop.h"
 #include "platform/Presenter.h"
 #include "platform/Process.h"
+#include "platform/Window.h"
 #include "platform/null/NullPresenter.h"
 #include "tests/cardgame/CardViewFixture.h"
 #include "tests/game/GameScene.h"
@@ -41,18 +44,22 @@ constexpr HWND kMainWindow = 0x5C31;
 constexpr std::uint32_t kTableColour = 0x2060A0;
 constexpr char kAnswer[] = "http://img.test/u/1001.jpg\r\nstored\r\n";
 
-// The image service: one upload at a time, each answered with two lines.
+// The image service: one upload at a time, each answered with two lines; a held service answers
+// once it is let go (or after ten seconds).
 class ImageService {
 public:
-    ImageService()
+    explicit ImageService(bool held = false) : held_(held)
     {
         thread_ = std::thread([this] { Serve(); });
     }
     ~ImageService()
     {
+        held_ = false;
         stop_ = true;
         thread_.join();
     }
+    void LetGo() { held_ = false; }
+    int Answered() const { return answered_; }
     std::uint16_t Port() const { return listener_.Port(); }
     struct Request {
         std::string head;
@@ -89,6 +96,10 @@ private:
                 std::lock_guard<std::mutex> lock(mutex_);
                 requests_.push_back(request);
             }
+            for (int waited = 0; held_ && waited < 10'000; waited += 5) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            ++answered_;
             const std::string answer = kAnswer;
             stream->Write("HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: " +
                           std::to_string(answer.size()) + "\r\nConnection: close\r\n\r\n" + answer);
@@ -97,6 +108,8 @@ private:
     }
 
     LoopbackListener listener_;
+    std::atomic<bool> held_;
+    std::atomic<int> answered_{0};
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<Request> requests_;
@@ -162,10 +175,13 @@ protected:
         EventRecord share{view->GetId(), 80000177, 0, 0};
         view->OnEvent(&share);
     }
-    // The page the browser was given.
+    // The page the browser was given, once the upload's answer is back on the window's thread.
     std::string OpenedPage()
     {
-        if (!testsupport::WaitUntil([&] { return std::filesystem::exists(opener / "opener.out"); })) {
+        if (!testsupport::WaitUntil([&] {
+                platform::PumpUntilIdle();
+                return std::filesystem::exists(opener / "opener.out");
+            })) {
             return "(no page opened)";
         }
         return opener.Read("opener.out");
@@ -189,8 +205,9 @@ TEST_F(CMrVtMainViewShareTest, TheTablesPictureIsUploadedAndThePageOpensWithTheS
     const std::pair<std::int32_t, std::int32_t> relayed{GM_SHARED, -1};
     EXPECT_EQ(connection.relays, (std::vector<std::pair<std::int32_t, std::int32_t>>{relayed}));
 
+    const std::string opened = OpenedPage();
     const std::vector<ImageService::Request> requests = service.Requests();
-    ASSERT_EQ(requests.size(), 1u) << "one upload, done before the view goes on";
+    ASSERT_EQ(requests.size(), 1u) << "one upload";
     const ImageService::Request& upload = requests.front();
     EXPECT_EQ(upload.head.substr(0, upload.head.find("\r\n")), "POST /img/upload?gameid=470&type=1 HTTP/1.1");
     // The file part carries the picture under its own name only: the application's and the user's.
@@ -214,7 +231,43 @@ TEST_F(CMrVtMainViewShareTest, TheTablesPictureIsUploadedAndThePageOpensWithTheS
 
     EXPECT_EQ(view->GetShare()->GetAnswerText(), kAnswer);
     const Bytes record = ShareRecordBody();
+    EXPECT_EQ(opened, SharePageUrl("share.test", ShareRecord::Read(record.data()), kAnswer));
+}
+
+// The upload runs off the window's thread: the press returns at once while the image service holds
+// its answer, the window handles its messages meanwhile and a second press uploads nothing more;
+// the page opens when the answer comes.
+TEST_F(CMrVtMainViewShareTest, TheWindowAnswersWhileTheImageServiceHoldsItsAnswer)
+{
+    ImageService service(true);
+    MakeView(service.Port());
+    PressShare();
+    EXPECT_EQ(service.Answered(), 0) << "the press did not wait for the service";
+    EXPECT_TRUE(view->GetShare()->IsUploading());
+    struct Probe : platform::Window {
+        int posted = 0;
+        LRESULT WindowProc(UINT message, WPARAM, LPARAM) override
+        {
+            posted += message == WM_APP + 7 ? 1 : 0;
+            return 0;
+        }
+        ~Probe() override { Destroy(); }
+    } probe;
+    ASSERT_TRUE(probe.Create());
+    PostMessage(probe.GetSafeHwnd(), WM_APP + 7, 0, 0);
+    platform::PumpUntilIdle();
+    EXPECT_EQ(probe.posted, 1);
+    PressShare();
+    EXPECT_FALSE(std::filesystem::exists(opener / "opener.out")) << "no page before the answer";
+
+    service.LetGo();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return !view->GetShare()->IsUploading();
+    }));
+    const Bytes record = ShareRecordBody();
     EXPECT_EQ(OpenedPage(), SharePageUrl("share.test", ShareRecord::Read(record.data()), kAnswer));
+    EXPECT_EQ(service.Requests().size(), 1u) << "the second press uploaded nothing";
 }
 
 TEST_F(CMrVtMainViewShareTest, WithTheImageServiceAwayThePageOpensWithTheGamesPicturesOnly)
@@ -226,8 +279,8 @@ TEST_F(CMrVtMainViewShareTest, WithTheImageServiceAwayThePageOpensWithTheGamesPi
     }
     MakeView(closed);
     PressShare();
-    EXPECT_TRUE(view->GetShare()->GetAnswerText().empty());
     const std::string page = OpenedPage();
+    EXPECT_TRUE(view->GetShare()->GetAnswerText().empty());
     EXPECT_NE(page.find("&pics=http%3A%2F%2Fgame.test%2Fp.png"), std::string::npos) << page;
     const Bytes record = ShareRecordBody();
     EXPECT_EQ(page, SharePageUrl("share.test", ShareRecord::Read(record.data()), ""));

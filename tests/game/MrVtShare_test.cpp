@@ -12,8 +12,10 @@
 #include "game/CMrVtImageUpload.h"
 #include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
+#include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -256,6 +258,12 @@ TEST(ShareFlow, APictureThatCouldNotBeTakenIsSentAsAnEmptyPartAndThePageOpens)
     FakeShare share;
     share.SetPicturePath(folder.Path().string() + "/", "mrvt", 42);
     share.Share(0, nullptr); // no window to capture: the folder is made, the file is not
+    // The upload runs on a worker; the page opens when its answer is back.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return !share.pages.empty();
+    }));
+    EXPECT_FALSE(share.IsUploading());
     ASSERT_EQ(share.posts.size(), 1u);
     EXPECT_EQ(share.posts[0].url, "http://img.example:80/img/upload?gameid=470&type=1");
     const std::string path = share.GetPicturePath();
