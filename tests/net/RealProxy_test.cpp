@@ -6,6 +6,7 @@
 #include "net/CZekSocket.h"
 #include "net/ZekStageHeader.h"
 #include "tests/support/ProxyServers.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/ZekTestServer.h"
 #include "tests/support/ZekWireVectors.h"
 
@@ -37,10 +38,7 @@ TEST_P(RealProxyTest, TunnelCarriesRequestsToTheServer)
     std::string error;
     std::unique_ptr<RealProxy> proxy = RealProxy::Start(c.server, c.serverUser, c.serverPassword, &error);
     if (!proxy) {
-        if (testsupport::ProxyMustRun()) {
-            FAIL() << "cannot start the proxy: " << error;
-        }
-        GTEST_SKIP() << "cannot start the proxy: " << error;
+        MRVT_LACKING("a proxy server: " + error);
     }
     ZekCodecSettings settings;
     settings.key = wirevectors::kVectorKey;

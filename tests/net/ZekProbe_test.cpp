@@ -10,6 +10,7 @@
 #include "net/ZekStageHeader.h"
 #include "platform/posix/ChildProcess.h"
 #include "tests/support/ProxyServers.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/ZekTestServer.h"
 #include "tests/support/ZekWireVectors.h"
 
@@ -31,10 +32,7 @@ protected:
     {
         probe_ = fs::read_symlink("/proc/self/exe").parent_path() / "zekprobe";
         if (!fs::exists(probe_)) {
-            if (testsupport::ProxyMustRun()) {
-                FAIL() << probe_ << " is not built";
-            }
-            GTEST_SKIP() << probe_ << " is not built";
+            MRVT_LACKING(probe_.string() + ", which is not built");
         }
         dir_ = fs::temp_directory_path() / ("zekprobe-test-" + std::to_string(std::random_device{}()));
         fs::create_directory(dir_);
@@ -223,10 +221,7 @@ TEST_P(ZekProbeProxy, ReachesTheServerThroughTheProxy)
     std::string error;
     std::unique_ptr<RealProxy> proxy = RealProxy::Start(c.server, c.user, c.password, &error);
     if (!proxy) {
-        if (testsupport::ProxyMustRun()) {
-            FAIL() << "cannot start the proxy: " << error;
-        }
-        GTEST_SKIP() << "cannot start the proxy: " << error;
+        MRVT_LACKING("a proxy server: " + error);
     }
     std::string argument = c.proxyArgument;
     argument.replace(argument.find("PORT"), 4, std::to_string(proxy->Port()));

@@ -12,6 +12,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -77,10 +78,7 @@ TEST(SdlDisplayLoss, TheClientSavesWhatItKeepsAndEndsWithStatusOne)
         testsupport::XvfbServer probe;
         std::string error;
         if (!probe.Start(64, 64, &error)) {
-            if (testsupport::XvfbServer::MustRun()) {
-                FAIL() << "CI needs Xvfb: " << error;
-            }
-            GTEST_SKIP() << "no X server: " << error;
+            MRVT_LACKING("an X server (Xvfb): " + error);
         }
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TestNeeds.h"
+
 namespace {
 
 TEST(SystemInfoTest, RandomBytesFillTheWholeBuffer)
@@ -66,7 +68,7 @@ TEST(SystemInfoTest, AdapterAddressesAreTheMachinesOwn)
     }
     std::vector<platform::HardwareAddress> expected = AddressesFromSys();
     if (!std::filesystem::exists("/sys/class/net")) {
-        GTEST_SKIP() << "no /sys/class/net to compare with";
+        MRVT_LACKING("/sys/class/net, the network devices to compare with");
     }
     std::sort(found.begin(), found.end());
     std::sort(expected.begin(), expected.end());

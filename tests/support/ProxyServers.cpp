@@ -50,12 +50,6 @@ std::string ReadFile(const std::filesystem::path& path)
 
 } // namespace
 
-bool ProxyMustRun()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::string(ci) == "true";
-}
-
 std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, const std::string& password,
                                             std::string* error)
 {

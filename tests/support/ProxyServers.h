@@ -37,7 +37,4 @@ private:
     std::uint16_t port_ = 0;
 };
 
-// True where a test that cannot start its proxy must fail instead of skipping (CI=true).
-bool ProxyMustRun();
-
 } // namespace testsupport

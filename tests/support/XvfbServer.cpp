@@ -22,12 +22,6 @@ XvfbServer::~XvfbServer()
     Stop();
 }
 
-bool XvfbServer::MustRun()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && std::strcmp(ci, "true") == 0;
-}
-
 bool XvfbServer::Start(int width, int height, std::string* error)
 {
     const pid_t parent = getpid();

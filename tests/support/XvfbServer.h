@@ -1,6 +1,6 @@
 // XvfbServer: a private X server for tests that need a real window. Start picks a free display
 // number itself (Xvfb -displayfd) and waits until the server is ready; the destructor stops it.
-// Tests call RequireOrSkip: without Xvfb a test fails when CI=true is set, else it is skipped.
+// A test that cannot start its server ends through MRVT_LACKING (TestNeeds.h).
 #pragma once
 
 #include <string>
@@ -21,9 +21,6 @@ public:
 
     // ":N" once started.
     const std::string& Display() const { return display_; }
-
-    // True when CI=true is set: a test that cannot get its server must fail, not skip.
-    static bool MustRun();
 
 private:
     int pid_ = -1;

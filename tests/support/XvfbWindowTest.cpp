@@ -1,5 +1,7 @@
 #include "tests/support/XvfbWindowTest.h"
 
+#include "tests/support/TestNeeds.h"
+
 #include <cstdlib>
 
 namespace testsupport {
@@ -39,10 +41,7 @@ void XvfbWindowTest::TearDownTestSuite()
 void XvfbWindowTest::SetUp()
 {
     if (server_ == nullptr) {
-        if (XvfbServer::MustRun()) {
-            FAIL() << "CI needs Xvfb: " << startError_;
-        }
-        GTEST_SKIP() << "no X server: " << startError_;
+        MRVT_LACKING("an X server (Xvfb): " + startError_);
     }
 }
 

@@ -1,7 +1,6 @@
 // XvfbWindowTest: a fixture base for tests that open real windows. One private X server serves the
 // whole test program (SDL's video, once started, stays on its display), with SDL's software renderer, which
-// reads back exactly what it shows on any X server. Without Xvfb each test is skipped, or fails when
-// CI=true is set.
+// reads back exactly what it shows on any X server. Without Xvfb each test ends lacking it (TestNeeds.h).
 #pragma once
 
 #include "tests/support/XvfbServer.h"

@@ -9,6 +9,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/tools/XwdPicture.h"
 
 namespace {
@@ -29,11 +30,6 @@ std::string Quote(const std::string& text)
     return "'" + text + "'";
 }
 
-bool Have(const char* program)
-{
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 void WriteScript(const fs::path& path, const std::string& body)
 {
     std::ofstream(path) << "#!/usr/bin/env bash\n" << body << "\n";
@@ -49,8 +45,9 @@ RunScriptXvfb::RunScriptXvfb(Point screen, std::string serverOptions)
 
 void RunScriptXvfb::SetUp()
 {
-    if (!Have("Xvfb") || !Have("xdotool")) {
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
+    MRVT_NEEDS_PROGRAMS("Xvfb", "xdotool");
+    if (std::getenv("MRVT_SCREENSHOT_DIR") != nullptr) {
+        MRVT_NEEDS_PROGRAMS("xwd");
     }
     const fs::path built = platform::NativePath(platform::ProgramFolder());
     fs::create_directories(Bin());
@@ -124,10 +121,6 @@ void RunScriptXvfb::Key(const std::string& name)
 
 std::vector<std::uint8_t> RunScriptXvfb::ScreenPng(std::string* why)
 {
-    if (!Have("xwd")) {
-        *why = "xwd is needed";
-        return {};
-    }
     const fs::path dump = top_.Path() / "screen.xwd";
     (void)std::system(("xwd -root -display " + display_ + " -out " + Quote(dump.string())).c_str());
     const std::string bytes = Slurp(dump);
@@ -162,7 +155,7 @@ std::uint32_t RunScriptXvfb::Screenshot::At(int x, int y) const
 void RunScriptXvfb::Picture(const std::string& name)
 {
     const char* folder = std::getenv("MRVT_SCREENSHOT_DIR");
-    if (folder == nullptr || !Have("xwd")) {
+    if (folder == nullptr) {
         return;
     }
     std::string why;

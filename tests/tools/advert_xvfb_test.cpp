@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "tests/support/TestNeeds.h"
 #include "tests/tools/RunScriptXvfb.h"
 
 namespace {
@@ -49,6 +50,13 @@ int StripWidth(const RunScriptXvfb::Screenshot& screen)
 class AdvertXvfb : public RunScriptXvfb {
 protected:
     AdvertXvfb() : RunScriptXvfb({1280, 800}, "") {}
+
+    // The test reads the screen.
+    void SetUp() override
+    {
+        MRVT_NEEDS_PROGRAMS("xwd");
+        RunScriptXvfb::SetUp();
+    }
 };
 
 TEST_F(AdvertXvfb, TheAdvertTabShowsTheRunCommandsWebPage)

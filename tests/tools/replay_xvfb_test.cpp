@@ -17,6 +17,7 @@
 #include "platform/Paths.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -38,11 +39,6 @@ std::string Quote(const std::string& text)
     return "'" + text + "'";
 }
 
-bool Have(const char* program)
-{
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Where the panel's parts stand in a 1280 x 800 screen that the window fills: the panel lies in the
 // middle of the table.
 struct Point {
@@ -57,9 +53,7 @@ class RoundXvfbReplay : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Have("Xvfb") || !Have("xdotool") || !Have("xwd")) {
-            GTEST_SKIP() << "Xvfb, xdotool and xwd are needed";
-        }
+        MRVT_NEEDS_PROGRAMS("Xvfb", "xdotool", "xwd");
         built = platform::NativePath(platform::ProgramFolder());
         replay = top.Path() / "round.lqrep";
         const std::string record =

@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbServer.h"
 
@@ -246,10 +247,7 @@ TEST_F(RunScript, AnEndSignalEndsTheClientAsACloseDoes)
     for (const bool onDisplay : {false, true}) {
         std::string error;
         if (onDisplay && !xvfb.Start(640, 480, &error)) {
-            if (testsupport::XvfbServer::MustRun()) {
-                ADD_FAILURE() << error;
-            }
-            break;
+            MRVT_LACKING("an X server (Xvfb): " + error);
         }
         display = onDisplay ? xvfb.Display() : "";
         for (const int signal : {SIGTERM, SIGINT}) {

@@ -11,6 +11,7 @@
 #include "tests/framework/core/TableTestApp.h"
 #include "tests/support/NotifyCollector.h"
 #include "tests/support/ProxyServers.h"
+#include "tests/support/TestNeeds.h"
 
 namespace {
 
@@ -41,10 +42,7 @@ TEST_P(ConnectionProxyTest, ConnectsThroughTheLobbysProxyAndChecksTheVersion)
     std::string error;
     std::unique_ptr<RealProxy> proxy = RealProxy::Start(c.server, c.serverUser, c.serverPassword, &error);
     if (!proxy) {
-        if (testsupport::ProxyMustRun()) {
-            FAIL() << "cannot start the proxy: " << error;
-        }
-        GTEST_SKIP() << "cannot start the proxy: " << error;
+        MRVT_LACKING("a proxy server: " + error);
     }
     folders.SetPlatformProgram();
     SettingsFolders::WriteFile(platform::NativePath(folders.Platform() + "DireZadu.ini"),
