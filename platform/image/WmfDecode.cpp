@@ -3,6 +3,7 @@
 #include "platform/ByteOrder.h"
 
 #include <libwmf/api.h>
+#include <libwmf/font.h>
 #include <libwmf/gd.h>
 #include <libwmf/ipa.h>
 // The image type of libwmf's own copy of gd, whose header comes with libwmf.
@@ -98,10 +99,13 @@ bool CheckBitmap(const std::uint8_t* dib, std::size_t bytes, std::uint64_t maxBy
 
 // The file's object table, as Windows plays it, on top of libwmf's. In both a created object takes
 // the first free slot. Windows frees a slot at DELETEOBJECT, while an object still selected into
-// the device context (the current one or a saved one) lives on until it is no longer selected;
-// libwmf keeps each object in its slot, so it would free or overwrite an object that a context
-// still points at. The records are therefore given to libwmf with slots of its own: a slot the
-// file deletes while it is selected is deleted for libwmf only once no context holds it.
+// the device context (the current one or a saved one) lives on until it is no longer selected.
+// libwmf keeps each object in its slot, and its contexts point into the slots: a pen, a brush or a
+// font is selected as it is made, and a slot freed and taken by an object of another kind would be
+// read as the old one (a pen's fields as a brush's bitmap). The records are therefore given to
+// libwmf with slots of its own, as libwmf plays them: a slot the file deletes while one of
+// libwmf's contexts holds it is deleted for libwmf only once none does, a creation the file's
+// table has no room for is dropped, and a RESTOREDC with no saved context is dropped.
 class ObjectTable {
 public:
     explicit ObjectTable(std::size_t fileSlots) : file_(fileSlots, kNone) {}
@@ -113,14 +117,17 @@ public:
         const std::uint16_t function = LoadLe16(record + 4);
         std::vector<std::uint8_t> copy(record, record + bytes);
         if (IsCreation(function)) {
-            Create(function);
+            if (!Create(function)) {
+                return;
+            }
         } else if (function == 0x001E) { // SAVEDC
             saved_.push_back(current_);
         } else if (function == 0x0127) { // RESTOREDC: libwmf goes back one context, whatever the record says
-            if (!saved_.empty()) {
-                current_ = saved_.back();
-                saved_.pop_back();
+            if (saved_.empty()) {
+                return; // libwmf would free its only context and go on without one
             }
+            current_ = saved_.back();
+            saved_.pop_back();
         } else if (!Renumber(function, copy)) {
             return;
         }
@@ -185,11 +192,13 @@ private:
         }
     }
 
-    void Create(std::uint16_t kind)
+    // False when the file's table is full: Windows makes no object, nor is libwmf to make one in
+    // a slot of its own that the file cannot name.
+    bool Create(std::uint16_t kind)
     {
         const auto freeFile = std::find(file_.begin(), file_.end(), kNone);
         if (freeFile == file_.end()) {
-            return; // libwmf finds its table full too: the object is not made
+            return false;
         }
         auto freeLibrary = std::find_if(library_.begin(), library_.end(), [](const Slot& s) { return !s.used; });
         if (freeLibrary == library_.end()) {
@@ -198,6 +207,8 @@ private:
         }
         *freeLibrary = Slot{true, false, kind};
         *freeFile = static_cast<long>(freeLibrary - library_.begin());
+        Select(static_cast<std::size_t>(*freeFile));
+        return true;
     }
 
     // Turns the record's object numbers into libwmf's; false drops a record that names no object.
@@ -386,6 +397,7 @@ struct Session {
     std::uint64_t memoryUsed = 0;
     std::unordered_map<void*, std::uint64_t> blocks;
     wmfFunctionReference original{};
+    wmfMap originalMapFont = nullptr;
     wmfD_Rect frame{};
     std::vector<std::uint8_t> pixels; // blue, green, red, alpha, as the device drew them
     bool outOfMemory = false;
@@ -586,6 +598,38 @@ void DrawTextInFrame(wmfAPI* api, wmfDrawText_t* text)
     session->original.draw_text(api, text);
 }
 
+// The folders libwmf looks for its fonts in, as "a, b".
+std::string FontFolders(wmfAPI* api)
+{
+    const auto* fonts = static_cast<const wmfFontData*>(api->font_data);
+    const auto* map = static_cast<const wmfFontmapData*>(fonts->user_data);
+    std::string folders;
+    for (char** folder = map != nullptr ? map->fontdirs : nullptr; folder != nullptr && *folder != nullptr; ++folder) {
+        folders += (folders.empty() ? "" : ", ") + std::string(*folder);
+    }
+    return folders.empty() ? "no folder" : folders;
+}
+
+// libwmf loads a face for each font, its default one as it starts on a file; where it loads none
+// it says only that it cannot read the file, so what it lacks is named here.
+void MapFont(wmfAPI* api, wmfFont* font)
+{
+    Session* session = tSession;
+    session->originalMapFont(api, font);
+    if (api->err == wmf_E_BadFile && WMF_FONT_FTFACE(font) == nullptr && session->complaint.empty()) {
+        session->complaint = "libwmf cannot start: it finds none of the fonts of its font map (those of "
+                             "fonts-urw-base35) in " +
+                             FontFolders(api);
+    }
+}
+
+void WrapFonts(wmfAPI* api, Session* session)
+{
+    auto* fonts = static_cast<wmfFontData*>(api->font_data);
+    session->originalMapFont = fonts->map;
+    fonts->map = MapFont;
+}
+
 void WrapDevice(wmfAPI* api, Session* session)
 {
     auto* functions = static_cast<wmfFunctionReference*>(api->function_reference);
@@ -667,6 +711,7 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     device->flags &= ~static_cast<unsigned long>(WMF_GD_OUTPUT_FILE | WMF_GD_OUTPUT_MEMORY);
     wmf_status_function(api.get(), &session, Status);
     WrapDevice(api.get(), &session);
+    WrapFonts(api.get(), &session);
     if (wmf_mem_open(api.get(), bytes.data(), static_cast<long>(bytes.size())) != wmf_E_None) {
         return LibraryFail(session, "open", maxBytes, error);
     }

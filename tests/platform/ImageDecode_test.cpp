@@ -9,12 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <random>
 #include <string>
 #include <vector>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -881,6 +888,113 @@ TEST(ImageDecode, WmfRecordsAreCheckedBeforeAndWhileTheyAreDrawn)
                                             std::chrono::milliseconds(0)));
     EXPECT_NE(error.find("took longer than 0 ms"), std::string::npos) << error;
     EXPECT_TRUE(DecodeImage(wmf.data(), wmf.size(), ImageFileType::Wmf, &image, &error, 2 * 2 * 4)) << error;
+}
+
+// libwmf selects a pen, a brush or a font as it makes it, and its contexts point into its object
+// slots: an object the file deletes while one of libwmf's contexts (the current or a saved one)
+// still holds it must keep its slot, or the object made next in it is read as the old one and the
+// device follows a pen's fields as a brush's bitmap. Each file is drawn, and what it fills last
+// shows the brush that is selected at the time.
+TEST(ImageDecode, WmfObjectsKeepTheirSlotsWhileLibwmfsContextsHoldThem)
+{
+    using testimages::WmfRecord;
+    const WmfRecord redBrush{0x02FC, {0, 0x00FF, 0, 0}};  // CREATEBRUSHINDIRECT: solid 0x000000FF
+    const WmfRecord blueBrush{0x02FC, {0, 0, 0x00FF, 0}}; // CREATEBRUSHINDIRECT: solid 0x00FF0000
+    const WmfRecord nullPen{0x02FA, {5, 0, 0, 0, 0}};     // CREATEPENINDIRECT: PS_NULL
+    const WmfRecord square{0x041B, {150, 150, 0, 0}};     // RECTANGLE: bottom, right, top, left
+    const auto remove = [](std::uint16_t slot) { return WmfRecord{0x01F0, {slot}}; };
+    const auto select = [](std::uint16_t slot) { return WmfRecord{0x012D, {slot}}; };
+    // CREATEFONTINDIRECT: 150 units high, weight 400, "Times"; TEXTOUT "ab" at 0, 0.
+    const WmfRecord font{0x02FB, {150, 0, 0, 0, 400, 0, 0, 0, 0, 0x6954, 0x656D, 0x0073}};
+    const WmfRecord text{0x0521, {2, 0x6261, 0, 0}};
+    struct Case {
+        const char* name;
+        std::vector<WmfRecord> records;
+        std::uint32_t centre; // 0xAARRGGBB
+    };
+    const Case cases[] = {
+        {"a brush made and deleted, a null pen, a rectangle", {redBrush, remove(0), nullPen, square}, 0xFFFF0000},
+        {"a font made and deleted, a brush, text and a rectangle",
+         {font, remove(0), blueBrush, nullPen, text, square},
+         0xFF0000FF},
+        {"a brush held by a saved context, deleted, a pen made, the context restored",
+         {redBrush, {0x001E, {}}, blueBrush, remove(0), nullPen, {0x0127, {0xFFFF}}, square},
+         0xFFFF0000},
+        {"a RESTOREDC with no context saved", {{0x0127, {0xFFFF}}, redBrush, nullPen, square}, 0xFFFF0000},
+        {"a fifth object in a table of four",
+         {redBrush, nullPen, redBrush, blueBrush, redBrush, select(3), square},
+         0xFF0000FF},
+    };
+    for (const Case& c : cases) {
+        const Bytes file = testimages::EncodeWmf(150, 150, 1440, c.records);
+        DecodedImage image;
+        std::string error;
+        ASSERT_TRUE(DecodeImage(file.data(), file.size(), ImageFileType::Wmf, &image, &error))
+            << c.name << ": " << error;
+        ASSERT_EQ(image.pixels.size(), 10u * 10 * 4) << c.name;
+        EXPECT_EQ(PixelWord(image, 5 * 10 + 5), c.centre)
+            << c.name << std::hex << ": got " << PixelWord(image, 5 * 10 + 5);
+    }
+}
+
+// True when this process may make a mount namespace of its own (root, with the right to mount).
+bool CanHideFolders()
+{
+    if (geteuid() != 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// In a death test's process: the system's fonts hidden under an empty folder, the file decoded,
+// the error written out; the status tells whether it was refused.
+[[noreturn]] void DecodeWithoutFonts(const Bytes& file)
+{
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("none", "/usr/share/fonts", "tmpfs", 0, nullptr) != 0) {
+        std::fprintf(stderr, "cannot hide the fonts\n");
+        std::_Exit(2);
+    }
+    DecodedImage image;
+    std::string error;
+    const bool decoded = DecodeImage(file.data(), file.size(), ImageFileType::Wmf, &image, &error);
+    std::fprintf(stderr, "%s\n", error.c_str());
+    std::_Exit(decoded ? 1 : 0);
+}
+
+// Without the fonts of its font map libwmf cannot start on any file, with text or without: the
+// error names what is missing and where libwmf looked.
+TEST(ImageDecode, WmfWithoutLibwmfsFontsSaysWhatItLacks)
+{
+    if (!CanHideFolders()) {
+        GTEST_SKIP() << "hiding the fonts takes root (a mount namespace of its own)";
+    }
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const Bytes file = testimages::EncodeWmf(30, 30, 1440, testimages::WmfFilledRectangle(0, 0, 30, 30, 0x000000FF));
+    EXPECT_EXIT(DecodeWithoutFonts(file), ::testing::ExitedWithCode(0),
+                "libwmf cannot start: it finds none of the fonts of its font map \\(those of fonts-urw-base35\\) in "
+                ".*/usr/share/fonts/");
+}
+
+// Metafiles that crashed libwmf: each is drawn or refused with a reason, within its time.
+TEST(ImageDecode, HostileWmfFilesAreDrawnSafelyOrRefused)
+{
+    for (const char* name : {"null-pen-after-deleted-brush.wmf", "bitmap-device-6gb.wmf"}) {
+        const std::string path = std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-wmf/" + name;
+        std::ifstream in(path, std::ios::binary);
+        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(file.empty()) << "cannot read " << path;
+        DecodedImage image;
+        std::string error;
+        const bool drawn = DecodeImage(file.data(), file.size(), ImageFileType::Wmf, &image, &error);
+        EXPECT_TRUE(drawn ? image.pixels.size() == std::size_t{4} * image.width * image.height : !error.empty())
+            << name << ": " << error;
+    }
 }
 
 // The placeable header's units an inch scale its frame to pixels: a scale of 0, or one that leaves
