@@ -994,6 +994,14 @@ TEST(ImageDecode, HostileWmfFilesAreDrawnSafelyOrRefused)
         const bool drawn = DecodeImage(file.data(), file.size(), ImageFileType::Wmf, &image, &error);
         EXPECT_TRUE(drawn ? image.pixels.size() == std::size_t{4} * image.width * image.height : !error.empty())
             << name << ": " << error;
+        // Their neighbours, each byte after the headers turned over, reach the object table by other ways.
+        for (std::size_t at = 40; at < file.size(); ++at) {
+            Bytes flipped = file;
+            flipped[at] ^= 0xFF;
+            DecodedImage other;
+            ExpectWholeImageOrNothing(other,
+                                      DecodeImage(flipped.data(), flipped.size(), ImageFileType::Wmf, &other, &error));
+        }
     }
 }
 
