@@ -8,6 +8,7 @@
 #include <SDL.h>
 #include <pixman.h>
 
+#include "GoalLine.h"
 #include "engine/render/blit/Blitter.h"
 #include "engine/render/blit/RotatedBlits.h"
 
@@ -322,14 +323,7 @@ void PrintTable(const RateReporter& reporter)
     // One line per goal, each ratio taken from the two rates of this run.
     const auto goal = [&rate](const std::string& name, const std::string& ours, const std::string& other,
                               double target) {
-        const double a = rate(ours);
-        const double b = rate(other);
-        if (a <= 0 || b <= 0) {
-            std::printf("goal %s: not run (goal >= %.2f) not met\n", name.c_str(), target);
-            return;
-        }
-        std::printf("goal %s: %.2f x (goal >= %.2f) %s\n", name.c_str(), a / b, target,
-                    a / b >= target ? "met" : "not met");
+        bench::PrintGoal({name, bench::Comparison::kAtLeast, target, "x", 2, 2}, bench::Ratio(rate(ours), rate(other)));
     };
     for (const Size& size : kSizes) {
         goal(std::string("opaque_copy_vs_memcpy_") + size.name, Name("opaque_copy", size.name, "blitter"),

@@ -16,10 +16,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "TimeReporter.h"
 #include "cardgame/CCardTable.h"
 #include "cardgame/CardHintSearch.h"
@@ -172,12 +174,8 @@ std::string Name(const char* what, int decks, int size)
 
 void PrintGoal(const char* name, double us)
 {
-    const double ms = us / 1000.0;
-    if (us < 0) {
-        std::printf("goal %s: not measured (goal < %.1f ms) not met\n", name, kGoalMs);
-        return;
-    }
-    std::printf("goal %s: %.4f ms (goal < %.1f ms) %s\n", name, ms, kGoalMs, ms < kGoalMs ? "met" : "not met");
+    const std::optional<double> ms = us < 0 ? std::nullopt : std::optional<double>(us / 1000.0);
+    bench::PrintGoal({name, bench::Comparison::kBelow, kGoalMs, "ms", 4, 1}, ms);
 }
 
 } // namespace

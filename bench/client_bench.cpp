@@ -62,6 +62,7 @@
 #include <thread>
 #include <vector>
 
+#include "GoalLine.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -697,44 +698,31 @@ void PrintGoals(const ClientFigures& f, double packMs)
         }
         std::printf("\n");
     }
-    if (measured && packMs > 0) {
-        const double ratio = startup / packMs;
-        std::printf("goal client_startup_vs_reading_skin_packs: %.1f x (goal <= %.1f) %s\n", ratio, kStartupGoal,
-                    ratio <= kStartupGoal ? "met" : "not met");
-    } else {
-        std::printf("goal client_startup_vs_reading_skin_packs: not measured (goal <= %.1f) not met\n", kStartupGoal);
-    }
-    if (measured && f.idleCpuPercent >= 0) {
-        std::printf("goal client_idle_table_cpu: %.2f %% (goal < %.1f) %s\n", f.idleCpuPercent, kIdleCpuGoalPercent,
-                    f.idleCpuPercent < kIdleCpuGoalPercent ? "met" : "not met");
-    } else {
-        std::printf("goal client_idle_table_cpu: not measured (goal < %.1f) not met\n", kIdleCpuGoalPercent);
-    }
-    if (measured && f.clockCpuPercent >= 0) {
-        std::printf("goal client_turn_clock_cpu: %.2f %% over %lld s (goal < %.1f) %s\n", f.clockCpuPercent,
-                    static_cast<long long>(kClockSpan.count()), kClockCpuGoalPercent,
-                    f.clockCpuPercent < kClockCpuGoalPercent ? "met" : "not met");
-    } else {
-        std::printf("goal client_turn_clock_cpu: not measured, %s (goal < %.1f) not met\n",
-                    measured ? f.clockSkipped.c_str() : "the client did not run", kClockCpuGoalPercent);
-    }
-    if (measured && f.residentMb >= 0) {
-        std::printf("goal client_resident_at_table: %.1f MB (goal <= %.0f) %s\n", f.residentMb, kResidentGoalMb,
-                    f.residentMb <= kResidentGoalMb ? "met" : "not met");
-    } else {
-        std::printf("goal client_resident_at_table: not measured (goal <= %.0f) not met\n", kResidentGoalMb);
-    }
+    const auto when = [measured](bool has, double value) {
+        return measured && has ? std::optional<double>(value) : std::nullopt;
+    };
+    bench::PrintGoal({"client_startup_vs_reading_skin_packs", bench::Comparison::kAtMost, kStartupGoal, "x", 1, 1},
+                     when(packMs > 0, startup / packMs));
+    bench::PrintGoal({"client_idle_table_cpu", bench::Comparison::kBelow, kIdleCpuGoalPercent, "%", 2, 1},
+                     when(f.idleCpuPercent >= 0, f.idleCpuPercent));
+    bench::PrintGoal({"client_turn_clock_cpu", bench::Comparison::kBelow, kClockCpuGoalPercent, "%", 2, 1},
+                     when(f.clockCpuPercent >= 0, f.clockCpuPercent),
+                     "over " + std::to_string(static_cast<long long>(kClockSpan.count())) + " s",
+                     measured ? f.clockSkipped : "the client did not run");
+    bench::PrintGoal({"client_resident_at_table", bench::Comparison::kAtMost, kResidentGoalMb, "MB", 1, 0},
+                     when(f.residentMb >= 0, f.residentMb));
+    std::optional<std::string> threads;
+    bool threadsMet = false;
     if (measured) {
         std::size_t unnamed = 0;
         for (std::size_t i = 1; i < f.threads.size(); ++i) {
             unnamed += f.threads[i] == f.threads[0] ? 1 : 0;
         }
-        const bool met = f.threads.size() <= static_cast<std::size_t>(kThreadGoal) && unnamed == 0;
-        std::printf("goal client_threads_each_named: %zu threads, %zu unnamed (goal <= %d, 0 unnamed) %s\n",
-                    f.threads.size(), unnamed, kThreadGoal, met ? "met" : "not met");
-    } else {
-        std::printf("goal client_threads_each_named: not measured (goal <= %d, 0 unnamed) not met\n", kThreadGoal);
+        threadsMet = f.threads.size() <= static_cast<std::size_t>(kThreadGoal) && unnamed == 0;
+        threads = std::to_string(f.threads.size()) + " threads, " + std::to_string(unnamed) + " unnamed";
     }
+    bench::PrintGoalLine("client_threads_each_named", threads, "<= " + std::to_string(kThreadGoal) + ", 0 unnamed",
+                         threadsMet);
 }
 
 } // namespace

@@ -14,9 +14,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ModuleIds.h"
 #include "engine/core/NameKey.h"
@@ -272,12 +274,8 @@ int main(int argc, char** argv)
     const double copy = reporter.Ms("frame_copy/memcpy");
     std::printf("\n%d objects, %d tasks, %d x %d: tick %.3f ms, whole-frame memcpy %.3f ms (%.1f frame copies)\n",
                 kObjects, kTasks, kWidth, kHeight, tick, copy, copy > 0 ? tick / copy : 0.0);
-    if (tick >= 0) {
-        std::printf("goal engine_tick_200_objects_20_tasks: %.3f ms (goal < %.1f) %s\n", tick, kGoalMs,
-                    tick < kGoalMs ? "met" : "not met");
-    } else {
-        std::printf("goal engine_tick_200_objects_20_tasks: not measured (goal < %.1f) not met\n", kGoalMs);
-    }
+    bench::PrintGoal({"engine_tick_200_objects_20_tasks", bench::Comparison::kBelow, kGoalMs, "ms", 3, 1},
+                     tick < 0 ? std::nullopt : std::optional<double>(tick));
     benchmark::Shutdown();
     return 0;
 }

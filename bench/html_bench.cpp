@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "GoalLine.h"
 #include "TimeReporter.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/CanvasObject.h"
@@ -148,12 +149,10 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double draw = reporter.Us("BM_LayoutAndDraw") / reporter.Us("BM_LayoutAlone");
-    const double scroll = reporter.Us("BM_ScrollRedraw") / reporter.Us("BM_MemcpyBar");
-    std::printf("goal html_draw_vs_layout: %.2f x (goal <= %.1f) %s\n", draw, kDrawGoal,
-                draw <= kDrawGoal ? "met" : "not met");
-    std::printf("goal html_scroll_vs_memcpy: %.2f x (goal <= %.1f) %s\n", scroll, kScrollGoal,
-                scroll <= kScrollGoal ? "met" : "not met");
+    bench::PrintGoal({"html_draw_vs_layout", bench::Comparison::kAtMost, kDrawGoal},
+                     bench::Ratio(reporter.Us("BM_LayoutAndDraw"), reporter.Us("BM_LayoutAlone")));
+    bench::PrintGoal({"html_scroll_vs_memcpy", bench::Comparison::kAtMost, kScrollGoal},
+                     bench::Ratio(reporter.Us("BM_ScrollRedraw"), reporter.Us("BM_MemcpyBar")));
     benchmark::Shutdown();
     return 0;
 }

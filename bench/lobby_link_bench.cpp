@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "GoalLine.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Window.h"
@@ -173,15 +175,14 @@ public:
     {
         const auto ours = fastest_.find("BM_SendMessageTimeoutCopyData");
         const auto raw = fastest_.find("BM_RawUnixSocketPingPong");
-        if (ours == fastest_.end() || raw == fastest_.end() || raw->second <= 0) {
-            std::printf("goal lobby_link_round_trip_vs_raw_unix_socket: not measured (goal <= 2.0 x) not met\n");
+        const bench::Goal goal{"lobby_link_round_trip_vs_raw_unix_socket", bench::Comparison::kAtMost, 2.0};
+        if (ours == fastest_.end() || raw == fastest_.end()) {
+            bench::PrintGoal(goal, std::nullopt);
             return;
         }
-        const double ratio = ours->second / raw->second;
         std::printf("lobby link round trip %zu bytes: SendMessageTimeout %.1f us, raw Unix socket %.1f us\n",
                     kRecordBytes, ours->second / 1000.0, raw->second / 1000.0);
-        std::printf("goal lobby_link_round_trip_vs_raw_unix_socket: %.2f x (goal <= 2.0 x) %s\n", ratio,
-                    ratio <= 2.0 ? "met" : "not met");
+        bench::PrintGoal(goal, bench::Ratio(ours->second, raw->second));
     }
 
 private:

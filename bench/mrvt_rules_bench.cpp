@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "TimeReporter.h"
 #include "game/CMrVtTable.h"
 #include "platform/Paths.h"
@@ -180,13 +182,8 @@ constexpr double kGoalMs = 1.0;
 
 void PrintGoal(const std::string& op, double us)
 {
-    const std::string name = "mrvt_rules_" + op;
-    if (us < 0) {
-        std::printf("goal %s: not measured (goal < %.1f ms) not met\n", name.c_str(), kGoalMs);
-        return;
-    }
-    const double ms = us / 1000.0;
-    std::printf("goal %s: %.4f ms (goal < %.1f ms) %s\n", name.c_str(), ms, kGoalMs, ms < kGoalMs ? "met" : "not met");
+    const std::optional<double> ms = us < 0 ? std::nullopt : std::optional<double>(us / 1000.0);
+    bench::PrintGoal({"mrvt_rules_" + op, bench::Comparison::kBelow, kGoalMs, "ms", 4, 1}, ms);
 }
 
 } // namespace

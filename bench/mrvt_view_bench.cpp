@@ -10,9 +10,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtConnection.h"
 #include "game/CMrVtGameData.h"
@@ -259,22 +261,13 @@ void PrintGoals(const MedianReporter& reporter)
 {
     const double copy = Find(reporter.realUs, "BM_MemcpyOneScreen");
     const auto frameGoal = [&](const char* name, const char* run) {
-        const double t = Find(reporter.realUs, run);
-        if (copy <= 0 || t <= 0) {
-            std::printf("goal %s: not run (goal <= 4.0) not met\n", name);
-            return;
-        }
-        std::printf("goal %s: %.2f x (goal <= 4.0) %s\n", name, t / copy, t / copy <= 4.0 ? "met" : "not met");
+        bench::PrintGoal({name, bench::Comparison::kAtMost, 4.0}, bench::Ratio(Find(reporter.realUs, run), copy));
     };
     std::printf("\n");
     frameGoal("view_deal_frame_vs_memcpy", "BM_DealFrame");
     frameGoal("view_frame_after_throw_vs_memcpy", "BM_TableFrameAfterThrow");
-    const double click = Find(reporter.cpuUs, "BM_ClickOwnCard") / 1000.0;
-    if (click <= 0) {
-        std::printf("goal view_card_click_cpu: not run (goal < 1.0) not met\n");
-        return;
-    }
-    std::printf("goal view_card_click_cpu: %.3f ms (goal < 1.0) %s\n", click, click < 1.0 ? "met" : "not met");
+    const std::optional<double> click = bench::Measured(Find(reporter.cpuUs, "BM_ClickOwnCard") / 1000.0);
+    bench::PrintGoal({"view_card_click_cpu", bench::Comparison::kBelow, 1.0, "ms", 3, 1}, click);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 // small functions, in the framing: two stage prefixes written and two read and checked, the key's
 // kept cipher context looked up once per direction. The goal is met in some quiet runs and missed
 // by a few points in others.
+#include "GoalLine.h"
 #include "net/CZekCodec.h"
 #include "net/ZekCrc32.h"
 #include "net/ZekStageHeader.h"
@@ -21,6 +22,7 @@
 
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -139,12 +141,8 @@ public:
               Goal{"65536", "codec_aes_vs_evp_aes128_ecb_64KiB", 90}}) {
             const double percent =
                 Percent(std::string("BM_CodecRoundTrip/") + g.size, std::string("BM_EvpAes128Ecb/") + g.size);
-            if (percent < 0) {
-                std::printf("goal %s: not measured (goal >= %.0f %%) not met\n", g.name, g.target);
-                continue;
-            }
-            std::printf("goal %s: %.1f %% (goal >= %.0f %%) %s\n", g.name, percent, g.target,
-                        percent >= g.target ? "met" : "not met");
+            bench::PrintGoal({g.name, bench::Comparison::kAtLeast, g.target, "%", 1, 0},
+                             percent < 0 ? std::nullopt : std::optional<double>(percent));
         }
     }
 

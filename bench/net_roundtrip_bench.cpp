@@ -11,11 +11,13 @@
 #include <atomic>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "GoalLine.h"
 #include "net/CZekBuffer.h"
 #include "net/CZekCodec.h"
 #include "net/CZekSocket.h"
@@ -306,14 +308,9 @@ public:
                               Goal{"65536", "request_round_trip_vs_raw_tcp_64KiB", 2.5}}) {
             const auto zek = fastest_["BM_ZekRoundTrip"].find(g.args);
             const auto raw = fastest_["BM_RawTcpPingPong"].find(g.args);
-            if (zek == fastest_["BM_ZekRoundTrip"].end() || raw == fastest_["BM_RawTcpPingPong"].end() ||
-                raw->second <= 0) {
-                std::printf("goal %s: not measured (goal <= %.1f x) not met\n", g.name, g.target);
-                continue;
-            }
-            const double ratio = zek->second / raw->second;
-            std::printf("goal %s: %.2f x (goal <= %.1f x) %s\n", g.name, ratio, g.target,
-                        ratio <= g.target ? "met" : "not met");
+            const bool ran = zek != fastest_["BM_ZekRoundTrip"].end() && raw != fastest_["BM_RawTcpPingPong"].end();
+            bench::PrintGoal({g.name, bench::Comparison::kAtMost, g.target},
+                             ran ? bench::Ratio(zek->second, raw->second) : std::nullopt);
         }
     }
 

@@ -10,9 +10,11 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "GoalLine.h"
 #include "engine/core/GameCore.h"
 #include "engine/scene/BaseObject.h"
 #include "engine/scene/ObjectModule.h"
@@ -124,21 +126,14 @@ BENCHMARK(BM_PickPerMouseMove)->Arg(100)->Arg(1000)->Arg(10000)->Repetitions(3)-
 
 void PrintGoals()
 {
-    struct Goal {
-        const char* name;
-        double limit;
-    };
     // Linear growth is a ratio of about 10.
-    const Goal goals[] = {{"object_update_10000_vs_1000", 11.0}, {"object_pick_10000_vs_1000", 12.0}};
+    const bench::Goal goals[] = {{"object_update_10000_vs_1000", bench::Comparison::kAtMost, 11.0, "x", 2, 0},
+                                 {"object_pick_10000_vs_1000", bench::Comparison::kAtMost, 12.0, "x", 2, 0}};
     for (int which = 0; which < 2; ++which) {
         const auto small = Means().find({which, 1000});
         const auto large = Means().find({which, 10000});
-        if (small == Means().end() || large == Means().end() || small->second == 0) {
-            continue;
-        }
-        const double ratio = large->second / small->second;
-        std::printf("goal %s: %.2f x (goal <= %.0f) %s\n", goals[which].name, ratio, goals[which].limit,
-                    ratio <= goals[which].limit ? "met" : "not met");
+        const bool ran = small != Means().end() && large != Means().end();
+        bench::PrintGoal(goals[which], ran ? bench::Ratio(large->second, small->second) : std::nullopt);
     }
 }
 

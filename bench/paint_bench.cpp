@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "engine/core/GameCore.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/render/GdiPaintModule.h"
@@ -209,13 +210,7 @@ void PrintGoals(const TimeReporter& reporter)
     };
     const double copy = time("BM_MemcpyOneScreen");
     const auto goal = [copy, &time](const char* name, const char* run, double target) {
-        const double t = time(run);
-        if (copy <= 0 || t <= 0) {
-            std::printf("goal %s: not run (goal <= %.1f) not met\n", name, target);
-            return;
-        }
-        std::printf("goal %s: %.2f x (goal <= %.1f) %s\n", name, t / copy, target,
-                    t / copy <= target ? "met" : "not met");
+        bench::PrintGoal({name, bench::Comparison::kAtMost, target}, bench::Ratio(time(run), copy));
     };
     std::printf("\n");
     goal("paint_whole_screen_vs_memcpy", "BM_PaintWholeScreenDirty", 8.0);

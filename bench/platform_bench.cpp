@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "GoalLine.h"
 #include "TimeReporter.h"
 #include "platform/Clock.h"
 
@@ -36,13 +37,8 @@ int main(int argc, char** argv)
     const double clock = reporter.Us("platform/clock_now");
     const double anchor = reporter.Us("anchor/steady_clock_now");
     constexpr double kGoalRatio = 2.0;
-    if (clock < 0 || anchor <= 0) {
-        std::printf("goal platform_clock_now_vs_steady_clock: not measured (goal <= %.1f x) not met\n", kGoalRatio);
-    } else {
-        const double ratio = clock / anchor;
-        std::printf("goal platform_clock_now_vs_steady_clock: %.2f x (goal <= %.1f x) %s\n", ratio, kGoalRatio,
-                    ratio <= kGoalRatio ? "met" : "not met");
-    }
+    bench::PrintGoal({"platform_clock_now_vs_steady_clock", bench::Comparison::kAtMost, kGoalRatio},
+                     bench::Ratio(clock, anchor));
     benchmark::Shutdown();
     return 0;
 }

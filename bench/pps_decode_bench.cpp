@@ -1,6 +1,7 @@
 // ".pps" decoding speed per codec, beside libpng decoding the same picture to the same BGRA pixels.
 // Throughput is counted in decoded bytes (width x height x 4) per second; after the run a table gives
 // each codec's speed and its ratio to libpng, and a goal line for each: at least as fast as libpng.
+#include "GoalLine.h"
 #include "engine/render/pps/PpsCodec.h"
 #include "platform/ImageEncode.h"
 
@@ -125,7 +126,7 @@ std::string SizeName(Size size)
     return std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
-// Keeps every run's throughput and prints the codec / libpng table after the console output.
+// Keeps every run's throughput for the codec / libpng table after the console output.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -139,9 +140,9 @@ public:
         }
     }
 
-    void Finalize() override
+    // The table and the goal lines, also when no run was made (Finalize is then not called).
+    void PrintTableAndGoals() const
     {
-        ConsoleReporter::Finalize();
         std::printf("\n%-12s %-8s %12s %12s %8s\n", "size", "codec", "pps MB/s", "libpng MB/s", "ratio");
         for (Size size : kSizes) {
             const double png = Lookup("png_decode/" + SizeName(size));
@@ -159,12 +160,7 @@ public:
                 const double pps = Lookup("pps_decode/codec" + std::to_string(codec) + "/" + SizeName(size));
                 const std::string name =
                     "pps_decode_codec" + std::to_string(codec) + "_" + SizeName(size) + "_vs_libpng";
-                if (pps <= 0 || png <= 0) {
-                    std::printf("goal %s: not run (goal >= 1.0) not met\n", name.c_str());
-                    continue;
-                }
-                std::printf("goal %s: %.2f x (goal >= 1.0) %s\n", name.c_str(), pps / png,
-                            pps / png >= 1.0 ? "met" : "not met");
+                bench::PrintGoal({name, bench::Comparison::kAtLeast, 1.0}, bench::Ratio(pps, png));
             }
         }
     }
@@ -194,6 +190,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintTableAndGoals();
     benchmark::Shutdown();
     return 0;
 }

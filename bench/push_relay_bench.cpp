@@ -53,10 +53,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "GoalLine.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameNotify.h"
@@ -335,15 +337,11 @@ int main(int argc, char** argv)
     row("plain queues, two hops, as fast as posted", "BM_PlainQueuesTwoHops", 0, g_queues);
     row("plain queues, two hops, 100 000 a second", "BM_PlainQueuesTwoHops", kFloodSpacingNs, g_queues);
     row("plain queues, two hops, 1 000 a second", "BM_PlainQueuesTwoHops", kTableSpacingNs, g_queues);
-    std::printf("goal push_relay_rate: %.0f per second (goal >= 100000) %s\n", relayRate,
-                relayRate >= 100000.0 ? "met" : "not met");
+    bench::PrintGoal({"push_relay_rate", bench::Comparison::kAtLeast, 100000, "per second", 0, 0},
+                     bench::Measured(relayRate));
     const auto latencyGoal = [](const char* name, const Latencies& paced) {
-        if (paced.us.empty()) {
-            std::printf("goal %s: not measured (goal < 1.0 ms) not met\n", name);
-            return;
-        }
-        const double p99Ms = paced.Percentile(0.99) / 1000.0;
-        std::printf("goal %s: %.3f ms (goal < 1.0 ms) %s\n", name, p99Ms, p99Ms < 1.0 ? "met" : "not met");
+        bench::PrintGoal({name, bench::Comparison::kBelow, 1.0, "ms", 3, 1},
+                         paced.us.empty() ? std::nullopt : std::optional<double>(paced.Percentile(0.99) / 1000.0));
     };
     // Paced, the 99th percentile is mostly the time a woken thread waits for a processor (see the
     // top of this file); as fast as posted, a push waits behind the rest of its burst.

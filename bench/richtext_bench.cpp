@@ -17,11 +17,13 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "GoalLine.h"
 #include "engine/controls/EditBoxObject.h"
 #include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/NameKey.h"
@@ -383,38 +385,29 @@ void PrintGoals()
                     drawn != PerAppend().end() ? drawn->second : -1.0);
     }
     const auto large = PerAppend().find({false, 100000});
-    if (large != PerAppend().end()) {
-        std::printf("goal richtext_append_no_redraw_100000_lines: %.2f us (goal < %.0f) %s\n", large->second,
-                    kAppendGoalUs, large->second < kAppendGoalUs ? "met" : "not met");
-    } else {
-        std::printf("goal richtext_append_no_redraw_100000_lines: not measured (goal < %.0f) not met\n", kAppendGoalUs);
-    }
+    bench::PrintGoal({"richtext_append_no_redraw_100000_lines", bench::Comparison::kBelow, kAppendGoalUs, "us", 2, 0},
+                     large != PerAppend().end() ? std::optional<double>(large->second) : std::nullopt);
     for (bool redraw : {false, true}) {
         const auto big = PerAppend().find({redraw, 100000});
         const auto base = PerAppend().find({redraw, 10000});
         const char* name = redraw ? "richtext_append_with_redraw_growth_100000_vs_10000"
                                   : "richtext_append_no_redraw_growth_100000_vs_10000";
-        if (big == PerAppend().end() || base == PerAppend().end() || base->second <= 0) {
-            std::printf("goal %s: not measured (goal <= %.1f) not met\n", name, kGrowthGoal);
-            continue;
-        }
-        const double ratio = big->second / base->second;
-        std::printf("goal %s: %.2f x (goal <= %.1f) %s\n", name, ratio, kGrowthGoal,
-                    ratio <= kGrowthGoal ? "met" : "not met");
+        const bool ran = big != PerAppend().end() && base != PerAppend().end();
+        bench::PrintGoal({name, bench::Comparison::kAtMost, kGrowthGoal},
+                         ran ? bench::Ratio(big->second, base->second) : std::nullopt);
     }
     for (const auto& [what, name, unit] :
          {std::tuple{kAppendAt, "richtext_append_with_redraw_1000_vs_10_lines", "append"},
           std::tuple{kMoveAt, "richtext_mouse_move_1000_vs_10_lines", "move"}}) {
         const auto big = AtLines().find({what, 1000});
         const auto small = AtLines().find({what, 10});
-        if (big == AtLines().end() || small == AtLines().end() || small->second <= 0) {
-            std::printf("goal %s: not measured (goal <= %.1f) not met\n", name, kGrowthGoal);
+        const bench::Goal goal{name, bench::Comparison::kAtMost, kGrowthGoal};
+        if (big == AtLines().end() || small == AtLines().end()) {
+            bench::PrintGoal(goal, std::nullopt);
             continue;
         }
-        const double ratio = big->second / small->second;
         std::printf("%s at 10 lines %.2f us, at 1000 lines %.2f us\n", unit, small->second, big->second);
-        std::printf("goal %s: %.2f x (goal <= %.1f) %s\n", name, ratio, kGrowthGoal,
-                    ratio <= kGrowthGoal ? "met" : "not met");
+        bench::PrintGoal(goal, bench::Ratio(big->second, small->second));
     }
     const auto keyAt = [](int bytes) {
         const auto found = KeystrokeUsAt().find(bytes);
@@ -423,19 +416,12 @@ void PrintGoals()
     const double key = keyAt(kEditTextBytes);
     const double small = keyAt(1024);
     if (key >= 0 && small > 0) {
-        const double ratio = key / small;
         std::printf("keystroke at the start of 1 KB %.1f us, of 10 KB %.1f us\n", small, key);
-        std::printf("goal editbox_keystroke_10kb_vs_1kb: %.2f x (goal <= %.1f) %s\n", ratio, kGrowthGoal,
-                    ratio <= kGrowthGoal ? "met" : "not met");
-    } else {
-        std::printf("goal editbox_keystroke_10kb_vs_1kb: not measured (goal <= %.1f) not met\n", kGrowthGoal);
     }
-    if (key >= 0) {
-        std::printf("goal editbox_keystroke_at_start_of_10kb: %.1f us (goal < %.0f) %s\n", key, kKeystrokeGoalUs,
-                    key < kKeystrokeGoalUs ? "met" : "not met");
-    } else {
-        std::printf("goal editbox_keystroke_at_start_of_10kb: not measured (goal < %.0f) not met\n", kKeystrokeGoalUs);
-    }
+    bench::PrintGoal({"editbox_keystroke_10kb_vs_1kb", bench::Comparison::kAtMost, kGrowthGoal},
+                     bench::Ratio(key, small));
+    bench::PrintGoal({"editbox_keystroke_at_start_of_10kb", bench::Comparison::kBelow, kKeystrokeGoalUs, "us", 1, 0},
+                     key >= 0 ? std::optional<double>(key) : std::nullopt);
 }
 
 } // namespace

@@ -13,11 +13,13 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <random>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "GoalLine.h"
 #include "engine/core/EngineCompression.h"
 #include "platform/Paths.h"
 #include "platform/posix/ChildProcess.h"
@@ -93,12 +95,9 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::error_code ec;
     std::filesystem::remove_all(gOutput, ec);
-    if (gFastestSeconds < std::numeric_limits<double>::infinity()) {
-        std::printf("goal skin_generation: %.2f s (goal < %.1f s) %s\n", gFastestSeconds, kGoalSeconds,
-                    gFastestSeconds < kGoalSeconds ? "met" : "not met");
-    } else {
-        std::printf("goal skin_generation: not measured (goal < %.1f s) not met\n", kGoalSeconds);
-    }
+    bench::PrintGoal({"skin_generation", bench::Comparison::kBelow, kGoalSeconds, "s", 2, 1},
+                     gFastestSeconds < std::numeric_limits<double>::infinity() ? std::optional<double>(gFastestSeconds)
+                                                                               : std::nullopt);
     benchmark::Shutdown();
     return 0;
 }

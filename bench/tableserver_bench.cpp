@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "GoalLine.h"
 #include "tools/tableserver/RobotPlayer.h"
 #include "tools/tableserver/ServerLog.h"
 #include "tools/tableserver/TableServer.h"
@@ -166,20 +168,19 @@ int main(int argc, char** argv)
     std::printf("%-26s %14.3f %14.3f\n", "CPU ms", serverCpu, rulesCpu);
     std::printf("%-26s %14.1f %14s\n", "messages", messages, "-");
     std::printf("%-26s %14.2f %14s\n", "CPU us per message", perMessage, "-");
-    if (serverCpu < 0 || realMs <= 0) {
-        std::printf("goal tableserver_round_cpu: not measured (goal < %.1f ms) not met\n", kGoalRoundMs);
-        std::printf("goal tableserver_rounds_per_second: not measured (goal >= %.0f) not met\n", 1000 / kGoalRoundMs);
-        std::printf("goal tableserver_cpu_per_message: not measured (goal < %.1f ms / messages per round) not met\n",
-                    kGoalRoundMs);
+    const bool ran = serverCpu >= 0 && realMs > 0 && messages > 0;
+    const auto when = [ran](double value) { return ran ? std::optional<double>(value) : std::nullopt; };
+    bench::PrintGoal({"tableserver_round_cpu", bench::Comparison::kBelow, kGoalRoundMs, "ms", 3, 1}, when(serverCpu));
+    bench::PrintGoal(
+        {"tableserver_rounds_per_second", bench::Comparison::kAtLeast, 1000 / kGoalRoundMs, "rounds/s", 0, 0},
+        when(kRoundsPerRun * 1000.0 / realMs));
+    if (ran) {
+        bench::PrintGoal(
+            {"tableserver_cpu_per_message", bench::Comparison::kBelow, 1000.0 * kGoalRoundMs / messages, "us", 2, 1},
+            perMessage);
     } else {
-        const double perSecond = kRoundsPerRun * 1000.0 / realMs;
-        const double messageGoalUs = 1000.0 * kGoalRoundMs / messages;
-        std::printf("goal tableserver_round_cpu: %.3f ms (goal < %.1f ms) %s\n", serverCpu, kGoalRoundMs,
-                    serverCpu < kGoalRoundMs ? "met" : "not met");
-        std::printf("goal tableserver_rounds_per_second: %.0f rounds/s (goal >= %.0f) %s\n", perSecond,
-                    1000 / kGoalRoundMs, perSecond >= 1000 / kGoalRoundMs ? "met" : "not met");
-        std::printf("goal tableserver_cpu_per_message: %.2f us (goal < %.1f us) %s\n", perMessage, messageGoalUs,
-                    perMessage < messageGoalUs ? "met" : "not met");
+        bench::PrintGoalLine("tableserver_cpu_per_message", std::nullopt,
+                             "< " + bench::Fixed(kGoalRoundMs, 1) + " ms / messages per round", false);
     }
     benchmark::Shutdown();
     return 0;

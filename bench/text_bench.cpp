@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "GoalLine.h"
 #include "engine/render/TextRenderer.h"
 #include "platform/Gbk.h"
 #include "platform/GlyphSource.h"
@@ -245,10 +246,8 @@ void PrintGoals(const RateReporter& reporter)
     }
     std::printf("\n");
     for (const auto& row : rows) {
-        const double ours = reporter.Rate(row.ours);
-        const double theirs = reporter.Rate(row.theirs);
-        const double ratio = theirs > 0 ? ours / theirs : 0.0;
-        std::printf("goal %s: %.2f x (goal >= 1.0) %s\n", row.goal, ratio, ratio >= 1.0 ? "met" : "not met");
+        bench::PrintGoal({row.goal, bench::Comparison::kAtLeast, 1.0},
+                         bench::Ratio(reporter.Rate(row.ours), reporter.Rate(row.theirs)));
     }
 }
 
