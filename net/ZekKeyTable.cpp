@@ -35,7 +35,7 @@ const std::uint8_t* ZekKeyTable::Entry(std::size_t index) const
 bool ZekKeyTable::Parse(const std::string& text, std::string& error)
 {
     Wipe();
-    std::vector<std::uint8_t> entries;
+    platform::SecretBytes entries;
     std::size_t lineNumber = 0;
     std::size_t start = 0;
     bool ok = true;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/SecretText.h"
+
 class ZekKeyTable {
 public:
     static constexpr std::size_t kEntryBytes = 128;
@@ -35,5 +37,6 @@ public:
 private:
     void Wipe();
 
-    std::vector<std::uint8_t> entries_;
+    // Wiped wherever its memory goes back, the copies a growing table leaves behind too.
+    platform::SecretBytes entries_;
 };

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/SecretText.h"
+
 namespace platform {
 
 struct FtpUpload {
@@ -14,7 +16,7 @@ struct FtpUpload {
     std::string remotePath; // below the login folder (GBK; sent as UTF-8)
     std::string localFile;  // system path
     std::string user;
-    std::string password;
+    SecretText password;  // wiped wherever it goes out of use
     bool passive = false; // active mode unless set
     long connectTimeoutS = 30;
     long transferTimeoutS = 300;

@@ -96,26 +96,66 @@ bool IsPrivateFolder(const std::filesystem::path& path, bool followLink)
     return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
+// The fallback runtime folders this process made, removed when it ends (by exit, not by a forked
+// child that exits: that one did not make them).
+struct MadeFolders {
+    std::mutex mutex;
+    pid_t owner = 0;
+    std::vector<std::filesystem::path> folders;
+};
+
+MadeFolders& Made()
+{
+    static MadeFolders* made = new MadeFolders; // lives on through the exit handlers
+    return *made;
+}
+
+void RemoveMadeFolders()
+{
+    MadeFolders& made = Made();
+    std::lock_guard lock(made.mutex);
+    if (made.owner != getpid()) {
+        return;
+    }
+    for (const std::filesystem::path& folder : made.folders) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    made.folders.clear();
+}
+
 // Without XDG_RUNTIME_DIR (a login over ssh, a container) the base-directory rules ask for a
 // replacement with the same guarantees and a warning: a folder of the user's own in the temporary
-// folder that only the user may enter. Its name is fixed, so that the lobby and the client meet
-// there; one that is a link, another user's or open to others is refused.
+// folder that only the user may enter. Its name is drawn afresh (mkdtemp), so that no other user
+// can make it first; the process names it in its own XDG_RUNTIME_DIR, so that later calls and the
+// programs it starts (the lobby's client) meet there, and removes it when it ends.
 std::optional<std::filesystem::path> FallbackRuntimeBase()
 {
+    MadeFolders& made = Made();
+    std::lock_guard lock(made.mutex);
+    // Another thread may have made one while this one waited.
+    if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/') {
+        return std::filesystem::path(value);
+    }
     const char* temp = std::getenv("TMPDIR");
     const std::filesystem::path top = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
-    const std::filesystem::path base = top / ("mrvt-runtime-" + std::to_string(geteuid()));
-    if (mkdir(base.c_str(), 0700) != 0 && errno != EEXIST) {
+    std::string name = (top / "mrvt-runtime-XXXXXX").string();
+    if (mkdtemp(name.data()) == nullptr) {
         return std::nullopt;
     }
-    if (!IsPrivateFolder(base, false)) {
+    const std::filesystem::path base(name);
+    if (!IsPrivateFolder(base, false) || setenv("XDG_RUNTIME_DIR", base.c_str(), 1) != 0) {
+        rmdir(base.c_str());
         return std::nullopt;
     }
-    static std::once_flag warned;
-    std::call_once(warned, [&base] {
-        std::fprintf(stderr, "%s: XDG_RUNTIME_DIR is not set; using the private folder %s instead\n", kProgramName,
-                     base.c_str());
-    });
+    if (made.owner != getpid()) {
+        made.owner = getpid();
+        made.folders.clear();
+        std::atexit(RemoveMadeFolders);
+    }
+    made.folders.push_back(base);
+    std::fprintf(stderr, "%s: XDG_RUNTIME_DIR is not set; using the private folder %s instead\n", kProgramName,
+                 base.c_str());
     return base;
 }
 

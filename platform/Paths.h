@@ -17,7 +17,7 @@ std::string SystemPath(const std::filesystem::path& native);
 
 // The executable's folder as a system path ending in '/'. Tests may point it elsewhere.
 std::string ProgramFolder();
-void SetProgramFolderForTesting(const std::filesystem::path& folder);  // empty restores the real one
+void SetProgramFolderForTesting(const std::filesystem::path& folder); // empty restores the real one
 // The executable's file name (GBK, without its folder).
 std::string ProgramFileName();
 
@@ -30,12 +30,14 @@ std::filesystem::path UserDataHome();
 std::filesystem::path UserCacheFolder();
 std::filesystem::path UserStateFolder();
 // $XDG_RUNTIME_DIR/mrvt, made with mode 0700 when missing. When XDG_RUNTIME_DIR is unset or not
-// absolute, the same below a fallback folder $TMPDIR (or /tmp)/mrvt-runtime-<uid>, made with mode
-// 0700, with a warning on standard error the first time. Nothing when either folder is owned by
-// another user or open to others (mode looser than 0700), or when the fallback is a link.
+// absolute, the same below a fallback folder made afresh, $TMPDIR (or /tmp)/mrvt-runtime-XXXXXX
+// with mode 0700 and a warning on standard error: XDG_RUNTIME_DIR then names it for the rest of the
+// process and the programs it starts, and it is removed (with what it holds) when the process that
+// made it exits. Nothing when a folder is owned by another user or open to others (mode looser
+// than 0700).
 std::optional<std::filesystem::path> UserRuntimeFolder();
 
 // Makes the folder and its parents when missing; true when it exists afterwards.
 bool EnsureFolder(const std::filesystem::path& folder);
 
-}  // namespace platform
+} // namespace platform

@@ -13,6 +13,7 @@
 #include "net/ZekLog.h"
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"
+#include "platform/PrivateFile.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ Workers& TheWorkers()
     return workers;
 }
 
-template <std::size_t N> bool CopyField(char (&field)[N], const std::string& text)
+template <std::size_t N> bool CopyField(char (&field)[N], std::string_view text)
 {
     if (text.size() >= N || text.find('\0') != std::string::npos) {
         return false;
@@ -103,8 +104,13 @@ bool Transfer(const platform::FtpUpload& upload)
 
 } // namespace
 
+FtpUploadJob::~FtpUploadJob()
+{
+    platform::WipeBytes(password, sizeof password);
+}
+
 bool FtpPutFileAsync(const std::string& localFile, const std::string& server, const std::string& remoteFolder,
-                     const std::string& remoteName, const std::string& userName, const std::string& password,
+                     const std::string& remoteName, const std::string& userName, std::string_view password,
                      HWND notifyWindow, UINT notifyMessage)
 {
     auto job = std::make_unique<FtpUploadJob>();
@@ -154,10 +160,10 @@ void UploadSavedReplay(const std::string& path)
         return;
     }
     const std::string user = GetPrivateProfileString("Replay", "UploadUser", "", ini);
-    std::string password;
+    std::string_view password;
     if (const std::uint8_t* entry = app->GetKeyTable().Entry(kReplayUploadKeyEntry)) {
         const char* text = reinterpret_cast<const char*>(entry);
-        password.assign(text, std::find(text, text + ZekKeyTable::kEntryBytes, '\0'));
+        password = std::string_view(text, std::find(text, text + ZekKeyTable::kEntryBytes, '\0') - text);
     }
     static_cast<void>(FtpPutFileAsync(path, server, "", GetFileNameWithExt(path), user, password, 0, 0));
 }

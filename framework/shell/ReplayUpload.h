@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "platform/FtpClient.h"
 #include "platform/WinTypes.h"
@@ -21,6 +22,11 @@ constexpr std::size_t kReplayUploadKeyEntry = 5;
 // One upload, zeroed when made; the worker owns it from the start. Each text is NUL-terminated
 // inside its field (longer texts are refused before a job is made).
 struct FtpUploadJob {
+    FtpUploadJob() = default;
+    ~FtpUploadJob();
+    FtpUploadJob(const FtpUploadJob&) = delete;
+    FtpUploadJob& operator=(const FtpUploadJob&) = delete;
+
     HWND notifyWindow = 0; // told when done (0: nobody; the worker then frees the job)
     UINT notifyMessage = 0;
     std::int32_t done = 0; // 1 once the worker has finished
@@ -35,8 +41,9 @@ struct FtpUploadJob {
 // Copies the texts into a new job and starts the worker on it; the worker posts the job's message
 // with wParam = the job and lParam = the result (1 sent, 0 not) to the window, which then owns the
 // job. False (no job, no thread) when a text does not fit its field.
+// The password is wiped from the job when the job goes.
 bool FtpPutFileAsync(const std::string& localFile, const std::string& server, const std::string& remoteFolder,
-                     const std::string& remoteName, const std::string& userName, const std::string& password,
+                     const std::string& remoteName, const std::string& userName, std::string_view password,
                      HWND notifyWindow, UINT notifyMessage);
 // The worker's body: the upload, the done flag and the notice (or the job freed). The result.
 int FtpUploadThread(FtpUploadJob* job);

@@ -573,8 +573,8 @@ HWND Publish(Window* window, const std::string& className, std::vector<UINT> fro
     }
     const std::optional<std::filesystem::path> folder = UserRuntimeFolder();
     if (!folder) {
-        SetError(error, "no private runtime folder: XDG_RUNTIME_DIR (when unset, mrvt-runtime-<uid> in the temporary "
-                        "folder) must name a folder of this user with mode 0700");
+        SetError(error, "no private runtime folder: XDG_RUNTIME_DIR must name a folder of this user with mode 0700 "
+                        "(when unset, one is made in the temporary folder)");
         return 0;
     }
     for (int attempt = 0; attempt < 64; ++attempt) {

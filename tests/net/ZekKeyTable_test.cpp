@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/FreedMemoryWatch.h"
 #include "tests/support/TempFolder.h"
 
 #include <filesystem>
@@ -68,6 +69,35 @@ TEST_F(ZekKeyTableTest, ReadsEntriesSkippingBlankAndCommentLines)
     EXPECT_EQ(second[16], 0x00);
     EXPECT_EQ(table.Entry(2)[127], 0xFF);
     EXPECT_EQ(table.Entry(3), nullptr);
+}
+
+// Every copy of a key that goes back to the heap is wiped first: the copies a growing table
+// leaves behind, the file's text, the table loaded again, refused or gone.
+TEST_F(ZekKeyTableTest, NoCopyOfAKeyIsLeftInFreedMemory)
+{
+    const std::string marker = "key-that-must-not-linger";
+    std::string hex;
+    for (const char c : marker) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        hex += kDigits[static_cast<unsigned char>(c) >> 4];
+        hex += kDigits[static_cast<unsigned char>(c) & 15];
+    }
+    std::string text;
+    for (int i = 0; i < 40; ++i) {
+        text += hex + "\n";
+    }
+    const auto file = Write(text, kOwnerOnly);
+    testsupport::FreedMemoryWatch watch(marker);
+    {
+        ZekKeyTable table;
+        std::string error;
+        ASSERT_TRUE(table.Load(file, error)) << error;
+        ASSERT_EQ(table.Count(), 40u);
+        ASSERT_TRUE(table.Load(file, error)) << error;
+        ASSERT_FALSE(table.Parse(text + "zz\n", error));
+        ASSERT_TRUE(table.Parse(text, error)) << error;
+    }
+    EXPECT_EQ(watch.Found(), 0u) << "blocks given back with a key in them";
 }
 
 TEST_F(ZekKeyTableTest, RefusesMalformedLinesWithoutShowingTheKey)

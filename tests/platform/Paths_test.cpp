@@ -5,10 +5,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "tests/platform/ScopedEnv.h"
@@ -183,11 +185,31 @@ TEST_F(RuntimeFolderTest, IsRefusedWhenNotAFolderOfOurs)
     fs::remove(base_ / "mrvt");
 }
 
-// Without XDG_RUNTIME_DIR the folder lies in a private folder of the user's own in the temporary
-// folder, the same for every program of the user.
+// Without XDG_RUNTIME_DIR the folder lies in a private folder made afresh in the temporary folder,
+// which the process then names in XDG_RUNTIME_DIR for itself and the programs it starts.
 class FallbackRuntimeFolderTest : public ::testing::Test {
 protected:
-    fs::path Base() const { return temp_ / ("mrvt-runtime-" + std::to_string(geteuid())); }
+    // The name an older client used for every process of the user: anyone could make it first.
+    fs::path FixedName() const { return temp_ / ("mrvt-runtime-" + std::to_string(geteuid())); }
+    // A folder made for the fallback, checked to be private and fresh.
+    void ExpectFresh(const std::optional<fs::path>& folder, const std::string& what)
+    {
+        ASSERT_TRUE(folder.has_value()) << what;
+        const fs::path base = folder->parent_path();
+        EXPECT_EQ(folder->filename(), "mrvt") << what;
+        EXPECT_EQ(base.parent_path(), temp_.Path()) << what;
+        EXPECT_EQ(base.filename().string().rfind("mrvt-runtime-", 0), 0u) << what;
+        EXPECT_NE(base, FixedName()) << what;
+        const char* named = std::getenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(named != nullptr ? fs::path(named) : fs::path(), base) << what;
+        for (const fs::path& made : {base, *folder}) {
+            struct stat st {};
+            ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
+            EXPECT_EQ(st.st_uid, geteuid()) << made;
+        }
+    }
 
     TempFolder temp_;
     ScopedEnv tmpdir_{"TMPDIR", temp_.Path().c_str()};
@@ -196,47 +218,84 @@ protected:
 TEST_F(FallbackRuntimeFolderTest, IsMadePrivateWhenTheVariableIsUnsetOrRelative)
 {
     for (const char* value : {static_cast<const char*>(nullptr), "relative"}) {
-        fs::remove_all(Base());
         ScopedEnv env("XDG_RUNTIME_DIR", value);
         const std::optional<fs::path> folder = platform::UserRuntimeFolder();
-        ASSERT_TRUE(folder.has_value()) << (value ? value : "unset");
-        EXPECT_EQ(*folder, Base() / "mrvt");
-        for (const fs::path& made : {Base(), *folder}) {
-            struct stat st {};
-            ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
-            EXPECT_TRUE(S_ISDIR(st.st_mode)) << made;
-            EXPECT_EQ(st.st_mode & 07777, 0700u) << made;
-            EXPECT_EQ(st.st_uid, geteuid()) << made;
-        }
+        ExpectFresh(folder, value ? value : "unset");
         EXPECT_EQ(platform::UserRuntimeFolder(), folder) << "a second call finds the same folder";
     }
 }
 
-TEST_F(FallbackRuntimeFolderTest, IsRefusedWhenItIsALinkOpenOrNotAFolder)
+// Whatever another user (or anything else) put in the place of a fixed name, the fallback is had.
+TEST_F(FallbackRuntimeFolderTest, NothingMadeBeforeHandCanTakeItsPlace)
 {
-    ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
     TempFolder elsewhere;
     chmod(elsewhere.Path().c_str(), 0700);
-    fs::create_directory_symlink(elsewhere.Path(), Base());
-    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a link to a private folder of ours";
-    EXPECT_FALSE(fs::exists(elsewhere / "mrvt")) << "nothing is made through the link";
-    fs::remove(Base());
-
-    mkdir(Base().c_str(), 0700);
-    chmod(Base().c_str(), 0755);
-    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a folder open to others";
-    fs::remove_all(Base());
-
-    temp_.Write(Base().filename().string(), "");
-    EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "a file in the place of the folder";
-    fs::remove(Base());
-
-    if (geteuid() == 0) {
-        mkdir(Base().c_str(), 0700);
-        ASSERT_EQ(chown(Base().c_str(), 65534, 65534), 0);
-        EXPECT_FALSE(platform::UserRuntimeFolder().has_value()) << "another user's folder";
-        EXPECT_FALSE(fs::exists(Base() / "mrvt")) << "nothing is made in another user's folder";
+    const std::pair<const char*, std::function<void()>> squatters[] = {
+        {"a link to a private folder", [&] { fs::create_directory_symlink(elsewhere.Path(), FixedName()); }},
+        {"a folder open to others",
+         [&] {
+             mkdir(FixedName().c_str(), 0700);
+             chmod(FixedName().c_str(), 0777);
+         }},
+        {"a file", [&] { temp_.Write(FixedName().filename().string(), ""); }},
+        {"another user's folder",
+         [&] {
+             mkdir(FixedName().c_str(), 0700);
+             if (geteuid() == 0) {
+                 EXPECT_EQ(chown(FixedName().c_str(), 65534, 65534), 0);
+             }
+         }},
+    };
+    for (const auto& [what, squat] : squatters) {
+        ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
+        squat();
+        ExpectFresh(platform::UserRuntimeFolder(), what);
+        EXPECT_FALSE(fs::exists(elsewhere / "mrvt")) << "nothing is made through the link";
+        fs::remove_all(FixedName());
     }
+}
+
+// The folder goes with the process that made it, sockets and pages inside it too; a process that
+// found it named in XDG_RUNTIME_DIR (a program it started) leaves it.
+TEST_F(FallbackRuntimeFolderTest, IsRemovedWhenTheProcessThatMadeItEnds)
+{
+    ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        const std::optional<fs::path> folder = platform::UserRuntimeFolder();
+        const std::string path = folder ? folder->string() : "";
+        std::ofstream(*folder / "page-1.html") << "x";
+        const pid_t grandchild = fork();
+        if (grandchild == 0) {
+            // Started by the process that made it: finds it and leaves it.
+            std::exit(platform::UserRuntimeFolder() == folder ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(grandchild, &status, 0);
+        const std::string line = path + (WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "\n" : " unfound\n");
+        [[maybe_unused]] const ssize_t written = write(report[1], line.data(), line.size());
+        std::exit(fs::exists(*folder / "page-1.html") ? 0 : 1);
+    }
+    close(report[1]);
+    std::string line;
+    char buffer[512];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) {
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the folder was there until the end";
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\n') << line;
+    const fs::path folder = line.substr(0, line.size() - 1);
+    ASSERT_FALSE(folder.empty()) << "no folder was made";
+    EXPECT_EQ(folder.parent_path().parent_path(), temp_.Path()) << line;
+    EXPECT_FALSE(fs::exists(folder.parent_path())) << folder.parent_path() << " is left behind";
 }
 
 TEST_F(RuntimeFolderTest, IsRefusedWhenAnotherUserOwnsIt)

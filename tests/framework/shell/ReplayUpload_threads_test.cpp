@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "tests/framework/shell/ReplayPanelTest.h"
+#include "tests/support/FreedMemoryWatch.h"
 #include "tests/support/LoopbackStream.h"
 #include "tests/support/WaitUntil.h"
 
@@ -80,6 +81,40 @@ TEST(ReplayUpload, TheWorkerHandsItsJobToTheWindowOrFreesIt)
     platform::PumpUntilIdle();
     std::sort(receiver.results.begin(), receiver.results.end());
     EXPECT_EQ(receiver.results, (std::vector<std::string>{"dir/a.lqrep=1 done", "dir/b.lqrep=0 done"}));
+    SetFtpTransferForTesting({});
+}
+
+// The password goes from the caller to the job, to the transfer and back to the heap; no copy of it
+// is given back unwiped.
+TEST(ReplayUpload, NoCopyOfThePasswordIsLeftInFreedMemory)
+{
+    const std::string password = "password-that-must-not-linger";
+    std::size_t seen = 0;
+    SetFtpTransferForTesting([&seen, &password](const platform::FtpUpload& upload) {
+        seen += upload.password == password ? 1 : 0;
+        return true;
+    });
+    struct Receiver : platform::Window {
+        ~Receiver() override { Destroy(); }
+        LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+        {
+            (void)lParam;
+            if (message == WM_APP + 7) {
+                delete reinterpret_cast<FtpUploadJob*>(wParam);
+            }
+            return 0;
+        }
+    } receiver;
+    ASSERT_TRUE(receiver.Create());
+    {
+        testsupport::FreedMemoryWatch watch(password);
+        ASSERT_TRUE(FtpPutFileAsync("/tmp/a", "h", "", "a.lqrep", "u", password, receiver.GetSafeHwnd(), WM_APP + 7));
+        ASSERT_TRUE(FtpPutFileAsync("/tmp/b", "h", "", "b.lqrep", "u", password, 0, 0));
+        JoinReplayUploads();
+        platform::PumpUntilIdle();
+        EXPECT_EQ(seen, 2u);
+        EXPECT_EQ(watch.Found(), 0u) << "blocks given back with the password in them";
+    }
     SetFtpTransferForTesting({});
 }
 
