@@ -1,10 +1,10 @@
 // CFixHtmlView: one of the client's web views. A navigation is decided here (OnBeforeNavigate2);
 // the page it lets through is fetched, read and laid out by the page renderer on worker threads
-// (HtmlPageLoader), within the renderer's budget, again as its pictures come and when its width
-// changes, and the last page laid out is drawn into the canvas its owner gives (Paint), with the
-// client's text and pictures. A page that cannot be fetched or is over its budget gives an error
-// page of the view's own; no script runs, a
-// "javascript:" address does nothing. The user's click on a link follows it as a click (so a
+// (HtmlPageLoader), within the renderer's budget and kLayoutBudgetMs, again as its pictures come
+// and when its width changes, and the last page laid out is drawn into the canvas its owner gives
+// (Paint), with the client's text and pictures. A page that cannot be fetched or is over its budget
+// gives an error page of the view's own; no script runs, a "javascript:" address does nothing. The
+// user's click on a link follows it as a click (so a
 // platform link may open the browser); only when the user asks (OpenInBrowser) does the page shown
 // go to the user's browser, so that no advert or server-named page opens one by itself. With the filter
 // on, a navigation is let through only to hosts on the allowed-domain list, a file of 64-byte
@@ -45,6 +45,8 @@ public:
     // The longest address navigated or claimed by a URL command.
     static constexpr std::size_t kMaxAddressBytes = 2048;
     static constexpr int kMaxPageImageHeight = 4096;
+    // How long a page may take to be read and laid out before the error page takes its place.
+    static constexpr UINT kLayoutBudgetMs = 5000;
 
     CFixHtmlView() = default;
     ~CFixHtmlView() override;
@@ -136,6 +138,9 @@ private:
     void OnPageLoaded(std::unique_ptr<HtmlLoadResult> result);
     void OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result);
     void OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result);
+    // The layout under way is over its time: its result and the page's pictures are dropped and the
+    // error page shown.
+    void OnLayoutOverdue();
     void ClampScroll();
     // Something Paint draws has changed: the page image is drawn again, and the owner told.
     void Changed(bool redraw = true);

@@ -1,6 +1,7 @@
 // The page side of a web view: loading what a navigation let through, having it laid out on a
 // worker, drawing the last page laid out, and the user's clicks and wheel on it.
 #include <algorithm>
+#include <string>
 
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/FrameworkUtils.h"
@@ -9,10 +10,12 @@
 #include "net/ZekLog.h"
 #include "platform/AsciiText.h"
 #include "platform/Gbk.h"
+#include "platform/MessageLoop.h"
 
 namespace {
 
 constexpr int kWheelStep = 36;
+constexpr UINT kLayoutTimer = 0x4854; // "HT"
 
 // Whether the bytes read as UTF-8 throughout.
 bool IsUtf8(std::string_view text)
@@ -149,6 +152,7 @@ void CFixHtmlView::LayOutPage()
     }
     layingOut_ = true;
     relayout_ = false;
+    SetTimer(GetSafeHwnd(), kLayoutTimer, kLayoutBudgetMs);
     loader_.LayOut(GetSafeHwnd(), generation_, html_, base_, std::max(pageWidth_, 1), pictures_);
 }
 
@@ -189,6 +193,7 @@ void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
         return;
     }
     layingOut_ = false;
+    KillTimer(GetSafeHwnd(), kLayoutTimer);
     if (!result->document) {
         ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), result->error.c_str());
         if (base_ != "about:blank") {
@@ -218,6 +223,24 @@ void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
     }
     ClampScroll();
     Changed();
+}
+
+void CFixHtmlView::OnLayoutOverdue()
+{
+    KillTimer(GetSafeHwnd(), kLayoutTimer);
+    if (!layingOut_ || base_ == "about:blank") {
+        return;
+    }
+    // The worker ends by itself (its work is bounded by the renderer's budget); what it brings is
+    // of an older generation.
+    loader_.Cancel();
+    ++generation_;
+    picturesDue_ = 0;
+    layingOut_ = false;
+    picturesAsked_ = true;
+    pageError_ = "the page took longer than " + std::to_string(kLayoutBudgetMs / 1000) + " s to lay out";
+    ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), pageError_.c_str());
+    ShowDocument(ErrorPage(base_, pageError_), "about:blank");
 }
 
 void CFixHtmlView::OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result)
@@ -343,6 +366,10 @@ std::vector<std::string> CFixHtmlView::LinksOfId(const std::string& id)
 
 LRESULT CFixHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_TIMER && wParam == kLayoutTimer) {
+        OnLayoutOverdue();
+        return 0;
+    }
     if (message == WM_HTML_PAGE_LAID_OUT) {
         std::unique_ptr<HtmlLayoutResult> result(reinterpret_cast<HtmlLayoutResult*>(wParam));
         if (result) {

@@ -396,6 +396,52 @@ TEST_F(HtmlViewTest, WhileAPageIsLaidOutTheWindowAnswers)
     EXPECT_NE(view.GetPageError().find("tables"), std::string::npos) << view.GetPageError();
 }
 
+// A page whose layout takes longer than its time ends in the error page, and its late result is
+// dropped. The first layout is held until the clock has passed the budget.
+TEST_F(HtmlViewTest, APageLaidOutForLongerThanItsTimeEndsInTheErrorPage)
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    int calls = 0;
+    bool released = false;
+    view.Loader().SetLayoutHookForTesting([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (++calls == 1) {
+            changed.wait(lock, [&] { return released; });
+        }
+    });
+    const auto release = [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        released = true;
+        changed.notify_all();
+    };
+    server.Put("/slow.htm", "<p>slow</p>");
+    view.NavigatePost(server.Url("/slow.htm"), 0, "", "", nullptr, 0);
+    const bool reached = testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        std::lock_guard<std::mutex> lock(mutex);
+        return calls == 1;
+    });
+    if (!reached) {
+        release();
+    }
+    ASSERT_TRUE(reached) << "the page's layout never started";
+    platform::AdvanceAndPump(scene.Engine().Clock(), CFixHtmlView::kLayoutBudgetMs - 1);
+    EXPECT_TRUE(view.GetPageError().empty()) << "within its time";
+    platform::AdvanceAndPump(scene.Engine().Clock(), 2);
+    release();
+    ASSERT_TRUE(Loaded());
+    EXPECT_NE(view.GetPageError().find("longer than"), std::string::npos) << view.GetPageError();
+    // The held layout has ended by now; what it brought was dropped.
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return view.Loader().Running() == 0;
+    }));
+    platform::PumpUntilIdle();
+    EXPECT_NE(view.GetPageError().find("longer than"), std::string::npos) << view.GetPageError();
+    EXPECT_TRUE(view.LinksOfId("nothing").empty());
+}
+
 TEST(HtmlPictures, HostilePicturesAreRefusedQuickly)
 {
     const std::filesystem::path folder = std::filesystem::path(MRVT_SOURCE_DIR) / "tests/platform/data/hostile-images";
