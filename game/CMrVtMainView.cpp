@@ -596,12 +596,38 @@ void CMrVtMainView::ShowExtraControls(int show)
 void CMrVtMainView::ShowCardsLeft(int chair, int count)
 {
     const int seat = ChairToSeat(chair);
-    if (seat <= 0) {
+    CCardPlayerBoard* board = seat > 0 ? GetBoard(seat) : nullptr;
+    if (board == nullptr) {
         return;
     }
-    if (CCardPlayerBoard* board = GetBoard(seat)) {
-        board->SetCardsLeft(count);
+    board->SetCardsLeft(count);
+    if (count <= 0) {
+        return;
     }
+    // Below the hand: below the left seat's first card, the other seats' last one (the lowest of a
+    // shown hand at the right). The side seats' cards lie turned, so their height on the screen is
+    // the card's width. The counter's anchor is its right edge: half its width right of the card's
+    // middle centres it there, clear of the left seat's plate.
+    const bool top = seat == 2 || seat == 3;
+    CMrVtCard* card = FindHandCard(chair, seat == 1 ? 0 : count - 1);
+    if (card == nullptr) {
+        return;
+    }
+    const double half = (top ? card->GetSmallHeight() : card->GetSmallWidth()) / 2.0;
+    board->MoveCardsLeft(card->GetX() + board->GetCounterWidth() / 2.0,
+                         card->GetY() + half + board->GetCounterHeight() / 2.0 + 5);
+}
+
+CMrVtCard* CMrVtMainView::FindHandCard(int chair, int index)
+{
+    for (int i = 0; i < kCards; ++i) {
+        CMrVtCard* card = GetCard(i);
+        if (card != nullptr && card->GetChair() == chair && card->GetCardState() == CCardSprite::kStateInHand &&
+            card->GetPositionIndex() == index) {
+            return card;
+        }
+    }
+    return nullptr;
 }
 
 void CMrVtMainView::ClearThrownSprites(int chair)
@@ -1071,6 +1097,7 @@ void CMrVtMainView::IndexDealtCards(int chair)
         held[i]->SetGroupSize(static_cast<int>(held.size()));
         held[i]->Refresh();
     }
+    ShowCardsLeft(chair, static_cast<int>(held.size()));
 }
 
 void CMrVtMainView::FinishDeal()

@@ -109,6 +109,8 @@ public:
     void OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId) override;
     void FinishDeal();
     void IndexDealtCards(int chair);
+    // The chair's card in its hand at that place; null when none.
+    CMrVtCard* FindHandCard(int chair, int index);
     void ShowBonusSets();
     void ArrangeBonusSets();
     void SetBoardBonusCounts(const std::int32_t* counts);

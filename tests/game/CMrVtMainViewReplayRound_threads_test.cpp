@@ -1,6 +1,7 @@
 // A round played live against the table server, recorded with the layout-1 recorder as the live
 // client received it, saved and played back in the game's table view: the end of the replay and a
-// seek to its middle show the table the live view showed. Damaged copies of the file are refused.
+// seek to its middle show the table the live view showed, the other seats' cards-left counts with it. Damaged copies of
+// the file are refused.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/ImageNumberObject.h"
 #include "engine/core/EngineCompression.h"
 #include "framework/shell/ReplayHeader1.h"
 #include "framework/shell/ReplayRecorder1.h"
@@ -23,6 +25,7 @@
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtNotify.h"
+#include "game/CMrVtPlayerBoard.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "tests/cardgame/CardViewFixture.h"
@@ -49,9 +52,11 @@ TableServerSettings Settings()
     return s;
 }
 
-// What the table shows: every card sprite's card, holder and state, and the round's result.
+// What the table shows: every card sprite's card, holder and state, each seat's cards-left count
+// (0 when its counter is hidden), and the round's result.
 struct TableState {
     std::vector<std::tuple<int, int, int, int>> cards;
+    std::array<int, 5> cardsLeft{};
     std::vector<std::uint8_t> result;
     std::vector<std::string> names;
     bool operator==(const TableState&) const = default;
@@ -84,6 +89,10 @@ struct TableScene {
         for (int i = 0; i < CMrVtMainView::kCards; ++i) {
             CMrVtCard* card = view->GetCard(i);
             state.cards.emplace_back(card->GetCardId(), card->GetChair(), card->GetCardState(), card->IsShown());
+        }
+        for (int seat = 0; seat < 5; ++seat) {
+            ImageNumberObject* counter = view->GetGameBoard(seat)->GetCardsLeftCounter();
+            state.cardsLeft[static_cast<std::size_t>(seat)] = counter->IsShown() != 0 ? counter->GetValue() : 0;
         }
         state.result.resize(ResultRecord::kBytes);
         data.GetResultRecord().Write(state.result.data());
@@ -208,6 +217,9 @@ TEST_F(ReplayRound, TheRecordedRoundPlaysBackToTheLiveTableAndSeeksToItsMiddle)
         WriteFile(keep, Slurp(path));
     }
     ASSERT_FALSE(middle == end);
+    for (int seat = 1; seat < 5; ++seat) {
+        EXPECT_GT(middle.cardsLeft[static_cast<std::size_t>(seat)], 0) << "seat " << seat << " shows its cards left";
+    }
     const auto& places = ResultRecord::Read(end.result.data()).nPlaces;
     ASSERT_TRUE(std::any_of(std::begin(places), std::end(places), [](std::int32_t p) { return p > 0; }));
 

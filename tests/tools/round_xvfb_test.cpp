@@ -1,11 +1,13 @@
 // A whole round in the real window: tools/run.sh starts the built client on a private X server
 // against the table server's four robots, and the player's part is real pointer clicks (xdotool):
-// start, then a card, the hint and the throw button on every turn. The round must reach its result. With
+// start, then a card, the hint and the throw button on every turn. The round must reach its result,
+// and after the deal each other seat shows how many cards it holds below its hand. With
 // MRVT_SCREENSHOT_DIR set the screen is written there (X window dumps) after the deal, mid-round
 // and at the end.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 #include "tests/tools/RunScriptXvfb.h"
@@ -18,6 +20,22 @@ constexpr RunScriptXvfb::Point kHint{495, 577};
 constexpr RunScriptXvfb::Point kThrow{575, 577};
 // The middle of the own row, which holds a card while the hand has any (the row is centred).
 constexpr RunScriptXvfb::Point kMiddleCard{496, 700};
+// Just below each other seat's hand, where its cards-left counter ("20张") stands: the left seat,
+// the top left, the top right and the right seat.
+constexpr RunScriptXvfb::Point kCounters[] = {{73, 447}, {331, 139}, {659, 139}, {918, 447}};
+
+// The counters' white glyphs in a box round the point (the table there is green).
+int WhitePixelsNear(const RunScriptXvfb::Screenshot& screen, RunScriptXvfb::Point at)
+{
+    int white = 0;
+    for (int y = at.y - 6; y <= at.y + 6; ++y) {
+        for (int x = at.x - 30; x <= at.x + 30; ++x) {
+            const std::uint32_t rgb = screen.At(x, y);
+            white += (rgb >> 16 & 0xFF) >= 0xF0 && (rgb >> 8 & 0xFF) >= 0xF0 && (rgb & 0xFF) >= 0xF0 ? 1 : 0;
+        }
+    }
+    return white;
+}
 
 class RoundXvfb : public RunScriptXvfb {
 protected:
@@ -41,6 +59,11 @@ TEST_F(RoundXvfb, APlayerPlaysAWholeRoundByClicks)
         << "the client asks for the hand list when play starts\n"
         << ServerLog();
     Picture("dealt-hand");
+    const Screenshot dealt = Screen();
+    for (const Point& at : kCounters) {
+        EXPECT_GE(WhitePixelsNear(dealt, at), 20)
+            << "no cards-left counter below the hand near (" << at.x << ", " << at.y << ")";
+    }
     // A card raised and thrown leads; on a following turn the hint raises what beats the standing
     // throw instead (or passes when nothing does) and the throw button throws it.
     int clicks = 0;

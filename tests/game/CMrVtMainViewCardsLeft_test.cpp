@@ -1,0 +1,163 @@
+// The other seats' cards-left counters on the real table view, reached through the game's
+// dispatcher: each shows "N张" with the number of cards the seat holds, just below the seat's hand
+// and clear of its name plate, from the first dealt card on, after every throw, after a hand list
+// that moves cards, and after a reconnect. The own seat has none.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/controls/ImageNumberObject.h"
+#include "engine/scene/CanvasObject.h"
+#include "engine/scene/SpriteObject.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtPlayerBoard.h"
+#include "game/GameCodes.h"
+#include "platform/ByteOrder.h"
+#include "platform/Paths.h"
+#include "tests/game/MrVtDeals.h"
+#include "tests/game/MrVtViewFixture.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+constexpr std::int32_t kThrowNotify = 221170;
+
+std::array<std::vector<std::int32_t>, 5> Hands()
+{
+    const auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b,
+                         std::initializer_list<std::int32_t> c) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.end());
+        return a;
+    };
+    return {
+        join(KeptOfValue(4), KeptOfValue(5), {27, 2, 15, 41}), join(KeptOfValue(6), KeptOfValue(7), {82, 56, 69, 95}),
+        join(KeptOfValue(8), KeptOfValue(9), {0, 13, 26, 39}), join(KeptOfValue(10), KeptOfValue(11), {54, 67, 80, 93}),
+        join(KeptOfValue(12), KeptOfValue(13), {52, 53, 106, 107})};
+}
+
+class CMrVtMainViewCardsLeftTest : public MrVtViewTest {
+protected:
+    CMrVtMainViewCardsLeftTest() { platform::SetProgramFolderForTesting(folder.Path()); }
+    ~CMrVtMainViewCardsLeftTest() override { platform::SetProgramFolderForTesting({}); }
+
+    std::vector<CMrVtCard*> HandOf(int chair)
+    {
+        std::vector<CMrVtCard*> hand;
+        for (int i = 0; i < CMrVtMainView::kCards; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == chair && card->GetCardState() == CCardSprite::kStateInHand) {
+                hand.push_back(card);
+            }
+        }
+        return hand;
+    }
+    // Every other seat's counter shows what the seat holds, below its hand, clear of its plate.
+    void ExpectCountersMatchHands(const std::string& when)
+    {
+        SCOPED_TRACE(when);
+        const int own = scene.App().GetSeatNo();
+        for (int chair = 0; chair < 5; ++chair) {
+            CMrVtPlayerBoard* board = view->GetGameBoard(view->ChairToSeat2(chair, 0));
+            ASSERT_NE(board, nullptr);
+            ImageNumberObject* counter = board->GetCardsLeftCounter();
+            ASSERT_NE(counter, nullptr);
+            const std::vector<CMrVtCard*> hand = HandOf(chair);
+            if (chair == own || hand.empty()) {
+                EXPECT_EQ(counter->IsShown(), 0) << "chair " << chair << " holding " << hand.size();
+                continue;
+            }
+            ASSERT_NE(counter->IsShown(), 0) << "chair " << chair << " holds " << hand.size();
+            EXPECT_EQ(counter->GetValue(), static_cast<int>(hand.size())) << "chair " << chair;
+            CanvasObject* face = counter->GetFace();
+            ASSERT_NE(face, nullptr);
+            for (CMrVtCard* card : hand) {
+                SpriteObject* main = card->GetMainSprite();
+                // A side seat's card lies turned: its height on the screen is its width.
+                const bool turned = board->GetSeat() == 1 || board->GetSeat() == 4;
+                const double halfHigh = (turned ? main->GetWidth() : main->GetHeight()) / 2;
+                EXPECT_GE(face->GetTop(), card->GetY() + halfHigh) << "chair " << chair << ": below its cards";
+                EXPECT_LE(face->GetLeft(), card->GetX());
+                EXPECT_GE(face->GetRight(), card->GetX()) << "chair " << chair << ": under its cards";
+            }
+            CanvasObject* plate = board->GetNamePlate();
+            const bool apart = face->GetLeft() >= plate->GetRight() || face->GetRight() <= plate->GetLeft() ||
+                               face->GetTop() >= plate->GetBottom() || face->GetBottom() <= plate->GetTop();
+            EXPECT_TRUE(apart) << "chair " << chair << "'s counter is clear of the name plate";
+        }
+    }
+    void Restore(const TableRecord& record)
+    {
+        Bytes body(TableRecord::kBytes);
+        record.Write(body.data());
+        Dispatch(CMrVtNotify::kRestore, body);
+    }
+    void Throw(int chair, const std::vector<std::int32_t>& ids)
+    {
+        ThrowRecord record;
+        ASSERT_EQ(table.Throw(chair, ids, nullptr, &record), 0);
+        Bytes body(ThrowRecord::kBytes);
+        record.Write(body.data());
+        Dispatch(kThrowNotify, body);
+    }
+    // The card list of the game's rules, with one card of the chair given to another.
+    void HandList(int from, int to)
+    {
+        Bytes body(HandCheckBody::kBytes);
+        std::size_t e = 0;
+        bool moved = false;
+        for (int chair = 0; chair < 5; ++chair) {
+            for (const std::int32_t id : table.Hand(chair)) {
+                const int holder = chair == from && !moved ? to : chair;
+                moved = moved || chair == from;
+                platform::StoreLe32(body.data() + 12 * e, static_cast<std::uint32_t>(id));
+                platform::StoreLe32(body.data() + 12 * e + 4, 1);
+                platform::StoreLe32(body.data() + 12 * e + 8, static_cast<std::uint32_t>(holder));
+                ++e;
+            }
+        }
+        for (; e < HandCheckBody::kEntries; ++e) {
+            platform::StoreLe32(body.data() + 12 * e, static_cast<std::uint32_t>(-1));
+            platform::StoreLe32(body.data() + 12 * e + 8, static_cast<std::uint32_t>(-1));
+        }
+        Dispatch(GM_HAND_CHECK, body);
+    }
+
+    testsupport::TempFolder folder{"mrvt-cards-left-"};
+    ScriptTable table;
+};
+
+TEST_F(CMrVtMainViewCardsLeftTest, TheCountersFollowTheDealCardByCard)
+{
+    SetOwn(2);
+    Bytes body(StartRecord::kBytes);
+    MakeStart(3, 1).Write(body.data());
+    Dispatch(CMrVtNotify::kGameStart, body);
+    ExpectCountersMatchHands("before the first card");
+    // A card every 30 ms: a look every nine cards until all 100 are out.
+    for (int look = 1; look <= 12; ++look) {
+        AdvanceMs(30 * 9);
+        ExpectCountersMatchHands("look " + std::to_string(look) + " at the deal");
+    }
+    ASSERT_EQ(HandOf(4).size(), 20u);
+}
+
+TEST_F(CMrVtMainViewCardsLeftTest, TheCountersFollowAReconnectEveryThrowAndTheHandList)
+{
+    SetOwn(2);
+    table.DealHands(0, Hands());
+    table.StartPlay(kModeHiddenGuard);
+    ASSERT_EQ(table.Throw(0, {KeptOfValue(5)[0]}), 0);
+    Restore(table.BuildTableRecord(2, false));
+    ExpectCountersMatchHands("after the reconnect");
+    Throw(4, {KeptOfValue(12)[0]});
+    ExpectCountersMatchHands("after chair 4 threw a card");
+    Throw(3, {54});
+    ExpectCountersMatchHands("after chair 3 threw a card");
+    HandList(1, 3);
+    ExpectCountersMatchHands("after the hand list gave a card of chair 1 to chair 3");
+}
+
+} // namespace
