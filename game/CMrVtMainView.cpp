@@ -573,9 +573,10 @@ void CMrVtMainView::PlaceChoiceButtons()
             place.button->SetPos(place.x, rowY);
         }
     }
+    // The countdown stands 20 pixels above the row: below it the own hand would cover it.
     if (ImageNumberObject* countdown = GetCountdown()) {
         const double half = pass != nullptr ? pass->GetHeight() / 2 : 0;
-        countdown->SetPos(cx, rowY + half + 20 + countdown->GetHeight() / 2);
+        countdown->SetPos(cx, rowY - half - 20 - countdown->GetHeight() / 2);
     }
 }
 

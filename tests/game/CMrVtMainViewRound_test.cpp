@@ -1,6 +1,7 @@
 // The role choice and its announcements on the real table view, reached through the game's
 // dispatcher: the enthronement at the emperor's seat, the choice taken with a button and timed
-// out, the roles each client may know, a card request, and the voices in each player's voice.
+// out, the roles each client may know, a card request, the countdown where it can be read, and the
+// voices in each player's voice.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -9,6 +10,7 @@
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ImageNumberObject.h"
+#include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtPlayerBoard.h"
@@ -221,6 +223,41 @@ TEST_F(CMrVtMainViewRoundTest, ACardRequestShowsTheAskedCardAtTheEmperorsSeatAnd
     EXPECT_TRUE(marked) << "the asked card carries the guard mark";
     AdvanceMs(2100);
     EXPECT_EQ(asked->IsShown(), 0);
+}
+
+// The countdown of the choice can be read: it stands clear of the own hand, of the choice buttons
+// and of the prompt in the middle, for the guard and for the others.
+TEST_F(CMrVtMainViewRoundTest, TheChoiceCountdownStandsAboveTheOwnHandClearOfTheButtons)
+{
+    const auto apart = [](BaseObject* a, BaseObject* b) {
+        return a->GetRight() <= b->GetLeft() || b->GetRight() <= a->GetLeft() || a->GetBottom() <= b->GetTop() ||
+               b->GetBottom() <= a->GetTop();
+    };
+    for (const int guard : {0, 1}) {
+        SCOPED_TRACE(guard == 0 ? "the own choice" : "another's choice");
+        SetOwn(0);
+        StartRound(MakeStart(3, guard));
+        Dispatch(GM_ENTHRONE, {});
+        AdvanceMs(100);
+        ImageNumberObject* countdown = view->GetCountdown();
+        ASSERT_NE(countdown->IsShown(), 0);
+        CanvasObject* face = countdown->GetFace();
+        ASSERT_NE(face, nullptr);
+        ASSERT_GT(face->GetWidth(), 0);
+        for (int i = 0; i < 100; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == 0 && card->GetCardState() == CCardSprite::kStateInHand) {
+                EXPECT_LE(face->GetBottom(), card->GetMainSprite()->GetTop()) << "above the own card " << i;
+            }
+        }
+        for (const int mode : {1, 2}) {
+            ButtonObject* button = view->GetChoiceButton(mode);
+            EXPECT_EQ(button->IsShown() != 0, guard == 0) << mode;
+            EXPECT_TRUE(apart(face, button)) << "clear of the choice button " << mode;
+        }
+        EXPECT_TRUE(apart(face, view->GetChoicePrompt())) << "clear of the prompt";
+        DispatchInts(GM_MODE, {2});
+    }
 }
 
 TEST_F(CMrVtMainViewRoundTest, APhraseIsHeardInTheSpeakersVoiceAndAChairOutOfRangeIsQuiet)
