@@ -132,6 +132,34 @@ TEST_F(SkinPacksTest, EveryImageTheCodeNamesIsThereWithTheFramesAndSizeItsUserEx
     }
 }
 
+// The pictures fit where the table places them: the slogan's top edge stands level with the start
+// button's middle (beside the button or under it), so its pill must begin below the button's lower
+// edge; a name plate draws the small picture (32 pixels wide) at x 35 and the name centred in the
+// 14-pixel font, whose letters are 7 pixels wide, so that a name of 12 letters clears the picture.
+TEST_F(SkinPacksTest, TheSloganClearsTheStartButtonAndANameClearsThePlatesPicture)
+{
+    const ImageRecord* slogan = Find(kSlogan);
+    const ImageRecord* start = Find(kBtnStartGame);
+    const ImageRecord* plate = Find(kPlayerBoardSmall);
+    ASSERT_NE(slogan, nullptr);
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(plate, nullptr);
+    std::uint32_t firstRow = slogan->height;
+    for (std::uint32_t y = 0; y < slogan->height && firstRow == slogan->height; ++y) {
+        for (std::uint32_t x = 0; x < slogan->width; ++x) {
+            if (AlphaAt(*slogan, 0, int(x), int(y)) != 0) {
+                firstRow = y;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(firstRow, start->height / 2)
+        << "the slogan's pill begins at row " << firstRow << " under a start button " << start->height << " high";
+    constexpr int kPictureRight = 35 + 32;
+    constexpr int kNameHalf = 12 * 7 / 2;
+    EXPECT_GE(int(plate->width) / 2 - kNameHalf, kPictureRight) << "a plate " << plate->width << " wide";
+}
+
 TEST_F(SkinPacksTest, EveryEmoticonHasItsAnimationItsSmallPictureAndItsPlaceInTheIndex)
 {
     const ResourceEntry* index = harness_.Resources().GetEntry(MakeNameKey(kFaceIndexText));

@@ -9,6 +9,8 @@
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -102,15 +104,17 @@ void DrawGameBoards(SkinWriter& skin, TextRenderer& text)
     skin.AddImage(SkinPack::Common, kSettlement2V3, Picture(SettlementBox("\xB6\xFE\xB4\xF2\xC8\xFD", text))); // 二打三
     skin.AddImage(SkinPack::Common, kSettlement1V4, Picture(SettlementBox("\xD2\xBB\xB4\xF2\xCB\xC4", text))); // 一打四
     {
-        // The name plate: normal, hovered, royal, royal and hovered.
+        // The name plate: normal, hovered, royal, royal and hovered. The name stands centred, the
+        // small picture in its frame at the left: wide enough that a name of 12 letters clears it.
+        constexpr int kPlateWidth = 230;
         Picture plate;
         for (int frame = 0; frame < 4; ++frame) {
             const bool hover = frame % 2 == 1;
             const bool royal = frame >= 2;
-            Frame f(180, 40);
+            Frame f(kPlateWidth, 40);
             Painter p(f, text);
             const Argb fill = royal ? Rgb(0x6B4A12) : kSlate;
-            DrawPanel(p, 0, 0, 180, 40,
+            DrawPanel(p, 0, 0, kPlateWidth, 40,
                       {WithAlpha(Shade(fill, hover ? 0.18f : 0.05f), 0xE0), WithAlpha(Shade(fill, -0.2f), 0xE0),
                        royal ? kGold : WithAlpha(kGold, hover ? 0xD0 : 0x70), 8});
             p.Fill(Outline(RoundRect(33, 5, 69, 38, 4), 1), WithAlpha(kGold, 0x90));
@@ -221,11 +225,19 @@ void DrawTableDecorations(SkinWriter& skin, TextRenderer& text)
                       TextLook{kLabelFace, 84, 700, Paint::Solid(WithAlpha(kWhite, 0x26))}); // 抛 星
         skin.AddImage(SkinPack::Common, kBitBkgPattern, Picture(std::move(mark)));
     }
-    skin.AddImage(
-        SkinPack::Common, kSlogan,
-        Picture(TextPill(
+    {
+        // The slogan's top edge stands level with the start button's middle (beside it once the
+        // own seat is taken, under it before): the pill lies below a clear band taller than half
+        // the button.
+        constexpr int kClearBand = 26;
+        const Frame pill = TextPill(
             "\xCE\xE5\xC8\xCB\xC5\xD7\xD0\xC7 \xA1\xA4 \xBA\xC3\xC5\xC6\xC1\xAC\xC1\xAC", // 五人抛星 · 好牌连连
-            TextLook{kLabelFace, 16, 700, Paint::Solid(kGold)}, WithAlpha(kSlate, 0xB0), text, 240, 34)));
+            TextLook{kLabelFace, 16, 700, Paint::Solid(kGold)}, WithAlpha(kSlate, 0xB0), text, 240, 34);
+        Frame slogan(pill.width, kClearBand + pill.height);
+        std::copy(pill.pixels.begin(), pill.pixels.end(),
+                  slogan.pixels.begin() + std::ptrdiff_t(kClearBand) * std::ptrdiff_t(pill.width));
+        skin.AddImage(SkinPack::Common, kSlogan, Picture(std::move(slogan)));
+    }
 }
 
 } // namespace
