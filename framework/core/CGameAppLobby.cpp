@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/scene/BaseObject.h"
 #include "framework/core/BodyView.h"
@@ -78,6 +80,14 @@ constexpr int kMaxTitles = 60;
 // without showing them (flag word 13: 0x40 without 0x2).
 constexpr std::int32_t kHiddenWaitingState = 12;
 
+// Communication threads that did not end when asked. Nothing waits for them again: they are never
+// destroyed, since their destructor would wait, so that the program ends while one still runs.
+std::vector<std::unique_ptr<CGameCommThread>>& AbandonedCommThreads()
+{
+    static auto* threads = new std::vector<std::unique_ptr<CGameCommThread>>();
+    return *threads;
+}
+
 } // namespace
 
 int CGameApp::StartCommThread()
@@ -113,7 +123,8 @@ void CGameApp::StopCommThread()
         platform::SetThreadWaitKeeper({}, 0);
     }
     if (!commThread_->StopWithin(static_cast<DWORD>(FrameworkTimes::Current().commThreadStopMs))) {
-        ZekLog("the communication thread did not end in time; waiting for it");
+        ZekLog("the communication thread did not end in time; it is left behind and the program goes on");
+        AbandonedCommThreads().push_back(std::move(commThread_));
     }
     commThread_.reset();
     waitView_.reset();

@@ -3,15 +3,25 @@
 // message of an earlier connection is dropped by the dispatcher; the thread ends when asked.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <memory>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "framework/core/CGameCommThread.h"
+#include "framework/core/CommWaitDlg.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/core/TableTestApp.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -171,6 +181,46 @@ TEST_F(RelayTest, TheThreadEndsWhenAskedAndFreesWhatIsQueued)
     EXPECT_EQ(app.GetCommThread(), nullptr);
     EXPECT_LT(std::chrono::steady_clock::now() - start, testsupport::kWaitLimit)
         << "the thread ended only at its limit";
+}
+
+// A thread that does not end when asked, here held in reading its skin file, a pipe that nobody
+// writes to, keeps the program's end no longer than the stop limit: it is left behind, and the
+// program goes on. The pipe is closed only afterwards and a plain file put in its place, which
+// lets the thread end.
+TEST_F(RelayTest, AThreadThatDoesNotEndHoldsTheEndOnlyForTheStopLimit)
+{
+    testsupport::TempFolder folder("mrvt-comm-stuck-");
+    const std::filesystem::path pipe = folder / "skin.ini";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    // Open for reading and writing: the thread's open does not wait, its read waits for the close.
+    const int holder = open(pipe.c_str(), O_RDWR);
+    ASSERT_GE(holder, 0);
+    const HWND dialog = app.GetCommThread()->GetWaitDialogWindow();
+    ASSERT_NE(dialog, 0);
+    auto path = std::make_unique<char[]>(pipe.string().size() + 1);
+    std::memcpy(path.get(), pipe.c_str(), pipe.string().size() + 1);
+    ASSERT_TRUE(PostMessage(dialog, CommWaitDlg::kLoadSkin, reinterpret_cast<WPARAM>(path.get()), 0));
+    path.release(); // the dialog's now
+    // Lets the thread go once the stop returned, or after a limit far past the stop limit.
+    std::atomic<bool> stopped{false};
+    std::thread release([&] {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!stopped && std::chrono::steady_clock::now() < limit) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        folder.Write("plain.ini", "");
+        std::filesystem::rename(folder / "plain.ini", pipe);
+        close(holder);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    app.StopCommThread();
+    const auto spent = std::chrono::steady_clock::now() - start;
+    stopped = true;
+    release.join();
+    EXPECT_EQ(app.GetCommThread(), nullptr);
+    EXPECT_LT(spent, std::chrono::seconds(10)) << "the end waited for the thread beyond the stop limit";
+    EXPECT_GE(spent, std::chrono::milliseconds(FrameworkTimes::Current().commThreadStopMs));
+    EXPECT_TRUE(testsupport::WaitUntil([dialog] { return !IsWindow(dialog); })) << "the thread left behind did not end";
 }
 
 } // namespace
