@@ -15,10 +15,12 @@ namespace platform::image {
 // own size (96 pixels an inch; a placeable header's frame at its units an inch, 0 refused),
 // transparent where nothing is drawn. Before libwmf sees a byte, the
 // headers and the length of every record are checked against the file and every bitmap a record
-// carries against its record and the size cap; the picture's size is capped as for every format.
+// carries against its record and the size cap, and the file's objects are given slots that no
+// context of libwmf's still holds; the picture's size is capped as for every format.
 // While it draws, libwmf's own memory stays within maxBytes and a little more, pens and text are
 // kept within the picture's size, and the whole decode within `budget`. The bytes are read from
-// memory only; the only files libwmf opens are its font map and the fonts that text needs.
+// memory only; the only files libwmf opens are its font map and the fonts that text needs. Without
+// those fonts libwmf cannot start on any file, and the error names them and where it looked.
 [[nodiscard]] bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
                              std::uint64_t maxBytes, std::chrono::milliseconds budget = kDecodeTimeBudget);
 
