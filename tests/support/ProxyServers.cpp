@@ -65,11 +65,11 @@ std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, 
     for (int attempt = 0; attempt < 3; ++attempt) {
         const std::uint16_t port = FreePort();
         const std::string portText = std::to_string(port);
-        std::filesystem::path program;
+        std::string name;
         std::vector<std::string> args;
         switch (kind) {
         case Kind::Dante:
-            program = platform::FindProgram("danted");
+            name = "danted";
             WriteFile(dir / "danted.conf", "logoutput: " + (dir / "danted.log").string() +
                                                "\n"
                                                "internal: 127.0.0.1 port = " +
@@ -83,14 +83,14 @@ std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, 
             args = {"-f", (dir / "danted.conf").string(), "-p", (dir / "danted.pid").string(), "-N", "1"};
             break;
         case Kind::Microsocks:
-            program = platform::FindProgram("microsocks");
+            name = "microsocks";
             args = {"-i", "127.0.0.1", "-p", portText};
             if (!user.empty()) {
                 args.insert(args.end(), {"-u", user, "-P", password});
             }
             break;
         case Kind::Tinyproxy:
-            program = platform::FindProgram("tinyproxy");
+            name = "tinyproxy";
             WriteFile(dir / "tinyproxy.conf", "Port " + portText +
                                                   "\n"
                                                   "Listen 127.0.0.1\n"
@@ -104,8 +104,9 @@ std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, 
             args = {"-d", "-c", (dir / "tinyproxy.conf").string()};
             break;
         }
+        const std::filesystem::path program = platform::FindProgram(name);
         if (program.empty()) {
-            *error = "the proxy server is not installed";
+            *error = name + " is not installed";
             return nullptr;
         }
         if (!proxy->process_.Start(program, args, output, error)) {
