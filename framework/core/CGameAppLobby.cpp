@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -80,12 +81,26 @@ constexpr int kMaxTitles = 60;
 // without showing them (flag word 13: 0x40 without 0x2).
 constexpr std::int32_t kHiddenWaitingState = 12;
 
-// Communication threads that did not end when asked. Nothing waits for them again: they are never
-// destroyed, since their destructor would wait, so that the program ends while one still runs.
+// Communication threads that did not end when asked. Nothing waits for them again: one is freed
+// (and joined) only once it has ended, at the next stop or as the program ends; one that still
+// runs then is never destroyed, since its destructor would wait, so that the program ends anyway.
 std::vector<std::unique_ptr<CGameCommThread>>& AbandonedCommThreads()
 {
     static auto* threads = new std::vector<std::unique_ptr<CGameCommThread>>();
     return *threads;
+}
+
+void FreeEndedCommThreads()
+{
+    std::erase_if(AbandonedCommThreads(),
+                  [](const std::unique_ptr<CGameCommThread>& thread) { return !thread->Running(); });
+}
+
+void AbandonCommThread(std::unique_ptr<CGameCommThread> thread)
+{
+    static const bool freedAtExit = std::atexit(FreeEndedCommThreads) == 0;
+    (void)freedAtExit;
+    AbandonedCommThreads().push_back(std::move(thread));
 }
 
 } // namespace
@@ -116,6 +131,7 @@ int CGameApp::StartCommThread()
 
 void CGameApp::StopCommThread()
 {
+    FreeEndedCommThreads();
     if (!commThread_) {
         return;
     }
@@ -124,7 +140,7 @@ void CGameApp::StopCommThread()
     }
     if (!commThread_->StopWithin(static_cast<DWORD>(FrameworkTimes::Current().commThreadStopMs))) {
         ZekLog("the communication thread did not end in time; it is left behind and the program goes on");
-        AbandonedCommThreads().push_back(std::move(commThread_));
+        AbandonCommThread(std::move(commThread_));
     }
     commThread_.reset();
     waitView_.reset();
