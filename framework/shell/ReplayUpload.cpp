@@ -77,10 +77,10 @@ Workers& TheWorkers()
 
 template <std::size_t N> bool CopyField(char (&field)[N], std::string_view text)
 {
-    if (text.size() >= N || text.find('\0') != std::string::npos) {
+    if (text.size() >= N || text.find('\0') != std::string_view::npos) {
         return false;
     }
-    std::memcpy(field, text.data(), text.size());
+    std::copy(text.begin(), text.end(), field);
     return true;
 }
 

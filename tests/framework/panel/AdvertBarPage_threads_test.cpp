@@ -23,6 +23,7 @@
 #include "tests/engine/controls/GoldenPicture.h"
 #include "tests/framework/panel/SidePanelScene.h"
 #include "tests/support/LoopbackWebServer.h"
+#include "tests/support/PrivateRuntimeFolder.h"
 #include "tests/support/TestImageFiles.h"
 #include "tests/support/WaitUntil.h"
 
@@ -166,6 +167,61 @@ TEST_F(AdvertBarPageTest, APageServedOnLoopbackIsDrawnIntoTheBarAsItsStoredPictu
     // The fonts are pinned; a point release of FreeType may still move an edge's shade a little.
     EXPECT_TRUE(MatchesGoldenIn(std::string(MRVT_SOURCE_DIR) + "/tests/framework/panel/golden",
                                 "MRVT_WRITE_PAGE_GOLDENS", "advert_page", shown, GoldenTolerance{16, 40}));
+}
+
+// The lobby's main frame, published, with what is posted to it written down.
+class PostedTo : public platform::Window {
+public:
+    ~PostedTo() override { Destroy(); }
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_APP) {
+            posts.push_back(std::to_string(message - WM_APP) + ":" + std::to_string(wParam) + ":" +
+                            std::to_string(lParam));
+        }
+        return 0;
+    }
+    std::vector<std::string> posts;
+};
+
+// A click the user makes on the page, through the engine's input at the bar's page canvas, may ask
+// the lobby for its windows; the program's click on the same link by its element's id may not.
+TEST_F(AdvertBarPageTest, OnlyTheUsersClickOnALobbyLinkAsksTheLobby)
+{
+    testsupport::PrivateRuntimeFolder runtime;
+    PostedTo lobby;
+    std::string error;
+    ASSERT_TRUE(lobby.CreatePublished("DireZaduFrame", {WM_COPYDATA}, &error)) << error;
+    scene.app.SetIdentity(1001, 3, 1, 0);
+    server.Put("/ad/links.htm", "<html><body style='margin:0'><a id='shop' href='lqfapp://changeclothing/' "
+                                "style='display:block;width:200px;height:60px;background:#000'>shop</a></body></html>");
+    AdvertBar* bar = MakeBar();
+    auto* page = dynamic_cast<AdvertHtmlPage*>(bar->GetPage());
+    ASSERT_NE(page, nullptr);
+    page->SetFilter(0);
+    bar->ShowAdvertTab();
+    bar->NavigateTo(server.Url("/ad/links.htm").c_str());
+    AdvertHtmlCtrl& view = page->View();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return !view.IsLoading() && view.HasPage() && view.Loader().Running() == 0;
+    }));
+    ASSERT_FALSE(view.LinksOfId("shop").empty()) << view.GetPageError();
+    scene.Redraw();
+
+    bar->ClickPageElement("shop");
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(lobby.posts.empty()) << "the program's click asked the lobby";
+
+    CanvasObject* canvas = bar->GetPageCanvas();
+    ASSERT_NE(canvas, nullptr);
+    const int x = static_cast<int>(std::lround(canvas->GetLeft())) + 20;
+    const int y = static_cast<int>(std::lround(canvas->GetTop())) + 20;
+    scene.User().Move(x, y);
+    scene.User().Click(x, y);
+    scene.NextUpdate();
+    platform::PumpUntilIdle();
+    EXPECT_EQ(lobby.posts, std::vector<std::string>{"1775:1001:0"}) << "the user's click on the link";
 }
 
 } // namespace
