@@ -31,7 +31,7 @@ std::string LoopbackWebServer::Url(const std::string& path) const
 void LoopbackWebServer::Put(const std::string& path, std::string body, std::string type)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    pages_[path] = {std::move(body), std::move(type)};
+    pages_[path] = {std::move(body), std::move(type), {}};
 }
 
 void LoopbackWebServer::PutRedirect(const std::string& path, std::string location)

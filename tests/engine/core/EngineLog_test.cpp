@@ -34,7 +34,7 @@ TEST(EngineLogTest, TheLogsAreTheUsersOwnAndCarryNoSignature)
         << folder.Read(kRunLogFileName);
     EXPECT_NE(folder.Read(DailyLogFileName()).find("opening http://ad.example/a?sign=*&x=1\r\n"), std::string::npos)
         << folder.Read(DailyLogFileName());
-    for (const std::string name : {std::string(kRunLogFileName), DailyLogFileName()}) {
+    for (const std::string& name : {std::string(kRunLogFileName), DailyLogFileName()}) {
         EXPECT_EQ(std::filesystem::status(folder.Path() / name).permissions(),
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write)
             << name;
