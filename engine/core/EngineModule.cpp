@@ -1,5 +1,7 @@
 #include "engine/core/EngineModule.h"
 
+#include <algorithm>
+
 #include "engine/core/GameCore.h"
 
 EngineModule::~EngineModule()
@@ -17,6 +19,21 @@ int EngineModule::Tick(std::uint32_t now)
         Update();
     }
     return 1;
+}
+
+std::uint32_t EngineModule::NextUpdateIn(std::uint32_t now) const
+{
+    if (!IsEnabled()) {
+        return kNoWork;
+    }
+    const std::uint32_t work = WaitingMessages() > 0 ? 0 : WorkDueIn(now);
+    if (work == kNoWork) {
+        return kNoWork;
+    }
+    // Tick updates once more than the interval has passed.
+    const std::uint32_t since = now - lastUpdate_;
+    const std::uint32_t cadence = since > interval_ ? 0 : interval_ + 1 - since;
+    return std::max(work, cadence);
 }
 
 void EngineModule::SetProtected(bool on)

@@ -40,6 +40,14 @@ public:
     // Calls Update when enabled and more than the interval has passed since the last update
     // (unsigned arithmetic). Returns 0 when disabled, else 1.
     virtual int Tick(std::uint32_t now);
+    // How long from now until Update has something to do (0: as soon as the interval allows), or
+    // kNoWork. The engine sleeps while no module has work; a module that cannot tell keeps the
+    // default and is updated at its interval for ever.
+    virtual std::uint32_t WorkDueIn(std::uint32_t /*now*/) const { return 0; }
+    static constexpr std::uint32_t kNoWork = 0xFFFFFFFFu;
+    // Milliseconds from now until Tick would next call Update with work for it (waiting messages
+    // count as work), or kNoWork when it is disabled or has nothing to do.
+    std::uint32_t NextUpdateIn(std::uint32_t now) const;
 
     void Attach(GameCore* core) { core_ = core; } // stores the owner
     void Enable() { flags_ |= kEnabled; }

@@ -1,5 +1,6 @@
 #include "engine/core/GameCore.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstdio>
 #include <mutex>
@@ -106,6 +107,7 @@ int GameCore::LoadModule(std::unique_ptr<EngineModule> module, bool enable, bool
     } else {
         modules_.push_back(ModuleNode{std::move(module)});
     }
+    WakeUp();
     return kModuleOk;
 }
 
@@ -195,7 +197,30 @@ std::size_t GameCore::PostModuleMessage(ModuleId target, std::int32_t message, M
                                         ModuleParamRelease release)
 {
     posted_.push_back(ModuleMessage{target, message, param, extra, release});
+    WakeUp();
     return posted_.size();
+}
+
+std::uint32_t GameCore::NextTickIn()
+{
+    if (!posted_.empty() || !pendingLoads_.empty()) {
+        return 0;
+    }
+    const std::uint32_t now = GetTime();
+    std::uint32_t next = EngineModule::kNoWork;
+    for (const ModuleNode& node : modules_) {
+        if (!node.unloading) {
+            next = std::min(next, node.module->NextUpdateIn(now));
+        }
+    }
+    return next;
+}
+
+void GameCore::WakeUp()
+{
+    if (wakeHandler_) {
+        wakeHandler_();
+    }
 }
 
 void GameCore::HandleCoreCommand(const ModuleMessage& message)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -53,6 +54,14 @@ public:
                                   ModuleParamRelease release = nullptr);
     // One engine tick under the run lock.
     void RunTick();
+    // Milliseconds from now until a module has work for a tick (0: at once), or
+    // EngineModule::kNoWork while nothing is due until something new arrives, which WakeUp tells.
+    std::uint32_t NextTickIn();
+    // Called whenever new work reaches the engine (a posted message, a dirty area, a task, a sound
+    // to watch), so that a host that sleeps while nothing is due ticks again. The handler may be
+    // called inside a tick and must not tick from there.
+    void SetWakeHandler(std::function<void()> handler) { wakeHandler_ = std::move(handler); }
+    void WakeUp();
     // Milliseconds since the core was made (low 32 bits).
     std::uint32_t GetTime();
 
@@ -96,4 +105,5 @@ private:
     std::map<std::int32_t, std::string> stringValues_;
     HWND hostWindow_ = 0;
     bool inTick_ = false;
+    std::function<void()> wakeHandler_;
 };

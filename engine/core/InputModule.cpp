@@ -139,6 +139,11 @@ void InputModule::UpdatePosition(POINT& point)
         point.y -= view.top;
     }
     hoverElapsed_ = 0;
+    // After the engine slept, the wait for the hover counts from this move, not from the last
+    // update long before it.
+    if (GetCore() != nullptr && previousUpdate_ != 0 && GetCore()->GetTime() - previousUpdate_ > 2 * GetInterval()) {
+        previousUpdate_ = GetCore()->GetTime();
+    }
     state_.dx = point.x - state_.x;
     state_.dy = point.y - state_.y;
     state_.x = point.x;
@@ -559,6 +564,24 @@ void InputModule::Repoint()
     OnMouseMove(windowPoint_.x, windowPoint_.y, 0);
 }
 
+std::uint32_t InputModule::WorkDueIn(std::uint32_t now) const
+{
+    if (previousUpdate_ == 0) {
+        return 0;
+    }
+    if (host_ != nullptr && host_->IsPointerInWindow() != inside_) {
+        return 0;
+    }
+    if (InputObjectSource* objects = Objects(); objects != nullptr && objects->FramesBuilt() != pickedAtFrame_) {
+        return 0;
+    }
+    if ((state_.flags & InputState::kHoverRaised) != 0) {
+        return kNoWork;
+    }
+    const std::uint32_t elapsed = hoverElapsed_ + (now - previousUpdate_);
+    return elapsed >= hoverTime_ ? 0 : hoverTime_ - elapsed;
+}
+
 void InputModule::Update()
 {
     DrainMessages();
@@ -586,6 +609,7 @@ void InputModule::Update()
         if (state_.focused != 0 && !IsLive(state_.focused, false)) {
             SetFocusObject(0);
         }
+        pickedAtFrame_ = objects->FramesBuilt();
     }
 
     if (host_ == nullptr) {

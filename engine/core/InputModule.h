@@ -40,6 +40,9 @@ public:
     // Resets and frees the pools.
     void Release() override;
     void Update() override;
+    // Work is due when a hover is pending, the pointer crossed the window's edge or a new frame
+    // may have moved objects under the pointer.
+    std::uint32_t WorkDueIn(std::uint32_t now) const override;
     ModuleId GetId() const override { return kInputModuleId; }
     const char* GetName() const override { return "InputModule"; }
     // 1044 frees a record, 1045 and 1046 turn input on and off. Answers 1 for every message.
@@ -135,6 +138,7 @@ private:
     std::int32_t lastClickY_ = 0;
     std::uint32_t doubleClickTime_ = 500;
     std::uint32_t previousUpdate_ = 0;
+    std::uint64_t pickedAtFrame_ = 0; // the object module's frame count at the last re-pick
     CursorHandle cursor_ = 0;
     bool systemCursorShown_ = true;
     bool inside_ = false;

@@ -50,4 +50,6 @@ public:
     }
     // Removes the object's subscriptions of code (BaseObject::Unsubscribe).
     virtual void UnsubscribeObject(std::int32_t /*id*/, std::int32_t /*code*/) {}
+    // How many frames have been built: when it changes, objects may have moved under the pointer.
+    virtual std::uint64_t FramesBuilt() { return 0; }
 };

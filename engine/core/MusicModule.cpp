@@ -8,6 +8,7 @@
 
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineLog.h"
+#include "engine/core/GameCore.h"
 #include "engine/core/ResourceCategories.h"
 #include "engine/core/ResourceModule.h"
 #include "platform/AudioOutput.h"
@@ -186,6 +187,11 @@ void MusicModule::Update()
         ResumeChannel(entry->channel, 1);
         link = &entry->next;
     }
+}
+
+std::uint32_t MusicModule::WorkDueIn(std::uint32_t) const
+{
+    return opening_.valid() || playing_ != nullptr ? 0 : kNoWork;
 }
 
 int MusicModule::OnMessage(std::int32_t, ModuleParam, ModuleParam)
@@ -433,6 +439,10 @@ void MusicModule::Append(std::uint32_t channel, int loops, const EventRecord* en
         link = &(*link)->next;
     }
     *link = entry;
+    // Its end is watched by the updates, which a sleeping engine would not run.
+    if (GetCore() != nullptr) {
+        GetCore()->WakeUp();
+    }
 }
 
 void MusicModule::EndPlays(std::uint32_t channel, bool all)

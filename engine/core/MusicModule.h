@@ -74,6 +74,8 @@ public:
     void Release() override;
     // Ends and repeats the sounds that have stopped.
     void Update() override;
+    // Work is due while the outputs are opening or a play is watched.
+    std::uint32_t WorkDueIn(std::uint32_t now) const override;
     ModuleId GetId() const override { return kMusicModuleId; }
     const char* GetName() const override { return "MusicModule"; }
     // No message is handled: answers 1.
@@ -117,6 +119,8 @@ public:
     bool HasOutput();
     MidiStreamPlayer* GetMidiPlayer() const { return midiPlayer_.get(); }
     std::size_t PlayingCount() const;
+    // True while the system's outputs are still being opened in the background.
+    bool OutputsOpening() const { return opening_.valid(); }
     std::size_t CachedCount() const { return cache_.size(); }
 
 private:

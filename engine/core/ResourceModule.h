@@ -59,6 +59,7 @@ public:
     bool Init() override;
     void Release() override;
     void Update() override {}
+    std::uint32_t WorkDueIn(std::uint32_t) const override { return kNoWork; }
     ModuleId GetId() const override { return kResourceModuleId; }
     const char* GetName() const override { return "ResourceModule"; }
     int OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra) override;

@@ -220,6 +220,24 @@ int ImageRef::NextFrame()
     return GetFrameDuration(view_.currentFrame);
 }
 
+std::uint32_t ImageRef::NextFrameChangeIn(std::uint32_t elapsed, int start)
+{
+    const int count = FrameCount();
+    const std::uint32_t total = count < 2 ? 0 : static_cast<std::uint32_t>(GetTotalDuration());
+    if (total == 0) {
+        return kNeverChanges;
+    }
+    const std::uint32_t within = elapsed % total;
+    std::uint64_t sum = 0;
+    for (int j = 0; j < count; ++j) {
+        sum += static_cast<std::uint32_t>(GetFrameDuration(NormaliseFrame(NormaliseFrame(start, count) + j, count)));
+        if (within < sum) {
+            return static_cast<std::uint32_t>(sum - within);
+        }
+    }
+    return total - within;
+}
+
 void ImageRef::FrameForTime(std::uint32_t elapsed, int start)
 {
     const int count = FrameCount();

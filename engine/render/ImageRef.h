@@ -61,6 +61,10 @@ public:
     virtual int SetFrame(int frame);
     // Selects the frame that an animation started at frame `start` shows after `elapsed` ms.
     virtual void FrameForTime(std::uint32_t elapsed, int start);
+    // Milliseconds after elapsed until FrameForTime(…, start) picks another frame; kNeverChanges
+    // for a picture of one frame or of no durations.
+    std::uint32_t NextFrameChangeIn(std::uint32_t elapsed, int start);
+    static constexpr std::uint32_t kNeverChanges = 0xFFFFFFFFu;
     // Advances to the next frame (wrapping) and returns its duration; 0 as SetFrame.
     virtual int NextFrame();
     virtual void SetKeyColour(std::uint32_t keyColour) { view_.keyColour = keyColour; }

@@ -51,6 +51,8 @@ public:
     void Release() override;
     // Drains the posted messages and counts a frame.
     void Update() override;
+    // Frames arrive from the object module as they are built: nothing is due of its own.
+    std::uint32_t WorkDueIn(std::uint32_t) const override { return kNoWork; }
     ModuleId GetId() const override { return kPaintModuleId; }
     const char* GetName() const override { return "PaintModule"; }
     // 1033 renders the list, 1035 frees a record; answers 0 for every message.

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/EngineLog.h"
@@ -141,6 +143,10 @@ UINT CVelorinWnd::StartEngine(std::unique_ptr<RectObject> root, std::unique_ptr<
         objectModule->RedrawAll();
     }
     timerId_ = g_nextTimerId.fetch_add(1);
+    tickPeriod_ = kTickMs;
+    const char* always = std::getenv("MRVT_ENGINE_ALWAYS_TICK");
+    alwaysTick_ = always != nullptr && std::string_view(always) == "1";
+    core_.SetWakeHandler([this] { SetTickPeriod(kTickMs); });
     return SetTimer(hwnd, timerId_, kTickMs);
 }
 
@@ -164,6 +170,25 @@ void CVelorinWnd::OnResize()
 void CVelorinWnd::RunTick()
 {
     core_.RunTick();
+    ScheduleNextTick();
+}
+
+void CVelorinWnd::SetTickPeriod(UINT ms)
+{
+    if (timerId_ == 0 || ms == tickPeriod_) {
+        return;
+    }
+    tickPeriod_ = ms;
+    SetTimer(GetSafeHwnd(), timerId_, ms);
+}
+
+void CVelorinWnd::ScheduleNextTick()
+{
+    if (alwaysTick_) {
+        return;
+    }
+    const std::uint32_t next = core_.NextTickIn();
+    SetTickPeriod(next <= kTickMs ? kTickMs : std::min<std::uint32_t>(next, kLongestSleepMs));
 }
 
 RectObject* CVelorinWnd::GetRootObject()
@@ -174,6 +199,12 @@ RectObject* CVelorinWnd::GetRootObject()
 
 LRESULT CVelorinWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Input and every other message of the window may give the engine work (a hover to wait for,
+    // the pointer leaving); only its own tick and the presentation of a finished frame do not.
+    const bool ownTick = message == WM_TIMER && wParam == timerId_;
+    if (!ownTick && message != WM_PAINT) {
+        SetTickPeriod(kTickMs);
+    }
     switch (message) {
     case WM_TIMER:
         if (wParam == timerId_ && timerId_ != 0) {
@@ -298,8 +329,10 @@ void CVelorinWnd::OnSize(WPARAM kind, LPARAM size)
 
 void CVelorinWnd::OnDestroy()
 {
+    core_.SetWakeHandler({});
     if (timerId_ != 0) {
         KillTimer(GetSafeHwnd(), timerId_);
+        timerId_ = 0;
     }
     core_.UnloadModule(kObjectModuleId);
     core_.UnloadAll();

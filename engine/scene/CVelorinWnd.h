@@ -1,8 +1,12 @@
 // CVelorinWnd: the one real window in which the whole engine lives. It embeds the engine host,
 // loads the engine's modules at its start, registers the root object, runs one engine tick per
 // period of its 5 ms timer and turns its window messages into calls of the input module and the
-// paint module. Its on-screen side is a platform::HostWindow of the display the program selected
-// (an SDL window, or the null display of tests). The application's frame window derives from it.
+// paint module. While no module has work the timer waits for the earliest due time instead (a
+// task, a hover, at most kLongestSleepMs); anything new that reaches the engine (a message to this
+// window, a posted module message, a dirty area, a sound) brings the 5 ms period back at once.
+// MRVT_ENGINE_ALWAYS_TICK=1 in the environment keeps the period for ever (the benchmarks compare).
+// Its on-screen side is a platform::HostWindow of the display the program selected (an SDL
+// window, or the null display of tests). The application's frame window derives from it.
 //
 // It is the input module's host (the pointer in the window, the system cursor) and, while its
 // engine runs, the engine's message boxes are shown over it.
@@ -33,6 +37,8 @@ public:
     // The first engine timer of the process has this id; each start takes the next.
     static constexpr UINT kFirstTimerId = 19840323;
     static constexpr UINT kTickMs = 5;
+    // The longest the engine timer waits while nothing is due.
+    static constexpr UINT kLongestSleepMs = 1000;
 
     CVelorinWnd() = default;
     ~CVelorinWnd() override;
@@ -57,6 +63,8 @@ public:
     RectObject* GetRootObject();
     GameCore& GetCore() { return core_; }
     UINT GetTimerId() const { return timerId_; }
+    // The engine timer's present period: kTickMs while something moves, longer while idle.
+    UINT GetTickPeriod() const { return tickPeriod_; }
     // The window on the display; null before Create and after WM_DESTROY.
     platform::HostWindow* GetHostWindow() { return host_.get(); }
 
@@ -87,9 +95,15 @@ private:
     void OnMouse(UINT message, WPARAM wParam, LPARAM lParam);
     void OnMouseWheel(WPARAM wParam, LPARAM lParam);
     void OnKey(UINT message, WPARAM wParam, LPARAM lParam);
+    // Sets the engine timer's period when it differs from the present one.
+    void SetTickPeriod(UINT ms);
+    // After a tick: the 5 ms period while work is due within it, else a wait for the earliest due.
+    void ScheduleNextTick();
 
     int rootId_ = 0;
     UINT timerId_ = 0;
+    UINT tickPeriod_ = kTickMs;
+    bool alwaysTick_ = false;
     int clientWidth_ = 0;
     int clientHeight_ = 0;
     HCURSOR classCursor_ = 0;

@@ -99,6 +99,14 @@ void ObjectModule::Update()
     BuildDisplayList();
 }
 
+std::uint32_t ObjectModule::WorkDueIn(std::uint32_t now) const
+{
+    if (!dirty_.IsEmpty()) {
+        return 0;
+    }
+    return scheduler_.NextDueIn(now);
+}
+
 int ObjectModule::OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra)
 {
     switch (message) {
@@ -566,7 +574,11 @@ bool ObjectModule::IsVisible(const ObjectState& state) const
 
 void ObjectModule::AddDirtyRect(const RECT& r)
 {
+    const bool wasClean = dirty_.IsEmpty();
     dirty_.Add(r, view_);
+    if (wasClean && !dirty_.IsEmpty() && GetCore() != nullptr) {
+        GetCore()->WakeUp();
+    }
 }
 
 void ObjectModule::RebuildDrawList()
@@ -603,6 +615,7 @@ void ObjectModule::BuildDisplayList()
         FillFrame();
         dirty_.Clear();
     }
+    ++framesBuilt_;
     SendModuleMessage(kPaintModuleId, kMsgPaintDisplayList, ToModuleParam(&frame_));
 }
 

@@ -81,6 +81,8 @@ public:
     void Release() override;
     // Queued messages, then the due tasks, then the frame.
     void Update() override;
+    // Work is due while an area is dirty or a task is due.
+    std::uint32_t WorkDueIn(std::uint32_t now) const override;
     ModuleId GetId() const override { return kObjectModuleId; }
     const char* GetName() const override { return "ObjectModule"; }
     int OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra) override;
@@ -157,6 +159,7 @@ public:
     RECT GetViewRect() override;
     bool SubscribeObject(std::int32_t id, std::int32_t code, const EventRecord& record) override;
     void UnsubscribeObject(std::int32_t id, std::int32_t code) override;
+    std::uint64_t FramesBuilt() override { return framesBuilt_; }
 
 private:
     // Counts nested dispatches; the outermost one frees the objects deleted meanwhile.
@@ -209,5 +212,6 @@ private:
     std::vector<std::unique_ptr<BaseObject>> retired_;
     int dispatchDepth_ = 0;
     std::uint64_t deletions_ = 0; // counts deletions, so that a walk knows when to look again
+    std::uint64_t framesBuilt_ = 0;
     TextRenderer textRenderer_;
 };

@@ -19,6 +19,11 @@ template <class P> P& ParamsOf(void* params)
     return *static_cast<P*>(params);
 }
 
+template <class P> const P& ParamsOf(const void* params)
+{
+    return *static_cast<const P*>(params);
+}
+
 // A record for a kind whose target must be registered (it is looked up by id before every step).
 std::unique_ptr<TaskRecord> NewTask(ObjectModule& module, BaseObject* target, std::uint32_t interval, TaskCallback step,
                                     const EventRecord* end)
@@ -206,6 +211,16 @@ int TimeoutTaskStep(BaseObject*, void* params, GameCore* core, std::uint32_t)
     return core->GetTime() - p.start > p.timeout ? 1 : 0;
 }
 
+std::uint32_t TimeoutTaskDueIn(BaseObject*, const void* params, GameCore* core, std::uint32_t)
+{
+    if (core == nullptr) {
+        return 0;
+    }
+    const auto& p = ParamsOf<TimeoutTaskParams>(params);
+    const std::uint32_t since = core->GetTime() - p.start;
+    return since > p.timeout ? 0 : p.timeout + 1 - since;
+}
+
 int RepeatTaskStep(BaseObject* target, void* params, GameCore*, std::uint32_t elapsed)
 {
     auto& p = ParamsOf<RepeatTaskParams>(params);
@@ -273,6 +288,21 @@ int FrameTaskStep(BaseObject* target, void* params, GameCore*, std::uint32_t ela
     default:
         return 0;
     }
+}
+
+// A timed frame task only changes the picture where one frame's time is up, and ends at its end.
+std::uint32_t FrameTaskDueIn(BaseObject* target, const void* params, GameCore*, std::uint32_t elapsed)
+{
+    const auto& p = ParamsOf<FrameTaskParams>(params);
+    auto* sprite = dynamic_cast<SpriteObject*>(target);
+    if (p.mode > 2 || sprite == nullptr || SpriteImage(sprite)->IsValid() == 0 || sprite->GetFrameCount() <= 0) {
+        return 0;
+    }
+    std::uint32_t in = SpriteImage(sprite)->NextFrameChangeIn(elapsed, p.startFrame);
+    if (p.end != 0) {
+        in = std::min(in, p.end > elapsed ? p.end - elapsed : 0u);
+    }
+    return in == ImageRef::kNeverChanges ? kTaskIdle : in;
 }
 
 int SoundTaskStep(BaseObject*, void* params, GameCore* core, std::uint32_t)
@@ -439,6 +469,7 @@ std::unique_ptr<TaskRecord> MakeTimeoutTask(ObjectModule& module, std::uint32_t 
 {
     auto task = NewTask(module, nullptr, 0, TimeoutTaskStep, end);
     if (task != nullptr) {
+        task->dueIn = TimeoutTaskDueIn;
         GameCore* core = module.GetCore();
         *task->Params<TimeoutTaskParams>() = TimeoutTaskParams{core != nullptr ? core->GetTime() : 0u, ms};
     }
@@ -487,6 +518,9 @@ std::unique_ptr<TaskRecord> MakeFrameTask(ObjectModule& module, SpriteObject* sp
         frameEnd = static_cast<std::uint32_t>(sprite->SumFrameDurations(current, current + a));
     }
     *task->Params<FrameTaskParams>() = FrameTaskParams{startFrame, mode, a, frameEnd};
+    if (timed) {
+        task->dueIn = FrameTaskDueIn;
+    }
     return task;
 }
 

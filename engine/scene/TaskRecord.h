@@ -18,6 +18,12 @@ class GameCore;
 using TaskCallback = int (*)(BaseObject* target, void* params, GameCore* core, std::uint32_t elapsed);
 // Frees what the parameter area still owns (a heap block riding in a record there).
 using TaskParamsRelease = void (*)(void* params);
+// (target, the task's parameter area, core, elapsed ms since the first call) -> ms from then until a
+// call of the step can change anything, or kTaskIdle: what lets the engine sleep between a waiting
+// task's calls. A kind without one is taken to have work at every interval.
+using TaskDueCallback = std::uint32_t (*)(BaseObject* target, const void* params, GameCore* core,
+                                          std::uint32_t elapsed);
+constexpr std::uint32_t kTaskIdle = 0xFFFFFFFFu;
 
 struct TaskRecord {
     // Parameter areas hold pointers and whole records on 64-bit, so the area is wider than 64 bytes.
@@ -47,6 +53,7 @@ struct TaskRecord {
     alignas(std::max_align_t) unsigned char params[kParamBytes] = {};
     TaskCallback step = nullptr;
     TaskParamsRelease releaseParams = nullptr; // null: the parameters own nothing
+    TaskDueCallback dueIn = nullptr;           // null: work at every interval
     EventRecord endRecord;                     // reported when the task ends; none when its code is 0
     std::uint64_t heldUntilPass = 0;           // a stage released in a pass starts its tasks at the next one
 

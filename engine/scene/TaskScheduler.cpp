@@ -168,6 +168,33 @@ void TaskScheduler::RunDue(std::uint32_t now)
     }
 }
 
+std::uint32_t TaskScheduler::NextDueIn(std::uint32_t now) const
+{
+    std::uint32_t next = EngineModule::kNoWork;
+    for (const auto& owned : tasks_) {
+        const TaskRecord& task = *owned;
+        if (task.waiting != 0) {
+            continue;
+        }
+        // Not yet started, ended from outside, or held by its stage's release: the next pass.
+        if (!task.started || task.cancelled != 0 || task.heldUntilPass > pass_) {
+            return 0;
+        }
+        const std::uint32_t due = task.lastTime + task.interval;
+        std::uint32_t in = now < due ? due - now : 0;
+        if (task.dueIn != nullptr) {
+            BaseObject* target = task.target != 0 ? module_.GetObject(task.target) : nullptr;
+            if (task.target != 0 && target == nullptr) {
+                return 0; // it ends at the next pass
+            }
+            const std::uint32_t work = task.dueIn(target, task.params, module_.GetCore(), now - task.startTime);
+            in = work == kTaskIdle ? EngineModule::kNoWork : std::max(in, work);
+        }
+        next = std::min(next, in);
+    }
+    return next;
+}
+
 void TaskScheduler::Clear()
 {
     for (const auto& task : tasks_) {

@@ -53,6 +53,10 @@ public:
     // Drops every task and stage without reporting them (module release).
     void Clear();
 
+    // Milliseconds from now until a pass has a task to call or to end, or EngineModule::kNoWork
+    // when every task waits for a stage that another task's end releases.
+    std::uint32_t NextDueIn(std::uint32_t now) const;
+
     // Tasks in the list not marked cancelled.
     std::size_t GetTaskCount() const;
     bool HasStage(std::uint64_t stageId) const { return FindStage(stageId) != nullptr; }

@@ -444,6 +444,8 @@ void SdlHostWindow::HandleWindowEvent(const SDL_Event& event)
         break;
     case SDL_WINDOWEVENT_LEAVE:
         pointerInside_ = false;
+        // Nothing else tells a window that sleeps while idle that the pointer has gone.
+        Post(WM_MOUSELEAVE, 0, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         NoteFocusChange(hwnd, true);

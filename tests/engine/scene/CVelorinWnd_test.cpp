@@ -10,6 +10,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputModule.h"
 #include "engine/core/ModuleIds.h"
+#include "engine/core/MusicModule.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/render/GdiPaintModule.h"
 #include "engine/scene/ObjectModule.h"
@@ -22,6 +23,7 @@
 #include "platform/null/NullHostWindow.h"
 #include "tests/support/ProbeObject.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -116,7 +118,11 @@ TEST_F(CVelorinWndTest, StartLoadsTheModulesRegistersTheRootAndTicksOnTheTimer)
     EXPECT_GE(Host().Picture().UpdateCount(), 1);
     EXPECT_EQ(Host().Picture().Width(), 320);
 
-    // One tick per 5 ms period of the timer: the object module updates on its own 10 ms rule.
+    // One tick per 5 ms period of the timer while the object module has work (here a task that
+    // runs at each update): it updates on its own 10 ms rule.
+    EventRecord everyUpdate{};
+    InitEventRecord(&everyUpdate, window_->GetRootObject()->GetId(), 7000, 0, 0);
+    window_->GetRootObject()->AddRepeatTask(1, 0, &everyUpdate);
     const std::uint32_t before = core.GetTime();
     Run(100);
     EXPECT_GE(core.GetTime() - before, 100u);
@@ -298,6 +304,128 @@ TEST_F(CVelorinWndTest, CloseDestroysTheWindowAndItsDisplay)
     EXPECT_FALSE(IsWindow(handle));
     EXPECT_EQ(platform::FindHostWindow(handle), nullptr);
     EXPECT_TRUE(log_->deleted);
+}
+
+// Counts the core's ticks; it never has work of its own, so it keeps nobody awake.
+class TickCounter : public EngineModule {
+public:
+    explicit TickCounter(int* ticks) : ticks_(ticks) {}
+    bool Init() override { return true; }
+    void Release() override {}
+    void Update() override {}
+    int Tick(std::uint32_t now) override
+    {
+        ++*ticks_;
+        return EngineModule::Tick(now);
+    }
+    std::uint32_t WorkDueIn(std::uint32_t) const override { return kNoWork; }
+    ModuleId GetId() const override { return 7700; }
+    const char* GetName() const override { return "TickCounter"; }
+    int OnMessage(std::int32_t, ModuleParam, ModuleParam) override { return 0; }
+
+private:
+    int* ticks_;
+};
+
+class CVelorinWndIdleTest : public CVelorinWndTest {
+protected:
+    // Starts the engine with a probe as the input listener, lets the start settle (the outputs
+    // opened, the first hover raised) and counts the ticks from then on.
+    void StartIdle()
+    {
+        Start();
+        auto owned = std::make_unique<ProbeObject>(probeLog_);
+        probe_ = owned.get();
+        Objects().AddObject(std::move(owned), nullptr);
+        Input().SetListener(probe_->GetId());
+        probe_->SubscribeSelf(VELORIN_EVENT_HOVER);
+        ASSERT_EQ(window_->GetCore().LoadModule(std::make_unique<TickCounter>(&ticks_), true, false), kModuleOk);
+        // The sound outputs open on a thread of their own, in real time; the engine watches them.
+        auto* music = dynamic_cast<MusicModule*>(window_->GetCore().FindModule(kMusicModuleId));
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            Run(100);
+            return !music->OutputsOpening();
+        }));
+        Run(3000);
+        ticks_ = 0;
+    }
+    std::uint32_t Now() { return window_->GetCore().GetTime(); }
+    std::vector<std::uint32_t> EventTimes(int code) const
+    {
+        std::vector<std::uint32_t> times;
+        for (const ProbeLog::Entry& entry : probeLog_->Of(ProbeLog::Kind::Event, probe_->GetId(), code)) {
+            times.push_back(entry.time);
+        }
+        return times;
+    }
+
+    std::shared_ptr<ProbeLog> probeLog_ = std::make_shared<ProbeLog>();
+    ProbeObject* probe_ = nullptr;
+    int ticks_ = 0;
+};
+
+TEST_F(CVelorinWndIdleTest, AnEngineWithNothingDueSleeps)
+{
+    StartIdle();
+    Run(10000);
+    // At most one tick a second while nothing is due, where the 5 ms timer made 2000.
+    EXPECT_LE(ticks_, 12);
+    EXPECT_GT(window_->GetTickPeriod(), CVelorinWnd::kTickMs);
+}
+
+TEST_F(CVelorinWndIdleTest, WhatReachesASleepingEngineIsHandledAtItsUsualTime)
+{
+    StartIdle();
+    constexpr std::int32_t kBeat = 7001;
+    constexpr std::int32_t kPosted = 7002;
+
+    // A repeating task ticks at its own period, whatever sleeps between.
+    EventRecord beat{};
+    InitEventRecord(&beat, probe_->GetId(), kBeat, 0, 0);
+    window_->GetRootObject()->AddRepeatTask(300, 4, &beat);
+    const std::uint32_t added = Now();
+    Run(2000);
+    const std::vector<std::uint32_t> beats = EventTimes(kBeat);
+    ASSERT_EQ(beats.size(), 4u);
+    for (std::size_t i = 0; i < beats.size(); ++i) {
+        const std::uint32_t expected = added + 300 * static_cast<std::uint32_t>(i + 1);
+        EXPECT_GE(beats[i] + 20, expected) << "beat " << i;
+        EXPECT_LE(beats[i], expected + 20) << "beat " << i;
+    }
+
+    // An object changed outside any tick (a timer of another window, a server's message) is drawn
+    // within the usual period.
+    Run(3000);
+    const std::uint64_t frames = Objects().FramesBuilt();
+    Objects().RedrawAll();
+    Run(2 * CVelorinWnd::kTickMs + 10);
+    EXPECT_GT(Objects().FramesBuilt(), frames);
+
+    // A module message posted from outside a tick is delivered as soon.
+    Run(3000);
+    EventRecord posted{};
+    InitEventRecord(&posted, probe_->GetId(), kPosted, 0, 0);
+    Objects().QueueEvent(&posted);
+    Run(2 * CVelorinWnd::kTickMs + 10);
+    EXPECT_EQ(EventTimes(kPosted).size(), 1u);
+
+    // The hover comes as long after the last move as it does with the engine awake (the hover
+    // time counted from the input update before the move, up to one update later), not at once
+    // because the engine slept before the move.
+    // The move comes late in a long sleep, when the last input update lies far behind it.
+    Run(3000);
+    for (int step = 0; step < 200 && Now() - Input().GetLastTickTime() < 900; ++step) {
+        Run(10);
+    }
+    ASSERT_GE(Now() - Input().GetLastTickTime(), 900u) << "the engine did not sleep";
+    Send(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    const std::uint32_t moved = Now();
+    const std::size_t hoversBefore = EventTimes(VELORIN_EVENT_HOVER).size();
+    Run(1000);
+    const std::vector<std::uint32_t> hovers = EventTimes(VELORIN_EVENT_HOVER);
+    ASSERT_EQ(hovers.size(), hoversBefore + 1);
+    EXPECT_GE(hovers.back() - moved, 400u);
+    EXPECT_LE(hovers.back() - moved, 620u);
 }
 
 } // namespace
