@@ -393,6 +393,21 @@ TEST_F(CVelorinWndIdleTest, WhatReachesASleepingEngineIsHandledAtItsUsualTime)
         EXPECT_LE(beats[i], expected + 20) << "beat " << i;
     }
 
+    // A time-out ends at its time, and the engine sleeps while it waits.
+    constexpr std::int32_t kTimedOut = 7003;
+    Run(3000);
+    EventRecord timedOut{};
+    InitEventRecord(&timedOut, probe_->GetId(), kTimedOut, 0, 0);
+    window_->GetRootObject()->AddTimeoutTask(700, &timedOut);
+    const std::uint32_t timeoutAdded = Now();
+    ticks_ = 0;
+    Run(1000);
+    const std::vector<std::uint32_t> ends = EventTimes(kTimedOut);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_GE(ends[0] - timeoutAdded, 700u);
+    EXPECT_LE(ends[0] - timeoutAdded, 720u);
+    EXPECT_LE(ticks_, 12) << "a waiting time-out kept the engine awake";
+
     // An object changed outside any tick (a timer of another window, a server's message) is drawn
     // within the usual period.
     Run(3000);

@@ -627,6 +627,62 @@ TEST_F(FrameTaskTest, ModeOnePlaysTheDurationsOfItsFramesFromTheCurrentOne)
     EXPECT_EQ(scene_->AddFrameTask(nullptr, 0, 1, 0, 0, nullptr), 0u);
 }
 
+// An engine ticked only at the scheduler's due times must show the same frames at about the same
+// times as one that ticks every 5 ms: a due time too late stalls the animation.
+TEST_F(FrameTaskTest, AnEngineTickedOnlyWhenATaskIsDueShowsTheFramesAtTheirTimes)
+{
+    // Frames longer than the task's least interval, so that neither run skips one.
+    ImageRecord slow = Animation({60, 90, 120}, 6);
+    ImageView slowView = WholeView(slow);
+    SpriteObject* sprite = Register(std::make_unique<SpriteObject>());
+    sprite->SetImage(&slowView, true);
+    sprite->Show();
+    struct Change {
+        int frame;
+        std::uint32_t at;
+    };
+    struct Case {
+        int mode, a, startFrame;
+    };
+    const Case cases[] = {{0, -1, 0}, {0, 2, 1}, {1, 2, 0}, {2, 500, 0}};
+    for (const Case& c : cases) {
+        std::vector<Change> seen[2];
+        for (const bool sleeping : {false, true}) {
+            sprite->SetFrame(0);
+            harness_.NextUpdate();
+            const std::uint32_t start = Now();
+            ASSERT_NE(scene_->AddFrameTask(sprite, c.mode, c.a, c.startFrame, 0, nullptr), 0u);
+            harness_.NextUpdate();
+            int last = sprite->GetFrame();
+            while (Now() - start < 1000) {
+                if (!sleeping) {
+                    harness_.AdvanceMs(HeadlessEngine::kTickMs);
+                } else {
+                    const std::uint32_t due = harness_.Objects().NextUpdateIn(Now());
+                    harness_.Engine().Clock().Advance(std::min<std::uint32_t>(due, 1000));
+                    harness_.Core().RunTick();
+                }
+                if (sprite->GetFrame() != last) {
+                    last = sprite->GetFrame();
+                    seen[sleeping ? 1 : 0].push_back(Change{last, Now() - start});
+                }
+            }
+            scene_->EndObjectTasks(sprite->GetId());
+            harness_.NextUpdate();
+        }
+        // The always ticking run may see its last change after the span, where the other saw it in.
+        ASSERT_GE(seen[1].size(), seen[0].size()) << "mode " << c.mode << " a " << c.a;
+        ASSERT_LE(seen[1].size(), seen[0].size() + 1) << "mode " << c.mode << " a " << c.a;
+        for (std::size_t i = 0; i < seen[0].size(); ++i) {
+            EXPECT_EQ(seen[1][i].frame, seen[0][i].frame) << "mode " << c.mode << " change " << i;
+            // Each run sees a change at its first call after it: up to the task's least interval (30 ms)
+            // and one update (15 ms) apart.
+            EXPECT_LE(seen[1][i].at, seen[0][i].at + 45) << "mode " << c.mode << " change " << i;
+            EXPECT_GE(seen[1][i].at + 45, seen[0][i].at) << "mode " << c.mode << " change " << i;
+        }
+    }
+}
+
 TEST_F(TaskKindsTest, FlipNarrowsTheSpriteSwapsItsFacesAt90DegreesAndWidensAgain)
 {
     ImageRecord front = Animation({0}, 11, 100, 140);
