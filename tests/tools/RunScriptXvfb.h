@@ -17,6 +17,7 @@
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/tools/PollFor.h"
 
 class RunScriptXvfb : public ::testing::Test {
 public:
@@ -60,17 +61,7 @@ protected:
     std::string RunOutput() const;
 
     // Polls done every 200 ms for up to seconds.
-    template <class Done> static bool WaitFor(Done done, int seconds)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return done();
-    }
+    template <class Done> static bool WaitFor(Done done, int seconds) { return PollFor(done, seconds); }
 
 private:
     // The screen as a PNG file (RGB); empty with *why set when it cannot be read.

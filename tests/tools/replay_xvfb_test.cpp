@@ -8,43 +8,21 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "platform/Paths.h"
-#include "tests/support/ProcessGroup.h"
-#include "tests/support/TempFolder.h"
 #include "tests/support/TestNeeds.h"
-#include "tests/support/XvfbServer.h"
+#include "tests/tools/PollFor.h"
+#include "tests/tools/ReplayWindow.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Quote(const std::string& text)
-{
-    if (text.find('\'') != std::string::npos) {
-        throw std::invalid_argument("quote in a test path");
-    }
-    return "'" + text + "'";
-}
+using Point = ReplayWindow::Point;
 
 // Where the panel's parts stand in a 1280 x 800 screen that the window fills: the panel lies in the
 // middle of the table.
-struct Point {
-    int x;
-    int y;
-};
 constexpr Point kPlay{315, 409};
 constexpr Point kSliderMiddle{500, 409};
 constexpr Point kSliderEnd{575, 409};
@@ -55,101 +33,47 @@ protected:
     {
         MRVT_NEEDS_PROGRAMS("Xvfb", "xdotool", "xwd");
         built = platform::NativePath(platform::ProgramFolder());
-        replay = top.Path() / "round.lqrep";
+        replay = window.Folder() / "round.lqrep";
         const std::string record =
-            "MRVT_REPLAY_KEEP=" + Quote(replay.string()) + " " + Quote((built / "game_threads_tests").string()) +
+            "MRVT_REPLAY_KEEP=" + ReplayWindow::Quote(replay.string()) + " " +
+            ReplayWindow::Quote((built / "game_threads_tests").string()) +
             " --gtest_filter=ReplayRound.TheRecordedRoundPlaysBackToTheLiveTableAndSeeksToItsMiddle"
             " >" +
-            Quote((top.Path() / "record.out").string()) + " 2>&1";
-        ASSERT_EQ(std::system(record.c_str()), 0) << Slurp(top.Path() / "record.out");
+            ReplayWindow::Quote((window.Folder() / "record.out").string()) + " 2>&1";
+        ASSERT_EQ(std::system(record.c_str()), 0) << ReplayWindow::Slurp(window.Folder() / "record.out");
         ASSERT_TRUE(fs::exists(replay));
         std::string error;
-        ASSERT_TRUE(xvfb.Start(1280, 800, &error)) << error;
-        display = xvfb.Display();
+        ASSERT_TRUE(window.Start(&error)) << error;
     }
-    void TearDown() override
-    {
-        EXPECT_TRUE(client.Stop()) << "a process of the client outlived the end of its group";
-        xvfb.Stop();
-    }
+    void TearDown() override { EXPECT_TRUE(window.Stop()) << "a process of the client outlived the end of its group"; }
 
     // The client as a user opens a replay file, from a clean environment.
     void StartClient()
     {
-        const std::string command = "exec env -i PATH=\"$PATH\" HOME=" + Quote(top.Path().string()) +
-                                    " DISPLAY=" + display + " SDL_AUDIODRIVER=dummy " +
-                                    Quote((built / "mrvt").string()) + " " + Quote(replay.string()) + " >" +
-                                    Quote((top.Path() / "mrvt.out").string()) + " 2>&1";
         std::string error;
-        ASSERT_TRUE(client.Start(command, &error)) << error;
+        ASSERT_TRUE(window.StartClient(built / "mrvt", replay, &error)) << error;
     }
-    template <class Done> static bool WaitFor(Done done, int seconds)
-    {
-        const auto end = Clock::now() + std::chrono::seconds(seconds);
-        while (Clock::now() < end) {
-            if (done()) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        }
-        return done();
-    }
-    void Click(Point at)
-    {
-        const std::string command = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(at.x) + " " +
-                                    std::to_string(at.y) + " click 1 >/dev/null 2>&1";
-        (void)std::system(command.c_str());
-    }
-    // The screen now, as an X window dump.
-    std::string Screen()
-    {
-        const fs::path dump = top.Path() / "screen.xwd";
-        (void)std::system(("xwd -root -display " + display + " -out " + Quote(dump.string())).c_str());
-        return Slurp(dump);
-    }
-    void Picture(const std::string& name, const std::string& screen)
-    {
-        const char* folder = std::getenv("MRVT_SCREENSHOT_DIR");
-        if (folder == nullptr) {
-            return;
-        }
-        fs::create_directories(folder);
-        std::ofstream(fs::path(folder) / name, std::ios::binary) << screen;
-    }
+    void Picture(const std::string& name, const std::string& screen) { ReplayWindow::Keep(name, screen); }
     // One click, then the screen once it differs from before; before when it did not change.
     std::string ClickAndWaitForChange(Point at, const std::string& before)
     {
-        Click(at);
+        window.Click(at);
         std::string now;
-        const bool changed = WaitFor(
+        const bool changed = PollFor(
             [&] {
-                now = Screen();
+                now = window.Screen();
                 return !now.empty() && now != before;
             },
             60);
-        EXPECT_TRUE(changed) << Slurp(top.Path() / "mrvt.out");
+        EXPECT_TRUE(changed) << window.ClientOutput();
         return now;
     }
-    // The screen once two dumps two seconds apart are the same.
-    std::string SteadyScreen()
-    {
-        std::string screen;
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                screen = Screen();
-                std::this_thread::sleep_for(std::chrono::seconds(2));
-                return !screen.empty() && screen == Screen();
-            },
-            60));
-        return screen;
-    }
+    std::string Screen() { return window.Screen(); }
+    std::string SteadyScreen() { return window.SteadyScreen(); }
 
-    testsupport::TempFolder top{"mrvt-replay-window-"};
-    testsupport::XvfbServer xvfb;
-    testsupport::ProcessGroup client;
+    ReplayWindow window;
     fs::path built;
     fs::path replay;
-    std::string display;
 };
 
 TEST_F(RoundXvfbReplay, AReplayFilePlaysByClicksOnThePanel)

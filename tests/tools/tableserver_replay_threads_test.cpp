@@ -95,9 +95,8 @@ TEST(TableServerReplays, EachRoundBecomesAReplayOfWhatTheSeatGot)
     ASSERT_EQ(rounds.size(), 2u);
     for (std::size_t r = 0; r < 2; ++r) {
         SCOPED_TRACE(files[r].string());
-        EXPECT_NE(files[r].filename().string().find("_\xE7\xAC\xAC" + std::to_string(r + 1) + "\xE5\xB1\x80_"),
-                  std::string::npos)
-            << "named after its round (第N局)";
+        EXPECT_EQ(files[r].filename().string().rfind("mrvt-round" + std::to_string(r + 1) + "-", 0), 0u)
+            << "named after its round";
         EXPECT_EQ(files[r].extension(), ".lqrep");
         ReplayFile replay(ReplayLayout::Table);
         std::string why;

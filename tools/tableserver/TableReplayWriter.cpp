@@ -113,7 +113,7 @@ void TableReplayWriter::Begin(int chair)
     chair_ = chair;
     startedAt_ = platform::NowMs();
     char name[96] = {};
-    std::snprintf(name, sizeof name, "抛星_第%d局_%08d_%06d.lqrep", game_.RoundsPlayed() + 1, header.startDate,
+    std::snprintf(name, sizeof name, "%s-round%d-%08d-%06d.lqrep", kAppName, game_.RoundsPlayed() + 1, header.startDate,
                   header.startTime);
     file_ = folder_ / name;
 }

@@ -4,8 +4,9 @@
 // human seat gets, stamped with the milliseconds since the round began, up to the round's result.
 // The seat is the first human that gets the round's start record; a round without a human is not
 // written. The file is named after the game, the round of this run and the local time it began
-// ("抛星_第3局_20261224_185012.lqrep"); a file that cannot be written is logged and the table goes
-// on.
+// ("mrvt-round3-20261224-185012.lqrep"), in ASCII: the client reads its command line as the
+// lobby's GBK text, so a name in another script given to it there would not be found. A file that
+// cannot be written is logged and the table goes on.
 //
 // Server thread.
 #pragma once

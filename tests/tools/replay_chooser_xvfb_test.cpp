@@ -1,0 +1,152 @@
+// The table server's replays in the real window: two rounds played at the server with a replay
+// folder beside a private copy of the client leave two files there; the client started on the first
+// opens the folder menu by a click on the panel's folder button, and a click on the menu's first
+// item (the newest: the second round) opens that round instead: the own hand shows its deal, as in
+// a client started on that file, not the first round's. With MRVT_SCREENSHOT_DIR set, the menu is
+// left there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/ImageDecode.h"
+#include "platform/Paths.h"
+#include "tests/support/TestNeeds.h"
+#include "tests/tools/RawRoundDriver.h"
+#include "tests/tools/ReplayWindow.h"
+#include "tests/tools/TableServerHarness.h"
+#include "tests/tools/XwdPicture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Point = ReplayWindow::Point;
+
+constexpr std::int32_t kUser = 1001;
+constexpr int kChair = 1;
+
+// In a 1280 x 800 screen: the panel's folder button, the menu's first item, and the rows of the
+// own hand.
+constexpr Point kFolder{676, 410};
+constexpr Point kFirstItem{495, 365};
+constexpr int kHandTop = 625;
+constexpr int kHandBottom = 745;
+
+class ReplayChooserXvfb : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MRVT_NEEDS_PROGRAMS("Xvfb", "xdotool", "xwd");
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder());
+        ASSERT_NO_FATAL_FAILURE(RecordRounds());
+        std::string error;
+        ASSERT_TRUE(window.Start(&error)) << error;
+    }
+    void TearDown() override { EXPECT_TRUE(window.Stop()) << "a process of the client outlived the end of its group"; }
+
+    // The client's own program folder: a copy of the program (its folder is where it looks for
+    // replays) and links to everything else it reads.
+    void MakeProgramFolder()
+    {
+        const fs::path built = platform::NativePath(platform::ProgramFolder());
+        fs::create_directories(bin);
+        for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "replays" || name.ends_with(".log")) {
+                continue;
+            }
+            if (name == "mrvt") {
+                fs::copy_file(entry.path(), bin / name);
+            } else if (entry.is_directory() && name != "skins") {
+                fs::copy(entry.path(), bin / name, fs::copy_options::recursive);
+            } else {
+                fs::create_symlink(entry.path(), bin / name);
+            }
+        }
+    }
+
+    // Two rounds at the server from one seat; the replay files it wrote, oldest first.
+    void RecordRounds()
+    {
+        platform::ManualClock clock;
+        TableServerSettings settings;
+        settings.table.roomId = RawTableClient::kRoom;
+        settings.table.tableNumber = RawTableClient::kTable;
+        settings.table.seed = 3;
+        settings.replayFolder = (bin / "replays").string();
+        TableServerHarness server(settings);
+        RawTableClient seat(server.Port());
+        ASSERT_EQ(seat.Enter(kUser, kChair), 210200) << server.Dump();
+        RawRoundDriver driver(seat, clock, kUser, kChair);
+        for (int round = 1; round <= 2; ++round) {
+            driver.started = false;
+            driver.ended = false;
+            ASSERT_TRUE(driver.Start()) << server.Dump();
+            ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server.Dump();
+            ASSERT_TRUE(server.WaitFor("replay written ", static_cast<std::size_t>(round))) << server.Dump();
+            // The chooser orders by the time of writing.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        for (const fs::directory_entry& entry : fs::directory_iterator(bin / "replays")) {
+            files.push_back(entry.path());
+        }
+        std::sort(files.begin(), files.end());
+        ASSERT_EQ(files.size(), 2u);
+    }
+
+    void StartClient(const fs::path& replay)
+    {
+        std::string error;
+        ASSERT_TRUE(window.StartClient(bin / "mrvt", replay, &error)) << error;
+    }
+    // The rows of the own hand in a screen dump; empty when the dump cannot be read.
+    static std::vector<std::uint8_t> Hand(const std::string& dump)
+    {
+        std::string why;
+        const std::vector<std::uint8_t> png = XwdToPng(std::vector<std::uint8_t>(dump.begin(), dump.end()), &why);
+        platform::DecodedImage image;
+        if (png.empty() || !platform::DecodeImage(png.data(), png.size(), platform::ImageFileType::Png, &image, &why) ||
+            image.height < kHandBottom) {
+            ADD_FAILURE() << "the screen cannot be read: " << why;
+            return {};
+        }
+        const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+        return std::vector<std::uint8_t>(image.pixels.begin() + static_cast<std::ptrdiff_t>(row * kHandTop),
+                                         image.pixels.begin() + static_cast<std::ptrdiff_t>(row * kHandBottom));
+    }
+    // One click, then the steady screen, which must differ from before.
+    std::string ClickAndSettle(Point at, const std::string& before, const char* what)
+    {
+        window.Click(at);
+        const std::string after = window.SteadyScreen();
+        EXPECT_NE(after, before) << what << "\n" << window.ClientOutput();
+        return after;
+    }
+
+    ReplayWindow window;
+    fs::path bin = window.Folder() / "bin";
+    std::vector<fs::path> files;
+};
+
+TEST_F(ReplayChooserXvfb, TheFolderButtonListsTheServersRoundsAndOpensTheChosenOne)
+{
+    // The second round's deal, as a client started on its file shows it.
+    ASSERT_NO_FATAL_FAILURE(StartClient(files[1]));
+    const std::vector<std::uint8_t> secondHand = Hand(window.SteadyScreen());
+    EXPECT_TRUE(window.StopClient());
+    ASSERT_NO_FATAL_FAILURE(StartClient(files[0]));
+    const std::string first = window.SteadyScreen();
+    ASSERT_NE(Hand(first), secondHand) << "two deals";
+    const std::string menu = ClickAndSettle(kFolder, first, "the folder button shows the menu of the rounds");
+    ReplayWindow::Keep("replay-chooser.xwd", menu);
+    const std::string chosen = ClickAndSettle(kFirstItem, menu, "the newest round opens");
+    EXPECT_EQ(Hand(chosen), secondHand) << "the menu's first item is the second round";
+    EXPECT_EQ(window.ClientOutput().find("refused"), std::string::npos) << window.ClientOutput();
+}
+
+} // namespace
