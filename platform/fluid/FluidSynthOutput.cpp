@@ -2,6 +2,7 @@
 
 #include <fluidsynth.h>
 
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -47,6 +48,7 @@ std::shared_ptr<FluidSynthOutput> FluidSynthOutput::Create(int sampleRate, const
         return nullptr;
     }
     fluid_settings_setnum(output->settings_, "synth.sample-rate", sampleRate);
+    output->tailFrames_ = kTailSeconds * static_cast<std::size_t>(sampleRate > 0 ? sampleRate : 0);
     fluid_settings_setint(output->settings_, "synth.threadsafe-api", 1);
     // Each instrument's samples are read when a program first selects it: a song loads only what it
     // uses, and FluidSynth does not read the whole font on a team of OpenMP threads.
@@ -79,6 +81,7 @@ FluidSynthOutput::~FluidSynthOutput()
 
 void FluidSynthOutput::ShortMessage(DWORD message)
 {
+    messaged_ = true;
     const int status = static_cast<int>(message & 0xF0);
     const int channel = static_cast<int>(message & 0x0F);
     const int data1 = static_cast<int>((message >> 8) & 0x7F);
@@ -116,12 +119,19 @@ void FluidSynthOutput::ShortMessage(DWORD message)
 
 void FluidSynthOutput::AllNotesOff()
 {
+    messaged_ = true;
     fluid_synth_all_sounds_off(synth_, -1);
 }
 
 void FluidSynthOutput::Render(std::int16_t* samples, std::size_t frames)
 {
+    const bool messaged = messaged_.exchange(false);
+    if (!messaged && quietFrames_ >= tailFrames_ && fluid_synth_get_active_voice_count(synth_) == 0) {
+        std::memset(samples, 0, frames * 2 * sizeof *samples);
+        return;
+    }
     fluid_synth_write_s16(synth_, static_cast<int>(frames), samples, 0, 2, samples, 1, 2);
+    quietFrames_ = fluid_synth_get_active_voice_count(synth_) == 0 ? quietFrames_ + frames : 0;
 }
 
 } // namespace platform

@@ -3,9 +3,12 @@
 // Checklist: note on and off, key and channel pressure, controllers, program change, pitch bend,
 // silencing. Not: SysEx (the player never sends it), FluidSynth's own audio drivers.
 // ShortMessage and AllNotesOff on the stream's thread, Render on the device's thread: FluidSynth's
-// thread-safe calls keep them apart.
+// thread-safe calls keep them apart. While no voice sounds (the music off, or between songs) and the
+// reverb has faded, Render writes silence without running the synthesiser.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -36,11 +39,17 @@ public:
     void AllNotesOff() override;
     void Render(std::int16_t* samples, std::size_t frames) override;
 
+    // How long the reverb and chorus are rendered after the last voice has ended.
+    static constexpr std::size_t kTailSeconds = 2;
+
 private:
     FluidSynthOutput() = default;
 
     _fluid_hashtable_t* settings_ = nullptr;
     _fluid_synth_t* synth_ = nullptr;
+    std::size_t tailFrames_ = 0;
+    std::atomic<bool> messaged_{true}; // a message came since the last render
+    std::size_t quietFrames_ = 0;      // rendered since the last voice ended; the device's thread only
 };
 
 } // namespace platform

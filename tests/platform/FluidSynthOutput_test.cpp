@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -63,6 +64,30 @@ TEST_F(FluidSynthOutputTest, ANoteOnOfVelocityZeroEndsTheNote)
     synth_->ShortMessage(0x003C90);
     Peak(*synth_, 2 * 44100); // the release and the reverb fade
     EXPECT_LE(Peak(*synth_, 4410), kQuiet);
+}
+
+// FluidSynth dithers what it renders: a block of exact zeros was never synthesised.
+bool AllZero(FluidSynthOutput& synth, std::size_t frames)
+{
+    std::vector<std::int16_t> samples(frames * 2, 1);
+    synth.Render(samples.data(), frames);
+    return std::all_of(samples.begin(), samples.end(), [](std::int16_t s) { return s == 0; });
+}
+
+TEST_F(FluidSynthOutputTest, WithNothingToHearTheSynthesiserRestsAndANoteWakesIt)
+{
+    // Nothing played yet: once the tail of an empty reverb has gone, nothing is synthesised.
+    Peak(*synth_, FluidSynthOutput::kTailSeconds * 44100 + 4410);
+    EXPECT_TRUE(AllZero(*synth_, 4410)) << "an idle synthesiser still ran";
+    // A note after the rest sounds in the very next block.
+    synth_->ShortMessage(0x000C0);
+    synth_->ShortMessage(0x7F3C90);
+    EXPECT_GT(Peak(*synth_, 4410), 1000);
+    // Its release and the reverb are rendered whole before the synthesiser rests again.
+    synth_->AllNotesOff();
+    EXPECT_FALSE(AllZero(*synth_, 441)) << "the fade was cut";
+    Peak(*synth_, (FluidSynthOutput::kTailSeconds + 1) * 44100);
+    EXPECT_TRUE(AllZero(*synth_, 4410));
 }
 
 TEST(FluidSynthOpenTest, TheSynthesiserBecomesTheOutputsSourceAndAMissingFontIsRefused)
