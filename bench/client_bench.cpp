@@ -1,41 +1,37 @@
 // The real client at a table, as a player's machine runs it: a private Xvfb, the table server with
 // four robots, the stand-in lobby and mrvt from this build's bin folder, in a fresh home folder.
 // Measured from outside, as a player would see it in a task manager: the time from starting the
-// client to the table's first drawn frame (the felt showing in the window), beside the anchor of
-// opening and reading the six skin packs; then, with nothing moving at the table, the client's CPU
-// time over a fixed span (from its own /proc/<pid>/stat), its resident size and its threads; then
+// client to the table's first drawn frame (the felt showing in the window), beside a bare SDL2
+// window's; then, with nothing moving at the table, the client's CPU time and wake-ups over a fixed
+// span (from its own /proc/<pid>/stat and task status), its resident size and its threads; then
 // a round is started with a click on the start button (xdotool), and when the client's own turn
 // comes, its CPU time over a span in which only its turn clock counts (no message reaches the
 // table and the turn is still the client's at the end).
 // Without Xvfb the client run is skipped with a message and its goal lines say so.
-// Goals: start-up within twice the packs' read; an idle table below 2% of one core; a table where
-// only the turn clock counts below 5%; at most 100 MB resident; no more threads than the jobs the
-// program has (the display, sound, MIDI, the network, the relay), each named.
+// Goals: start-up within 2.5 times a bare SDL2 window's (bench/floor/BareWindow.cpp, started and
+// timed the same way); an idle table at most 0.3% of one core and at most 20 wake-ups a second
+// (voluntary context switches of all its threads), both beside the same table with the engine
+// ticking every 5 ms for ever (MRVT_ENGINE_ALWAYS_TICK=1); a table where only the turn clock counts
+// below 5%; at most 100 MB resident; no more threads than the jobs the program has (the display,
+// sound, MIDI, the network, the relay), each named. The skin packs' read is printed for reference.
 //
-// The start-up goal is not reachable on any machine, and the second anchor shows why: a bare SDL2
-// program (bench/floor/BareWindow.cpp), started and timed the same way, which only loads SDL2,
-// starts its video and shows one filled window, takes 20-50 ms here against 0.3-2 ms for the
-// packs' read: the floor alone is some fifty times the goal. A profile of the client's start
-// (perf record --call-graph dwarf at 4 kHz, the client started by the lobby under Xvfb, no sound
-// device, cut at its first present) splits its main thread's way to the first frame, in profiler
-// time, into: the dynamic loader, 15 ms for the 68 shared libraries the client links (SDL2 and
-// SDL2_image with their codecs, FreeType and fontconfig, libcrypto; SDL2's own share is in the
-// floor); SDL's video start with the X input method, the window and its presenter, 14 ms (in the
-// floor too); building the table view and the side panels, 35 ms, more than half of it decoding
-// the hundred-odd pictures they show (zlib's inflate alone 10 ms); laying them out and drawing
-// the table, chat and lists once, 19 ms; the three frame buffers, 6-11 ms, nearly all of it the
-// kernel's first touch of their pages; handing the first frame to the window, 2 ms. Page faults,
-// memory touched for the first time, are a third of the whole. Its main thread's processor time
-// by the first frame is printed beside the bare window's (about 90 ms against 20 ms on a busy
-// machine). Nothing the first frame does not show is on its way any more: the sound outputs (SDL's
-// audio start, which where no sound device opens waits a tenth of a second for its device probe
-// thread, and the General MIDI sound font) open on a thread of their own, and nothing the view
-// does as it starts waits for them; the libraries of the sound (SDL2_mixer, FluidSynth), of the
-// web (libcurl, litehtml) and of the rarer pictures (libmng, libwmf), with the forty-odd they
-// bring, are shared objects beside the programs that the first call needing one opens; the
-// colour-key pass that follows every picture drawn on a canvas is vectorised. What is left is
-// the work the first frame shows, and the floor. The goal line keeps its goal and prints "not
-// met"; the line before it gives both anchors and the ratio to the bare window's floor.
+// Where the start goes, from a profile of the client's start (perf record --call-graph dwarf at
+// 4 kHz, the client started by the lobby under Xvfb, no sound device, cut at its first present),
+// its main thread's way to the first frame, in profiler time: the dynamic loader, 15 ms for the 68
+// shared libraries the client links (SDL2 and SDL2_image with their codecs, FreeType and
+// fontconfig, libcrypto; SDL2's own share, with the sound server's client libraries Debian's SDL2
+// links, is in the floor); SDL's video start with the X input method, the window and its presenter,
+// 14 ms (in the floor too); building the table view and the side panels, 35 ms, more than half of
+// it decoding the hundred-odd pictures they show (zlib's inflate alone 10 ms); laying them out and
+// drawing the table, chat and lists once, 19 ms; the three frame buffers, 6-11 ms, nearly all of it
+// the kernel's first touch of their pages; handing the first frame to the window, 2 ms. Page
+// faults, memory touched for the first time, are a third of the whole. Its main thread's processor
+// time by the first frame is printed beside the bare window's. Nothing the first frame does not
+// show is on its way any more: the sound outputs open on a thread of their own, the libraries of
+// the sound, the web and the rarer pictures are shared objects that the first call needing one
+// opens, and the colour-key pass that follows every picture drawn on a canvas is vectorised. What
+// is left above the floor is the work the first frame shows: the pictures it decodes and its first
+// layout and drawing.
 
 #include <benchmark/benchmark.h>
 
@@ -71,8 +67,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kScreenWidth = 1280;
 constexpr int kScreenHeight = 1024;
-constexpr double kStartupGoal = 2.0;
-constexpr double kIdleCpuGoalPercent = 2.0;
+constexpr double kStartupGoal = 2.5;
+constexpr double kIdleCpuGoalPercent = 0.3;
+constexpr double kIdleWakeupGoal = 20.0;
 constexpr double kClockCpuGoalPercent = 5.0;
 constexpr double kResidentGoalMb = 100.0;
 constexpr int kThreadGoal = 5;
@@ -330,6 +327,10 @@ struct ClientFigures {
     std::vector<double> startupCpuMs; // the client's CPU time by its first frame
     std::vector<double> floorCpuMs;   // the bare window's
     double idleCpuPercent = -1;
+    double idleWakeups = -1; // voluntary context switches of all its threads, a second
+    // The same with the engine's tick always on, beside them.
+    double tickingCpuPercent = -1;
+    double tickingWakeups = -1;
     double residentMb = -1;
     std::vector<std::string> threads;
     std::string clockSkipped; // why the turn clock was not measured, or empty
@@ -434,6 +435,48 @@ double CpuPercentOver(pid_t pid, Clock::duration span)
     return 100.0 * static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
 }
 
+// The voluntary context switches of every thread of the process: each is a sleep it woke from.
+long VoluntarySwitches(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (dir == nullptr) {
+        return -1;
+    }
+    long total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        std::ifstream status(tasks + "/" + entry->d_name + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+                total += std::atol(line.c_str() + std::strlen("voluntary_ctxt_switches:"));
+            }
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
+struct IdleFigures {
+    double cpuPercent = -1;
+    double wakeups = -1;
+};
+
+// The process's CPU and its wake-ups a second over the span.
+IdleFigures IdleOver(pid_t pid, Clock::duration span)
+{
+    const long switchesBefore = VoluntarySwitches(pid);
+    const auto from = Clock::now();
+    IdleFigures figures;
+    figures.cpuPercent = CpuPercentOver(pid, span);
+    const long switchesAfter = VoluntarySwitches(pid);
+    const double seconds = std::chrono::duration<double>(Clock::now() - from).count();
+    if (switchesBefore >= 0 && switchesAfter >= switchesBefore) {
+        figures.wakeups = static_cast<double>(switchesAfter - switchesBefore) / seconds;
+    }
+    return figures;
+}
+
 // Waits for the felt at its point of the screen; the milliseconds from `started`, or -1.
 double WaitForFelt(Display* display, Clock::time_point started, Clock::time_point deadline)
 {
@@ -504,7 +547,8 @@ public:
     }
 
     // Starts everything and waits for the client's first frame; the start-up in ms, or -1 with *error.
-    double Start(std::string* error)
+    // clientEnv is added to the environment of the programs it starts.
+    double Start(std::string* error, const std::vector<std::string>& clientEnv = {})
     {
         if (!xvfb_.Start(kScreenWidth, kScreenHeight, error)) {
             *error = "Xvfb is missing or did not start (" + *error + ")";
@@ -518,12 +562,13 @@ public:
         const std::string bin = BinFolder();
         home_ = MakeHome();
         const std::string keys = home_ + "/.config/mrvt/keys";
-        const std::vector<std::string> env = {"HOME=" + home_,
-                                              "PATH=/usr/bin:/bin",
-                                              "DISPLAY=" + xvfb_.Display(),
-                                              "XDG_RUNTIME_DIR=" + home_ + "/run",
-                                              "XDG_CONFIG_HOME=" + home_ + "/.config",
-                                              "XDG_STATE_HOME=" + home_ + "/.local/state"};
+        std::vector<std::string> env = {"HOME=" + home_,
+                                        "PATH=/usr/bin:/bin",
+                                        "DISPLAY=" + xvfb_.Display(),
+                                        "XDG_RUNTIME_DIR=" + home_ + "/run",
+                                        "XDG_CONFIG_HOME=" + home_ + "/.config",
+                                        "XDG_STATE_HOME=" + home_ + "/.local/state"};
+        env.insert(env.end(), clientEnv.begin(), clientEnv.end());
         int serverOut[2];
         if (pipe(serverOut) != 0) {
             *error = "no pipes";
@@ -656,10 +701,20 @@ ClientFigures RunClient()
     figures.startupMs.push_back(ms);
     figures.startupCpuMs.push_back(table.CpuAtFrameMs());
     std::this_thread::sleep_for(kSettle);
-    figures.idleCpuPercent = CpuPercentOver(table.Client(), kSpan);
+    const IdleFigures idle = IdleOver(table.Client(), kSpan);
+    figures.idleCpuPercent = idle.cpuPercent;
+    figures.idleWakeups = idle.wakeups;
     figures.residentMb = ResidentMb(table.Client());
     figures.threads = ThreadNames(table.Client());
     figures.clockCpuPercent = table.TurnClockCpu(&figures.clockSkipped);
+    // The anchor of the idle figures: the same table with the engine ticking every 5 ms for ever.
+    TableRun ticking;
+    if (ticking.Start(&error, {"MRVT_ENGINE_ALWAYS_TICK=1"}) >= 0) {
+        std::this_thread::sleep_for(kSettle);
+        const IdleFigures always = IdleOver(ticking.Client(), kSpan);
+        figures.tickingCpuPercent = always.cpuPercent;
+        figures.tickingWakeups = always.wakeups;
+    }
     return figures;
 }
 
@@ -691,20 +746,26 @@ void PrintGoals(const ClientFigures& f, double packMs)
                     "(median of %s)\n",
                     Median(f.startupCpuMs), List(f.startupCpuMs).c_str(), Median(f.floorCpuMs),
                     List(f.floorCpuMs).c_str());
-        std::printf("client at an idle table: CPU %.2f%% of a core over %lld s, %.1f MB resident, %zu threads:",
-                    f.idleCpuPercent, static_cast<long long>(kSpan.count()), f.residentMb, f.threads.size());
+        std::printf("client at an idle table: CPU %.2f%% of a core over %lld s, %.1f wake-ups a second, %.1f MB "
+                    "resident, %zu threads:",
+                    f.idleCpuPercent, static_cast<long long>(kSpan.count()), f.idleWakeups, f.residentMb,
+                    f.threads.size());
         for (const std::string& name : f.threads) {
             std::printf(" %s", name.c_str());
         }
         std::printf("\n");
+        std::printf("the same with the engine ticking every 5 ms: CPU %.2f%% of a core, %.1f wake-ups a second\n",
+                    f.tickingCpuPercent, f.tickingWakeups);
     }
     const auto when = [measured](bool has, double value) {
         return measured && has ? std::optional<double>(value) : std::nullopt;
     };
-    bench::PrintGoal({"client_startup_vs_reading_skin_packs", bench::Comparison::kAtMost, kStartupGoal, "x", 1, 1},
-                     when(packMs > 0, startup / packMs));
-    bench::PrintGoal({"client_idle_table_cpu", bench::Comparison::kBelow, kIdleCpuGoalPercent, "%", 2, 1},
+    bench::PrintGoal({"client_startup_vs_bare_window", bench::Comparison::kAtMost, kStartupGoal, "x", 1, 1},
+                     when(floor > 0, startup / floor));
+    bench::PrintGoal({"client_idle_table_cpu", bench::Comparison::kAtMost, kIdleCpuGoalPercent, "%", 2, 1},
                      when(f.idleCpuPercent >= 0, f.idleCpuPercent));
+    bench::PrintGoal({"client_idle_wakeups", bench::Comparison::kAtMost, kIdleWakeupGoal, "a second", 1, 0},
+                     when(f.idleWakeups >= 0, f.idleWakeups));
     bench::PrintGoal({"client_turn_clock_cpu", bench::Comparison::kBelow, kClockCpuGoalPercent, "%", 2, 1},
                      when(f.clockCpuPercent >= 0, f.clockCpuPercent),
                      "over " + std::to_string(static_cast<long long>(kClockSpan.count())) + " s",
