@@ -12,6 +12,8 @@
 // that have not entered yet cannot hold the places: each address keeps at most a few of them, and
 // when the server is full a new connection takes the place of the oldest one that has not greeted,
 // else of the oldest one that has greeted but not entered; a player at the table keeps its place.
+// Given a replay folder, it hands every notification to a TableReplayWriter, which writes each
+// round there as a replay file.
 //
 // Everything runs on the thread that calls Run; Stop may be called from any thread and from a
 // signal handler.

@@ -1,6 +1,7 @@
 // tableserver: hosts one table of 抛星 for the client to play at on this machine. Robots play every
 // seat no human client takes. It prints "listening port=N" as its first line, logs one line per
-// message to standard error, and ends on SIGINT or SIGTERM, or after --rounds rounds. Exit status 0,
+// message to standard error, writes each round as a replay file into the --replays folder when it
+// is given one, and ends on SIGINT or SIGTERM, or after --rounds rounds. Exit status 0,
 // 1 when it cannot listen or wait, 2 for a usage or key-file problem.
 #include <csignal>
 #include <cstdio>
