@@ -937,15 +937,19 @@ TEST(ImageDecode, WmfObjectsKeepTheirSlotsWhileLibwmfsContextsHoldThem)
     }
 }
 
-// True when this process may make a mount namespace of its own (root, with the right to mount).
+// A mount namespace of this process's own: as root a plain one, else one in a user namespace of
+// its own (which takes a process of one thread). False when the system allows neither.
+bool EnterMountNamespace()
+{
+    return unshare(CLONE_NEWNS) == 0 || unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+}
+
+// Whether a process may make a mount namespace of its own, asked in a child of one thread.
 bool CanHideFolders()
 {
-    if (geteuid() != 0) {
-        return false;
-    }
     const pid_t child = fork();
     if (child == 0) {
-        _exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+        _exit(EnterMountNamespace() ? 0 : 1);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -955,7 +959,7 @@ bool CanHideFolders()
 // the error written out; the status tells whether it was refused.
 [[noreturn]] void DecodeWithoutFonts(const Bytes& file)
 {
-    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (!EnterMountNamespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         mount("none", "/usr/share/fonts", "tmpfs", 0, nullptr) != 0) {
         std::fprintf(stderr, "cannot hide the fonts\n");
         std::_Exit(2);
@@ -972,7 +976,7 @@ bool CanHideFolders()
 TEST(ImageDecode, WmfWithoutLibwmfsFontsSaysWhatItLacks)
 {
     if (!CanHideFolders()) {
-        GTEST_SKIP() << "hiding the fonts takes root (a mount namespace of its own)";
+        GTEST_SKIP() << "hiding the fonts takes a mount namespace of the test's own, which this system refuses";
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Bytes file = testimages::EncodeWmf(30, 30, 1440, testimages::WmfFilledRectangle(0, 0, 30, 30, 0x000000FF));
