@@ -54,9 +54,10 @@ int BitmapParameter(std::uint16_t function)
     }
 }
 
-// A record's bitmap: its size capped, and when uncompressed all its rows inside the record.
+// A record's bitmap: its size capped, and when uncompressed all its rows inside the record; with
+// the bytes of its pixels as the device keeps them (4 a pixel).
 bool CheckBitmap(const std::uint8_t* dib, std::size_t bytes, std::uint64_t maxBytes, std::size_t index,
-                 std::string* error)
+                 std::uint64_t* pixelBytes, std::string* error)
 {
     if (bytes < 12) {
         return Fail(error, RecordName(index) + " has a bitmap header that runs past its end");
@@ -88,6 +89,7 @@ bool CheckBitmap(const std::uint8_t* dib, std::size_t bytes, std::uint64_t maxBy
     if (bits == 0 || bits > 32) {
         return Fail(error, RecordName(index) + " has a bitmap of " + std::to_string(bits) + " bits a pixel");
     }
+    *pixelBytes = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
     if (compression == 0) {
         const std::uint64_t rowBytes = (static_cast<std::uint64_t>(width) * bits + 31) / 32 * 4;
         if (rowBytes * static_cast<std::uint64_t>(height) > bytes) {
@@ -322,21 +324,28 @@ bool PlaceableSize(const std::uint8_t* header, std::int64_t* width, std::int64_t
     return true;
 }
 
+// What the walk over the records finds besides the stream.
+struct WmfLayout {
+    std::int64_t width = 0; // the placeable header's size, else 0 x 0
+    std::int64_t height = 0;
+    // The largest pattern brush's pixels: the device keeps an image of the brush beside the picture.
+    std::uint64_t patternBytes = 0;
+};
+
 // Walks the headers and every record without drawing any, and gives the file as libwmf is to
-// read it, with the picture's size when the placeable header gives it (else 0 x 0).
+// read it.
 bool ScanWmf(const std::uint8_t* d, std::size_t n, std::uint64_t maxBytes, std::vector<std::uint8_t>* stream,
-             std::int64_t* width, std::int64_t* height, std::string* error)
+             WmfLayout* layout, std::string* error)
 {
     std::size_t at = 0;
-    *width = 0;
-    *height = 0;
+    *layout = WmfLayout{};
     if (n >= 4 && LoadLe32(d) == kPlaceableKey) {
         at = kPlaceableBytes;
     }
     if (n < at + kHeaderBytes) {
         return Fail(error, "not a WMF file");
     }
-    if (at != 0 && !PlaceableSize(d, width, height, error)) {
+    if (at != 0 && !PlaceableSize(d, &layout->width, &layout->height, error)) {
         return false;
     }
     const std::uint16_t type = LoadLe16(d + at);
@@ -370,9 +379,13 @@ bool ScanWmf(const std::uint8_t* d, std::size_t n, std::uint64_t maxBytes, std::
         }
         const int parameter = BitmapParameter(function);
         const std::size_t bitmapAt = 6 + 2 * static_cast<std::size_t>(parameter);
+        std::uint64_t pixelBytes = 0;
         if (parameter >= 0 && bytes > bitmapAt &&
-            !CheckBitmap(d + at + bitmapAt, bytes - bitmapAt, maxBytes, index, error)) {
+            !CheckBitmap(d + at + bitmapAt, bytes - bitmapAt, maxBytes, index, &pixelBytes, error)) {
             return false;
+        }
+        if (function == 0x0142) { // DIBCREATEPATTERNBRUSH
+            layout->patternBytes = std::max(layout->patternBytes, pixelBytes);
         }
         at += bytes;
     }
@@ -683,9 +696,8 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
 {
     // libwmf reads from the bytes it is given and writes nothing to them; its reader wants them writable.
     std::vector<unsigned char> bytes;
-    std::int64_t placeableWidth = 0;
-    std::int64_t placeableHeight = 0;
-    if (!ScanWmf(data, length, maxBytes, &bytes, &placeableWidth, &placeableHeight, error)) {
+    WmfLayout layout;
+    if (!ScanWmf(data, length, maxBytes, &bytes, &layout, error)) {
         return false;
     }
     Session session(budget);
@@ -722,8 +734,8 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     if (!FrameIsSound(frame)) {
         return Fail(error, "the WMF draws nothing inside a frame");
     }
-    std::int64_t measuredWidth = placeableWidth;
-    std::int64_t measuredHeight = placeableHeight;
+    std::int64_t measuredWidth = layout.width;
+    std::int64_t measuredHeight = layout.height;
     if (measuredWidth == 0) {
         unsigned int libraryWidth = 0;
         unsigned int libraryHeight = 0;
@@ -733,7 +745,11 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
         measuredWidth = libraryWidth;
         measuredHeight = libraryHeight;
     }
-    if (!CheckSize(measuredWidth, measuredHeight, 1, 4, maxBytes, error)) {
+    // The picture and the largest pattern brush's image are held at once.
+    if (!CheckSize(measuredWidth, measuredHeight, 1, 4, maxBytes - layout.patternBytes, error)) {
+        if (layout.patternBytes > 0 && error != nullptr) {
+            *error += " beside its pattern brush of " + std::to_string(layout.patternBytes) + " bytes";
+        }
         return false;
     }
     const auto width = static_cast<unsigned int>(measuredWidth);

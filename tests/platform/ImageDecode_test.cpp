@@ -843,6 +843,13 @@ TEST(ImageDecode, WmfRecordsAreCheckedBeforeAndWhileTheyAreDrawn)
     }
     blit.resize(blit.size() + 12, 0);
     const Bytes hugeBitmap = testimages::EncodeWmf(30, 30, 1440, {{0x0940, blit}});
+    // A pattern brush of 2 x 2 pixels of 24 bits: the device keeps its image beside the picture's.
+    std::vector<std::uint16_t> pattern = {5, 0}; // BS_DIBPATTERN, DIB_RGB_COLORS
+    for (std::uint16_t word : {40, 0, 2, 0, 2, 0, 1, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) {
+        pattern.push_back(word);
+    }
+    pattern.resize(pattern.size() + 8, 0x00FF);
+    const Bytes patterned = testimages::EncodeWmf(30, 30, 1440, {{0x0142, pattern}, {0x041B, {30, 30, 0, 0}}});
     struct Case {
         const char* name;
         Bytes file;
@@ -862,6 +869,7 @@ TEST(ImageDecode, WmfRecordsAreCheckedBeforeAndWhileTheyAreDrawn)
         {"a huge frame", testimages::EncodeWmf(30000, 30000, 1, red), platform::kDefaultMaxDecodedBytes,
          "longer than 65535"},
         {"over the cap", wmf, 2 * 2 * 4 - 1, "more than 15"},
+        {"over the cap with its pattern brush", patterned, 2 * 2 * 4 * 2 - 1, "beside its pattern brush of 16 bytes"},
     };
     for (const Case& c : cases) {
         DecodedImage image;
@@ -888,6 +896,8 @@ TEST(ImageDecode, WmfRecordsAreCheckedBeforeAndWhileTheyAreDrawn)
                                             std::chrono::milliseconds(0)));
     EXPECT_NE(error.find("took longer than 0 ms"), std::string::npos) << error;
     EXPECT_TRUE(DecodeImage(wmf.data(), wmf.size(), ImageFileType::Wmf, &image, &error, 2 * 2 * 4)) << error;
+    EXPECT_TRUE(DecodeImage(patterned.data(), patterned.size(), ImageFileType::Wmf, &image, &error, 2 * 2 * 4 * 2))
+        << error;
 }
 
 // libwmf selects a pen, a brush or a font as it makes it, and its contexts point into its object
