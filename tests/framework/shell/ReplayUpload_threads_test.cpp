@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -89,9 +90,9 @@ TEST(ReplayUpload, TheWorkerHandsItsJobToTheWindowOrFreesIt)
 TEST(ReplayUpload, NoCopyOfThePasswordIsLeftInFreedMemory)
 {
     const std::string password = "password-that-must-not-linger";
-    std::size_t seen = 0;
+    std::atomic<std::size_t> seen{0};
     SetFtpTransferForTesting([&seen, &password](const platform::FtpUpload& upload) {
-        seen += upload.password == password ? 1 : 0;
+        seen += upload.password == password ? 1 : 0; // the two workers at once
         return true;
     });
     struct Receiver : platform::Window {
@@ -112,7 +113,7 @@ TEST(ReplayUpload, NoCopyOfThePasswordIsLeftInFreedMemory)
         ASSERT_TRUE(FtpPutFileAsync("/tmp/b", "h", "", "b.lqrep", "u", password, 0, 0));
         JoinReplayUploads();
         platform::PumpUntilIdle();
-        EXPECT_EQ(seen, 2u);
+        EXPECT_EQ(seen.load(), 2u);
         EXPECT_EQ(watch.Found(), 0u) << "blocks given back with the password in them";
     }
     SetFtpTransferForTesting({});
