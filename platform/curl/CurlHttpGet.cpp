@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <string_view>
 
+#include "platform/AsciiText.h"
 #include "platform/HttpGet.h"
 
 namespace platform {
@@ -15,6 +17,7 @@ struct Transfer {
     const HttpBodySink* sink = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     bool stoppedByReader = false;
+    bool redirecting = false; // the answer being read is a redirect (a 3xx with a Location)
 };
 
 // The address a redirect answer sends the transfer to (absolute), or null when the answer is none.
@@ -40,7 +43,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     auto* transfer = static_cast<Transfer*>(user);
     const size_t length = size * count;
     // A redirect's own body is nobody's page.
-    if (RedirectTarget(transfer->curl) != nullptr) {
+    if (transfer->redirecting) {
         return length;
     }
     if (!(*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data), length)) {
@@ -48,6 +51,21 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         return 0; // anything short of length ends the transfer
     }
     return length;
+}
+
+// Each answer's head, line by line: its status line starts a new answer.
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const std::string_view line(data, size * count);
+    if (StartsWithIgnoringAsciiCase(line, "HTTP/")) {
+        transfer->redirecting = false;
+    } else if (StartsWithIgnoringAsciiCase(line, "Location:")) {
+        long status = 0;
+        curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
+        transfer->redirecting = status / 100 == 3;
+    }
+    return size * count;
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -109,6 +127,8 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);

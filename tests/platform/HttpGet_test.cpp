@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/support/LoopbackStream.h"
+#include "tests/support/LoopbackWebServer.h"
 
 namespace {
 
@@ -76,6 +77,46 @@ TEST(HttpClientTest, OnlyHttpAndHttpsAreFetched)
         EXPECT_EQ(platform::HttpGet(url, Collect(&got)), platform::HttpGetResult::kRefusedUrl) << url;
         EXPECT_EQ(got.pieces, 0) << url;
     }
+}
+
+// Redirects are followed one by one, each judged before anything goes to it: a POST goes on as a
+// GET after a 302, a chain longer than the limit fails, and one the caller refuses ends there.
+TEST(HttpClientTest, RedirectsAreFollowedOnlyWhereTheCallerAllows)
+{
+    testsupport::LoopbackWebServer server;
+    server.Put("/thanks", "done");
+    server.PutRedirect("/form", "/thanks");
+    server.PutRedirect("/loop", "/loop");
+    server.PutRedirect("/away", "/elsewhere");
+    server.Put("/elsewhere", "not to be read");
+
+    Collected got;
+    platform::HttpGetOptions post;
+    post.post = true;
+    post.postData = "a=1";
+    std::string error;
+    EXPECT_EQ(platform::HttpGet(server.Url("/form"), Collect(&got), post, &error), platform::HttpGetResult::kDone)
+        << error;
+    EXPECT_EQ(got.body, "done") << "the redirect's own body is nobody's page";
+
+    platform::HttpGetOptions limited;
+    limited.maxRedirects = 3;
+    EXPECT_EQ(platform::HttpGet(server.Url("/loop"), Collect(&got), limited), platform::HttpGetResult::kFailed);
+
+    std::vector<std::string> judged;
+    platform::HttpGetOptions judging;
+    judging.mayFollow = [&judged](const std::string& url) {
+        judged.push_back(url);
+        return url.find("/elsewhere") == std::string::npos;
+    };
+    EXPECT_EQ(platform::HttpGet(server.Url("/away"), Collect(&got), judging, &error),
+              platform::HttpGetResult::kRefusedUrl);
+    EXPECT_EQ(judged, std::vector<std::string>{server.Url("/elsewhere")});
+
+    const std::vector<std::string> requests = server.Requests();
+    EXPECT_EQ(requests, (std::vector<std::string>{"POST /form HTTP/1.1 a=1", "GET /thanks HTTP/1.1",
+                                                  "GET /loop HTTP/1.1", "GET /loop HTTP/1.1", "GET /loop HTTP/1.1",
+                                                  "GET /loop HTTP/1.1", "GET /away HTTP/1.1"}));
 }
 
 TEST(HttpClientTest, AnErrorStatusOrARedirectToAnotherSchemeFails)
