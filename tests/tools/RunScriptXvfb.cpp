@@ -81,16 +81,24 @@ void RunScriptXvfb::TearDown()
     xvfb_.Stop();
 }
 
-void RunScriptXvfb::StartGame(const std::string& arguments)
+void RunScriptXvfb::StartGame(const std::string& arguments, const std::string& environment)
 {
     const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
     const std::string command =
-        "exec env -i PATH=\"$PATH\" HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
+        "exec env -i PATH=\"$PATH\" " + environment + " HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
         " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(Bin().string()) +
         " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " bash " + Quote(script.string()) + " " +
         arguments + " >" + Quote((top_.Path() / "run.out").string()) + " 2>&1";
     std::string error;
     ASSERT_TRUE(game_.Start(command, &error)) << error;
+}
+
+void RunScriptXvfb::StopGame()
+{
+    EXPECT_TRUE(game_.Stop()) << "a process of the run outlived the end of its group";
+    std::error_code ignored; // a log the run never wrote
+    fs::remove_all(top_.Path() / ".local/state/mrvt", ignored);
+    fs::remove(top_.Path() / "run.out", ignored);
 }
 
 void RunScriptXvfb::Click(Point at)

@@ -41,8 +41,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // run.sh with its arguments in the background on the private display.
-    void StartGame(const std::string& arguments = "");
+    // run.sh with its arguments in the background on the private display; environment holds more
+    // NAME=value words for it and the programs it starts.
+    void StartGame(const std::string& arguments = "", const std::string& environment = "");
+    // Ends the run and removes its logs, so that another StartGame begins afresh.
+    void StopGame();
     void Click(Point at);
     // The pointer moves there without a click.
     void MoveTo(Point at);
