@@ -995,6 +995,75 @@ TEST(ImageDecode, WmfWithoutLibwmfsFontsSaysWhatItLacks)
                 ".*/usr/share/fonts/");
 }
 
+// Random runs of the records that make, select, delete, save and restore objects and draw with
+// them, over a table of four slots: each is drawn whole or refused. Before libwmf's contexts were
+// followed, this run crashed inside libwmf at about its 3700th file.
+TEST(ImageDecode, WmfRandomObjectRecordsAreDrawnWholeOrRefused)
+{
+    using testimages::WmfRecord;
+    std::mt19937 random(1);
+    const auto below = [&random](int n) { return static_cast<std::uint16_t>(random() % n); };
+    // DIBCREATEPATTERNBRUSH of 2 x 2 pixels of 24 bits.
+    const auto pattern = [&below] {
+        std::vector<std::uint16_t> words = {5, 0, 40, 0, 2, 0, 2, 0, 1, 24};
+        words.resize(22, 0);
+        words.resize(30, below(0x10000));
+        return WmfRecord{0x0142, words};
+    };
+    const std::vector<std::function<WmfRecord()>> makers = {
+        [&] {
+            return WmfRecord{0x02FC, {below(8), below(0x10000), below(256), below(8)}};
+        }, // brush
+        [&] {
+            return WmfRecord{0x02FA, {static_cast<std::uint16_t>(below(2) * 5), below(40), 0, below(0x10000), 0}};
+        },
+        [&] {
+            return WmfRecord{0x02FB, {below(300), 0, 0, 0, 400, 0, 0, 0, 0, 0x6954, 0x656D, 0x0073}};
+        }, // font
+        [&] {
+            return WmfRecord{0x00F7, {0x300, 1, 0, 0}};
+        }, // palette
+        pattern,
+        [&] {
+            return WmfRecord{0x01F0, {below(4)}};
+        }, // DELETEOBJECT
+        [&] {
+            return WmfRecord{0x012D, {below(4)}};
+        }, // SELECTOBJECT
+        [&] {
+            return WmfRecord{0x012C, {below(4)}};
+        }, // SELECTCLIPREGION
+        [&] {
+            return WmfRecord{0x0228, {below(4), below(4)}};
+        }, // FILLREGION
+        [] {
+            return WmfRecord{0x001E, {}};
+        }, // SAVEDC
+        [] {
+            return WmfRecord{0x0127, {0xFFFF}};
+        }, // RESTOREDC
+        [&] {
+            return WmfRecord{0x041B, {below(150), below(150), below(150), below(150)}};
+        }, // RECTANGLE
+        [&] {
+            return WmfRecord{0x0418, {below(150), below(150), below(150), below(150)}};
+        }, // ELLIPSE
+        [&] {
+            return WmfRecord{0x0521, {2, 0x6261, below(150), below(150)}};
+        }, // TEXTOUT
+    };
+    for (int file = 0; file < 5000; ++file) {
+        std::vector<WmfRecord> records;
+        for (int count = 1 + below(24); count > 0; --count) {
+            records.push_back(makers[below(static_cast<int>(makers.size()))]());
+        }
+        const Bytes wmf = testimages::EncodeWmf(150, 150, 1440, records);
+        DecodedImage image;
+        std::string error;
+        ExpectWholeImageOrNothing(image, DecodeImage(wmf.data(), wmf.size(), ImageFileType::Wmf, &image, &error));
+    }
+}
+
 // Metafiles that crashed libwmf: each is drawn or refused with a reason, within its time.
 TEST(ImageDecode, HostileWmfFilesAreDrawnSafelyOrRefused)
 {
