@@ -10,6 +10,7 @@
 #include "net/ZekLog.h"
 #include "platform/AsciiText.h"
 #include "platform/Gbk.h"
+#include "platform/LogFile.h"
 #include "platform/MessageLoop.h"
 
 namespace {
@@ -90,9 +91,14 @@ std::string Escaped(const std::string& text)
 
 std::string CFixHtmlView::ErrorPage(const std::string& address, const std::string& why)
 {
+    // A failed address may be one signed for the lobby: the page shows it, so never its signature.
+    const auto withoutSignature = [](std::string text) {
+        text.resize(platform::HideSignatures(text.data(), text.size()));
+        return text;
+    };
     return "<html><body style=\"background:#ffffff;color:#444444\"><p><b>" + platform::GbkToUtf8(kTextPageFailed) +
-           "</b></p><p>" + Escaped(platform::GbkToUtf8(address.substr(0, 200))) + "</p><p>" +
-           Escaped(platform::GbkToUtf8(why)) + "</p></body></html>";
+           "</b></p><p>" + Escaped(platform::GbkToUtf8(withoutSignature(address).substr(0, 200))) + "</p><p>" +
+           Escaped(platform::GbkToUtf8(withoutSignature(why))) + "</p></body></html>";
 }
 
 void CFixHtmlView::StartLoad(const std::string& address)

@@ -460,4 +460,23 @@ TEST(HtmlPictures, HostilePicturesAreRefusedQuickly)
     }
 }
 
+// The error page shows the address that failed; one signed for the lobby must not show its signature.
+TEST(HtmlViewErrorPage, ShowsAFailedAddressWithoutItsSignature)
+{
+    struct Case {
+        const char* address;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1/rank?uid=7&sign=5ec2e7", "404"},
+        {"http://127.0.0.1/rank?SIGN=5ec2e7&uid=7", "refused"},
+        {"http://127.0.0.1/x", "redirected to http://127.0.0.1/rank?uid=7&sign=5ec2e7"},
+    };
+    for (const Case& c : cases) {
+        const std::string page = CFixHtmlView::ErrorPage(c.address, c.why);
+        EXPECT_EQ(page.find("5ec2e7"), std::string::npos) << c.address << " / " << c.why;
+        EXPECT_NE(page.find("127.0.0.1"), std::string::npos) << "the address itself is still shown";
+    }
+}
+
 } // namespace
