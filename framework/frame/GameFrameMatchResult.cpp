@@ -244,7 +244,8 @@ void GameFrame::DrawResultText(const std::uint8_t* record)
     if (r.points > 0) {
         markup += FormatText(kResultRankPoints, static_cast<int>(kPointsColour), r.points);
     }
-    text->AppendMarkup(markup.c_str());
+    // Appended as text, so that the box draws it (the markup scanner alone only lays it out).
+    text->AppendText(markup.c_str());
 }
 
 void GameFrame::PlaceResultButtons(CanvasObject* dialog, bool award)

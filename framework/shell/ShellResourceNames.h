@@ -232,7 +232,9 @@ inline constexpr SkinImage kShellSkinImages[] = {
     {kBtnComplain, SkinImageKind::States, 4},
     {kBtnSafeBox, SkinImageKind::States, 4},
     {kSystemOperateBar},
-    {kSystemMatchListBar},
+    // The match list bar is as high as this picture, and its layout needs 330 pixels: the list (168
+    // high, centred 90 above the bottom) stands under the own picture (down to 144 below the top).
+    {kSystemMatchListBar, SkinImageKind::Picture, 1, 0, 330},
     {kSystemUserListBar},
     {kUserListBlock, SkinImageKind::States, 3},
     {kSystemInputBar},

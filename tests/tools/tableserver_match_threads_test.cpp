@@ -84,6 +84,29 @@ protected:
     std::unique_ptr<RawTableClient> client;
 };
 
+// The rank list after a round, as the match list shows it: every entrant in order of standing,
+// each entry with its place, name and out flag; its head counts the players still in.
+void ExpectRankList(const Bytes& list, int round)
+{
+    const int entrants = kTables * 5;
+    ASSERT_EQ(list.size(), 24u + 64u * static_cast<std::size_t>(entrants));
+    EXPECT_EQ(IntAt(list, 4), entrants);
+    const std::int32_t left = IntAt(list, 12);
+    EXPECT_EQ(left, entrants / 2) << "the better half goes on after round " << round;
+    bool own = false;
+    for (int i = 0; i < entrants; ++i) {
+        const std::size_t at = 24 + 64 * static_cast<std::size_t>(i);
+        own = own || IntAt(list, at) == kUser;
+        EXPECT_EQ(IntAt(list, at + 12), i + 1) << "the place of entry " << i;
+        EXPECT_EQ(IntAt(list, at + 20), i < left ? 0 : 1) << "the out flag of entry " << i;
+        const auto name = list.begin() + static_cast<std::ptrdiff_t>(at + 32);
+        const auto nameEnd = std::find(name, name + 32, std::uint8_t{0});
+        EXPECT_GT(nameEnd - name, 0) << "entry " << i << " has no name";
+        EXPECT_LT(nameEnd - name, 32) << "entry " << i << "'s name is not terminated in its field";
+    }
+    EXPECT_TRUE(own) << "the client's own entry";
+}
+
 TEST_F(TableServerMatch, SigningUpAndGivingUpAreAnsweredAndTheStateCarriesTheStartTime)
 {
     Open(2);
@@ -157,6 +180,8 @@ TEST_P(TableServerMatchSeeds, AMatchIsPlayedToItsEndForTheClient)
         const auto tablesLeft = std::find(ids.begin(), ids.end(), 211220);
         ASSERT_NE(tablesLeft, ids.end());
         EXPECT_GT(tablesLeft - std::find(ids.begin(), ids.end(), 211080), 0) << "after the round's result";
+        const auto ranks = std::find(ids.begin(), ids.end(), 211170);
+        ExpectRankList(driver.taken[static_cast<std::size_t>(ranks - ids.begin())].body, round);
         const auto end = std::find(ids.begin(), ids.end(), 211190);
         if (end == ids.end()) {
             ASSERT_LT(round, 2) << "the last round ends the match";
@@ -177,6 +202,8 @@ TEST_P(TableServerMatchSeeds, AMatchIsPlayedToItsEndForTheClient)
             EXPECT_GE(rank, 1);
             EXPECT_LE(rank, 10);
         }
+        // Every place gains rank points, so the result dialog has a line to show.
+        EXPECT_GT(IntAt(record.body, 24), 0) << "rank " << rank;
         rounds.push_back(round);
         break;
     }

@@ -151,7 +151,7 @@ void DrawSidePanel(SkinWriter& skin, TextRenderer& text)
     }
     skin.AddImage(SkinPack::Common, kSystemOperateBar, Picture(PanelFrame(kWidth, 32, panel, text)));
     skin.AddImage(SkinPack::Common, kSystemMatchListBar,
-                  Picture(PanelFrame(kWidth, 150, {kFelt, kFeltDark, kGoldDark, 6, kSlate, 40}, text)));
+                  Picture(PanelFrame(kWidth, 330, {kFelt, kFeltDark, kGoldDark, 6, kSlate, 40}, text)));
     {
         Frame header(kWidth, 28);
         Painter p(header, text);

@@ -105,8 +105,8 @@ void DrawLabels(SkinWriter& skin, TextRenderer& text)
                   Picture(TextPill("\xD7\xBC\xB1\xB8", Label(16, kWhite), kGo, text, 64, 30))); // 准备
     skin.AddImage(SkinPack::Chat, kLabelSystemNotice,
                   Picture(TextPill("\xCF\xB5\xCD\xB3", Label(12, kWhite), kStop, text, 36, 16))); // 系统
-    skin.AddImage(SkinPack::Common, kBitDivision,
-                  Picture(TextPill("\xC5\xC5\xC3\xFB", Label(12, kSlate), kGold, text, 48, 20))); // 排名
+    // The stroke between the own rank and the players still in, which stand 15 pixels apart.
+    skin.AddImage(SkinPack::Common, kBitDivision, Picture(Word("/", Digits(17, kWhite), text)));
     Picture days;
     for (int day = 1; day <= 5; ++day) {
         days.Add(TextPill("\xB5\xDA" + std::to_string(day) + "\xCC\xEC", Label(13, kWhite), Rgb(0x9C6B3A), text, 60,

@@ -6,6 +6,7 @@
 #include "framework/core/GameMatchEnterBlock.h"
 #include "framework/core/GameMatchInfo.h"
 #include "framework/core/GameMatchPlayer.h"
+#include "framework/core/GameRankEntry.h"
 #include "framework/core/RecordFields.h"
 #include "platform/Gbk.h"
 
@@ -32,7 +33,17 @@ constexpr std::int32_t kRankGoal = 1500;
 constexpr std::int32_t kRankLevel = 3;
 constexpr std::int32_t kRankPoints = 1200;
 constexpr std::int32_t kMatchValue = 1;
-constexpr int kRankKeyStep = 10;
+// The rank list's fields the match list reads besides the head's count.
+constexpr std::size_t kRankHeadBytes = 24;
+constexpr std::size_t kRankLeftAt = 12;
+constexpr std::size_t kRankPlaceAt = 12;
+constexpr std::size_t kRankOutAt = 20;
+constexpr std::size_t kRankNameAt = 32;
+constexpr std::size_t kRankNameBytes = 32;
+// Rank points for a place: the winner's, less a step for each place below, never under the least.
+constexpr std::int32_t kWinnerPoints = 50;
+constexpr std::int32_t kPointsStep = 5;
+constexpr std::int32_t kLeastPoints = 5;
 // A drawn round at another table: each player's points within this.
 constexpr int kOtherPointsSpread = 60;
 
@@ -216,16 +227,20 @@ int MatchGame::Survivors() const
 
 Body MatchGame::RankListBody() const
 {
+    // Every entrant in order of standing, each with his place, name and out flag; the head counts
+    // the players still in.
     const std::vector<const Entrant*> order = Standings();
-    // The client keeps a table's worth of its leaders.
-    const std::size_t count = std::min<std::size_t>(order.size(), kChairs);
-    Body body(24 + 64 * count);
-    PutInt(body.data(), 4, static_cast<std::int32_t>(count));
-    for (std::size_t i = 0; i < count; ++i) {
-        std::uint8_t* entry = body.data() + 24 + 64 * i;
+    Body body(kRankHeadBytes + GameRankEntry::kBytes * order.size());
+    PutInt(body.data(), 4, static_cast<std::int32_t>(order.size()));
+    PutInt(body.data(), kRankLeftAt, Survivors());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        std::uint8_t* entry = body.data() + kRankHeadBytes + GameRankEntry::kBytes * i;
         PutInt(entry, 0, order[i]->userId);
         PutInt(entry, 4, static_cast<std::int32_t>(std::clamp<std::int64_t>(order[i]->score, INT32_MIN, INT32_MAX)));
-        PutInt(entry, 12, static_cast<std::int32_t>((count - i) * kRankKeyStep));
+        PutInt(entry, kRankPlaceAt, static_cast<std::int32_t>(i + 1));
+        PutInt(entry, kRankOutAt, order[i]->out ? 1 : 0);
+        const std::string& name = order[i]->name;
+        std::memcpy(entry + kRankNameAt, name.data(), recordfields::GbkCutLength(name, kRankNameBytes - 1));
     }
     return body;
 }
@@ -253,7 +268,6 @@ void MatchGame::Eliminate()
             e.score += drawn(random_);
         }
     }
-    Send(kRankList, RankListBody());
     const bool last = round_ >= settings_.rounds;
     const int keep = last ? Survivors() : (Survivors() + 1) / 2;
     const std::vector<const Entrant*> order = Standings();
@@ -262,6 +276,8 @@ void MatchGame::Eliminate()
     }
     const auto at = std::find(order.begin(), order.end(), &entrants_[0]);
     humanRank_ = static_cast<std::int32_t>(at - order.begin()) + 1;
+    // The list shows who went out in this round.
+    Send(kRankList, RankListBody());
     if (last || entrants_[0].out) {
         EndForHuman();
     }
@@ -273,7 +289,7 @@ Body MatchGame::ResultBody() const
     PutInt(body.data(), 12, humanId_);
     PutInt(body.data(), 16, humanRank_ == 1 ? 1 : 0);
     PutInt(body.data(), 20, humanRank_);
-    const std::int32_t points = std::max<std::int32_t>(0, 50 - 10 * (humanRank_ - 1));
+    const std::int32_t points = std::max(kLeastPoints, kWinnerPoints - kPointsStep * (humanRank_ - 1));
     PutInt(body.data(), 24, points);
     PutInt(body.data(), 28, humanRank_ <= 3 ? 4 - humanRank_ : 0);
     PutInt(body.data(), 32, humanRank_ <= 3 ? settings_.fee * (5 - humanRank_) : 0);

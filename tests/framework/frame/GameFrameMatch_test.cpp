@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/controls/EventSequencerObject.h"
 #include "engine/controls/ImageTextObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/FrameworkUtils.h"
@@ -312,6 +314,49 @@ TEST(GameFrameMatchTest, WithoutAHeldRoundTheEndAndTheResultShowAtOnce)
     frame.HideMatchResult();
     EXPECT_FALSE(match.Shown(frame.GetMatchResultDialog()));
     EXPECT_FALSE(match.Shown(frame.GetDimmingOverlay()));
+}
+
+// The colours drawn into the text canvas of the result dialog's text box, as 0x00RRGGBB.
+std::set<std::uint32_t> ResultTextColours(GameFrame& frame)
+{
+    std::set<std::uint32_t> colours;
+    auto* box = dynamic_cast<RichTextObject*>(frame.GetResultTextBox());
+    CanvasObject* canvas = box != nullptr ? box->GetTextCanvas() : nullptr;
+    if (canvas == nullptr || canvas->GetPixels() == nullptr) {
+        return colours;
+    }
+    const DWORD* pixels = canvas->GetPixels();
+    const std::size_t area = static_cast<std::size_t>(canvas->GetCanvasWidth()) * canvas->GetCanvasHeight();
+    for (std::size_t i = 0; i < area; ++i) {
+        if ((pixels[i] >> 24) == 0xFF) {
+            colours.insert(pixels[i] & 0xFFFFFF);
+        }
+    }
+    return colours;
+}
+
+// The lines under the rank stand in the dialog's text box: the silver and ticket prizes in white,
+// the rank points in their cyan (0xFFFF00 as the Windows colour); a place without a prize shows
+// the points alone.
+TEST(GameFrameMatchTest, TheResultDialogsTextBoxShowsThePrizeAndThePointsLines)
+{
+    const struct {
+        const char* name;
+        std::int32_t silver;
+        bool white;
+    } cases[] = {{"a prize of silver", 500, true}, {"no prize", 0, false}};
+    for (const auto& c : cases) {
+        MatchScene match;
+        GameFrame& frame = match.Frame();
+        std::vector<std::uint8_t> result = ResultRecord(14, c.silver);
+        PutInt(result.data(), 28, c.white ? 2 : 0); // the tickets, a white line too
+        frame.ShowMatchResult(result.data(), result.size());
+        match.scene.Run(200);
+        ASSERT_TRUE(match.Shown(frame.GetResultTextBox())) << c.name;
+        const std::set<std::uint32_t> colours = ResultTextColours(frame);
+        EXPECT_EQ(colours.count(0xFFFFFF), c.white ? 1u : 0u) << c.name << ": the silver line";
+        EXPECT_EQ(colours.count(0x00FFFF), 1u) << c.name << ": the rank points line";
+    }
 }
 
 TEST(GameFrameMatchTest, AResultThatIsShortOrOutOfRangeShowsNothing)
