@@ -626,14 +626,16 @@ void CMrVtPlayerBoard::ShowBombCount(int count)
     if (auto* pen = dynamic_cast<ImageTextObject*>(FindObject(kDigitPenName))) {
         pen->DrawGlyphs(bomb, 38, 6, FormatText("%d", count).c_str(), 0x1);
     }
+    // The count is a part of the plate: placed beside the name on the plate laid flat, it turns
+    // with the plate when the plate turns back, so that at the side seats it stays on the plate's
+    // line instead of standing off the table or on the seat's cards.
     const RECT rect = CardTableRect();
     const double angle = GetAngle();
     SetAngle(0);
     double x = GetLeft() + GetNameAnchor() + 10 + bomb->GetWidth() / 2;
     x += Width(rect) < 800 ? -5 : 10;
-    const double y = GetY();
+    bomb->SetPos(x, GetY());
     SetAngle(angle);
-    bomb->SetPos(x, y);
     bomb->Show();
     bomb->Invalidate();
 }

@@ -164,6 +164,49 @@ TEST_F(CMrVtMainViewEndTest, ARoundTheServerEndsWaitsThirtySecondsAndTellsTheSer
     }
 }
 
+// A round leaves nothing of its own on the next one: when the next round deals, no card shows the
+// guard mark but the new guard card, and no board shows a role word, a place, a sign, a royal plate
+// or a bomb count of the last round.
+TEST_F(CMrVtMainViewEndTest, NothingOfARoundIsLeftWhenTheNextOneDeals)
+{
+    // The own chair guards with card 15 and the round is played out: chair 1 passed, chairs 0-4
+    // have places, chair 3 shows two bonus sets.
+    StartRecord first = MakeStart(3, 0, 15);
+    first.nBonus[3] = 2;
+    StartRound(first);
+    Dispatch(GM_ENTHRONE, {});
+    AdvanceMs(100);
+    DispatchInts(GM_MODE, {1});
+    AdvanceMs(1000);
+    PassRecord pass;
+    pass.nChairNO = 1;
+    pass.nNextChair = 0;
+    pass.nSeconds = 20;
+    Bytes passBody(PassRecord::kBytes);
+    pass.Write(passBody.data());
+    Dispatch(223100, passBody);
+    SendResult(Result(0, 1));
+    Post(80000132);
+    // The next round: chair 1 guards with card 90, and the own hand holds card 15 again. Dealt,
+    // the table knows the emperor alone.
+    StartRound(MakeStart(3, 1, 90));
+    for (int chair = 0; chair < 5; ++chair) {
+        CMrVtPlayerBoard* board = view->GetGameBoard(view->ChairToSeat2(chair, 0));
+        EXPECT_FALSE(Shown(board->GetPlaceSprite())) << "chair " << chair << "'s place";
+        EXPECT_FALSE(Shown(board->GetSign())) << "chair " << chair << "'s sign";
+        EXPECT_FALSE(Shown(board->GetBombCanvas())) << "chair " << chair << "'s bomb count";
+        EXPECT_EQ(board->IsRoyalPlate() != 0, chair == 3) << "chair " << chair << "'s plate";
+        EXPECT_EQ(RoleShown(chair), chair == 3 ? 1 : 0) << "chair " << chair << "'s role word";
+    }
+    Dispatch(GM_ENTHRONE, {});
+    AdvanceMs(100);
+    for (int i = 0; i < 100; ++i) {
+        CMrVtCard* card = view->GetCard(i);
+        const bool marked = card->HasGuardMark() || Shown(card->GetMarkSprite());
+        EXPECT_EQ(marked, card->GetCardId() == 90) << "card " << card->GetCardId() << " of chair " << card->GetChair();
+    }
+}
+
 TEST_F(CMrVtMainViewEndTest, TheSettlementBoxsScorePenWritesTheSignOfALoss)
 {
     auto* pen = dynamic_cast<ImageNumberObject*>(view->FindObject("DigitPen2"));

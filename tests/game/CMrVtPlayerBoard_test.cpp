@@ -304,6 +304,37 @@ TEST_F(CMrVtPlayerBoardTest, TheBombCountShowsBesideTheNameAndHidesAtNone)
     EXPECT_EQ(bomb->IsShown(), 0);
 }
 
+// At every seat the bomb count stays on the table beside its plate, on the plate's own line: the
+// side seats' plates stand turned, and their counts turn with them instead of standing off the
+// table's edge or across the seat's cards.
+TEST_F(CMrVtPlayerBoardTest, TheBombCountStaysOnThePlatesLineInsideTheTableAtEverySeat)
+{
+    for (int seat = 0; seat < 5; ++seat) {
+        SCOPED_TRACE(seat);
+        CMrVtPlayerBoard* board = Seated(seat);
+        board->Show();
+        board->ShowBombCount(2);
+        CanvasObject* bomb = board->GetBombCanvas();
+        ASSERT_NE(bomb->IsShown(), 0);
+        const bool turned = seat == 1 || seat == 4;
+        const double halfW = (turned ? bomb->GetHeight() : bomb->GetWidth()) / 2;
+        const double halfH = (turned ? bomb->GetWidth() : bomb->GetHeight()) / 2;
+        EXPECT_GE(bomb->GetX() - halfW, kL);
+        EXPECT_LE(bomb->GetX() + halfW, kL + kW);
+        EXPECT_GE(bomb->GetY() - halfH, kT);
+        EXPECT_LE(bomb->GetY() + halfH, kT + kH);
+        if (turned) {
+            EXPECT_NEAR(bomb->GetX(), board->GetX(), 0.01) << "on the turned plate's line";
+            EXPECT_NEAR(bomb->GetAngle(), board->GetAngle(), 0.01);
+        } else {
+            EXPECT_NEAR(bomb->GetY(), board->GetY(), 0.01) << "on the plate's line";
+        }
+        board->PlaceBoard();
+        EXPECT_NEAR(turned ? bomb->GetX() - board->GetX() : bomb->GetY() - board->GetY(), 0, 0.01)
+            << "placed again, the board keeps its count on its line";
+    }
+}
+
 TEST_F(CMrVtPlayerBoardTest, ClearingTheChairTakesEveryMarkAway)
 {
     CMrVtPlayerBoard* board = Seated(1);
