@@ -551,8 +551,12 @@ void ReplayPanel::ShowTooltip(int objectId)
         return;
     }
     const int height = 18;
+    const int width = 6 * static_cast<int>(std::strlen(text)) + 6;
     tip->Clear();
-    tip->Resample(6 * static_cast<int>(std::strlen(text)) + 6, height);
+    // The canvas and the box it shows in both take the text's size: a box left at its first
+    // 10 x 10 squeezes the name into a speck beside the panel.
+    tip->Resample(width, height);
+    tip->SetSize(width, height);
     tip->Clear();
     tip->DrawText(3, 3, text);
     tip->Show();

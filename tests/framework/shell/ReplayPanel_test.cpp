@@ -329,6 +329,8 @@ TEST_F(ReplayPanelTest, ATooltipNamesTheButtonUnderThePointer)
         ASSERT_NE(tip, nullptr);
         EXPECT_EQ(tip->GetCanvasWidth(), 6 * bytes + 6);
         EXPECT_EQ(tip->GetCanvasHeight(), 18);
+        EXPECT_DOUBLE_EQ(tip->GetWidth(), 6 * bytes + 6) << "the box shows the text at its size";
+        EXPECT_DOUBLE_EQ(tip->GetHeight(), 18);
         EXPECT_EQ(tip->IsShown(), 1);
         EXPECT_DOUBLE_EQ(tip->GetX(), button->GetRight());
         EventRecord end{panel->GetId(), ReplayPanel::kEventHoverEnd, button->GetId(), 0};
