@@ -1,7 +1,8 @@
-// The other seats' cards-left counters on the real table view, reached through the game's
-// dispatcher: each shows "N张" with the number of cards the seat holds, just below the seat's hand
-// and clear of its name plate, from the first dealt card on, after every throw, after a hand list
-// that moves cards, and after a reconnect. The own seat has none.
+// The cards on the real table view, reached through the game's dispatcher. The other seats'
+// cards-left counters each show "N张" with the number of cards the seat holds, just below the
+// seat's hand and clear of its name plate, from the first dealt card on, after every throw, after a
+// hand list that moves cards, and after a reconnect; the own seat has none. A throw lies before its
+// seat until the turn comes back to the seat, and a trick won clears the table and its signs.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,6 +24,7 @@
 namespace {
 
 constexpr std::int32_t kThrowNotify = 221170;
+constexpr std::int32_t kPassNotify = 223100;
 
 std::array<std::vector<std::int32_t>, 5> Hands()
 {
@@ -38,10 +40,10 @@ std::array<std::vector<std::int32_t>, 5> Hands()
         join(KeptOfValue(12), KeptOfValue(13), {52, 53, 106, 107})};
 }
 
-class CMrVtMainViewCardsLeftTest : public MrVtViewTest {
+class CMrVtMainViewTableCardsTest : public MrVtViewTest {
 protected:
-    CMrVtMainViewCardsLeftTest() { platform::SetProgramFolderForTesting(folder.Path()); }
-    ~CMrVtMainViewCardsLeftTest() override { platform::SetProgramFolderForTesting({}); }
+    CMrVtMainViewTableCardsTest() { platform::SetProgramFolderForTesting(folder.Path()); }
+    ~CMrVtMainViewTableCardsTest() override { platform::SetProgramFolderForTesting({}); }
 
     std::vector<CMrVtCard*> HandOf(int chair)
     {
@@ -94,6 +96,32 @@ protected:
         record.Write(body.data());
         Dispatch(CMrVtNotify::kRestore, body);
     }
+    void Pass(int chair)
+    {
+        PassRecord record;
+        ASSERT_TRUE(table.Pass(chair, &record));
+        Bytes body(PassRecord::kBytes);
+        record.Write(body.data());
+        Dispatch(kPassNotify, body);
+    }
+    // The ids lying face up on the table before the chair.
+    std::vector<std::int32_t> OnTable(int chair)
+    {
+        std::vector<std::int32_t> ids;
+        for (int i = 0; i < CMrVtMainView::kCards; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == chair && card->GetCardState() == CCardSprite::kStateOnTable &&
+                card->IsShown() != 0) {
+                ids.push_back(card->GetCardId());
+            }
+        }
+        return ids;
+    }
+    bool SignShown(int chair)
+    {
+        SpriteObject* sign = view->GetGameBoard(view->ChairToSeat2(chair, 0))->GetSign();
+        return sign != nullptr && sign->IsShown() != 0;
+    }
     void Throw(int chair, const std::vector<std::int32_t>& ids)
     {
         ThrowRecord record;
@@ -125,11 +153,11 @@ protected:
         Dispatch(GM_HAND_CHECK, body);
     }
 
-    testsupport::TempFolder folder{"mrvt-cards-left-"};
+    testsupport::TempFolder folder{"mrvt-table-cards-"};
     ScriptTable table;
 };
 
-TEST_F(CMrVtMainViewCardsLeftTest, TheCountersFollowTheDealCardByCard)
+TEST_F(CMrVtMainViewTableCardsTest, TheCountersFollowTheDealCardByCard)
 {
     SetOwn(2);
     Bytes body(StartRecord::kBytes);
@@ -144,7 +172,7 @@ TEST_F(CMrVtMainViewCardsLeftTest, TheCountersFollowTheDealCardByCard)
     ASSERT_EQ(HandOf(4).size(), 20u);
 }
 
-TEST_F(CMrVtMainViewCardsLeftTest, TheCountersFollowAReconnectEveryThrowAndTheHandList)
+TEST_F(CMrVtMainViewTableCardsTest, TheCountersFollowAReconnectEveryThrowAndTheHandList)
 {
     SetOwn(2);
     table.DealHands(0, Hands());
@@ -158,6 +186,39 @@ TEST_F(CMrVtMainViewCardsLeftTest, TheCountersFollowAReconnectEveryThrowAndTheHa
     ExpectCountersMatchHands("after chair 3 threw a card");
     HandList(1, 3);
     ExpectCountersMatchHands("after the hand list gave a card of chair 1 to chair 3");
+}
+
+// The turn goes 0, 4, 3, 2, 1: each throw stays before its seat while the others play, goes when the
+// turn comes back to the seat, and the pass that ends the trick clears the table and every sign.
+TEST_F(CMrVtMainViewTableCardsTest, AThrowStaysUntilItsSeatsTurnAndAWonTrickClearsTheTable)
+{
+    SetOwn(2);
+    table.DealHands(0, Hands());
+    table.StartPlay(kModeHiddenGuard);
+    Restore(table.BuildTableRecord(2, false));
+    const std::int32_t five = KeptOfValue(5)[0];
+    const std::int32_t king = KeptOfValue(12)[0];
+    const std::int32_t two = 54;
+    Throw(0, {five});
+    Throw(4, {king});
+    Throw(3, {two});
+    EXPECT_EQ(OnTable(0), (std::vector<std::int32_t>{five}));
+    EXPECT_EQ(OnTable(4), (std::vector<std::int32_t>{king}));
+    EXPECT_EQ(OnTable(3), (std::vector<std::int32_t>{two}));
+    Pass(2);
+    Pass(1);
+    EXPECT_TRUE(SignShown(2));
+    EXPECT_TRUE(SignShown(1));
+    EXPECT_TRUE(OnTable(0).empty()) << "the turn is chair 0's again: its five goes";
+    EXPECT_EQ(OnTable(3), (std::vector<std::int32_t>{two})) << "the standing throw stays";
+    Pass(0);
+    EXPECT_TRUE(OnTable(4).empty()) << "chair 4's turn: its king goes";
+    Pass(4);
+    ASSERT_EQ(table.GetCurrentChair(), 3) << "chair 3 won the trick";
+    for (int chair = 0; chair < 5; ++chair) {
+        EXPECT_TRUE(OnTable(chair).empty()) << "chair " << chair << "'s cards after the trick";
+        EXPECT_FALSE(SignShown(chair)) << "chair " << chair << "'s sign after the trick";
+    }
 }
 
 } // namespace
