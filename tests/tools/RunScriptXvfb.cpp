@@ -160,6 +160,17 @@ std::uint32_t RunScriptXvfb::Screenshot::At(int x, int y) const
     return rgb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
 }
 
+bool RunScriptXvfb::Near(std::uint32_t pixel, std::uint32_t colour, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
+            tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void RunScriptXvfb::Picture(const std::string& name)
 {
     const char* folder = std::getenv("MRVT_SCREENSHOT_DIR");

@@ -33,6 +33,8 @@ public:
         // 0 outside the screen.
         std::uint32_t At(int x, int y) const;
     };
+    // Whether each channel of the pixel lies within tolerance of the colour's (both 0x00RRGGBB).
+    static bool Near(std::uint32_t pixel, std::uint32_t colour, int tolerance);
 
 protected:
     // The screen the window fills, and options the table server takes after run.sh's.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 
 #include "tests/support/TestNeeds.h"
 #include "tests/tools/RunScriptXvfb.h"
@@ -23,16 +22,6 @@ constexpr int kStripTop = 50;
 constexpr int kStripBottom = 76;
 constexpr std::uint32_t kStripColour = 0x8B1A1A;
 
-bool Near(std::uint32_t pixel, std::uint32_t colour)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 8) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The longest run of the strip's colour along a row of the panel below the tabs.
 int StripWidth(const RunScriptXvfb::Screenshot& screen)
 {
@@ -40,7 +29,7 @@ int StripWidth(const RunScriptXvfb::Screenshot& screen)
     for (int y = kStripTop; y < std::min(kStripBottom, screen.height); ++y) {
         int run = 0;
         for (int x = kPanelLeft; x < std::min(kPanelRight, screen.width); ++x) {
-            run = Near(screen.At(x, y), kStripColour) ? run + 1 : 0;
+            run = RunScriptXvfb::Near(screen.At(x, y), kStripColour, 8) ? run + 1 : 0;
             longest = std::max(longest, run);
         }
     }

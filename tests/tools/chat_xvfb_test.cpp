@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -33,24 +32,13 @@ constexpr char kChatRequest[] = "recv link=1 chair=0 id=201211";
 // The client lets a line out two seconds after the last.
 constexpr auto kChatInterval = std::chrono::milliseconds(2300);
 
-bool Near(std::uint32_t pixel, std::uint32_t colour, int tolerance)
-{
-    for (int shift : {0, 8, 16}) {
-        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) >
-            tolerance) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The lowest row of the chat holding text: a new line stands below the last one.
 int LastTextRow(const RunScriptXvfb::Screenshot& screen)
 {
     const std::uint32_t paper = screen.At(kChatRight - 4, kChatBottom - 4);
     for (int y = kChatBottom - 8; y >= kChatTop; --y) {
         for (int x = kChatLeft; x < kChatRight; ++x) {
-            if (!Near(screen.At(x, y), paper, 60)) {
+            if (!RunScriptXvfb::Near(screen.At(x, y), paper, 60)) {
                 return y;
             }
         }
@@ -63,7 +51,7 @@ int MenuTop(const RunScriptXvfb::Screenshot& screen)
 {
     int top = 0;
     for (int y = kInput.y - 12; y > kChatTop; --y) {
-        if (Near(screen.At(kMenuColumn, y), kMenuColour, 12)) {
+        if (RunScriptXvfb::Near(screen.At(kMenuColumn, y), kMenuColour, 12)) {
             top = y;
         }
     }
