@@ -162,7 +162,8 @@ void CMrVtApp::SaveSettings()
         {"CardSelect", settings_.cardSelect},
     };
     for (const auto& [key, value] : values) {
-        WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), ini);
+        // A settings file that cannot be written leaves the choices in force for this run only.
+        (void)WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), ini);
     }
 }
 

@@ -46,7 +46,7 @@ public:
     // Asks a SOCKS proxy to accept one connection from `expectedPeer`.
     [[nodiscard]] virtual bool ListenThroughProxy(platform::Ipv4Endpoint expectedPeer);
     // Listens on the socket itself, backlog 5.
-    virtual bool ListenLocal();
+    [[nodiscard]] virtual bool ListenLocal();
     // After a failed handshake, once the socket is closed; `mode` is the one that was under way.
     virtual void OnProxyFailed(int mode) = 0;
     // A SOCKS proxy listens for the caller at this address and port (host byte order).
@@ -70,11 +70,11 @@ protected:
     void OnConnect(int error) override;
 
 private:
-    bool StartProxyConnect();
-    bool SendAllNow(const std::vector<std::uint8_t>& bytes);
+    [[nodiscard]] bool StartProxyConnect();
+    [[nodiscard]] bool SendAllNow(const std::vector<std::uint8_t>& bytes);
     // Moves to the next handshake step, waiting for expect bytes after sending bytes; fails the handshake when the send
     // fails.
-    bool SendStep(int step, std::size_t expect, const std::vector<std::uint8_t>& bytes);
+    [[nodiscard]] bool SendStep(int step, std::size_t expect, const std::vector<std::uint8_t>& bytes);
     std::vector<std::uint8_t> Socks4Request() const;
     std::vector<std::uint8_t> Socks5Greeting() const;
     std::vector<std::uint8_t> Socks5Credentials() const;

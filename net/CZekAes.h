@@ -45,8 +45,8 @@ private:
     };
     using Context = std::unique_ptr<evp_cipher_ctx_st, ContextDeleter>;
 
-    bool Run(Context& ctx, bool encrypt, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
-    bool MakeContext(Context& ctx, bool encrypt);
+    [[nodiscard]] bool Run(Context& ctx, bool encrypt, const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+    [[nodiscard]] bool MakeContext(Context& ctx, bool encrypt);
 
     std::uint8_t key_[32] = {};
     std::size_t keyBytes_ = 0;

@@ -190,7 +190,7 @@ private:
     // Runs the framing over the peers of the last read; 0 at the first protocol error.
     int FrameReceived();
     // Writes the frames SendFrame gathered for the message being sent; last: nothing follows.
-    bool FlushGathered(const char* host, unsigned port, bool last);
+    [[nodiscard]] bool FlushGathered(const char* host, unsigned port, bool last);
 
     std::atomic<platform::SocketHandle> socket_{platform::kInvalidSocket};
     std::atomic<std::int32_t> serial_{0};

@@ -63,7 +63,7 @@ public:
 
 // The system's output at sampleRate: SDL2_mixer on the default device (SDL_AUDIODRIVER chooses,
 // "dummy" for headless runs). When no device opens, a NullAudioOutput, with *error saying why.
-std::unique_ptr<AudioOutput> OpenAudioOutput(int sampleRate, std::string* error = nullptr);
+[[nodiscard]] std::unique_ptr<AudioOutput> OpenAudioOutput(int sampleRate, std::string* error = nullptr);
 
 // Frees what the sound library keeps for the calling thread (its error text): a thread of the
 // program's own that opened an output calls it before it ends.

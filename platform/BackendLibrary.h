@@ -15,6 +15,6 @@ namespace platform {
 // The table the entry of the object `file` (a name in the executable's folder) answers, the object
 // opened on the first call; null with *error set when the object or its entry cannot be had. Every
 // later call gives the same answer without trying again.
-const void* BackendTable(const char* file, const char* entry, std::string* error);
+[[nodiscard]] const void* BackendTable(const char* file, const char* entry, std::string* error);
 
 } // namespace platform

@@ -19,13 +19,13 @@ class ClipboardBackend {
 public:
     virtual ~ClipboardBackend() = default;
     // Replaces the clipboard's content; false when the clipboard refused it.
-    virtual bool SetText(const std::string& utf8) = 0;
+    [[nodiscard]] virtual bool SetText(const std::string& utf8) = 0;
     // The clipboard's text; nothing when it holds none.
     virtual std::optional<std::string> GetText() = 0;
 };
 
 // Puts the GBK text on the clipboard (as UTF-8). False when the clipboard refused it.
-bool SetClipboardText(std::string_view gbk);
+[[nodiscard]] bool SetClipboardText(std::string_view gbk);
 // The clipboard's text as GBK (a character GBK cannot hold becomes '?'); nothing when the
 // clipboard holds no text.
 std::optional<std::string> GetClipboardText();

@@ -13,6 +13,6 @@ namespace platform {
 // signal handler only wakes the loop). After the first of each, that signal takes its default
 // action again, so that a second Ctrl+C ends a program whose orderly end is stuck. Once per
 // process, on the user-interface thread; false, with *error set, when it cannot be set up.
-bool WatchEndSignals(std::function<void()> onSignal, std::string* error = nullptr);
+[[nodiscard]] bool WatchEndSignals(std::function<void()> onSignal, std::string* error = nullptr);
 
 } // namespace platform

@@ -48,7 +48,8 @@ public:
     // Opens the window of handle `window` (a live platform::Window of the calling thread) with the
     // selected backend, binds its presenter to the handle and reports its size, origin and state.
     // Null, with *error set, when the backend cannot open it or the size is not positive.
-    static std::unique_ptr<HostWindow> Open(HWND window, const HostWindowSpec& spec, std::string* error = nullptr);
+    [[nodiscard]] static std::unique_ptr<HostWindow> Open(HWND window, const HostWindowSpec& spec,
+                                                          std::string* error = nullptr);
     // Unbinds the presenter and closes the window; its input not yet read is dropped.
     virtual ~HostWindow();
     HostWindow(const HostWindow&) = delete;

@@ -74,4 +74,5 @@ int GetPrivateProfileInt(std::string_view section, std::string_view key, int def
 // Writes one value (a null value deletes the key; a null key deletes the section). False when the file
 // could not be read or written, or IniFile::Set refuses the names or the value; the file is then
 // left as it was.
-bool WritePrivateProfileString(std::string_view section, const char* key, const char* value, const std::string& path);
+[[nodiscard]] bool WritePrivateProfileString(std::string_view section, const char* key, const char* value,
+                                             const std::string& path);

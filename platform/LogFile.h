@@ -11,7 +11,7 @@ namespace platform {
 
 // Appends the bytes to the file, or writes the file afresh with them when append is false, made
 // with mode 0600 when missing. False when the file cannot be opened or written.
-bool WriteLogFile(const std::filesystem::path& path, const char* bytes, std::size_t length, bool append);
+[[nodiscard]] bool WriteLogFile(const std::filesystem::path& path, const char* bytes, std::size_t length, bool append);
 // Replaces, in place, the value of every "sign=" field of an address's query ("?sign=" or
 // "&sign=", in any case) by a single '*'; the new length. Addresses signed for the lobby end in
 // such a field, and a log is read by more eyes than the user's.

@@ -24,18 +24,18 @@ public:
     virtual int Depth() const = 0;
     // Sets the picture's size; its content becomes black. False, with the old size kept, when a
     // picture of that size cannot be made (a size of 0 or below, or the backend refuses).
-    virtual bool Resize(int width, int height) = 0;
+    [[nodiscard]] virtual bool Resize(int width, int height) = 0;
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     // Copies the rectangles of `frame` (Width x Height pixels of Depth bits, rows top to bottom
     // without gaps) into the held picture. Each rectangle is clamped to the picture first; empty
     // ones are skipped. False when the frame is null or the backend failed.
-    virtual bool Update(const void* frame, const RECT* rects, std::size_t count) = 0;
+    [[nodiscard]] virtual bool Update(const void* frame, const RECT* rects, std::size_t count) = 0;
     // Shows the held picture in the window. False when nothing can be shown.
-    virtual bool Present() = 0;
+    [[nodiscard]] virtual bool Present() = 0;
     // What the window shows, as Width x Height words 0xAARRGGBB, rows top to bottom (the screen
     // capture reads it). False when the backend cannot read its picture back.
-    virtual bool ReadBack(std::vector<std::uint32_t>* out) const
+    [[nodiscard]] virtual bool ReadBack(std::vector<std::uint32_t>* out) const
     {
         (void)out;
         return false;

@@ -10,6 +10,6 @@ namespace platform {
 
 // An existing file keeps its permissions, a new one gets those the umask leaves. False, with the
 // old file untouched and no temporary file left, when anything fails.
-bool ReplaceFile(const std::filesystem::path& target, std::string_view data);
+[[nodiscard]] bool ReplaceFile(const std::filesystem::path& target, std::string_view data);
 
 } // namespace platform

@@ -26,6 +26,6 @@ struct ScreenBitmap {
 
 // Captures what the window shows (its bound presenter's picture). False, with *out empty, when the
 // window has no presenter or its picture cannot be read back.
-bool CaptureScreen(HWND window, ScreenBitmap* out);
+[[nodiscard]] bool CaptureScreen(HWND window, ScreenBitmap* out);
 
 } // namespace platform

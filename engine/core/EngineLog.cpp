@@ -45,7 +45,8 @@ void WriteLine(const std::string& fileName, bool append, std::string line)
         return;
     }
     line.resize(platform::HideSignatures(line.data(), line.size()));
-    platform::WriteLogFile(platform::NativePath(path), line.data(), line.size(), append);
+    // A log line that cannot be written has nowhere else to go.
+    (void)platform::WriteLogFile(platform::NativePath(path), line.data(), line.size(), append);
 }
 
 std::string DailyLogNameFor(const std::tm& t)

@@ -25,7 +25,7 @@ public:
     EngineModule& operator=(const EngineModule&) = delete;
 
     // True on success. A module whose Init fails gets Release and is deleted.
-    virtual bool Init() = 0;
+    [[nodiscard]] virtual bool Init() = 0;
     // Frees what Init made; must cope with a partly done Init.
     virtual void Release() = 0;
     // The periodic work, run by Tick when the module is enabled and due.

@@ -36,7 +36,7 @@ public:
     ~InputModule() override;
 
     // Makes the pools; interval 100 ms.
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     // Resets and frees the pools.
     void Release() override;
     void Update() override;

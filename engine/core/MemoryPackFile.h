@@ -10,7 +10,7 @@ public:
     MemoryPackFile(const std::uint8_t* block, std::size_t length);
     ~MemoryPackFile() override = default;
 
-    bool ReadInto(std::uint32_t index, std::uint8_t* buffer, std::size_t capacity) const override;
+    [[nodiscard]] bool ReadInto(std::uint32_t index, std::uint8_t* buffer, std::size_t capacity) const override;
     std::optional<std::vector<std::uint8_t>> ReadAlloc(std::uint32_t index) const override;
     bool IsOpen() const override;
 

@@ -146,9 +146,9 @@ private:
     int ResumeLocked();
     int FillBuffer(bool reset, MidiStreamBuffer& buffer);
     int AddEvent(MidiEvent& event, MidiStreamBuffer& buffer);
-    bool ReadEvent(int trackIndex, MidiEvent& event);
-    bool ReadVarLen(MidiTrack& track, std::uint32_t* value) const;
-    bool ReadFirstDelta(MidiTrack& track) const;
+    [[nodiscard]] bool ReadEvent(int trackIndex, MidiEvent& event);
+    [[nodiscard]] bool ReadVarLen(MidiTrack& track, std::uint32_t* value) const;
+    [[nodiscard]] bool ReadFirstDelta(MidiTrack& track) const;
     void ResetTracks();
     void Rewind();
     void WriteStreamEvent(MidiStreamBuffer& buffer, std::uint32_t delta, DWORD event);

@@ -69,7 +69,7 @@ public:
 
     // Finds the resource module (false without it), opens the outputs given to the constructor's
     // second form at once, the system's in the background (see above); interval 100 ms.
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     // Closes the audio output (every stream with it) and empties the cache.
     void Release() override;
     // Ends and repeats the sounds that have stopped.

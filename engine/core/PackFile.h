@@ -75,7 +75,7 @@ protected:
     PackFile() = default;
     // Takes the header and table from the pack's first bytes (available of them, the pack being
     // size bytes long). False, with Error set, when they do not fit.
-    bool ParseHeaderAndTable(const std::uint8_t* bytes, std::size_t available, std::uint64_t size);
+    [[nodiscard]] bool ParseHeaderAndTable(const std::uint8_t* bytes, std::size_t available, std::uint64_t size);
     void SetError(std::string text) { error_ = std::move(text); }
 
 private:

@@ -56,7 +56,7 @@ public:
     ResourceModule() = default;
     ~ResourceModule() override;
 
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     void Release() override;
     void Update() override {}
     std::uint32_t WorkDueIn(std::uint32_t) const override { return kNoWork; }
@@ -95,7 +95,7 @@ public:
     std::size_t OpenFileCount() const { return packs_.size(); }
 
 private:
-    bool LoadData(ResourceEntry& entry);
+    [[nodiscard]] bool LoadData(ResourceEntry& entry);
     void ReportPackFailure(const std::string& what, const std::string& why);
     void Insert(ResourceEntry entry, bool replace);
 

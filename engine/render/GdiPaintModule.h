@@ -32,7 +32,7 @@ public:
     ~GdiPaintModule() override;
 
     // PaintModule's Init, the run-log line and setting 18; the screen depth is the presenter's.
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     void Release() override;
     // 1034 presents; everything else goes to PaintModule. Answers 0.
     int OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra) override;

@@ -46,7 +46,7 @@ public:
     ~PaintModule() override;
 
     // Finds the resource module (false without it) and makes the record pool.
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     // Frees every cached record and empties the cache.
     void Release() override;
     // Drains the posted messages and counts a frame.

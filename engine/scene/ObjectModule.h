@@ -76,7 +76,7 @@ public:
     ~ObjectModule() override;
 
     // EngineModule.
-    bool Init() override;
+    [[nodiscard]] bool Init() override;
     // Drops every queued task and stage unreported, then deletes every object, oldest first.
     void Release() override;
     // Queued messages, then the due tasks, then the frame.

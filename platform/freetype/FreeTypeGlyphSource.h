@@ -20,7 +20,7 @@ namespace platform {
 class FreeTypeGlyphSource final : public GlyphSource {
 public:
     // Null when FreeType or fontconfig cannot start.
-    static std::unique_ptr<FreeTypeGlyphSource> Create();
+    [[nodiscard]] static std::unique_ptr<FreeTypeGlyphSource> Create();
     ~FreeTypeGlyphSource() override;
     FreeTypeGlyphSource(const FreeTypeGlyphSource&) = delete;
     FreeTypeGlyphSource& operator=(const FreeTypeGlyphSource&) = delete;

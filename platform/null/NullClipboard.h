@@ -12,7 +12,7 @@ namespace platform {
 
 class NullClipboard final : public ClipboardBackend {
 public:
-    bool SetText(const std::string& utf8) override;
+    [[nodiscard]] bool SetText(const std::string& utf8) override;
     std::optional<std::string> GetText() override;
 
 private:

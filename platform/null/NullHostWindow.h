@@ -17,7 +17,8 @@ namespace platform {
 
 class NullHostWindow final : public HostWindow {
 public:
-    static std::unique_ptr<NullHostWindow> Open(HWND window, const HostWindowSpec& spec, std::string* error);
+    [[nodiscard]] static std::unique_ptr<NullHostWindow> Open(HWND window, const HostWindowSpec& spec,
+                                                              std::string* error);
     ~NullHostWindow() override;
 
     Presenter& GetPresenter() override { return presenter_; }

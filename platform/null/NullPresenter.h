@@ -17,13 +17,13 @@ public:
     explicit NullPresenter(int depth = 32);
 
     int Depth() const override { return depth_; }
-    bool Resize(int width, int height) override;
+    [[nodiscard]] bool Resize(int width, int height) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    bool Update(const void* frame, const RECT* rects, std::size_t count) override;
-    bool Present() override;
+    [[nodiscard]] bool Update(const void* frame, const RECT* rects, std::size_t count) override;
+    [[nodiscard]] bool Present() override;
     // The held picture as 0xFFRRGGBB words (16-bit pixels widened by repeating their high bits).
-    bool ReadBack(std::vector<std::uint32_t>* out) const override;
+    [[nodiscard]] bool ReadBack(std::vector<std::uint32_t>* out) const override;
 
     // The held picture: Width x Height pixels of Depth / 8 bytes, rows without gaps.
     const std::vector<std::uint8_t>& Picture() const { return picture_; }

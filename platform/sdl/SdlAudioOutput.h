@@ -23,7 +23,7 @@ class SdlAudioOutput final : public AudioOutput {
 public:
     // Starts SDL's audio and opens the default device at sampleRate, 16-bit stereo. Null, with
     // *error set, when no device opens or another SdlAudioOutput is open.
-    static std::unique_ptr<SdlAudioOutput> Open(int sampleRate, std::string* error = nullptr);
+    [[nodiscard]] static std::unique_ptr<SdlAudioOutput> Open(int sampleRate, std::string* error = nullptr);
     // Stops everything, frees every stream and closes the device.
     ~SdlAudioOutput() override;
     SdlAudioOutput(const SdlAudioOutput&) = delete;

@@ -10,7 +10,7 @@ namespace platform {
 
 class SdlClipboard final : public ClipboardBackend {
 public:
-    bool SetText(const std::string& utf8) override;
+    [[nodiscard]] bool SetText(const std::string& utf8) override;
     std::optional<std::string> GetText() override;
 };
 

@@ -27,11 +27,12 @@ namespace platform {
 
 // A yes/no question in an SDL message box of its own (no window of the program is needed). False
 // when no box could be shown (no display); *yes is the answer otherwise.
-bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes, bool* yes);
+[[nodiscard]] bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes, bool* yes);
 
 class SdlHostWindow final : public HostWindow {
 public:
-    static std::unique_ptr<SdlHostWindow> Open(HWND window, const HostWindowSpec& spec, std::string* error);
+    [[nodiscard]] static std::unique_ptr<SdlHostWindow> Open(HWND window, const HostWindowSpec& spec,
+                                                             std::string* error);
     ~SdlHostWindow() override;
 
     Presenter& GetPresenter() override { return *presenter_; }

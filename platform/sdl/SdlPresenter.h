@@ -38,21 +38,22 @@ public:
     // Opens a window of width x height client pixels titled titleUtf8 and a picture of that size;
     // a popup one has no frame, is centred, stays above the others and keeps out of the task bar.
     // Null, with *error set, when SDL's video or the window cannot be started.
-    static std::unique_ptr<SdlPresenter> Create(const std::string& titleUtf8, int width, int height, int depth = 32,
-                                                std::string* error = nullptr, bool popup = false);
+    [[nodiscard]] static std::unique_ptr<SdlPresenter> Create(const std::string& titleUtf8, int width, int height,
+                                                              int depth = 32, std::string* error = nullptr,
+                                                              bool popup = false);
     ~SdlPresenter() override;
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
     int Depth() const override { return depth_; }
-    bool Resize(int width, int height) override;
+    [[nodiscard]] bool Resize(int width, int height) override;
     int Width() const override { return width_; }
     int Height() const override { return height_; }
-    bool Update(const void* frame, const RECT* rects, std::size_t count) override;
-    bool Present() override;
+    [[nodiscard]] bool Update(const void* frame, const RECT* rects, std::size_t count) override;
+    [[nodiscard]] bool Present() override;
 
     // What the window shows after the last Present, as 32-bit words 0xAARRGGBB, Width x Height.
-    bool ReadBack(std::vector<std::uint32_t>* out) const override;
+    [[nodiscard]] bool ReadBack(std::vector<std::uint32_t>* out) const override;
     Path GetPath() const { return path_; }
     // Tests: the path the next Create takes whatever the renderer (kTexture still prefers a
     // hardware renderer); null goes back to the choice by renderer.
@@ -67,16 +68,16 @@ public:
     void MinimiseWindow();
     // The usable bounds of the first display (the desktop less its panels), starting SDL's video
     // when needed. False when there is no display.
-    static bool UsableBounds(RECT* area);
+    [[nodiscard]] static bool UsableBounds(RECT* area);
 
 private:
     SdlPresenter() = default;
     // Picks the path and makes its renderer when it needs one; false when nothing can show.
-    bool ChoosePath();
-    bool MakeTexture(int width, int height);
-    bool MakePicture(int width, int height);
-    bool PresentTexture();
-    bool PresentSurface();
+    [[nodiscard]] bool ChoosePath();
+    [[nodiscard]] bool MakeTexture(int width, int height);
+    [[nodiscard]] bool MakePicture(int width, int height);
+    [[nodiscard]] bool PresentTexture();
+    [[nodiscard]] bool PresentSurface();
     // The rectangles of the held picture shown since the last Present.
     void NotePending(const RECT& r);
 

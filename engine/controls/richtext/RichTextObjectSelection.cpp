@@ -459,7 +459,8 @@ void RichTextObject::CopySelection()
         e->Text(bytes);
         text += bytes;
     }
-    platform::SetClipboardText(text);
+    // A clipboard that refuses the copy keeps what it held; the user sees nothing pasted and copies again.
+    (void)platform::SetClipboardText(text);
 }
 
 void RichTextObject::PasteClipboard()

@@ -20,13 +20,14 @@ std::vector<std::uint8_t> PpsRleEncode8(const std::uint8_t* plane, std::size_t b
 std::vector<std::uint8_t> PpsRleEncode24(const std::uint8_t* plane, std::size_t byteCount);
 // Decodes a run-length part of elementSize-byte elements into the plane. True only when the part
 // is used up exactly and fills exactly planeSize bytes; never reads or writes past either.
-bool PpsRleDecode(const std::uint8_t* part, std::size_t partSize, std::uint8_t* plane, std::size_t planeSize,
-                  unsigned elementSize);
+[[nodiscard]] bool PpsRleDecode(const std::uint8_t* part, std::size_t partSize, std::uint8_t* plane,
+                                std::size_t planeSize, unsigned elementSize);
 
 // A zlib stream of the plane made by compress at the default level; nothing when zlib fails.
 std::optional<std::vector<std::uint8_t>> PpsDeflatePart(const std::uint8_t* plane, std::size_t byteCount);
 // Inflates a zlib part. True only when the stream is sound and gives exactly planeSize bytes.
-bool PpsInflatePart(const std::uint8_t* part, std::size_t partSize, std::uint8_t* plane, std::size_t planeSize);
+[[nodiscard]] bool PpsInflatePart(const std::uint8_t* part, std::size_t partSize, std::uint8_t* plane,
+                                  std::size_t planeSize);
 
 // The smaller of the run-length part (byte elements for 8-bit images, else 3-byte) and the zlib
 // part; zlib wins only when strictly smaller. Sets kPpsFrameZlib or kPpsFrameRle in frameFlags.
@@ -34,8 +35,8 @@ std::optional<std::vector<std::uint8_t>> PpsEncodeBestPart(const std::uint8_t* p
                                                            std::uint32_t imageFlags, std::uint16_t& frameFlags);
 // Decodes a best-of colour part: zlib with kPpsFrameZlib, else the run-length code (byte elements
 // with kPpsFrameEightBit, else 3-byte). True only when the plane is filled exactly.
-bool PpsDecodePart(const std::uint8_t* part, std::size_t partSize, std::uint8_t* plane, std::size_t planeSize,
-                   std::uint16_t frameFlags);
+[[nodiscard]] bool PpsDecodePart(const std::uint8_t* part, std::size_t partSize, std::uint8_t* plane,
+                                 std::size_t planeSize, std::uint16_t frameFlags);
 
 // bits 8: pixel i is the pair (index, alpha). Any other value (32 is passed): pixel i is four
 // bytes, its first three go to the colour plane (three bytes per pixel) and the fourth to alpha.

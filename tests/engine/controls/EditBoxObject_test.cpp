@@ -153,7 +153,7 @@ TEST_F(EditBoxTest, TheLengthLimitTakesWholeCharactersOfTheIncomingTextOnly)
         box->AppendText(c.before.c_str());
         box->ShowCaretAt(c.caret < 0 ? nullptr : ElementAt(*box, c.caret));
         if (c.paste) {
-            platform::SetClipboardText(c.incoming);
+            ASSERT_TRUE(platform::SetClipboardText(c.incoming));
             CtrlKey('V');
         } else {
             Type(c.incoming);

@@ -59,7 +59,7 @@ TEST_F(FrameworkSettingsTest, WithoutAdaptersTheStoredIdIsUsed)
 {
     SetMacAddressSourceForTesting(&NoAdapters);
     std::filesystem::create_directories(std::filesystem::path(folders.SharedIni()).parent_path());
-    WritePrivateProfileString("SYSTEM", "UniqueID", std::string(40, 'q').c_str(), folders.SharedIni());
+    ASSERT_TRUE(WritePrivateProfileString("SYSTEM", "UniqueID", std::string(40, 'q').c_str(), folders.SharedIni()));
     EXPECT_EQ(MachineId(), std::string(31, 'q')) << "at most 31 characters of the value";
 }
 

@@ -1,5 +1,7 @@
 #include "tests/framework/core/SettingsFolders.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 
 #include "platform/Ini.h"
@@ -48,7 +50,7 @@ void SettingsFolders::WriteProgramFile(const std::string& name, const std::strin
 void SettingsFolders::SetPlatformProgram() const
 {
     std::filesystem::create_directories(root_.Path() / "config" / "mrvt");
-    WritePrivateProfileString("SYSTEM", "ExePath", (Platform() + "lobby").c_str(), SharedIni());
+    ASSERT_TRUE(WritePrivateProfileString("SYSTEM", "ExePath", (Platform() + "lobby").c_str(), SharedIni()));
 }
 
 std::filesystem::path SettingsFolders::KeyFile() const

@@ -205,7 +205,7 @@ TEST(AmountHistoryListTest, RememberingKeepsSixDistinctAmountsAndWritesOnlyNewOn
 {
     testsupport::TempFolder folder("mrvt-panel-");
     const std::string ini = platform::SystemPath(folder.Path()) + "/game.ini";
-    WritePrivateProfileString("DEPOSIT", "Save", "1|2|3|4|5|6|7|8|", ini);
+    ASSERT_TRUE(WritePrivateProfileString("DEPOSIT", "Save", "1|2|3|4|5|6|7|8|", ini));
     AmountHistoryList list(ini, "Save");
     list.Load();
     EXPECT_EQ(list.Values().size(), 8u);
@@ -319,7 +319,7 @@ TEST_F(SafeBoxTest, AStoreRefusedForThePartAllowedLeavesThatPartInTheInput)
 
 TEST_F(SafeBoxTest, StoringTheSameAmountTwiceLeavesTheListAsItWas)
 {
-    WritePrivateProfileString("DEPOSIT", "Save", "100|200|", app.GetIniPath());
+    ASSERT_TRUE(WritePrivateProfileString("DEPOSIT", "Save", "100|200|", app.GetIniPath()));
     SafeBoxDlg* box = OpenSafeBox();
     Press(box->GetStoreButton());
     SaveDepositDlg* save = box->GetSaveDialog();
@@ -336,7 +336,7 @@ TEST_F(SafeBoxTest, StoringTheSameAmountTwiceLeavesTheListAsItWas)
 
 TEST_F(SafeBoxTest, ATakeAsksForTheChallengeAndSendsOnlyTheKeypadsAnswer)
 {
-    WritePrivateProfileString("DEPOSIT", "Take", "100|0|x|200|", app.GetIniPath());
+    ASSERT_TRUE(WritePrivateProfileString("DEPOSIT", "Take", "100|0|x|200|", app.GetIniPath()));
     SafeBoxDlg* box = OpenSafeBox();
     Press(box->GetTakeButton());
     TakeDepositDlg* take = box->GetTakeDialog();
@@ -534,7 +534,7 @@ TEST(SafeBoxAdvertTest, AClickOnTheAdvertHasTheLobbyOpenThePayPage)
     scene.ClickOn(box->GetAdvert());
     EXPECT_TRUE(lobby.types.empty()) << "no pay page set: nothing to open";
 
-    WritePrivateProfileString("ADVERT", "Pay", "https://pay.example/top", app.GetIniPath());
+    ASSERT_TRUE(WritePrivateProfileString("ADVERT", "Pay", "https://pay.example/top", app.GetIniPath()));
     scene.ClickOn(box->GetAdvert());
     ASSERT_EQ(lobby.types, (std::vector<std::uintptr_t>{kLobbyOpenUrl}));
     std::vector<std::uint8_t> plain(LobbyUrlRecord::kBytes);
