@@ -220,7 +220,9 @@ inline constexpr SkinImage kShellSkinImages[] = {
     {kBitWaitSignUpCheck},
     {kBitSystemRejected},
     {kMatchResultDlg},
-    {kDigitMatchRank, SkinImageKind::States, 10},
+    // The result dialog draws its rank from x 165 in cells of twice a digit's width for 第 and 名
+    // and one for each digit: with digits 16 wide a rank up to 999 stays inside its 280 pixels.
+    {kDigitMatchRank, SkinImageKind::States, 10, 16, 0},
     {kCharDi},
     {kCharMing},
     {kBtnAward, SkinImageKind::States, 4},

@@ -44,7 +44,7 @@ void DrawDigitStrips(SkinWriter& skin, TextRenderer& text)
         {kDigitUserRank, 12, 18, Digits(17, kGold), ""},
         {kDigitUserRest, 12, 18, Digits(17, kWhite), ""},
         {kDigitWaitMatchStart, 24, 40, Digits(36, kGold), ""},
-        {kDigitMatchRank, 20, 30, Digits(28, kCardRed, kWhite), ""},
+        {kDigitMatchRank, 16, 30, Digits(26, kCardRed, kWhite), ""},
         {kDigitBaseScore, 12, 18, Digits(17, kGold), ""},
         {kSignInDigits2, 12, 18, Digits(17, Rgb(0x7A5230), kPaper), ""},
         {kSignInDigits3, 14, 20, Digits(19, kCardRed, kWhite), ""},
