@@ -17,6 +17,7 @@
 #include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
+#include "platform/Rect.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ constexpr PlateInput kPlateInputs[] = {
     {VELORIN_EVENT_LBUTTON_DOWN, CCardPlayerBoard::kEventShowDetail, true},
     {VELORIN_EVENT_RBUTTON_DOWN, CCardPlayerBoard::kEventDetailLeft, true},
 };
-
-int Width(const RECT& rect)
-{
-    return static_cast<int>(rect.right - rect.left);
-}
-
-int Height(const RECT& rect)
-{
-    return static_cast<int>(rect.bottom - rect.top);
-}
 
 // The name of the record, which need not end inside its field.
 std::string RecordName(const GamePlayerRecord& player)
@@ -294,8 +285,8 @@ void CCardPlayerBoard::PlaceBoard()
     const RECT rect = CardTableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     ImageView plate;
     GetImage(&plate, kPlayerBoardSmall, 0);
     const int bh = plate.height;
@@ -348,8 +339,8 @@ void CCardPlayerBoard::PlaceSign()
     const RECT rect = CardTableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     CanvasObject* avatar = GetAvatar();
     const double half = sign->GetWidth() / 2;
     if (avatar != nullptr && avatar->IsShown() != 0) {
@@ -427,8 +418,8 @@ void CCardPlayerBoard::GetThrowAnchor(POINT* out, int mode)
     const RECT rect = CardTableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     if (seat_ == 0) {
         CGameApp* app = GetApp();
         int x = left + width / 2;
@@ -609,8 +600,8 @@ void CCardPlayerBoard::PlaceAvatar()
     const RECT rect = CardTableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     const int w = static_cast<int>(avatar->GetWidth());
     const int h = static_cast<int>(avatar->GetHeight());
     if (seat_ == 0) {

@@ -8,6 +8,7 @@
 #include "engine/render/blit/KeyColourWord.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
+#include "platform/Rect.h"
 
 namespace {
 
@@ -47,16 +48,6 @@ const char* BigFace(int sizeClass)
     default:
         return kCardFace71x96;
     }
-}
-
-int Width(const RECT& rect)
-{
-    return static_cast<int>(rect.right - rect.left);
-}
-
-int Height(const RECT& rect)
-{
-    return static_cast<int>(rect.bottom - rect.top);
 }
 
 } // namespace
@@ -167,7 +158,7 @@ int CCardSprite::GetFaceIndex(int cardId)
 
 void CCardSprite::ChooseSize()
 {
-    const int width = Width(TableRect());
+    const int width = RectWidth(TableRect());
     const int sizeClass = width <= 1000 ? 1 : width <= 1400 ? 2 : 3;
     ImageView big;
     GetImage(&big, BigBack(sizeClass), 0);
@@ -265,10 +256,10 @@ void CCardSprite::Reset()
 POINT CCardSprite::GetDealPos()
 {
     const RECT rect = TableRect();
-    const int centreX = rect.left + Width(rect) / 2;
+    const int centreX = rect.left + RectWidth(rect) / 2;
     const int k = positionIndex_;
     const int x = k >= 0 && k <= 53 ? centreX + (smallWidth_ / 2 + 2) : centreX - smallWidth_ / 2 - 2;
-    const int y = rect.top + Height(rect) / 2 + ((k % 54) / 2) * 2 - 216;
+    const int y = rect.top + RectHeight(rect) / 2 + ((k % 54) / 2) * 2 - 216;
     return {x, y};
 }
 
@@ -277,8 +268,8 @@ POINT CCardSprite::GetHandPos()
     const RECT rect = TableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     const int n = groupSize_;
     const int k = positionIndex_;
     SpriteObject* main = GetMainSprite();
@@ -311,8 +302,8 @@ POINT CCardSprite::GetThrowPos()
     const RECT rect = TableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     const int sx = GetSpacingX();
     const int n = groupSize_;
     const int k = positionIndex_;
@@ -355,8 +346,8 @@ POINT CCardSprite::GetCenterPos()
     const int n = groupSize_;
     const int k = positionIndex_;
     const int step = bigWidth_ + 20;
-    const int x = rect.left + Width(rect) / 2 + (1 - n % 2) * (step / 2) - (n / 2 - k) * step;
-    return {x, rect.top + Height(rect) / 4};
+    const int x = rect.left + RectWidth(rect) / 2 + (1 - n % 2) * (step / 2) - (n / 2 - k) * step;
+    return {x, rect.top + RectHeight(rect) / 4};
 }
 
 void CCardSprite::Select()

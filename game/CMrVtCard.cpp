@@ -13,6 +13,7 @@
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
 #include "game/GameResourceNames.h"
+#include "platform/Rect.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ constexpr int kPileSize = 51;
 constexpr int kSelectedLift = 10;
 // Above this many cards the own row closes up by a pixel a card.
 constexpr int kCrowdedHand = 43;
-
-int Width(const RECT& rect)
-{
-    return static_cast<int>(rect.right - rect.left);
-}
-
-int Height(const RECT& rect)
-{
-    return static_cast<int>(rect.bottom - rect.top);
-}
 
 const char* BigBack(int sizeClass)
 {
@@ -141,7 +132,7 @@ void CMrVtCard::SetInputEnabled(int on)
 void CMrVtCard::ChooseSize()
 {
     const RECT rect = TableRect();
-    const int sizeClass = SizeClassFor(Width(rect), Height(rect));
+    const int sizeClass = SizeClassFor(RectWidth(rect), RectHeight(rect));
     ImageView big;
     GetImage(&big, BigBack(sizeClass), 0);
     ImageView small;
@@ -330,9 +321,9 @@ POINT CMrVtCard::GetDealPos()
     const int sw = GetSmallWidth();
     const int sh = GetSmallHeight();
     const int k = GetPositionIndex();
-    const int centre = rect.left + Width(rect) / 2;
+    const int centre = rect.left + RectWidth(rect) / 2;
     const int x = k >= 0 && k < kPileSize ? centre - sw / 2 - 4 : centre + sw / 2 + 4;
-    const int y = rect.top + Height(rect) / 3 + sh / 2 + ((k % kPileSize) / 4) * 2;
+    const int y = rect.top + RectHeight(rect) / 3 + sh / 2 + ((k % kPileSize) / 4) * 2;
     return {x, y};
 }
 
@@ -341,8 +332,8 @@ POINT CMrVtCard::GetHandPos()
     const RECT rect = TableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     SpriteObject* main = GetMainSprite();
     const double mh = main != nullptr ? main->GetHeight() : 0;
     const int lift = IsSelected() ? kSelectedLift : 0;
@@ -376,8 +367,8 @@ POINT CMrVtCard::GetRevealedPos()
     const RECT rect = TableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     SpriteObject* main = GetMainSprite();
     const double mh = main != nullptr ? main->GetHeight() : 0;
     const int n = GetGroupSize();
@@ -420,8 +411,8 @@ POINT CMrVtCard::GetThrowPos()
     const RECT rect = TableRect();
     const int left = rect.left;
     const int top = rect.top;
-    const int width = Width(rect);
-    const int height = Height(rect);
+    const int width = RectWidth(rect);
+    const int height = RectHeight(rect);
     const int sx = GetSpacingX();
     const int n = GetGroupSize();
     const int k = GetPositionIndex();

@@ -6,6 +6,7 @@
 #include "engine/render/ImageRef.h"
 #include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
+#include "platform/Rect.h"
 
 namespace {
 
@@ -16,19 +17,9 @@ constexpr int kTitleY = 5;
 // Parts lie just in front of the frame canvas.
 constexpr double kPartDepth = 0.01;
 
-int Width(const RECT& r)
-{
-    return r.right - r.left;
-}
-
-int Height(const RECT& r)
-{
-    return r.bottom - r.top;
-}
-
 bool IsEmpty(const RECT& r)
 {
-    return Width(r) < 1 || Height(r) < 1;
+    return RectWidth(r) < 1 || RectHeight(r) < 1;
 }
 
 } // namespace
@@ -148,15 +139,15 @@ void NineGridFrame::Redraw()
     if (frame == nullptr || title == nullptr) {
         return;
     }
-    frame->SetSize(Width(dest_[kWhole]), Height(dest_[kWhole]));
-    frame->Resample(Width(dest_[kWhole]), Height(dest_[kWhole]));
-    title->SetSize(Width(dest_[kTop]), Height(dest_[kTop]));
-    title->Resample(Width(dest_[kTop]), Height(dest_[kTop]));
+    frame->SetSize(RectWidth(dest_[kWhole]), RectHeight(dest_[kWhole]));
+    frame->Resample(RectWidth(dest_[kWhole]), RectHeight(dest_[kWhole]));
+    title->SetSize(RectWidth(dest_[kTop]), RectHeight(dest_[kTop]));
+    title->Resample(RectWidth(dest_[kTop]), RectHeight(dest_[kTop]));
     if (BaseObject* content = Content()) {
-        content->SetSize(Width(dest_[kClient]), Height(dest_[kClient]));
+        content->SetSize(RectWidth(dest_[kClient]), RectHeight(dest_[kClient]));
         // Only a canvas has pixels of its own to fit to the new size.
         if (auto* canvas = dynamic_cast<CanvasObject*>(content)) {
-            canvas->Resample(Width(dest_[kClient]), Height(dest_[kClient]));
+            canvas->Resample(RectWidth(dest_[kClient]), RectHeight(dest_[kClient]));
         }
         PlaceOnCell(content, kClient);
     }
@@ -216,7 +207,8 @@ BaseObject* NineGridFrame::GetClientCanvas()
     if (frame == nullptr) {
         return nullptr;
     }
-    CanvasObject* canvas = CreateCanvas(Width(dest_[kClient]), Height(dest_[kClient]), CanvasObject::kColourKey);
+    CanvasObject* canvas =
+        CreateCanvas(RectWidth(dest_[kClient]), RectHeight(dest_[kClient]), CanvasObject::kColourKey);
     if (canvas == nullptr) {
         return nullptr;
     }
@@ -293,22 +285,22 @@ void NineGridFrame::LinkContent(BaseObject* content)
 
 int NineGridFrame::LeftBorder() const
 {
-    return Width(source_[kTopLeft]);
+    return RectWidth(source_[kTopLeft]);
 }
 
 int NineGridFrame::RightBorder() const
 {
-    return Width(source_[kTopRight]);
+    return RectWidth(source_[kTopRight]);
 }
 
 int NineGridFrame::TopBorder() const
 {
-    return Height(source_[kTopLeft]);
+    return RectHeight(source_[kTopLeft]);
 }
 
 int NineGridFrame::BottomBorder() const
 {
-    return Height(source_[kBottomLeft]);
+    return RectHeight(source_[kBottomLeft]);
 }
 
 void NineGridFrame::DrawCell(CanvasObject* canvas, ImageView view, const RECT& from, const RECT& to)
@@ -319,7 +311,7 @@ void NineGridFrame::DrawCell(CanvasObject* canvas, ImageView view, const RECT& f
     }
     view.sourceX = from.left;
     view.sourceY = from.top;
-    view.width = Width(from);
-    view.height = Height(from);
-    canvas->DrawImage(&view, to.left, to.top, Width(to), Height(to), 0, 0, 1.0);
+    view.width = RectWidth(from);
+    view.height = RectHeight(from);
+    canvas->DrawImage(&view, to.left, to.top, RectWidth(to), RectHeight(to), 0, 0, 1.0);
 }
