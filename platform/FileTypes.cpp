@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/Gbk.h"
+#include "platform/MarkupText.h"
 #include "platform/Paths.h"
 
 namespace platform {
@@ -98,30 +99,6 @@ std::string QuoteExecArgument(const std::string& argument)
     return out;
 }
 
-std::string EscapeXml(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
-
 bool Fail(std::string* error, const std::string& text)
 {
     if (error != nullptr) {
@@ -163,7 +140,7 @@ std::string MimePackageText(const FileType& type)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"" +
-           FileTypeMimeType(type) + "\">\n    <comment>" + EscapeXml(GbkToUtf8(type.description)) +
+           FileTypeMimeType(type) + "\">\n    <comment>" + EscapeMarkup(GbkToUtf8(type.description)) +
            "</comment>\n    <glob pattern=\"*" + Lower(type.extension) + "\"/>\n  </mime-type>\n</mime-info>\n";
 }
 

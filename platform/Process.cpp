@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "platform/Gbk.h"
+#include "platform/MarkupText.h"
 #include "platform/Paths.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
@@ -122,30 +123,6 @@ std::string UrlOpener()
 {
     std::lock_guard lock(gUrlOpenerMutex);
     return gUrlOpener.empty() ? "xdg-open" : gUrlOpener;
-}
-
-std::string EscapeHtml(const std::string& text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // The forwarding pages of earlier opens: the browser has read them long since.
@@ -271,7 +248,7 @@ bool OpenSecretUrl(std::string_view url, std::string* error)
         SetError(error, std::string("the forwarding page cannot be made: ") + std::strerror(errno));
         return false;
     }
-    const std::string target = EscapeHtml(GbkToUtf8(url));
+    const std::string target = EscapeMarkup(GbkToUtf8(url));
     const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                              "<meta http-equiv=\"refresh\" content=\"0;url=" +
                              target + "\"></head><body><a href=\"" + target + "\">" + target + "</a></body></html>\n";

@@ -11,6 +11,7 @@
 #include "platform/AsciiText.h"
 #include "platform/Gbk.h"
 #include "platform/LogFile.h"
+#include "platform/MarkupText.h"
 #include "platform/MessageLoop.h"
 
 namespace {
@@ -63,30 +64,6 @@ std::string PageText(const std::string& body, const std::string& contentType)
     return body;
 }
 
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 } // namespace
 
 std::string CFixHtmlView::ErrorPage(const std::string& address, const std::string& why)
@@ -97,8 +74,8 @@ std::string CFixHtmlView::ErrorPage(const std::string& address, const std::strin
         return text;
     };
     return "<html><body style=\"background:#ffffff;color:#444444\"><p><b>" + platform::GbkToUtf8(kTextPageFailed) +
-           "</b></p><p>" + Escaped(platform::GbkToUtf8(withoutSignature(address).substr(0, 200))) + "</p><p>" +
-           Escaped(platform::GbkToUtf8(withoutSignature(why))) + "</p></body></html>";
+           "</b></p><p>" + platform::EscapeMarkup(platform::GbkToUtf8(withoutSignature(address).substr(0, 200))) +
+           "</p><p>" + platform::EscapeMarkup(platform::GbkToUtf8(withoutSignature(why))) + "</p></body></html>";
 }
 
 void CFixHtmlView::StartLoad(const std::string& address)
