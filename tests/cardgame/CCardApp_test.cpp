@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/FileTypes.h"
@@ -13,10 +11,13 @@
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using testsupport::ReadTestFile;
 
 class ReplayApp : public CCardApp {
 public:
@@ -24,14 +25,6 @@ public:
     int GetSeatCount() override { return 5; }
     using CGameApp::SetProcessCommandLine;
 };
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class CCardAppTest : public ::testing::Test {
 protected:
@@ -45,7 +38,7 @@ TEST_F(CCardAppTest, TheReplayPlayerOfThePlatformFolderOpensReplayFiles)
 {
     settings.SetPlatformProgram();
     app.RegisterReplayFileType();
-    const std::string entry = ReadFile(dataHome / "applications/mrvt-lqreplay.desktop");
+    const std::string entry = ReadTestFile(dataHome / "applications/mrvt-lqreplay.desktop");
     const fs::path platformFolder = platform::NativePath(settings.Platform());
     EXPECT_NE(entry.find("Exec=" + platform::DesktopExecValue((platformFolder / "Veravudu.exe").string()) + "\n"),
               std::string::npos)
@@ -54,7 +47,7 @@ TEST_F(CCardAppTest, TheReplayPlayerOfThePlatformFolderOpensReplayFiles)
               std::string::npos)
         << entry;
     EXPECT_NE(entry.find("Name=澜栖坊存盘文件\n"), std::string::npos) << entry;
-    const std::string package = ReadFile(dataHome / "mime/packages/mrvt-lqreplay.xml");
+    const std::string package = ReadTestFile(dataHome / "mime/packages/mrvt-lqreplay.xml");
     EXPECT_NE(package.find("<glob pattern=\"*.lqrep\"/>"), std::string::npos) << package;
 }
 
@@ -62,7 +55,7 @@ TEST_F(CCardAppTest, WithoutAPlatformFolderTheClientItselfOpensReplayFiles)
 {
     LogFolder log;
     app.RegisterReplayFileType();
-    const std::string entry = ReadFile(dataHome / "applications/mrvt-lqreplay.desktop");
+    const std::string entry = ReadTestFile(dataHome / "applications/mrvt-lqreplay.desktop");
     const fs::path program = platform::NativePath(platform::ProgramFolder() + platform::ProgramFileName());
     EXPECT_TRUE(program.is_absolute()) << program;
     EXPECT_NE(entry.find("Exec=" + platform::DesktopExecValue(program.string()) + "\n"), std::string::npos) << entry;

@@ -9,14 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
 namespace {
+
+using testsupport::ReadTestFile;
 
 std::tm g_now{};
 
@@ -34,12 +35,6 @@ void SetNow(int year, int month, int day, int hour, int minute, int second)
     g_now.tm_hour = hour;
     g_now.tm_min = minute;
     g_now.tm_sec = second;
-}
-
-std::string ReadAll(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Each test logs into its own folder with a clock of its own, and leaves the log as it found it.
@@ -70,7 +65,7 @@ TEST_F(ZekLogTest, WritesDatedLinesToTheDailyFile)
     ZekLogInit("Game", 0xA001D);
     ZekLog("ProcoessRequest Faild,ReQuestid:%ld,nResponse:%ld", 201020L, 1030L);
     ZekLog("%s", "second");
-    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"),
+    EXPECT_EQ(ReadTestFile(folder_ / "Game20261219.log"),
               "2026/12/19  08:05:09  ProcoessRequest Faild,ReQuestid:201020,nResponse:1030\r\n"
               "2026/12/19  08:05:09  second\r\n");
 }
@@ -94,7 +89,7 @@ TEST_F(ZekLogTest, TheFileIsPrivateAndSignaturesAreHidden)
         expected += std::string("2026/12/19  08:05:09  ") + logged + "\r\n";
     }
     const std::filesystem::path file = folder_ / "Game20261219.log";
-    EXPECT_EQ(ReadAll(file), expected);
+    EXPECT_EQ(ReadTestFile(file), expected);
     EXPECT_EQ(std::filesystem::status(file).permissions(),
               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
@@ -115,14 +110,14 @@ TEST_F(ZekLogTest, FlagsDecideTheFileAndTheLineEnd)
     ZekLogInit("Bare", kZekLogToFile);
     ZekLog("a");
     ZekLog("b");
-    EXPECT_EQ(ReadAll(folder_ / "Bare20261219.log"), "2026/12/19  08:05:09  a2026/12/19  08:05:09  b");
+    EXPECT_EQ(ReadTestFile(folder_ / "Bare20261219.log"), "2026/12/19  08:05:09  a2026/12/19  08:05:09  b");
 }
 
 TEST_F(ZekLogTest, InitWithoutPrefixOrFlagsKeepsTheDefaults)
 {
     ZekLogInit(nullptr, 0);
     ZekLog("x");
-    EXPECT_EQ(ReadAll(folder_ / "ZEKLog20261219.log"), "2026/12/19  08:05:09  x\r\n");
+    EXPECT_EQ(ReadTestFile(folder_ / "ZEKLog20261219.log"), "2026/12/19  08:05:09  x\r\n");
 }
 
 TEST_F(ZekLogTest, MidnightStartsANewFile)
@@ -132,8 +127,8 @@ TEST_F(ZekLogTest, MidnightStartsANewFile)
     ZekLog("before");
     SetNow(2027, 1, 1, 0, 0, 0);
     ZekLog("after");
-    EXPECT_EQ(ReadAll(folder_ / "Game20261231.log"), "2026/12/31  23:59:59  before\r\n");
-    EXPECT_EQ(ReadAll(folder_ / "Game20270101.log"), "2027/01/01  00:00:00  after\r\n");
+    EXPECT_EQ(ReadTestFile(folder_ / "Game20261231.log"), "2026/12/31  23:59:59  before\r\n");
+    EXPECT_EQ(ReadTestFile(folder_ / "Game20270101.log"), "2027/01/01  00:00:00  after\r\n");
 }
 
 TEST_F(ZekLogTest, LongEntriesAreKeptUpTo4095Characters)
@@ -146,7 +141,7 @@ TEST_F(ZekLogTest, LongEntriesAreKeptUpTo4095Characters)
     ZekLogWrite(longer.c_str());
     const std::string stamp = "2026/12/19  08:05:09  ";
     const std::string cut = stamp + std::string(kZekLogTextChars, 'l') + "\r\n";
-    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"), stamp + exact + "\r\n" + cut + cut);
+    EXPECT_EQ(ReadTestFile(folder_ / "Game20261219.log"), stamp + exact + "\r\n" + cut + cut);
 }
 
 TEST_F(ZekLogTest, WritesAfterTermStillLand)
@@ -154,7 +149,7 @@ TEST_F(ZekLogTest, WritesAfterTermStillLand)
     ZekLogInit("Game", 0xA001D);
     ZekLogTerm();
     ZekLog("late");
-    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"), "2026/12/19  08:05:09  late\r\n");
+    EXPECT_EQ(ReadTestFile(folder_ / "Game20261219.log"), "2026/12/19  08:05:09  late\r\n");
 }
 
 TEST_F(ZekLogTest, WithoutAFolderSettingTheProgramFolderIsUsed)
@@ -166,7 +161,7 @@ TEST_F(ZekLogTest, WithoutAFolderSettingTheProgramFolderIsUsed)
     ZekLogInit("Game", 0xA001D);
     ZekLog("here");
     platform::SetProgramFolderForTesting({});
-    EXPECT_EQ(ReadAll(program / "Game20261219.log"), "2026/12/19  08:05:09  here\r\n");
+    EXPECT_EQ(ReadTestFile(program / "Game20261219.log"), "2026/12/19  08:05:09  here\r\n");
 }
 
 TEST_F(ZekLogTest, FramingFaultsAreLogged)
@@ -189,7 +184,7 @@ TEST_F(ZekLogTest, FramingFaultsAreLogged)
     ASSERT_EQ(assembly.Accept(h), ZekMessageAssembly::Step::Append);
     h.messageSerial = 5;
     ASSERT_EQ(assembly.Accept(h), ZekMessageAssembly::Step::Append);
-    EXPECT_EQ(ReadAll(folder_ / "Game20261219.log"),
+    EXPECT_EQ(ReadTestFile(folder_ / "Game20261219.log"),
               "2026/12/19  08:05:09  packet length error! len = 4001\r\n"
               "2026/12/19  08:05:09  packet length error! len = -1\r\n"
               "2026/12/19  08:05:09  message 4 dropped incomplete after chunk 1\r\n");

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -10,19 +9,14 @@
 
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
+using testsupport::ReadTestFile;
+
 using platform::testing::ScopedEnv;
 using testsupport::TempFolder;
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // The value of a key of the desktop entry's group, as a desktop reads it (raw, before unescaping).
 std::optional<std::string> EntryValue(const std::string& entry, const std::string& key)
@@ -168,7 +162,7 @@ TEST(FileTypesTest, TheOpenerRunsWithThePathAndTheFileAsTwoArgumentsWhateverThey
     };
     for (const std::string& program : programs) {
         ASSERT_TRUE(platform::RegisterFileType(ReplayType(program))) << program;
-        const std::string entry = ReadFile(platform::FileTypeDesktopEntry(ReplayType(program)));
+        const std::string entry = ReadTestFile(platform::FileTypeDesktopEntry(ReplayType(program)));
         const std::optional<std::string> exec = EntryValue(entry, "Exec");
         ASSERT_TRUE(exec.has_value()) << entry;
         const auto argv = RunExec(*exec, file);
@@ -188,7 +182,7 @@ TEST(FileTypesTest, AGbkProgramPathIsWrittenAsUtf8)
     ScopedEnv data("XDG_DATA_HOME", home.Path().c_str());
     const platform::FileType type = ReplayType("/opt/\xC0\xBD\xC6\xDC\xB7\xBB/Veravudu.exe"); // 澜栖坊
     ASSERT_TRUE(platform::RegisterFileType(type));
-    const std::string entry = ReadFile(home / "applications/mrvt-lqreplay.desktop");
+    const std::string entry = ReadTestFile(home / "applications/mrvt-lqreplay.desktop");
     const auto argv = RunExec(EntryValue(entry, "Exec").value_or(""), "f");
     EXPECT_EQ(argv, (std::vector<std::string>{"/opt/澜栖坊/Veravudu.exe", "f"}));
     EXPECT_EQ(EntryValue(entry, "Name"), "澜栖坊存盘文件");
@@ -205,7 +199,7 @@ TEST(FileTypesTest, TheMimeTypeGlobsTheExtensionAndCarriesTheDescription)
     platform::FileType type = ReplayType("/opt/lq/Veravudu.exe");
     type.description = "<replays & \"saves\">";
     ASSERT_TRUE(platform::RegisterFileType(type));
-    const std::string package = ReadFile(home / "mime/packages/mrvt-lqreplay.xml");
+    const std::string package = ReadTestFile(home / "mime/packages/mrvt-lqreplay.xml");
     EXPECT_NE(package.find("<mime-type type=\"application/x-lqreplay\">"), std::string::npos) << package;
     EXPECT_NE(package.find("<glob pattern=\"*.lqrep\"/>"), std::string::npos) << package;
     EXPECT_NE(package.find("<comment>&lt;replays &amp; &quot;saves&quot;&gt;</comment>"), std::string::npos) << package;
@@ -217,7 +211,7 @@ TEST(FileTypesTest, EachStartReplacesWhatTheLastOneWrote)
     ScopedEnv data("XDG_DATA_HOME", home.Path().c_str());
     ASSERT_TRUE(platform::RegisterFileType(ReplayType("/opt/old/Veravudu.exe")));
     ASSERT_TRUE(platform::RegisterFileType(ReplayType("/opt/new/Veravudu.exe")));
-    const std::string entry = ReadFile(home / "applications/mrvt-lqreplay.desktop");
+    const std::string entry = ReadTestFile(home / "applications/mrvt-lqreplay.desktop");
     EXPECT_EQ(RunExec(EntryValue(entry, "Exec").value_or(""), "f"),
               (std::vector<std::string>{"/opt/new/Veravudu.exe", "f"}));
     std::size_t files = 0;

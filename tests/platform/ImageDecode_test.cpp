@@ -4,6 +4,7 @@
 #include "platform/image/MngDecode.h"
 #include "platform/image/WmfDecode.h"
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -397,8 +396,7 @@ TEST(ImageDecode, HostileFilesAreRefusedBeforeAnythingIsDecoded)
 {
     const auto read = [](const char* name) {
         const std::string path = std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-images/" + name;
-        std::ifstream in(path, std::ios::binary);
-        return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return testsupport::ReadTestFileBytes(path);
     };
     struct Case {
         const char* file;
@@ -1069,8 +1067,7 @@ TEST(ImageDecode, HostileWmfFilesAreDrawnSafelyOrRefused)
 {
     for (const char* name : {"null-pen-after-deleted-brush.wmf", "bitmap-device-6gb.wmf"}) {
         const std::string path = std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-wmf/" + name;
-        std::ifstream in(path, std::ios::binary);
-        const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const Bytes file = testsupport::ReadTestFileBytes(path);
         ASSERT_FALSE(file.empty()) << "cannot read " << path;
         DecodedImage image;
         std::string error;

@@ -4,8 +4,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -232,8 +231,7 @@ TEST_F(OpenUrlTest, ASecretAddressGoesThroughAPrivatePageNotTheCommandLine)
     struct stat st {};
     ASSERT_EQ(stat(page.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    std::ifstream in(page);
-    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string html = testsupport::ReadTestFile(page);
     EXPECT_NE(html.find("url=https://example.com/pay?uid=1001&amp;sign=secret&quot;&lt;x&gt;\""), std::string::npos)
         << html;
     EXPECT_FALSE(platform::OpenSecretUrl("file:///etc/passwd", &error)) << "the same addresses as OpenUrl";

@@ -8,8 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +17,7 @@
 #include "platform/null/NullAudioOutput.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/AudioDeviceHold.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -137,9 +136,8 @@ TEST_F(SdlAudioOutputTest, BytesThatAreNoSoundMakeNoStream)
     // Pack files the library would read as VOC: seconds and a gigabyte, or a 4 GB request.
     for (const char* name : {"voc-35-bytes-1gb.voc", "voc-33-bytes-4gb-alloc.voc"}) {
         SCOPED_TRACE(name);
-        std::ifstream in(std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/" + name,
-                         std::ios::binary);
-        const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        const std::vector<std::uint8_t> file = testsupport::ReadTestFileBytes(
+            std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/" + name);
         ASSERT_FALSE(file.empty());
         EXPECT_EQ(output_->CreateStream(file.data(), file.size()), 0u);
     }

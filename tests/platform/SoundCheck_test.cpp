@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/ByteOrder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -127,8 +126,7 @@ Bytes Mp3(int frames, bool id3 = false)
 
 Bytes Fixture(const std::string& name)
 {
-    std::ifstream in(std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/" + name, std::ios::binary);
-    return Bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testsupport::ReadTestFileBytes(std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/" + name);
 }
 
 TEST(SoundCheckTest, TheClientsFormatsPassWithWhatTheyDecodeTo)

@@ -1,10 +1,10 @@
 #include "tests/support/ProcessGroup.h"
+#include "tests/support/TestFiles.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <ios>
 #include <iterator>
 #include <thread>
@@ -22,7 +22,7 @@ namespace {
 // that is gone. The fields after the command name: state, parent, group.
 pid_t LiveGroupOf(const std::filesystem::path& stat)
 {
-    const std::string text = ReadWholeFile(stat);
+    const std::string text = ReadTestFile(stat);
     const std::size_t name = text.rfind(')');
     if (name == std::string::npos) {
         return -1;
@@ -38,16 +38,6 @@ pid_t LiveGroupOf(const std::filesystem::path& stat)
 }
 
 } // namespace
-
-std::string ReadWholeFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    try {
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::ios_base::failure&) {
-        return {};
-    }
-}
 
 ProcessGroup::~ProcessGroup()
 {

@@ -13,13 +13,10 @@
 
 #include <sys/types.h>
 
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace testsupport {
-
-// The whole of a file; empty when reading it fails, as a process's file under /proc does when the
-// process ends between the open and the read.
-std::string ReadWholeFile(const std::filesystem::path& path);
 
 class ProcessGroup {
 public:

@@ -2,12 +2,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "tests/support/LoopbackStream.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace testsupport {
@@ -34,20 +33,6 @@ std::uint16_t FreePort()
     return probe.Port();
 }
 
-void WriteFile(const std::filesystem::path& path, const std::string& text)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::string ReadFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 } // namespace
 
 std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, const std::string& password,
@@ -70,16 +55,16 @@ std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, 
         switch (kind) {
         case Kind::Dante:
             name = "danted";
-            WriteFile(dir / "danted.conf", "logoutput: " + (dir / "danted.log").string() +
-                                               "\n"
-                                               "internal: 127.0.0.1 port = " +
-                                               portText +
-                                               "\n"
-                                               "external: 127.0.0.1\n"
-                                               "socksmethod: none\n"
-                                               "clientmethod: none\n"
-                                               "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
-                                               "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }\n");
+            WriteTestFile(dir / "danted.conf", "logoutput: " + (dir / "danted.log").string() +
+                                                   "\n"
+                                                   "internal: 127.0.0.1 port = " +
+                                                   portText +
+                                                   "\n"
+                                                   "external: 127.0.0.1\n"
+                                                   "socksmethod: none\n"
+                                                   "clientmethod: none\n"
+                                                   "client pass { from: 127.0.0.0/8 to: 0.0.0.0/0 }\n"
+                                                   "socks pass { from: 127.0.0.0/8 to: 127.0.0.0/8 }\n");
             args = {"-f", (dir / "danted.conf").string(), "-p", (dir / "danted.pid").string(), "-N", "1"};
             break;
         case Kind::Microsocks:
@@ -91,16 +76,17 @@ std::unique_ptr<RealProxy> RealProxy::Start(Kind kind, const std::string& user, 
             break;
         case Kind::Tinyproxy:
             name = "tinyproxy";
-            WriteFile(dir / "tinyproxy.conf", "Port " + portText +
-                                                  "\n"
-                                                  "Listen 127.0.0.1\n"
-                                                  "Timeout 60\n"
-                                                  "Allow 127.0.0.1\n"
-                                                  "MaxClients 20\n"
-                                                  "LogLevel Info\n"
-                                                  "LogFile \"" +
-                                                  (dir / "tinyproxy.log").string() + "\"\n" +
-                                                  (user.empty() ? "" : "BasicAuth " + user + " " + password + "\n"));
+            WriteTestFile(dir / "tinyproxy.conf",
+                          "Port " + portText +
+                              "\n"
+                              "Listen 127.0.0.1\n"
+                              "Timeout 60\n"
+                              "Allow 127.0.0.1\n"
+                              "MaxClients 20\n"
+                              "LogLevel Info\n"
+                              "LogFile \"" +
+                              (dir / "tinyproxy.log").string() + "\"\n" +
+                              (user.empty() ? "" : "BasicAuth " + user + " " + password + "\n"));
             args = {"-d", "-c", (dir / "tinyproxy.conf").string()};
             break;
         }
@@ -141,7 +127,7 @@ std::string RealProxy::Log() const
     std::string text;
     for (const char* name : {"output.txt", "danted.log", "tinyproxy.log"}) {
         if (std::filesystem::exists(folder_ / name)) {
-            text += std::string("--- ") + name + "\n" + ReadFile(folder_ / name);
+            text += std::string("--- ") + name + "\n" + ReadTestFile(folder_ / name);
         }
     }
     return text;

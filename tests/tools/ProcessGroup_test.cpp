@@ -20,7 +20,7 @@
 namespace {
 
 using testsupport::ProcessGroup;
-using testsupport::ReadWholeFile;
+using testsupport::ReadTestFile;
 
 // The process ids written one a line to the file, once it holds count of them.
 std::vector<pid_t> PidsOnceWritten(const std::filesystem::path& file, std::size_t count)
@@ -28,20 +28,20 @@ std::vector<pid_t> PidsOnceWritten(const std::filesystem::path& file, std::size_
     std::vector<pid_t> pids;
     const bool written = testsupport::WaitUntil([&] {
         pids.clear();
-        std::istringstream lines(ReadWholeFile(file));
+        std::istringstream lines(ReadTestFile(file));
         for (long pid = 0; lines >> pid;) {
             pids.push_back(static_cast<pid_t>(pid));
         }
-        return pids.size() >= count && ReadWholeFile(file).back() == '\n';
+        return pids.size() >= count && ReadTestFile(file).back() == '\n';
     });
-    EXPECT_TRUE(written) << ReadWholeFile(file);
+    EXPECT_TRUE(written) << ReadTestFile(file);
     return pids;
 }
 
 // True while the process runs (a zombie has ended).
 bool Alive(pid_t pid)
 {
-    const std::string stat = ReadWholeFile("/proc/" + std::to_string(pid) + "/stat");
+    const std::string stat = ReadTestFile("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t name = stat.rfind(')');
     return name != std::string::npos && stat.size() > name + 2 && stat[name + 2] != 'Z';
 }
@@ -124,7 +124,7 @@ TEST(ProcessGroup, TheCommandGetsOnlyTheStandardDescriptorsAndTheDestructorEndsI
         // The shell has become the program once its command line says so; the kernel closes the
         // descriptors marked close-on-exec a moment later in the same exec, so a leaked one is one
         // that is still there when the wait ends.
-        ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadWholeFile(folder + "/cmdline").rfind("sleep", 0) == 0; }));
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return ReadTestFile(folder + "/cmdline").rfind("sleep", 0) == 0; }));
         (void)testsupport::WaitUntil([&] {
             descriptors.clear();
             for (const auto& entry : std::filesystem::directory_iterator(folder + "/fd")) {

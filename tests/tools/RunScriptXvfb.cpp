@@ -9,6 +9,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestNeeds.h"
 #include "tests/tools/XwdPicture.h"
 
@@ -16,11 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadTestFile;
 
 std::string Quote(const std::string& text)
 {
@@ -131,7 +128,7 @@ std::vector<std::uint8_t> RunScriptXvfb::ScreenPng(std::string* why)
 {
     const fs::path dump = top_.Path() / "screen.xwd";
     (void)std::system(("xwd -root -display " + display_ + " -out " + Quote(dump.string())).c_str());
-    const std::string bytes = Slurp(dump);
+    const std::string bytes = ReadTestFile(dump);
     return XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), why);
 }
 
@@ -187,12 +184,12 @@ void RunScriptXvfb::Picture(const std::string& name)
 
 std::string RunScriptXvfb::ServerLog() const
 {
-    return Slurp(top_.Path() / ".local/state/mrvt/tableserver.log");
+    return ReadTestFile(top_.Path() / ".local/state/mrvt/tableserver.log");
 }
 
 std::string RunScriptXvfb::WebLog() const
 {
-    return Slurp(top_.Path() / ".local/state/mrvt/web.log");
+    return ReadTestFile(top_.Path() / ".local/state/mrvt/web.log");
 }
 
 bool RunScriptXvfb::Logged(const std::string& text) const
@@ -202,5 +199,5 @@ bool RunScriptXvfb::Logged(const std::string& text) const
 
 std::string RunScriptXvfb::RunOutput() const
 {
-    return Slurp(top_.Path() / "run.out");
+    return ReadTestFile(top_.Path() / "run.out");
 }

@@ -1,6 +1,7 @@
 #include "ToolRunner.h"
 
 #include "platform/Paths.h"
+#include "tests/support/TestFiles.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -9,11 +10,7 @@
 
 namespace {
 
-std::string Slurp(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testsupport::ReadTestFile;
 
 // Single quotes for the shell; the tests' own arguments never hold one.
 std::string Quote(const std::string& arg)
@@ -48,8 +45,8 @@ int ToolRunner::RunWithInput(const std::string& tool, const std::vector<std::str
     }
     command += " <" + Quote(PathOf(".in")) + " >" + Quote(PathOf(".out")) + " 2>" + Quote(PathOf(".err"));
     const int status = std::system(command.c_str());
-    output_ = Slurp(Folder() / ".out");
-    errors_ = Slurp(Folder() / ".err");
+    output_ = ReadTestFile(Folder() / ".out");
+    errors_ = ReadTestFile(Folder() / ".err");
     return status < 0 ? -1 : (status >> 8) & 0xFF;
 }
 

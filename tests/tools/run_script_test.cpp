@@ -24,6 +24,7 @@
 #include "platform/Paths.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestNeeds.h"
 #include "tests/support/WaitUntil.h"
 #include "tests/support/XvfbServer.h"
@@ -32,13 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kLobbyClass = "DireZaduFrame";
+using testsupport::ReadTestFile;
 
-std::string Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+constexpr const char* kLobbyClass = "DireZaduFrame";
 
 std::string Quote(const std::string& text)
 {
@@ -104,7 +101,7 @@ protected:
         const int status = std::system(command.c_str());
         return status < 0 ? -1 : (status >> 8) & 0xFF;
     }
-    std::string Output() const { return Slurp(top.Path() / "run.out"); }
+    std::string Output() const { return ReadTestFile(top.Path() / "run.out"); }
     // The runtime folder the run is given, or none (a login over ssh, a container) with the
     // temporary folder in top; the display, when the test has one.
     std::string RuntimeEnvironment() const
@@ -129,7 +126,7 @@ protected:
             [&] {
                 // Reading the log now and then is enough; the run takes seconds.
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                return Slurp(serverLog()).find("entered link=1 user=1001 chair=0") != std::string::npos;
+                return ReadTestFile(serverLog()).find("entered link=1 user=1001 chair=0") != std::string::npos;
             },
             std::chrono::seconds(kRunLimitSeconds - 20));
     }
@@ -155,7 +152,7 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     ASSERT_TRUE(fs::exists(keys())) << Output();
     EXPECT_EQ(fs::status(keys()).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(fs::status(keys().parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
-    const std::string keyText = Slurp(keys());
+    const std::string keyText = ReadTestFile(keys());
     std::istringstream lines(keyText);
     std::vector<std::string> entries;
     for (std::string line; std::getline(lines, line);) {
@@ -171,8 +168,8 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     EXPECT_EQ(Output().find(entries[2]), std::string::npos) << "no key is shown";
 
     // The client got its own arguments and a lobby command line naming the server, which listened.
-    const std::string args = Slurp(top.Path() / "client.args");
-    const std::string log = Slurp(serverLog());
+    const std::string args = ReadTestFile(top.Path() / "client.args");
+    const std::string log = ReadTestFile(serverLog());
     std::smatch port;
     ASSERT_TRUE(std::regex_search(log, port, std::regex("listening 127\\.0\\.0\\.1:([0-9]+)"))) << log;
     EXPECT_EQ(args.rfind("--one\ntwo words\n", 0), 0u) << args;
@@ -180,13 +177,13 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
         args,
         std::regex("\\|127\\.0\\.0\\.1\\|1\\|[0-9]+\\|0\\|1001\\|0\\|0\\|0\\|0\\|[^|]*\\|" + port[1].str() + "\\|")))
         << args;
-    EXPECT_EQ(Slurp(top.Path() / "client.connect"), "connected\n") << Output() << log;
+    EXPECT_EQ(ReadTestFile(top.Path() / "client.connect"), "connected\n") << Output() << log;
     EXPECT_NE(log.find("accepted link=1"), std::string::npos) << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << "the server was stopped cleanly\n" << log;
-    EXPECT_EQ(Slurp(top.Path() / "state/mrvt/mrvt.out"), "the client speaks\n");
+    EXPECT_EQ(ReadTestFile(top.Path() / "state/mrvt/mrvt.out"), "the client speaks\n");
     EXPECT_TRUE(std::regex_search(Output(), std::regex("web server on 127\\.0\\.0\\.1:[0-9]+"))) << Output();
     // The lobby wrote the allowed-domain list (one record) into the client's working folder.
-    EXPECT_EQ(Slurp(bin() / "Share/advert/domain.dat").size(), 64u) << Output();
+    EXPECT_EQ(ReadTestFile(bin() / "Share/advert/domain.dat").size(), 64u) << Output();
 
     // The server's log, which holds the deal's seed, and the web server's, which the advert pages'
     // requests reach, are the user's only.
@@ -200,8 +197,8 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     fs::permissions(serverLog(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     fs::permissions(webLog, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
     ASSERT_EQ(Run(""), 0) << Output();
-    EXPECT_EQ(Slurp(keys()), keyText);
-    EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos);
+    EXPECT_EQ(ReadTestFile(keys()), keyText);
+    EXPECT_NE(ReadTestFile(serverLog()).find("stopped"), std::string::npos);
     for (const fs::path& file : {serverLog(), webLog}) {
         EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
             << file;
@@ -211,7 +208,7 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     const std::string older = keyText.substr(0, keyText.rfind(entries[4]));
     std::ofstream(keys(), std::ios::trunc) << older;
     ASSERT_EQ(Run(""), 0) << Output();
-    const std::string added = Slurp(keys());
+    const std::string added = ReadTestFile(keys());
     EXPECT_EQ(added.rfind(older, 0), 0u);
     EXPECT_TRUE(std::regex_match(added.substr(older.size()), std::regex("[0-9a-f]{32}\n"))) << added;
 }
@@ -226,14 +223,15 @@ TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
     const HWND lobby = FindWindow(kLobbyClass);
     EXPECT_NE(lobby, 0u) << "the lobby's window";
     PostMessage(lobby, WM_CLOSE, 0, 0);
-    EXPECT_EQ(run.get(), 0) << "the client's own status\n" << Output() << Slurp(top.Path() / "state/mrvt/mrvt.out");
+    EXPECT_EQ(run.get(), 0) << "the client's own status\n"
+                            << Output() << ReadTestFile(top.Path() / "state/mrvt/mrvt.out");
     // The client's window was announced to the lobby, which sent its start-up record; the client
     // then entered the table at the seat the record gives.
     EXPECT_TRUE(entered) << Output();
     EXPECT_NE(Output().find("\nready "), std::string::npos) << Output();
     EXPECT_NE(Output().find("\nstartup-sent "), std::string::npos) << Output();
     EXPECT_NE(Output().find("\nclient-ended 0"), std::string::npos) << Output();
-    const std::string log = Slurp(serverLog());
+    const std::string log = ReadTestFile(serverLog());
     EXPECT_NE(log.find("recv link=1 chair=-1 id=201001"), std::string::npos) << "the version check\n" << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
 }
@@ -260,9 +258,10 @@ TEST_F(RunScript, AnEndSignalEndsTheClientAsACloseDoes)
             if (pid > 0) {
                 kill(pid, signal);
             }
-            EXPECT_EQ(run.get(), 0) << what << "\n" << Output() << Slurp(top.Path() / "state/mrvt/mrvt.out");
+            EXPECT_EQ(run.get(), 0) << what << "\n" << Output() << ReadTestFile(top.Path() / "state/mrvt/mrvt.out");
             EXPECT_NE(Output().find("\nleave type=2"), std::string::npos) << what << "\n" << Output();
-            EXPECT_NE(Slurp(serverLog()).find("id=201125"), std::string::npos) << what << "\n" << Slurp(serverLog());
+            EXPECT_NE(ReadTestFile(serverLog()).find("id=201125"), std::string::npos) << what << "\n"
+                                                                                      << ReadTestFile(serverLog());
         }
     }
 }
@@ -271,7 +270,7 @@ TEST_F(RunScript, WithoutARuntimeFolderTheRunMakesItsOwnAndRemovesIt)
 {
     noRuntimeFolder = true;
     ASSERT_EQ(Run(""), 0) << Output();
-    EXPECT_EQ(Slurp(top.Path() / "client.connect"), "connected\n") << "the client ran\n" << Output();
+    EXPECT_EQ(ReadTestFile(top.Path() / "client.connect"), "connected\n") << "the client ran\n" << Output();
     for (const fs::directory_entry& entry : fs::directory_iterator(top.Path())) {
         EXPECT_EQ(entry.path().filename().string().rfind("tmp.", 0), std::string::npos)
             << "the run's private folder is gone: " << entry.path();
@@ -283,7 +282,7 @@ TEST_F(RunScript, TheClientsExitStatusIsTheRunsStatus)
     std::ofstream(bin() / "mrvt", std::ios::trunc) << "#!/usr/bin/env bash\nexit 3\n";
     EXPECT_EQ(Run(""), 3) << Output();
     EXPECT_NE(Output().find("\nclient-ended 3"), std::string::npos) << Output();
-    EXPECT_NE(Slurp(serverLog()).find("stopped"), std::string::npos) << "the server was stopped all the same";
+    EXPECT_NE(ReadTestFile(serverLog()).find("stopped"), std::string::npos) << "the server was stopped all the same";
 }
 
 TEST_F(RunScript, AServerThatCannotStartEndsTheRunWithItsReason)

@@ -14,12 +14,15 @@
 #include "framework/shell/ReplayFile.h"
 #include "platform/Clock.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tests/tools/RawRoundDriver.h"
 #include "tests/tools/TableServerHarness.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+using testsupport::ReadTestFileBytes;
 
 constexpr std::int32_t kUser = 1001;
 constexpr int kChair = 3;
@@ -45,12 +48,6 @@ std::vector<fs::path> Files(const fs::path& folder)
         files.push_back(entry.path());
     }
     return files;
-}
-
-std::vector<std::uint8_t> Slurp(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Plays rounds at the seat until the given number of results came.
@@ -100,7 +97,7 @@ TEST(TableServerReplays, EachRoundBecomesAReplayOfWhatTheSeatGot)
         EXPECT_EQ(files[r].extension(), ".lqrep");
         ReplayFile replay(ReplayLayout::Table);
         std::string why;
-        ASSERT_EQ(replay.Load(Slurp(files[r]), "mrvt", &why), ReplayLoadResult::Loaded) << why;
+        ASSERT_EQ(replay.Load(ReadTestFileBytes(files[r]), "mrvt", &why), ReplayLoadResult::Loaded) << why;
         EXPECT_EQ(replay.GetVersionMajor(), TableServer::kVersionMajor);
         EXPECT_EQ(replay.GetVersionMinor(), TableServer::kVersionMinor);
         EXPECT_EQ(replay.GetUserId(), kUser);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "tests/support/TestFiles.h"
 
 namespace treecheck {
 
@@ -60,9 +60,7 @@ std::vector<SourceFile> ReadTreeSources()
             if (IsFixture(path)) {
                 continue;
             }
-            std::ifstream in(entry.path(), std::ios::binary);
-            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            files.push_back({path, SplitLines(text)});
+            files.push_back({path, SplitLines(testsupport::ReadTestFile(entry.path()))});
         }
     }
     std::sort(files.begin(), files.end(), [](const SourceFile& a, const SourceFile& b) { return a.path < b.path; });

@@ -1,28 +1,24 @@
 #include "GoldenPicture.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
 bool Write(const std::string& path, const testimages::Picture& picture)
 {
     const testimages::Bytes file = testimages::EncodePngRgba(picture);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return !file.empty() && static_cast<bool>(out);
+    return !file.empty() && testsupport::WriteTestFile(path, file);
 }
 
 // The stored picture; an empty one with the reason in *error when it cannot be read.
 testimages::Picture Read(const std::string& path, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> file = testsupport::ReadTestFileBytes(path);
     platform::DecodedImage image;
     if (!platform::DecodeImage(file.data(), file.size(), platform::ImageFileType::Png, &image, error)) {
         *error = path + ": " + *error;

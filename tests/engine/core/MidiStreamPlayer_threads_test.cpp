@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,6 +14,7 @@
 #include "platform/Window.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/SmfBuilder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -269,9 +268,8 @@ TEST_F(MidiPlayerTest, ALoopedSongWhoseEventsAllSitAtTickZeroPlaysOnceAndEnds)
 {
     // Each pass would take no time: looping it would keep the stream and the control thread busy
     // for ever. The file is one a pack could bring; the built one has two tracks.
-    std::ifstream in(std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/midi-all-at-tick-0.mid",
-                     std::ios::binary);
-    const std::vector<std::uint8_t> file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> file = testsupport::ReadTestFileBytes(
+        std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/midi-all-at-tick-0.mid");
     ASSERT_FALSE(file.empty());
     const std::vector<std::uint8_t> built =
         SmfBuilder(96).NoteOn(0, 0, 60).NoteOff(0, 0, 60).EndOfTrack(0).Track().NoteOn(0, 1, 64).EndOfTrack(0).Build();

@@ -4,14 +4,16 @@
 #include "engine/core/ResourceCategories.h"
 #include "platform/ByteOrder.h"
 #include "tests/support/TempProgramFolder.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 namespace {
+
+using testsupport::WriteTestFile;
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -29,12 +31,6 @@ Bytes ThreeEntryPack()
     return *builder.Build();
 }
 
-void WriteFile(const std::filesystem::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 void Put32(Bytes& b, std::size_t at, std::uint32_t v)
 {
     platform::StoreLe32(b.data() + at, v);
@@ -50,7 +46,7 @@ protected:
             return std::make_unique<MemoryPackFile>(block_.data(), block_.size());
         }
         const std::filesystem::path path = folder_.Path() / "pack.qvr";
-        WriteFile(path, bytes);
+        WriteTestFile(path, bytes);
         return std::make_unique<PackFile>(folder_.SystemFolder() + "pack.qvr");
     }
 

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,9 +28,12 @@
 #include "tests/support/ProbeObject.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
 
 namespace {
+
+using testsupport::WriteTestFile;
 
 constexpr std::uint32_t kOpaqueRed = 0xFFFF0000u;
 
@@ -39,12 +41,6 @@ constexpr std::uint32_t kOpaqueRed = 0xFFFF0000u;
 testimages::Bytes CardPng()
 {
     return testimages::EncodePngRgba({2, 2, {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u}});
-}
-
-void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 // Counts the lines of a log text that are exactly `line`.
@@ -156,8 +152,7 @@ TEST_F(SceneServices, SaveImageAsPpsReportsWhatTheWriteDid)
     harness_.AddFile("card.png", CardPng());
     const std::filesystem::path good = harness_.Folder().Path() / "card.pps";
     EXPECT_TRUE(scene_->SaveImageAsPps("card", harness_.Folder().SystemFolder().append("card.pps").c_str()));
-    std::ifstream in(good, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> file = testsupport::ReadTestFileBytes(good);
     ImageRecord decoded;
     ASSERT_NE(PpsDecode(file.data(), file.size(), decoded), 0u);
     ImageView view;
@@ -193,8 +188,8 @@ TEST_F(SceneServices, ResourceServicesSayWhetherAnythingWasRegistered)
     testsupport::TempFolder folder("mrvt-scene-");
     const std::filesystem::path images = folder.Path() / "images";
     std::filesystem::create_directory(images);
-    WriteFile(images / "one.png", CardPng());
-    WriteFile(images / "two.png", CardPng());
+    WriteTestFile(images / "one.png", CardPng());
+    WriteTestFile(images / "two.png", CardPng());
     const std::filesystem::path empty = folder.Path() / "empty";
     std::filesystem::create_directory(empty);
     EXPECT_TRUE(scene_->AddResourceFolder(images.string().c_str()));
@@ -207,12 +202,12 @@ TEST_F(SceneServices, ResourceServicesSayWhetherAnythingWasRegistered)
     EXPECT_TRUE(scene_->LoadResourcePackFromMemory(pack.data(), pack.size()));
     const std::vector<std::uint8_t> garbage(64, 0x5A);
     EXPECT_FALSE(scene_->LoadResourcePackFromMemory(garbage.data(), garbage.size()));
-    WriteFile(folder.Path() / "skin.qvr", pack);
+    WriteTestFile(folder.Path() / "skin.qvr", pack);
     EXPECT_TRUE(scene_->LoadResourcePack((folder.Path() / "skin.qvr").string().c_str()));
     EXPECT_FALSE(scene_->LoadResourcePack((folder.Path() / "missing.qvr").string().c_str()));
 
     const std::vector<std::uint8_t> png = CardPng();
-    WriteFile(folder.Path() / "loose.png", png);
+    WriteTestFile(folder.Path() / "loose.png", png);
     EXPECT_EQ(scene_->RegisterResourceFile((folder.Path() / "loose.png").string().c_str(), nullptr),
               RSHash("loose.imge"));
     EXPECT_EQ(scene_->RegisterResourceFile((folder.Path() / "loose.png").string().c_str(), "named"),
@@ -342,7 +337,7 @@ TEST_F(SceneServices, ACursorFileBecomesTheInputModulesCursorAndAMissingOneNoCur
     InputModule* input = harness_.Engine().Load(std::make_unique<InputModule>());
     ASSERT_NE(input, nullptr);
     const std::filesystem::path file = harness_.Folder().Path() / "pointer.ico";
-    WriteFile(file, testimages::EncodeIco32({3, 2, std::vector<std::uint32_t>(6, 0xFF00FF00u)}));
+    WriteTestFile(file, testimages::EncodeIco32({3, 2, std::vector<std::uint32_t>(6, 0xFF00FF00u)}));
     scene_->SetCursorFromFile(harness_.Folder().SystemFolder().append("pointer.ico").c_str());
     platform::CursorShape shape;
     ASSERT_TRUE(platform::GetCursorShape(input->GetCursor(), &shape));

@@ -9,15 +9,14 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/ImageEncode.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,16 +36,13 @@ bool WritePng(const std::string& path, const std::vector<DWORD>& pixels, int wid
                                          static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 24)});
     }
     const std::vector<std::uint8_t> file = platform::EncodePng(png);
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return !file.empty() && static_cast<bool>(out);
+    return !file.empty() && testsupport::WriteTestFile(path, file);
 }
 
 // The pixels of a stored picture of width x height; empty with the reason in *error otherwise.
 std::vector<DWORD> ReadPng(const std::string& path, int width, int height, std::string* error)
 {
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> file = testsupport::ReadTestFileBytes(path);
     platform::DecodedImage image;
     if (!platform::DecodeImage(file.data(), file.size(), platform::ImageFileType::Png, &image, error)) {
         *error = path + ": " + *error;
