@@ -14,12 +14,12 @@
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "game/CMrVtCard.h"
-#include "game/CMrVtConnection.h"
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtNotify.h"
 #include "tests/cardgame/CardViewFixture.h"
 #include "tests/game/GameScene.h"
+#include "tests/game/RawBridgeConnection.h"
 #include "tests/tools/RawTableClient.h"
 #include "tests/tools/TableServerHarness.h"
 
@@ -28,29 +28,6 @@ namespace {
 constexpr std::int32_t kUser = 1003;
 constexpr int kChair = 2;
 constexpr std::int32_t kEnterPlaying = 210210;
-
-// The view's requests go to the server as the raw client's.
-class RawBridgeConnection : public CMrVtConnection {
-public:
-    using CMrVtConnection::CMrVtConnection;
-
-    int ProcoessRequest(std::string* text, std::int32_t id, std::int32_t* length, const void* body,
-                        std::int32_t* result, Reply* reply, int wait) override
-    {
-        (void)text, (void)reply, (void)wait;
-        if (result != nullptr) {
-            *result = 0;
-        }
-        if (client == nullptr || !client->Connected() || length == nullptr || *length < 0) {
-            return 0;
-        }
-        const auto* bytes = static_cast<const std::uint8_t*>(body);
-        client->Send(id, testsupport::Bytes(bytes, bytes + *length), false);
-        return 1;
-    }
-
-    RawTableClient* client = nullptr;
-};
 
 TableServerSettings Settings()
 {

@@ -15,7 +15,6 @@
 
 #include "engine/controls/ButtonObject.h"
 #include "game/CMrVtCard.h"
-#include "game/CMrVtConnection.h"
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtNotify.h"
@@ -23,6 +22,7 @@
 #include "game/GameCodes.h"
 #include "tests/cardgame/CardViewFixture.h"
 #include "tests/game/GameScene.h"
+#include "tests/game/RawBridgeConnection.h"
 #include "tests/tools/RawTableClient.h"
 #include "tests/tools/RoundReference.h"
 #include "tests/tools/TableServerHarness.h"
@@ -32,29 +32,6 @@ namespace {
 constexpr std::int32_t kThrowId = 221170;
 constexpr std::int32_t kPassId = 223100;
 const CardBodyLimits kLimits{5, 64, kGameCardIds};
-
-// The view's requests go to the server as the raw client's.
-class RawBridgeConnection : public CMrVtConnection {
-public:
-    using CMrVtConnection::CMrVtConnection;
-
-    int ProcoessRequest(std::string* text, std::int32_t id, std::int32_t* length, const void* body,
-                        std::int32_t* result, Reply* reply, int wait) override
-    {
-        (void)text, (void)reply, (void)wait;
-        if (result != nullptr) {
-            *result = 0;
-        }
-        if (client == nullptr || !client->Connected() || length == nullptr || *length < 0) {
-            return 0;
-        }
-        const auto* bytes = static_cast<const std::uint8_t*>(body);
-        client->Send(id, testsupport::Bytes(bytes, bytes + *length), false);
-        return 1;
-    }
-
-    RawTableClient* client = nullptr;
-};
 
 // How the seat plays its turns.
 enum class Lead {
