@@ -174,7 +174,10 @@ std::string Name(const char* what, int decks, int size)
 
 void PrintGoal(const char* name, double us)
 {
-    const std::optional<double> ms = us < 0 ? std::nullopt : std::optional<double>(us / 1000.0);
+    std::optional<double> ms;
+    if (us >= 0) {
+        ms = us / 1000.0;
+    }
     bench::PrintGoal({name, bench::Comparison::kBelow, kGoalMs, "ms", 4, 1}, ms);
 }
 

@@ -182,7 +182,10 @@ constexpr double kGoalMs = 1.0;
 
 void PrintGoal(const std::string& op, double us)
 {
-    const std::optional<double> ms = us < 0 ? std::nullopt : std::optional<double>(us / 1000.0);
+    std::optional<double> ms;
+    if (us >= 0) {
+        ms = us / 1000.0;
+    }
     bench::PrintGoal({"mrvt_rules_" + op, bench::Comparison::kBelow, kGoalMs, "ms", 4, 1}, ms);
 }
 
