@@ -1342,6 +1342,7 @@ void CMrVtMainView::OnCardClicked()
     }
     PlaySoundNamed(kSndHitCard);
     UpdateThrowButton();
+    ExplainRefusedPick();
 }
 
 void CMrVtMainView::UpdateThrowButton()

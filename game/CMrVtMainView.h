@@ -134,6 +134,9 @@ public:
     // While the role choice is open: the card request is enabled for exactly one raised card that
     // may be asked for; otherwise the card layer's check.
     void UpdateThrowButton() override;
+    // A pick that leaves 出牌 grey on a following turn when no cards of the hand beat the standing
+    // throw: the pass prompt says so.
+    void ExplainRefusedPick();
     // The card layer's order, then each value's count on the own card of that value with the lowest
     // position index (the others 0).
     void SortHand(int mode) override;

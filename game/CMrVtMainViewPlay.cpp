@@ -40,6 +40,7 @@ constexpr std::int32_t kEventPlayStartTimer = 80000154;
 constexpr std::int32_t kEventWatchdog = 80000168;
 constexpr std::int32_t kEventAutoPassBig = 80000181;
 constexpr DWORD kWaitingThrow = 0x100;
+constexpr DWORD kChoiceOpen = 0x20000;
 constexpr int kGuardOrder = 23;
 // A standing throw of this order or above (the big jokers) cannot be beaten.
 constexpr std::int32_t kUnbeatableOrder = 22;
@@ -109,6 +110,24 @@ void CMrVtMainView::UpdatePlayThrowButton()
                                               : rules.CompareCards(LastThrowUnite(), details.records[0]);
     if (legal && throwButton != nullptr) {
         throwButton->EnableAndNotify(true);
+    }
+}
+
+void CMrVtMainView::ExplainRefusedPick()
+{
+    CMrVtGameData* data = GetGameData();
+    if (IsLookingOn() != 0 || data == nullptr || (data->GetStatus() & kChoiceOpen) != 0 || selectedCount_ == 0 ||
+        LastThrowChair() == -1 || IsLive(GetThrowButton()) || !IsLive(GetPassButton())) {
+        return;
+    }
+    IdList hand;
+    const int n = GetHandIds(hand);
+    IdList ids = NoIds();
+    UniteRecord none;
+    none.Clear();
+    UniteRecord found;
+    if (SearchBeating(hand.data(), n, ids.data(), kIdList, LastThrowUnite(), none, found) == 0) {
+        ShowPassHint();
     }
 }
 

@@ -452,4 +452,47 @@ TEST_F(CMrVtMainViewPlayTest, APressOnAutoPlayWhileTheClocksOwnMoveIsOutLeavesAu
     EXPECT_EQ(TooltipWidth(*view, autoPlay), offWidth) << "the tooltip says 托管 again";
 }
 
+// A card picked with the pointer that leaves 出牌 grey says why where there is a word for it: when
+// no cards of the hand beat the standing throw, the pass prompt shows; when some do, the pick
+// alone is wrong and nothing is said.
+TEST_F(CMrVtMainViewPlayTest, APickThatCannotBeThrownShowsThePassPromptWhenNothingBeatsTheThrow)
+{
+    const struct {
+        const char* name;
+        std::vector<int> hand;
+        bool prompt;
+    } cases[] = {
+        {"nothing beats the pair of As", {Id(0, 5), Id(1, 7), Id(2, 9)}, true},
+        {"the pair of 2s beats it", {Id(0, 5), Id(0, 1), Id(1, 1)}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hold(c.hand);
+        Standing({Id(0, 13), Id(1, 13)});
+        data.SetCurrentChair(0);
+        view->ShowPlayButtons();
+        SpriteObject* prompt = view->GetPassPrompt();
+        ASSERT_NE(prompt, nullptr);
+        prompt->Hide();
+        // The 5, by the pointer: a press and a release on its uncovered left part.
+        CMrVtCard* five = nullptr;
+        for (int k = 0; k < 100; ++k) {
+            CMrVtCard* card = view->GetCard(k);
+            if (card->GetChair() == 0 && card->GetCardId() == Id(0, 5)) {
+                five = card;
+            }
+        }
+        ASSERT_NE(five, nullptr);
+        const int x = static_cast<int>(five->GetLeft()) + 4;
+        const int y = static_cast<int>(five->GetY());
+        scene.Scene().User().Move(x, y);
+        scene.Scene().User().Click(x, y);
+        scene.Scene().NextUpdate();
+        scene.Scene().NextUpdate();
+        ASSERT_EQ(Raised(), std::vector<int>{Id(0, 5)}) << "the click raised the 5";
+        EXPECT_FALSE(view->GetThrowButton()->IsEnabled());
+        EXPECT_EQ(prompt->IsShown() != 0, c.prompt);
+    }
+}
+
 } // namespace
