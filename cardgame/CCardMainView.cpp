@@ -572,8 +572,18 @@ void CCardMainView::Start()
     if (app == nullptr || app->IsReplayMode() == 0 || panel == nullptr) {
         return;
     }
-    // A replay named on the command line plays in the panel, in the middle of the table.
+    // A replay named on the command line plays in the panel.
     (void)panel->OpenFile(app->GetReplayFilePath());
+    PlaceReplayPanel();
+}
+
+void CCardMainView::PlaceReplayPanel()
+{
+    CCardApp* app = GetApp();
+    auto* panel = FindPart<ReplayPanel>(*this, GetTableChildId());
+    if (app == nullptr || app->IsReplayMode() == 0 || panel == nullptr) {
+        return;
+    }
     RECT rect{};
     GetRect(&rect);
     panel->SetPos(rect.left + RectWidth(rect) / 2, rect.top + RectHeight(rect) / 2);

@@ -82,6 +82,8 @@ public:
     int OnCreate() override;
     // Board 0 is bound to the own chair.
     void Start() override;
+    // Where the replay panel stands in replay mode: the middle of the table.
+    virtual void PlaceReplayPanel();
     // Places everything for the view's rectangle: the cards choose their size class first.
     void Layout() override;
     int OnEvent(EventRecord* record) override;

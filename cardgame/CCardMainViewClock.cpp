@@ -20,6 +20,11 @@ void CCardMainView::StartClockTimer()
 {
     if (clockTask_ != 0) {
         EndTask(clockTask_);
+        clockTask_ = 0;
+    }
+    // A replay's turns are the recorded ones: no clock counts them, nothing times out.
+    if (CGameApp* app = ::GetApp(); app != nullptr && app->IsReplayMode() != 0) {
+        return;
     }
     const EventRecord tick{GetId(), kEventClockTick, 0, 0};
     clockTask_ = AddRepeatTask(1000, 0, &tick);

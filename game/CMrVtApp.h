@@ -53,7 +53,8 @@ public:
     // --- The framework's and the card layer's questions ---
     int GetSeatCount() override { return kSeats; }
     CGameNotify* GetNotify() override { return &notify_; }
-    CGameConnection* GetConnection() override { return &connection_; }
+    // None in replay mode: a replay has no server, and nothing the viewer does is sent to one.
+    CGameConnection* GetConnection() override { return IsReplayMode() != 0 ? nullptr : &connection_; }
     CGameData* GetGameData() override { return &data_; }
     std::span<std::uint8_t> GetEnterReplyBuffer() override { return data_.GetEnterReplyBuffer(); }
     std::span<std::uint8_t> GetTableRecord() override { return tableRecord_; }

@@ -501,6 +501,10 @@ void CMrVtMainView::Layout()
     if (SpriteObject* shine = GetSignInShine()) {
         shine->SetPos(l + 40, signY);
     }
+    if (voicePicker_ != nullptr) {
+        voicePicker_->PlaceMenu();
+    }
+    PlaceReplayPanel();
     RedrawAll();
 }
 
@@ -584,6 +588,10 @@ void CMrVtMainView::PlaceChoiceButtons()
 
 void CMrVtMainView::ShowExtraControls(int show)
 {
+    // A replay's viewer plays no hand: the controls of a player stay away.
+    if (CGameApp* app = ::GetApp(); app != nullptr && app->IsReplayMode() != 0) {
+        show = 0;
+    }
     if (IsLookingOn() != 0) {
         ShowOrHide(GetAskCardViewButton(), true);
         return;
@@ -744,6 +752,8 @@ int CMrVtMainView::MatchRound()
 
 void CMrVtMainView::ClearTable()
 {
+    // The watchdog would start the cleared clock's ticks again.
+    StopClockWatchdog();
     StopClockTimer();
     for (int i = 0; i < kCards; ++i) {
         if (CMrVtCard* card = GetCard(i)) {
@@ -1003,6 +1013,7 @@ void CMrVtMainView::OnGameStart()
     ResetTable();
     HideWaitSolo();
     OnDealStart();
+    RefreshRankingIfNotice();
 }
 
 void CMrVtMainView::OnPlayerStarted(int chair)

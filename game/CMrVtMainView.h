@@ -59,6 +59,8 @@ public:
     // when no round runs.
     int OnCreate() override;
     void Layout() override;
+    // Between the top seats' thrown cards and the side seats', where it covers none of them.
+    void PlaceReplayPanel() override;
 
     // --- Accessors of the game ---
     int GetCardSpriteCount() override { return kCards; }
@@ -214,6 +216,8 @@ public:
     void ApplySoundSetting() override;
     void OnChangeTable() override;
     void RequestHandList();
+    // With a room notice, the advert page's "刷新排名" element is clicked (its ranking reloads).
+    void RefreshRankingIfNotice();
     // The own hand takes the pointer; every other card does not.
     void EnableOwnInput();
 

@@ -11,7 +11,6 @@
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/GameFrameLink.h"
-#include "framework/panel/AdvertBar.h"
 #include "framework/shell/ShellUtils.h"
 #include "game/CMrVtApp.h"
 #include "game/CMrVtCard.h"
@@ -23,7 +22,6 @@
 
 namespace {
 
-constexpr char kRefreshRanking[] = "\xcb\xa2\xd0\xc2\xc5\xc5\xc3\xfb"; // 刷新排名
 
 } // namespace
 
@@ -112,16 +110,7 @@ public:
         view_.settlement_.Centre();
         view_.settlement_.Show();
     }
-    void RefreshRankingIfNotice() override
-    {
-        CGameApp* app = ::GetApp();
-        if (app == nullptr || app->GetNoticeText().empty() || app->GetGameFrame() == nullptr) {
-            return;
-        }
-        if (auto* advert = dynamic_cast<AdvertBar*>(app->GetGameFrame()->FindSubSystemObject("AdvertBar"))) {
-            advert->ClickPageElement(kRefreshRanking);
-        }
-    }
+    void RefreshRankingIfNotice() override { view_.RefreshRankingIfNotice(); }
     // The match's end and result wait in the root object's sequencer until the round's time-out.
     void HoldMatchEvents() override
     {

@@ -4,6 +4,8 @@
 
 #include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkSettings.h"
+#include "framework/core/GameFrameLink.h"
+#include "framework/panel/AdvertBar.h"
 #include "game/CMrVtApp.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtMainView.h"
@@ -20,6 +22,7 @@ constexpr std::int32_t kRelayVoice = 19840343;
 constexpr std::int32_t kRelayShare = 19840346;
 // Where the share button's picture and page go: the game ini's settings, none by default.
 constexpr char kShareSection[] = "SHARE";
+constexpr char kRefreshRanking[] = "\xcb\xa2\xd0\xc2\xc5\xc5\xc3\xfb"; // 刷新排名
 
 } // namespace
 
@@ -120,5 +123,16 @@ void CMrVtMainView::RefreshCardSprites()
         if (CMrVtCard* card = GetCard(i)) {
             card->Refresh();
         }
+    }
+}
+
+void CMrVtMainView::RefreshRankingIfNotice()
+{
+    CGameApp* app = ::GetApp();
+    if (app == nullptr || app->GetNoticeText().empty() || app->GetGameFrame() == nullptr) {
+        return;
+    }
+    if (auto* advert = dynamic_cast<AdvertBar*>(app->GetGameFrame()->FindSubSystemObject("AdvertBar"))) {
+        advert->ClickPageElement(kRefreshRanking);
     }
 }

@@ -593,6 +593,9 @@ void CMrVtMainView::StopClockTimer()
 void CMrVtMainView::StartClockWatchdog()
 {
     StopClockWatchdog();
+    if (clockTask_ == 0) {
+        return; // no clock runs (a replay): nothing to watch
+    }
     const EventRecord tick{GetId(), kEventWatchdog, 0, 0};
     watchdogTask_ = AddRepeatTask(1000, 0, &tick);
 }
@@ -949,7 +952,7 @@ void CMrVtMainView::OnPlayStartTimer()
     if (data != nullptr) {
         MoveClock(data->GetCurrentChair(), data->GetThrowWait());
     }
-    if (ImageNumberObject* clock = GetClock()) {
+    if (ImageNumberObject* clock = GetClock(); clock != nullptr && clockTask_ != 0) {
         clock->Show();
         clock->Invalidate();
     }

@@ -4,6 +4,7 @@
 #include "game/CMrVtMainView.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "cardgame/CCardConnection.h"
 #include "cardgame/CardRelayCode.h"
@@ -130,6 +131,11 @@ void CMrVtMainView::RestoreTable()
         }
     }
     if (app != nullptr) {
+        // The side panel's score table shows the rounds the server counted, as it does live.
+        static_assert(kHistoryRows == CGameApp::kMaxSeats && kHistoryBouts == CGameApp::kHistoryRounds);
+        CGameApp::SeatValues totals{};
+        std::copy(std::begin(play.nScoreTotals), std::end(play.nScoreTotals), totals.begin());
+        app->SetScoreHistory(play.nScoreHistory, totals, start.nBout - 1);
         app->NotifyAdvertBar();
     }
 }

@@ -165,6 +165,10 @@ public:
     virtual void ClearExtra();
     // Adds one round: values[i] for each seat below the seat count. Returns the round count.
     virtual int AddScoreHistory(const SeatValues& values);
+    // The whole history as a server's table record holds it (a reconnect): each seat's ring of
+    // rounds, its total, and the rounds played (below 0 counts as none).
+    void SetScoreHistory(const std::int32_t (&rings)[kMaxSeats][kHistoryRounds], const SeatValues& totals,
+                         int rounds);
     // Events 80000054 to "AdvertBar", 80000055 and 80000056 to "UserListBar".
     virtual void NotifyAdvertBar();
     virtual void RefreshUserList();
@@ -312,8 +316,12 @@ public:
     void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon);
     void ShowChoiceBoard(const std::string& text, const std::string& linkUrl, int linkKind, int seconds, int style,
                          const std::string& icon, const std::string& okImage, const std::string& cancelImage);
-    // Event 80000057 with the text (chat markup) to "SubSystem".
+    // Event 80000057 with the text (chat markup) to "SubSystem"; nothing while the chat is quiet.
     void PostChatText(const std::string& text);
+    // While quiet, the game's own chat lines and the players' chat lines are not posted (a replay
+    // plays again the steps whose lines are in the chat already).
+    void SetChatQuiet(bool quiet) { chatQuiet_ = quiet; }
+    bool IsChatQuiet() const { return chatQuiet_; }
     // Opens an http or https page (signed: with the lobby's signature) in the user's browser on a
     // thread of its own, which then posts kWebPageDone to the main window with a heap WebPageRequest
     // that the window frees. The status text names the page meanwhile. Other URLs are refused.
@@ -481,6 +489,7 @@ private:
     bool SendToLobby(std::uintptr_t type, const std::uint8_t* record, std::size_t length, WPARAM wParam);
 
     bool replayMode_ = false;
+    bool chatQuiet_ = false;
     bool standalone_ = false;
     bool matchMode_ = false;
     bool gamePlaying_ = false;

@@ -240,6 +240,16 @@ int CGameApp::AddScoreHistory(const SeatValues& values)
     return ++historyRounds_;
 }
 
+void CGameApp::SetScoreHistory(const std::int32_t (&rings)[kMaxSeats][kHistoryRounds], const SeatValues& totals,
+                               int rounds)
+{
+    for (int seat = 0; seat < kMaxSeats; ++seat) {
+        std::copy(std::begin(rings[seat]), std::end(rings[seat]), std::begin(history_[seat]));
+        historyTotals_[seat] = totals[static_cast<std::size_t>(seat)];
+    }
+    historyRounds_ = std::max(rounds, 0);
+}
+
 std::int32_t CGameApp::GetHistoryValue(int seat, int slot) const
 {
     if (IsBadSeat(seat) || slot < 0 || slot >= kHistoryRounds) {
@@ -611,7 +621,7 @@ void CGameApp::ShowChoiceBoard(const std::string& text, const std::string& linkU
 void CGameApp::PostChatText(const std::string& text)
 {
     BaseObject* subSystem = GetSubSystem();
-    if (subSystem == nullptr) {
+    if (subSystem == nullptr || chatQuiet_) {
         return;
     }
     // The side panel reads the text during the call; it stays ours.

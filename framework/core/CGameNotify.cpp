@@ -462,7 +462,9 @@ int CGameNotify::OnServerText(const std::uint8_t* body, std::size_t length)
 int CGameNotify::OnChatText(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    SendTo(app_.GetSubSystem(), kEventChatText, BodyParam(body));
+    if (!app_.IsChatQuiet()) {
+        SendTo(app_.GetSubSystem(), kEventChatText, BodyParam(body));
+    }
     return 1;
 }
 

@@ -320,6 +320,7 @@ std::int64_t ReplayPanel::PlayStep()
     const std::uint32_t time = step->timeMs;
     const std::int32_t next = step->next;
     lastStepTime_ = time;
+    QuietChatBehind();
     DispatchReplayedMessage(id, body.data(), body.size());
     if (id == kSnapshotAfterId) {
         if (const auto snapshot = replay_.GetSnapshot()) {
@@ -334,6 +335,8 @@ std::int64_t ReplayPanel::PlayStep()
         }
     }
     ++stepIndex_;
+    chattedSteps_ = std::max(chattedSteps_, stepIndex_);
+    QuietChatBehind();
     if (stepIndex_ >= replay_.GetStepCount()) {
         return -1;
     }
@@ -384,6 +387,17 @@ void ReplayPanel::Rewind()
     cursor_ = GetStepsOffset();
     stepIndex_ = 0;
     lastStepTime_ = 0;
+    QuietChatBehind();
+}
+
+void ReplayPanel::QuietChatBehind()
+{
+    // Behind the furthest step played since the file was loaded (the replay went back), the steps
+    // and what they set going (the deal's announcements come from its tasks) wrote their chat lines
+    // the first time: they are not written again.
+    if (CGameApp* app = App()) {
+        app->SetChatQuiet(stepIndex_ < chattedSteps_);
+    }
 }
 
 void ReplayPanel::SeekToStep(int n)
@@ -437,6 +451,8 @@ int ReplayPanel::OpenFile(const std::string& path)
     if (SliderObject* slider = GetSlider()) {
         slider->SetInteractive(true);
     }
+    // The time stands on the board from the first step on, not only once a button was pressed.
+    UpdateTimeLabel();
     return 1;
 }
 
@@ -458,6 +474,7 @@ int ReplayPanel::LoadReplay(const std::uint8_t* data, std::size_t size)
         }
         return 0;
     }
+    chattedSteps_ = 0;
     Rewind();
     return 1;
 }

@@ -153,6 +153,8 @@ protected:
     std::uint32_t GetDuration() const { return replay_.GetDurationMs(); }
     // Rewinds to the first step without playing it.
     void Rewind();
+    // The application's chat is quiet while the cursor lies behind the furthest step played.
+    void QuietChatBehind();
     void EndPendingTask();
     // Whether a set step-back lock keeps the step-back button disabled.
     virtual bool StepBackLockApplies() const { return true; }
@@ -176,6 +178,8 @@ private:
     std::int64_t nextScheduledTime_ = 0;
     std::int32_t cursor_ = 0;
     int stepIndex_ = 0;
+    // How many steps from the first have had their chat lines written since the replay was loaded.
+    int chattedSteps_ = 0;
     DWORD recordingStartTick_ = 0;
     std::uint32_t lastStepTime_ = 0;
     bool playing_ = false;

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -21,15 +22,20 @@
 #include "framework/shell/ReplayHeader1.h"
 #include "framework/shell/ReplayRecorder1.h"
 #include "framework/shell/ReplayStepHeader.h"
+#include "framework/shell/ShellResourceNames.h"
 #include "game/CMrVtCard.h"
+#include "game/CMrVtGameFrame.h"
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtNotify.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "tests/cardgame/CardViewFixture.h"
+#include "tests/framework/core/SettingsFolders.h"
 #include "tests/game/GameScene.h"
+#include "tests/game/MrVtTestFrame.h"
 #include "tests/support/TempFolder.h"
 #include "tests/tools/RawRoundDriver.h"
 #include "tests/tools/TableServerHarness.h"
@@ -240,6 +246,108 @@ TEST_F(ReplayRound, TheRecordedRoundPlaysBackToTheLiveTableAndSeeksToItsMiddle)
     panel->SeekToTime(middleMs + 1);
     replay.scene.Scene().AdvanceMs(5000);
     EXPECT_TRUE(replay.State() == middle) << "the middle of the replay";
+}
+
+// The replay played in the window's way: the panel's buttons pressed through the engine's input.
+// Stepping back replays the round from its first step, and every chat line the round wrote (the
+// enthronement's comes from the deal's tasks) stands once; the controls of a player and the turn
+// clock stay away, and the panel lies clear of the cards.
+TEST_F(ReplayRound, StepsBackByThePanelsButtonWriteNoChatLineTwiceAndShowNoPlayersControls)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    TableScene replay("X");
+    replay.scene.AddSkinImages(kShellSkinImages);
+    ChatRecorder chat;
+    replay.scene.App().frame.subSystem = &chat;
+    replay.scene.App().SetReplayMode(1);
+    replay.AddView();
+    auto* panel = dynamic_cast<ReplayRecorder1*>(replay.scene.Scene().Root().GetObject(replay.view->GetTableChildId()));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->OpenFile(path), 1);
+    replay.view->Start();
+    ControlScene& scene = replay.scene.Scene();
+    const auto press = [&](ReplayPanel::Button which) {
+        ButtonObject* button = panel->GetButton(which);
+        ASSERT_NE(button, nullptr);
+        const int x = static_cast<int>(button->GetX());
+        const int y = static_cast<int>(button->GetY());
+        scene.User().Move(x, y);
+        scene.User().Click(x, y);
+        scene.NextUpdate();
+        scene.NextUpdate();
+        // What the steps set going (the deal, the announcements) runs its course.
+        scene.AdvanceMs(8000);
+    };
+    const auto enthroned = [&] {
+        return std::count_if(chat.texts.begin(), chat.texts.end(), [](const std::string& text) {
+            return text.find("\xA1\xBE\xB5\xC7\xBB\xF9\xA1\xBF") != std::string::npos; // 【登基】
+        });
+    };
+    // Step by step into the play.
+    while (panel->GetStepIndex() < 40 && enthroned() == 0) {
+        ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
+    }
+    ASSERT_EQ(enthroned(), 1) << "the round's enthronement is in the chat";
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
+    }
+    const int reached = panel->GetStepIndex();
+    const std::size_t lines = chat.texts.size();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepBack));
+    }
+    EXPECT_EQ(panel->GetStepIndex(), reached - 3);
+    EXPECT_EQ(chat.texts.size(), lines) << "stepping back writes no line";
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
+    }
+    EXPECT_EQ(chat.texts.size(), lines) << "the steps played again write no line again";
+    EXPECT_EQ(enthroned(), 1);
+    ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
+    // The controls of a player and the clock are not the viewer's.
+    for (ButtonObject* button : {replay.view->GetAutoPlayButton(), replay.view->GetVoiceButton(),
+                                 replay.view->GetThrowButton(), replay.view->GetPassButton()}) {
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->IsShown(), 0);
+    }
+    EXPECT_EQ(replay.view->GetClock()->IsShown(), 0) << "no clock counts a recorded turn";
+    // Nothing of the round goes to a server.
+    EXPECT_TRUE(replay.connection.throws.empty());
+    EXPECT_TRUE(replay.connection.passes.empty());
+    replay.scene.App().frame.subSystem = nullptr;
+}
+
+// The game's own application plays the file in its root object's table view: a replay has no
+// server, and nothing the viewer's table does while the round plays tries to reach one (the
+// network library logs every request that finds no connection).
+TEST_F(ReplayRound, TheGamesViewerSendsNoRequestWhileTheRoundPlays)
+{
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    SettingsFolders folders;
+    MrVtTestApp app;
+    app.SetGameFrame(nullptr);
+    app.SetReplayMode(1);
+    ControlScene scene{1280, 800};
+    auto* frame = scene.Add<CMrVtGameFrame>();
+    frame->Layout();
+    auto* view = dynamic_cast<CMrVtMainView*>(frame->GetMainGame());
+    ASSERT_NE(view, nullptr);
+    auto* panel = dynamic_cast<ReplayPanel*>(scene.Root().GetObject(view->GetTableChildId()));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->OpenFile(path), 1);
+    while (panel->PlayStep() >= 0) {
+        scene.AdvanceMs(3000);
+    }
+    scene.AdvanceMs(30000);
+    std::string logged;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(platform::ProgramFolder()))) {
+        if (entry.path().filename().string().rfind("ZEKLog", 0) == 0) {
+            const auto bytes = Slurp(entry.path().string());
+            logged.append(bytes.begin(), bytes.end());
+        }
+    }
+    EXPECT_EQ(logged.find("not connected"), std::string::npos) << logged;
+    EXPECT_EQ(logged.find("could not be sent"), std::string::npos) << logged;
 }
 
 TEST_F(ReplayRound, DamagedCopiesAreRefusedWithTheBoard)

@@ -106,6 +106,26 @@ TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringPlayRestoresTheHandsTheTurnTheC
     EXPECT_EQ(connection.CountRelays(kRelayPresent), 1u) << "the server hears the client is back";
 }
 
+// The side panel's score table after a reconnect shows the rounds the server counted before it.
+TEST_F(CMrVtMainViewRestoreTest, AReconnectGivesTheSidePanelTheServersScoreHistoryAndBout)
+{
+    SetOwn(2);
+    table.DealHands(0, Hands());
+    table.StartPlay(kModeHiddenGuard);
+    TableRecord record = table.BuildTableRecord(2, false);
+    record.start.nBout = 4; // three rounds played before this one
+    for (int seat = 0; seat < 5; ++seat) {
+        for (int round = 0; round < 3; ++round) {
+            record.play.nScoreHistory[seat][round] = (seat + 1) * 10 + round;
+        }
+        record.play.nScoreTotals[seat] = (seat + 1) * 30 + 3;
+    }
+    Restore(record);
+    EXPECT_EQ(scene.App().GetHistoryRounds(), 3);
+    EXPECT_EQ(scene.App().GetHistoryValue(3, 2), 42);
+    EXPECT_EQ(scene.App().GetHistoryTotal(4), 153);
+}
+
 TEST_F(CMrVtMainViewRestoreTest, AReconnectWithTheGuardRevealedKnowsEveryRole)
 {
     SetOwn(2);

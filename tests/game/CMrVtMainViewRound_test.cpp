@@ -1,7 +1,8 @@
 // The role choice and its announcements on the real table view, reached through the game's
 // dispatcher: the enthronement at the emperor's seat, the choice taken with a button and timed
 // out, the roles each client may know, a card request, the countdown where it can be read, and the
-// voices in each player's voice.
+// voices in each player's voice; the voice menu on its button, the cleared table's clock and the
+// advert page's ranking at a start.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,8 +13,10 @@
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "framework/panel/AdvertBar.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtPlayerBoard.h"
+#include "game/CMrVtVoiceMenu.h"
 #include "game/CMrVtVoicePicker.h"
 #include "game/MrVtChatLines.h"
 #include "tests/game/MrVtViewFixture.h"
@@ -270,6 +273,59 @@ TEST_F(CMrVtMainViewRoundTest, APhraseIsHeardInTheSpeakersVoiceAndAChairOutOfRan
     DispatchInts(GM_VOICE, {4, 3});
     DispatchInts(GM_VOICE, {5, 3});
     EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"woman_vt_" + phrase, "man_vt_" + phrase}));
+}
+
+// The voice menu that its button opened stays on the button when the table is resized.
+TEST_F(CMrVtMainViewRoundTest, TheVoiceMenuKeepsToItsButtonWhenTheTableIsResized)
+{
+    view->ShowExtraControls(1);
+    ButtonObject* voice = view->GetVoiceButton();
+    ASSERT_NE(voice, nullptr);
+    const int x = static_cast<int>(voice->GetX());
+    const int y = static_cast<int>(voice->GetY());
+    scene.Scene().User().Move(x, y);
+    scene.Scene().User().Click(x, y);
+    scene.Scene().NextUpdate();
+    scene.Scene().NextUpdate();
+    BaseObject* menu = view->GetVoicePicker()->GetMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(menu->IsShown(), 0) << "the button opened it";
+    view->SetRect(RECT{CardScene::kLeft, CardScene::kTop, CardScene::kLeft + 1000, CardScene::kTop + 600});
+    view->Layout();
+    EXPECT_EQ(menu->GetRight(), voice->GetRight());
+    EXPECT_EQ(menu->GetBottom(), voice->GetTop() - 8);
+}
+
+// A clock left standing after the table was cleared does not count: nothing ticks it.
+TEST_F(CMrVtMainViewRoundTest, AClearedTableRunsNoClock)
+{
+    StartRound(MakeStart(0, 1));
+    Post(80000154); // the play's start, which starts the clock and its watchdog
+    view->ClearTable();
+    ImageNumberObject* clock = view->GetClock();
+    clock->SetValue(10);
+    clock->Show();
+    AdvanceMs(5000);
+    EXPECT_EQ(clock->GetValue(), 10);
+}
+
+// With a room notice, each round's start has the advert page reload its ranking.
+class RankingProbe : public AdvertBar {
+public:
+    void ClickPageElement(const char* id) override { clicked.emplace_back(id); }
+    std::vector<std::string> clicked;
+};
+
+TEST_F(CMrVtMainViewRoundTest, ARoundsStartReloadsTheAdvertPagesRankingWhenTheRoomHasANotice)
+{
+    RankingProbe advert;
+    scene.App().frame.sidePanel["AdvertBar"] = &advert;
+    StartRound(MakeStart(0, 1));
+    EXPECT_TRUE(advert.clicked.empty()) << "no notice, no ranking";
+    scene.App().SetNoticeText("notice");
+    StartRound(MakeStart(0, 1));
+    EXPECT_EQ(advert.clicked, std::vector<std::string>{"\xCB\xA2\xD0\xC2\xC5\xC5\xC3\xFB"}); // 刷新排名
+    scene.App().frame.sidePanel.erase("AdvertBar");
 }
 
 } // namespace
