@@ -139,6 +139,8 @@ public:
     // A pick that leaves 出牌 grey on a following turn when no cards of the hand beat the standing
     // throw: the pass prompt says so.
     void ExplainRefusedPick();
+    // The own hand's first set that beats the standing throw, into ids; its card count, 0 for none.
+    int BeatingFromStart(IdList& ids);
     // The card layer's order, then each value's count on the own card of that value with the lowest
     // position index (the others 0).
     void SortHand(int mode) override;

@@ -20,11 +20,6 @@
 #include "game/GameRecords.h"
 #include "game/MrVtRoundEnd.h"
 
-namespace {
-
-
-} // namespace
-
 // What the round's end asks of the view, answered by the view's own operations.
 class CMrVtMainView::RoundEndHost : public MrVtRoundEndHost {
 public:

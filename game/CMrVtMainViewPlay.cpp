@@ -120,13 +120,8 @@ void CMrVtMainView::ExplainRefusedPick()
         LastThrowChair() == -1 || IsLive(GetThrowButton()) || !IsLive(GetPassButton())) {
         return;
     }
-    IdList hand;
-    const int n = GetHandIds(hand);
     IdList ids = NoIds();
-    UniteRecord none;
-    none.Clear();
-    UniteRecord found;
-    if (SearchBeating(hand.data(), n, ids.data(), kIdList, LastThrowUnite(), none, found) == 0) {
+    if (BeatingFromStart(ids) == 0) {
         ShowPassHint();
     }
 }
@@ -206,19 +201,24 @@ void CMrVtMainView::AutoSelectBeating()
         return;
     }
     UnselectAll();
-    IdList hand;
-    const int n = GetHandIds(hand);
     IdList ids = NoIds();
-    UniteRecord none;
-    none.Clear();
-    UniteRecord found;
-    const int count = SearchBeating(hand.data(), n, ids.data(), kIdList, LastThrowUnite(), none, found);
+    const int count = BeatingFromStart(ids);
     if (count == 0) {
         return;
     }
     SelectIds(ids.data(), count);
     UpdateThrowButton();
     PlaySoundNamed(kSndHitCard);
+}
+
+int CMrVtMainView::BeatingFromStart(IdList& ids)
+{
+    IdList hand;
+    const int n = GetHandIds(hand);
+    UniteRecord none;
+    none.Clear();
+    UniteRecord found;
+    return SearchBeating(hand.data(), n, ids.data(), kIdList, LastThrowUnite(), none, found);
 }
 
 namespace {

@@ -167,8 +167,7 @@ public:
     virtual int AddScoreHistory(const SeatValues& values);
     // The whole history as a server's table record holds it (a reconnect): each seat's ring of
     // rounds, its total, and the rounds played (below 0 counts as none).
-    void SetScoreHistory(const std::int32_t (&rings)[kMaxSeats][kHistoryRounds], const SeatValues& totals,
-                         int rounds);
+    void SetScoreHistory(const std::int32_t (&rings)[kMaxSeats][kHistoryRounds], const SeatValues& totals, int rounds);
     // Events 80000054 to "AdvertBar", 80000055 and 80000056 to "UserListBar".
     virtual void NotifyAdvertBar();
     virtual void RefreshUserList();
