@@ -30,10 +30,11 @@ using Point = ReplayWindow::Point;
 constexpr std::int32_t kUser = 1001;
 constexpr int kChair = 1;
 
-// In a 1280 x 800 screen: the panel's folder button, the menu's first item, and the rows of the
-// own hand.
-constexpr Point kFolder{676, 410};
-constexpr Point kFirstItem{495, 365};
+// In a 1280 x 800 screen: the panel's folder button (the panel lies between the top seats' thrown
+// cards and the side seats'), the menu's first item just above the panel, and the rows of the own
+// hand.
+constexpr Point kFolder{676, 321};
+constexpr Point kFirstItem{495, 276};
 constexpr int kHandTop = 625;
 constexpr int kHandBottom = 745;
 

@@ -21,11 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 using Point = ReplayWindow::Point;
 
-// Where the panel's parts stand in a 1280 x 800 screen that the window fills: the panel lies in the
-// middle of the table.
-constexpr Point kPlay{315, 409};
-constexpr Point kSliderMiddle{500, 409};
-constexpr Point kSliderEnd{575, 409};
+// Where the panel's parts stand in a 1280 x 800 screen that the window fills: the panel lies across
+// the middle of the table, between the top seats' thrown cards and the side seats'.
+constexpr Point kPlay{315, 320};
+constexpr Point kSliderMiddle{500, 320};
+constexpr Point kSliderEnd{575, 320};
 
 class RoundXvfbReplay : public ::testing::Test {
 protected:
