@@ -1271,9 +1271,12 @@ void CMrVtMainView::OnHandList(const HandCheckBody& list)
     }
     ZekLog("check card not same, updata!");
     const int previous = PrevChair(own);
-    const auto give = [this](CMrVtCard* card, int chair, std::int32_t id, bool faceUp) {
+    // The guard mark goes with the guard card, not with the sprite that showed it.
+    const std::int32_t guardCard = GetGameData() != nullptr ? GetGameData()->GetStartRecord().nGuardCardID : -1;
+    const auto give = [this, guardCard](CMrVtCard* card, int chair, std::int32_t id, bool faceUp) {
         card->SetChair(chair);
         card->SetCardId(id);
+        card->SetGuardMark(id != -1 && id == guardCard);
         card->SetSeat(ChairToSeat2(chair, 0));
         card->SetFaceUp(faceUp);
         card->SetCardState(CCardSprite::kStateInHand);

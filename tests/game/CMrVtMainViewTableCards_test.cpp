@@ -5,7 +5,9 @@
 // seat until the turn comes back to the seat, and a trick won clears the table and its signs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -130,16 +132,15 @@ protected:
         record.Write(body.data());
         Dispatch(kThrowNotify, body);
     }
-    // The card list of the game's rules, with one card of the chair given to another.
-    void HandList(int from, int to)
+    // The card list of the game's rules, with the cards named given to other holders.
+    void HandList(const std::map<std::int32_t, int>& moved)
     {
         Bytes body(HandCheckBody::kBytes);
         std::size_t e = 0;
-        bool moved = false;
         for (int chair = 0; chair < 5; ++chair) {
             for (const std::int32_t id : table.Hand(chair)) {
-                const int holder = chair == from && !moved ? to : chair;
-                moved = moved || chair == from;
+                const auto move = moved.find(id);
+                const int holder = move != moved.end() ? move->second : chair;
                 platform::StoreLe32(body.data() + 12 * e, static_cast<std::uint32_t>(id));
                 platform::StoreLe32(body.data() + 12 * e + 4, 1);
                 platform::StoreLe32(body.data() + 12 * e + 8, static_cast<std::uint32_t>(holder));
@@ -184,7 +185,7 @@ TEST_F(CMrVtMainViewTableCardsTest, TheCountersFollowAReconnectEveryThrowAndTheH
     ExpectCountersMatchHands("after chair 4 threw a card");
     Throw(3, {54});
     ExpectCountersMatchHands("after chair 3 threw a card");
-    HandList(1, 3);
+    HandList({{table.Hand(1)[0], 3}});
     ExpectCountersMatchHands("after the hand list gave a card of chair 1 to chair 3");
 }
 
@@ -219,6 +220,43 @@ TEST_F(CMrVtMainViewTableCardsTest, AThrowStaysUntilItsSeatsTurnAndAWonTrickClea
         EXPECT_TRUE(OnTable(chair).empty()) << "chair " << chair << "'s cards after the trick";
         EXPECT_FALSE(SignShown(chair)) << "chair " << chair << "'s sign after the trick";
     }
+}
+
+// The guard mark belongs to the guard card: a hand list that takes the own guard card away and
+// gives the own hand another card in its place leaves no own card marked.
+TEST_F(CMrVtMainViewTableCardsTest, TheGuardMarkLeavesWithTheGuardCardInAHandList)
+{
+    table.DealHands(0, Hands());
+    const TableRecord first = table.BuildTableRecord(0, false);
+    const int guard = first.start.nGuardChair;
+    const std::int32_t guardCard = first.start.nGuardCardID;
+    ASSERT_GE(guard, 0);
+    // Dealt again from the guard, the guard card first: its sprite comes before every sprite of
+    // the chair before the guard's, which the list's mending takes from first.
+    std::array<std::vector<std::int32_t>, 5> hands = Hands();
+    std::vector<std::int32_t>& held = hands[static_cast<std::size_t>(guard)];
+    held.erase(std::find(held.begin(), held.end(), guardCard));
+    held.insert(held.begin(), guardCard);
+    table.DealHands(guard, hands);
+    table.StartPlay(kModeOpenGuard);
+    ASSERT_EQ(table.BuildTableRecord(guard, false).start.nGuardCardID, guardCard);
+    SetOwn(guard);
+    Restore(table.BuildTableRecord(guard, false));
+    const auto marked = [&](int chair) {
+        std::vector<std::int32_t> ids;
+        for (CMrVtCard* card : HandOf(chair)) {
+            if (card->HasGuardMark() || (card->GetMarkSprite() != nullptr && card->GetMarkSprite()->IsShown() != 0)) {
+                ids.push_back(card->GetCardId());
+            }
+        }
+        return ids;
+    };
+    ASSERT_EQ(marked(guard), (std::vector<std::int32_t>{guardCard}));
+    const int previous = (guard + 4) % 5;
+    const std::int32_t other = table.Hand(previous)[0];
+    HandList({{guardCard, previous}, {other, guard}});
+    ASSERT_EQ(HandOf(guard).size(), table.Hand(guard).size());
+    EXPECT_TRUE(marked(guard).empty()) << "card " << other << " came in the guard card's place";
 }
 
 } // namespace
