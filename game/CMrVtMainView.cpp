@@ -613,18 +613,24 @@ void CMrVtMainView::ShowCardsLeft(int chair, int count)
     if (count <= 0) {
         return;
     }
-    // Below the hand: below the left seat's first card, the other seats' last one (the lowest of a
-    // shown hand at the right). The side seats' cards lie turned, so their height on the screen is
-    // the card's width. The counter's anchor is its right edge: half its width right of the card's
-    // middle centres it there, clear of the left seat's plate.
-    const bool top = seat == 2 || seat == 3;
+    // Below the hand, under the left seat's first card and the other seats' last one (the lowest
+    // of a shown hand at the right), and below every card of a shown hand that lies in two rows.
+    // The side seats' cards lie turned, so their height on the screen is the card's width. The
+    // counter's anchor is its right edge: half its width right of the card's middle centres it
+    // there, clear of the left seat's plate.
     CMrVtCard* card = FindHandCard(chair, seat == 1 ? 0 : count - 1);
     if (card == nullptr) {
         return;
     }
-    const double half = (top ? card->GetSmallHeight() : card->GetSmallWidth()) / 2.0;
+    const double half = (seat == 2 || seat == 3 ? card->GetSmallHeight() : card->GetSmallWidth()) / 2.0;
+    double lowest = card->GetY();
+    for (int index = 0; index < count; ++index) {
+        if (CMrVtCard* other = FindHandCard(chair, index)) {
+            lowest = std::max(lowest, other->GetY());
+        }
+    }
     board->MoveCardsLeft(card->GetX() + board->GetCounterWidth() / 2.0,
-                         card->GetY() + half + board->GetCounterHeight() / 2.0 + 5);
+                         lowest + half + board->GetCounterHeight() / 2.0 + 5);
 }
 
 CMrVtCard* CMrVtMainView::FindHandCard(int chair, int index)

@@ -77,15 +77,20 @@ protected:
             EXPECT_EQ(counter->GetValue(), static_cast<int>(hand.size())) << "chair " << chair;
             CanvasObject* face = counter->GetFace();
             ASSERT_NE(face, nullptr);
+            // A side seat's card lies turned: its height on the screen is its width.
+            const bool turned = board->GetSeat() == 1 || board->GetSeat() == 4;
+            double left = 1e9;
+            double right = -1e9;
             for (CMrVtCard* card : hand) {
                 SpriteObject* main = card->GetMainSprite();
-                // A side seat's card lies turned: its height on the screen is its width.
-                const bool turned = board->GetSeat() == 1 || board->GetSeat() == 4;
                 const double halfHigh = (turned ? main->GetWidth() : main->GetHeight()) / 2;
+                const double halfWide = (turned ? main->GetHeight() : main->GetWidth()) / 2;
                 EXPECT_GE(face->GetTop(), card->GetY() + halfHigh) << "chair " << chair << ": below its cards";
-                EXPECT_LE(face->GetLeft(), card->GetX());
-                EXPECT_GE(face->GetRight(), card->GetX()) << "chair " << chair << ": under its cards";
+                left = std::min(left, card->GetX() - halfWide);
+                right = std::max(right, card->GetX() + halfWide);
             }
+            EXPECT_GE(face->GetLeft(), left) << "chair " << chair << ": under its cards";
+            EXPECT_LE(face->GetRight(), right) << "chair " << chair << ": under its cards";
             CanvasObject* plate = board->GetNamePlate();
             const bool apart = face->GetLeft() >= plate->GetRight() || face->GetRight() <= plate->GetLeft() ||
                                face->GetTop() >= plate->GetBottom() || face->GetBottom() <= plate->GetTop();
@@ -187,6 +192,24 @@ TEST_F(CMrVtMainViewTableCardsTest, TheCountersFollowAReconnectEveryThrowAndTheH
     ExpectCountersMatchHands("after chair 3 threw a card");
     HandList({{table.Hand(1)[0], 3}});
     ExpectCountersMatchHands("after the hand list gave a card of chair 1 to chair 3");
+    // Shown face up, a long hand lies in two rows: the counter stands below both.
+    for (const int chair : {0, 1, 3, 4}) {
+        std::vector<std::int32_t> ids;
+        for (int i = 0; i < CMrVtMainView::kCards; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == chair && card->GetCardState() == CCardSprite::kStateInHand) {
+                ids.push_back(table.Hand(chair).size() > ids.size() ? table.Hand(chair)[ids.size()] : 0);
+            }
+        }
+        DispatchInts(CCardNotify::kCardsShown, [&] {
+            std::vector<std::int32_t> body{0, chair, static_cast<std::int32_t>(ids.size())};
+            body.insert(body.end(), ids.begin(), ids.end());
+            return body;
+        }());
+        ASSERT_GT(HandOf(chair).size(), static_cast<std::size_t>(CMrVtCard::kRevealedRow));
+        ASSERT_TRUE(HandOf(chair).front()->IsFaceUp()) << chair;
+    }
+    ExpectCountersMatchHands("after the hands were shown face up");
 }
 
 // The turn goes 0, 4, 3, 2, 1: each throw stays before its seat while the others play, goes when the
