@@ -614,7 +614,7 @@ void CMrVtMainView::ShowCardsLeft(int chair, int count)
         return;
     }
     // Below the hand, under the left seat's first card and the other seats' last one (the lowest
-    // of a shown hand at the right), and below every card of a shown hand that lies in two rows.
+    // of a shown hand at the right), and below every card of a side seat's shown hand.
     // The side seats' cards lie turned, so their height on the screen is the card's width. The
     // counter's anchor is its right edge: half its width right of the card's middle centres it
     // there, clear of the left seat's plate.
@@ -622,13 +622,25 @@ void CMrVtMainView::ShowCardsLeft(int chair, int count)
     if (card == nullptr) {
         return;
     }
-    const double half = (seat == 2 || seat == 3 ? card->GetSmallHeight() : card->GetSmallWidth()) / 2.0;
+    const bool top = seat == 2 || seat == 3;
     double lowest = card->GetY();
+    double highest = card->GetY();
+    double rightmost = card->GetX();
     for (int index = 0; index < count; ++index) {
         if (CMrVtCard* other = FindHandCard(chair, index)) {
             lowest = std::max(lowest, other->GetY());
+            highest = std::min(highest, other->GetY());
+            rightmost = std::max(rightmost, other->GetX());
         }
     }
+    // A top seat's hand shown face up lies lower, where the seat's throws land below it: the
+    // counter stands right of the row instead.
+    if (top && card->IsFaceUp()) {
+        board->MoveCardsLeft(rightmost + card->GetSmallWidth() / 2.0 + 5 + board->GetCounterWidth(),
+                             (lowest + highest) / 2);
+        return;
+    }
+    const double half = (top ? card->GetSmallHeight() : card->GetSmallWidth()) / 2.0;
     board->MoveCardsLeft(card->GetX() + board->GetCounterWidth() / 2.0,
                          lowest + half + board->GetCounterHeight() / 2.0 + 5);
 }

@@ -77,20 +77,38 @@ protected:
             EXPECT_EQ(counter->GetValue(), static_cast<int>(hand.size())) << "chair " << chair;
             CanvasObject* face = counter->GetFace();
             ASSERT_NE(face, nullptr);
-            // A side seat's card lies turned: its height on the screen is its width.
+            // A side seat's card lies turned: its height on the screen is its width. A top seat's
+            // shown hand has the counter at its right, every other hand below it.
             const bool turned = board->GetSeat() == 1 || board->GetSeat() == 4;
+            const bool beside = !turned && hand.front()->IsFaceUp();
             double left = 1e9;
             double right = -1e9;
             for (CMrVtCard* card : hand) {
                 SpriteObject* main = card->GetMainSprite();
                 const double halfHigh = (turned ? main->GetWidth() : main->GetHeight()) / 2;
                 const double halfWide = (turned ? main->GetHeight() : main->GetWidth()) / 2;
-                EXPECT_GE(face->GetTop(), card->GetY() + halfHigh) << "chair " << chair << ": below its cards";
+                if (beside) {
+                    EXPECT_GE(face->GetLeft(), card->GetX() + halfWide) << "chair " << chair << ": right of its cards";
+                } else {
+                    EXPECT_GE(face->GetTop(), card->GetY() + halfHigh) << "chair " << chair << ": below its cards";
+                }
                 left = std::min(left, card->GetX() - halfWide);
                 right = std::max(right, card->GetX() + halfWide);
             }
-            EXPECT_GE(face->GetLeft(), left) << "chair " << chair << ": under its cards";
-            EXPECT_LE(face->GetRight(), right) << "chair " << chair << ": under its cards";
+            if (!beside) {
+                EXPECT_GE(face->GetLeft(), left) << "chair " << chair << ": under its cards";
+                EXPECT_LE(face->GetRight(), right) << "chair " << chair << ": under its cards";
+            }
+            for (int i = 0; i < CMrVtMainView::kCards; ++i) {
+                CMrVtCard* card = view->GetCard(i);
+                SpriteObject* main = card->GetMainSprite();
+                if (card->GetCardState() == CCardSprite::kStateOnTable && card->IsShown() != 0) {
+                    const bool clear = face->GetLeft() >= main->GetRight() || face->GetRight() <= main->GetLeft() ||
+                                       face->GetTop() >= main->GetBottom() || face->GetBottom() <= main->GetTop();
+                    EXPECT_TRUE(clear) << "chair " << chair << "'s counter is clear of the thrown card "
+                                       << card->GetCardId();
+                }
+            }
             CanvasObject* plate = board->GetNamePlate();
             const bool apart = face->GetLeft() >= plate->GetRight() || face->GetRight() <= plate->GetLeft() ||
                                face->GetTop() >= plate->GetBottom() || face->GetBottom() <= plate->GetTop();
