@@ -23,33 +23,11 @@ namespace {
 constexpr std::int32_t kRelayPresent = 19840325;
 constexpr std::int32_t kRelayChoice = 19840351;
 
-// Chair 0 (the emperor) the "5"s, "6"s, the "3" and three "4"s; chair 1 (the guard) the "7"s, "8"s
-// and the other "4"s; the others the rest.
-std::array<std::vector<std::int32_t>, 5> Hands()
-{
-    const auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b,
-                         std::initializer_list<std::int32_t> c) {
-        a.insert(a.end(), b.begin(), b.end());
-        a.insert(a.end(), c.begin(), c.end());
-        return a;
-    };
-    return {
-        join(KeptOfValue(4), KeptOfValue(5), {27, 2, 15, 41}), join(KeptOfValue(6), KeptOfValue(7), {82, 56, 69, 95}),
-        join(KeptOfValue(8), KeptOfValue(9), {0, 13, 26, 39}), join(KeptOfValue(10), KeptOfValue(11), {54, 67, 80, 93}),
-        join(KeptOfValue(12), KeptOfValue(13), {52, 53, 106, 107})};
-}
-
 class CMrVtMainViewRestoreTest : public MrVtViewTest {
 protected:
     CMrVtMainViewRestoreTest() { platform::SetProgramFolderForTesting(folder.Path()); }
     ~CMrVtMainViewRestoreTest() override { platform::SetProgramFolderForTesting({}); }
 
-    void Restore(const TableRecord& record)
-    {
-        Bytes body(TableRecord::kBytes);
-        record.Write(body.data());
-        Dispatch(CMrVtNotify::kRestore, body);
-    }
     std::vector<int> Held(int chair, int state, bool faceUpOnly)
     {
         std::vector<int> ids;
@@ -71,7 +49,7 @@ protected:
 TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringPlayRestoresTheHandsTheTurnTheClockAndTheMarks)
 {
     SetOwn(2);
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     table.StartPlay(kModeHiddenGuard);
     const std::int32_t led = KeptOfValue(4)[0];
     ASSERT_EQ(table.Throw(0, {led}), 0);
@@ -110,7 +88,7 @@ TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringPlayRestoresTheHandsTheTurnTheC
 TEST_F(CMrVtMainViewRestoreTest, AReconnectGivesTheSidePanelTheServersScoreHistoryAndBout)
 {
     SetOwn(2);
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     table.StartPlay(kModeHiddenGuard);
     TableRecord record = table.BuildTableRecord(2, false);
     record.start.nBout = 4; // three rounds played before this one
@@ -129,7 +107,7 @@ TEST_F(CMrVtMainViewRestoreTest, AReconnectGivesTheSidePanelTheServersScoreHisto
 TEST_F(CMrVtMainViewRestoreTest, AReconnectWithTheGuardRevealedKnowsEveryRole)
 {
     SetOwn(2);
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     table.StartPlay(kModeHiddenGuard);
     TableRecord record = table.BuildTableRecord(2, false);
     record.play.nGuardRevealed = 1;
@@ -142,7 +120,7 @@ TEST_F(CMrVtMainViewRestoreTest, AReconnectWithTheGuardRevealedKnowsEveryRole)
 TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringTheChoiceResumesItsCountdownLessTheTimeGone)
 {
     SetOwn(1);
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     TableRecord record = table.BuildTableRecord(1, false);
     record.start.dwStatus = 0x20001;
     record.start.nMingAnWait = 10;
@@ -165,7 +143,7 @@ TEST_F(CMrVtMainViewRestoreTest, AReconnectDuringTheChoiceResumesItsCountdownLes
 TEST_F(CMrVtMainViewRestoreTest, ADamagedTableRecordShowsNoCardThatIsNotOne)
 {
     SetOwn(2);
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     table.StartPlay(kModeOpenGuard);
     TableRecord record = table.BuildTableRecord(2, false);
     struct Damage {

@@ -28,20 +28,6 @@ namespace {
 constexpr std::int32_t kThrowNotify = 221170;
 constexpr std::int32_t kPassNotify = 223100;
 
-std::array<std::vector<std::int32_t>, 5> Hands()
-{
-    const auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b,
-                         std::initializer_list<std::int32_t> c) {
-        a.insert(a.end(), b.begin(), b.end());
-        a.insert(a.end(), c.begin(), c.end());
-        return a;
-    };
-    return {
-        join(KeptOfValue(4), KeptOfValue(5), {27, 2, 15, 41}), join(KeptOfValue(6), KeptOfValue(7), {82, 56, 69, 95}),
-        join(KeptOfValue(8), KeptOfValue(9), {0, 13, 26, 39}), join(KeptOfValue(10), KeptOfValue(11), {54, 67, 80, 93}),
-        join(KeptOfValue(12), KeptOfValue(13), {52, 53, 106, 107})};
-}
-
 class CMrVtMainViewTableCardsTest : public MrVtViewTest {
 protected:
     CMrVtMainViewTableCardsTest() { platform::SetProgramFolderForTesting(folder.Path()); }
@@ -114,12 +100,6 @@ protected:
                                face->GetTop() >= plate->GetBottom() || face->GetBottom() <= plate->GetTop();
             EXPECT_TRUE(apart) << "chair " << chair << "'s counter is clear of the name plate";
         }
-    }
-    void Restore(const TableRecord& record)
-    {
-        Bytes body(TableRecord::kBytes);
-        record.Write(body.data());
-        Dispatch(CMrVtNotify::kRestore, body);
     }
     void Pass(int chair)
     {
@@ -199,7 +179,7 @@ TEST_F(CMrVtMainViewTableCardsTest, TheCountersFollowTheDealCardByCard)
 TEST_F(CMrVtMainViewTableCardsTest, TheCountersFollowAReconnectEveryThrowAndTheHandList)
 {
     SetOwn(2);
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     table.StartPlay(kModeHiddenGuard);
     ASSERT_EQ(table.Throw(0, {KeptOfValue(5)[0]}), 0);
     Restore(table.BuildTableRecord(2, false));
@@ -235,7 +215,7 @@ TEST_F(CMrVtMainViewTableCardsTest, TheCountersFollowAReconnectEveryThrowAndTheH
 TEST_F(CMrVtMainViewTableCardsTest, AThrowStaysUntilItsSeatsTurnAndAWonTrickClearsTheTable)
 {
     SetOwn(2);
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     table.StartPlay(kModeHiddenGuard);
     Restore(table.BuildTableRecord(2, false));
     const std::int32_t five = KeptOfValue(5)[0];
@@ -267,14 +247,14 @@ TEST_F(CMrVtMainViewTableCardsTest, AThrowStaysUntilItsSeatsTurnAndAWonTrickClea
 // gives the own hand another card in its place leaves no own card marked.
 TEST_F(CMrVtMainViewTableCardsTest, TheGuardMarkLeavesWithTheGuardCardInAHandList)
 {
-    table.DealHands(0, Hands());
+    table.DealHands(0, GroupHands());
     const TableRecord first = table.BuildTableRecord(0, false);
     const int guard = first.start.nGuardChair;
     const std::int32_t guardCard = first.start.nGuardCardID;
     ASSERT_GE(guard, 0);
     // Dealt again from the guard, the guard card first: its sprite comes before every sprite of
     // the chair before the guard's, which the list's mending takes from first.
-    std::array<std::vector<std::int32_t>, 5> hands = Hands();
+    std::array<std::vector<std::int32_t>, 5> hands = GroupHands();
     std::vector<std::int32_t>& held = hands[static_cast<std::size_t>(guard)];
     held.erase(std::find(held.begin(), held.end(), guardCard));
     held.insert(held.begin(), guardCard);

@@ -141,6 +141,20 @@ bool ScriptTable::Pass(int chair, PassRecord* out)
     return true;
 }
 
+std::array<std::vector<std::int32_t>, 5> GroupHands()
+{
+    const auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b,
+                         std::initializer_list<std::int32_t> c) {
+        a.insert(a.end(), b.begin(), b.end());
+        a.insert(a.end(), c.begin(), c.end());
+        return a;
+    };
+    return {
+        join(KeptOfValue(4), KeptOfValue(5), {27, 2, 15, 41}), join(KeptOfValue(6), KeptOfValue(7), {82, 56, 69, 95}),
+        join(KeptOfValue(8), KeptOfValue(9), {0, 13, 26, 39}), join(KeptOfValue(10), KeptOfValue(11), {54, 67, 80, 93}),
+        join(KeptOfValue(12), KeptOfValue(13), {52, 53, 106, 107})};
+}
+
 std::vector<std::int32_t> ScriptTable::Hand(int chair) const
 {
     std::int32_t ids[64];

@@ -16,6 +16,10 @@ std::vector<std::int32_t> KeptOfValue(int value);
 CMrVtTable::KeySource KeysFor(const std::vector<std::int32_t>& order);
 // The entry order that deals hands[c] to chair c from the banker (each 20 ids).
 std::vector<std::int32_t> OrderFor(const std::array<std::vector<std::int32_t>, 5>& hands, int banker);
+// Hands grouped by value: chair 0 (the emperor) all "5"s and "6"s and the "3" with three "4"s;
+// chair 1 (the guard) the "7"s, "8"s and the other four "4"s; chair 2 the "9"s, "10"s and four
+// "2"s; chair 3 the "J"s, "Q"s and the other "2"s; chair 4 the "K"s, "A"s and the four jokers.
+std::array<std::vector<std::int32_t>, 5> GroupHands();
 
 // A table whose banker and shuffle the test gives, and whose state it may arrange.
 class ScriptTable : public CMrVtTable {

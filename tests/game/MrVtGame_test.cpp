@@ -49,23 +49,6 @@ protected:
     ScriptTable table;
 };
 
-// Chair 0 (the emperor): all "5"s and "6"s and the "3" with three "4"s; chair 1 (the guard): the
-// "7"s, "8"s and the other four "4"s; chair 2 the "9"s, "10"s and four "2"s; chair 3 the "J"s, "Q"s
-// and the other "2"s; chair 4 the "K"s, "A"s and the four jokers.
-std::array<std::vector<std::int32_t>, 5> GroupHands()
-{
-    const auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b,
-                         std::initializer_list<std::int32_t> c) {
-        a.insert(a.end(), b.begin(), b.end());
-        a.insert(a.end(), c.begin(), c.end());
-        return a;
-    };
-    return {
-        join(KeptOfValue(4), KeptOfValue(5), {27, 2, 15, 41}), join(KeptOfValue(6), KeptOfValue(7), {82, 56, 69, 95}),
-        join(KeptOfValue(8), KeptOfValue(9), {0, 13, 26, 39}), join(KeptOfValue(10), KeptOfValue(11), {54, 67, 80, 93}),
-        join(KeptOfValue(12), KeptOfValue(13), {52, 53, 106, 107})};
-}
-
 TEST_F(MrVtGame, OpenGuardGameToTheEnd)
 {
     table.DealHands(0, GroupHands());

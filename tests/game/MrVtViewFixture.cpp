@@ -119,6 +119,13 @@ void MrVtViewTest::StartRound(const StartRecord& start)
     AdvanceMs(30 * 110);
 }
 
+void MrVtViewTest::Restore(const TableRecord& record)
+{
+    Bytes body(TableRecord::kBytes);
+    record.Write(body.data());
+    Dispatch(CMrVtNotify::kRestore, body);
+}
+
 void MrVtViewTest::Post(std::int32_t code, std::intptr_t p1, std::intptr_t p2)
 {
     EventRecord record{view->GetId(), code, p1, p2};

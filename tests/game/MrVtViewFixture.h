@@ -49,6 +49,8 @@ protected:
     void DispatchInts(std::int32_t id, const std::vector<std::int32_t>& ints);
     // 211040 with the start record; the deal animation run to its end.
     void StartRound(const StartRecord& start);
+    // 211160 with the table record, as after a reconnect.
+    void Restore(const TableRecord& record);
     // A start record: banker 0, the emperor and guard chairs, the guard card, MingAnWait 10, the
     // emperor card 40 dealt at position 17, the own hand 10-29, no bonus sets.
     static StartRecord MakeStart(int emperor, int guard, std::int32_t guardCard = 90);
