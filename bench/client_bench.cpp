@@ -94,6 +94,7 @@ constexpr int kHintButtonY = 795;
 constexpr int kFeltX = 300;
 constexpr int kFeltY = 300;
 
+// The skin's packs, the chat's 聊天框资源包.qvr last (its name in UTF-8, as on disk).
 const char* const kPacks[] = {
     "common.qvr",         "frame.qvr", "qvface_suisui.qvr",
     "qvfaces_suisui.qvr", "sound.qvr", "\xE8\x81\x8A\xE5\xA4\xA9\xE6\xA1\x86\xE8\xB5\x84\xE6\xBA\x90\xE5\x8C\x85.qvr"};

@@ -93,6 +93,7 @@ public:
         for (int i = 0; i < 5; ++i) {
             const int x = 90 + i * 155;
             CanvasObject* board = CreateCanvas(150, 70, RGB(30, 60, 40));
+            // 宋体
             board->SetFont(14, 400, "\xCB\xCE\xCC\xE5");
             board->SetTextColour(RGB(255, 240, 200), 1.0);
             board->DrawText(56, 8, "\xCD\xE6\xBC\xD2\xA3\xBA\xB3\xC2\xB6\xFE"); // 玩家：陈二
@@ -122,6 +123,7 @@ public:
         }
         for (int i = 0; i < 20; ++i) {
             CanvasObject* label = CreateCanvas(90, 20, CanvasObject::kColourKey);
+            // 宋体
             label->SetFont(12, 400, "\xCB\xCE\xCC\xE5");
             label->SetTextColour(RGB(255, 255, 255), 1.0);
             label->DrawText(2, 2, "\xB3\xF6\xC5\xC6 \xB2\xBB\xD2\xAA"); // 出牌 不要

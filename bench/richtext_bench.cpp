@@ -47,7 +47,9 @@ constexpr double kKeystrokeGoalUs = 1000.0;
 // a third are Chinese, and an emoticon on every tenth line.
 std::vector<std::string> ChatLines(std::size_t count)
 {
+    // 你 好 世 界 中
     static const char* const kChinese[] = {"\xC4\xE3", "\xBA\xC3", "\xCA\xC0", "\xBD\xE7", "\xD6\xD0",
+                                           // 文 牌 星 玩 家
                                            "\xCE\xC4", "\xC5\xC6", "\xD0\xC7", "\xCD\xE6", "\xBC\xD2"};
     std::mt19937 random(7);
     std::vector<std::string> lines;
@@ -240,6 +242,7 @@ void BM_KeystrokeAtStart(benchmark::State& state)
     std::string text;
     std::mt19937 random(11);
     while (text.size() + 2 <= static_cast<std::size_t>(bytes)) {
+        // 中
         text += random() % 3 == 0 ? "\xD6\xD0" : (random() % 6 == 0 ? " " : "e");
     }
     text.resize(static_cast<std::size_t>(bytes), 'e');

@@ -40,9 +40,11 @@ constexpr const char* kTextThree = "\xC8\xFD";
 // \r\n<c=%d><size=16><第%d桌,第%d局>\r\n
 constexpr const char* kTextTableRound = "\r\n<c=%d><size=16><\xB5\xDA%d\xD7\xC0,\xB5\xDA%d\xBE\xD6>\r\n";
 constexpr const char* kTextSeatName = "<c=%d>[%s]";
-// <c=%d>+%d分\r\n, <c=%d> %d分\r\n, <c=%d>%d分\r\n
+// <c=%d>+%d分\r\n
 constexpr const char* kTextOwnGain = "<c=%d>+%d\xB7\xD6\r\n";
+// <c=%d> %d分\r\n
 constexpr const char* kTextOtherGain = "<c=%d> %d\xB7\xD6\r\n";
+// <c=%d>%d分\r\n
 constexpr const char* kTextLoss = "<c=%d>%d\xB7\xD6\r\n";
 // 打好牌才是关键，什么都是浮云
 constexpr const char* kTextSampleChat =

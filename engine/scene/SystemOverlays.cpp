@@ -249,8 +249,10 @@ int SystemNoteRefresh(BaseObject* target, void*, GameCore* core, std::uint32_t)
     note->Clear();
     note->BringToFront();
     char line[64];
+    // 实体:%ld
     std::snprintf(line, sizeof line, "\xCA\xB5\xCC\xE5:%ld", objects != nullptr ? long(objects->GetEntryCount()) : 0L);
     note->DrawText(0, 0, line); // 实体
+    // 事件:%ld
     std::snprintf(line, sizeof line, "\xCA\xC2\xBC\xFE:%ld", objects != nullptr ? long(objects->GetTaskCount()) : 0L);
     note->DrawText(0, 20, line); // 事件
     std::snprintf(line, sizeof line, "FPS :%0.1f", paint != nullptr ? paint->GetFps() : 0.0);

@@ -438,10 +438,12 @@ TEST(CardViewTable, TheGameStartsWithItsChatLinesAndItsBox)
     f.view->OnGameStart();
     EXPECT_EQ(f.view->GetBoard(0)->IsAvatarShown(), 0);
     ASSERT_EQ(f.chat.texts.size(), 2u);
+    // 第4桌
     EXPECT_NE(f.chat.texts[0].find("\xb5\xda"
                                    "4\xd7\xc0"),
               std::string::npos)
         << "table 4 (the fourth)";
+    // 基础分
     EXPECT_NE(f.chat.texts[1].find("\xbb\xf9\xb4\xa1\xb7\xd6"), std::string::npos) << "the base score";
     ASSERT_NE(f.view->GetInfoBox(), nullptr);
     EXPECT_NE(f.view->GetInfoBox()->IsShown(), 0);
@@ -478,6 +480,7 @@ TEST(CardViewTable, APlayersRequestToSeeTheCardsPopsUpABoxWhoseAnswerIsSent)
     f.view->OnCardViewAsked(CardViewAsk{4444, 0, 3, 0});
     ASSERT_EQ(f.scene.App().frame.poppedUp.size(), 1u);
     f.Send(80000007, 4444, 1);
+    // 允许
     EXPECT_TRUE(ChatHas(f, "\xD4\xCA\xD0\xED")) << "允许";
 }
 

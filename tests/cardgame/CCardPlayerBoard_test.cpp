@@ -95,6 +95,7 @@ TEST_F(CCardPlayerBoardTest, LongNamesAreShortenedAfterNineBytes)
         {"", ""},
         {"abcdefghi", "abcdefghi"},
         {"abcdefghij", "abcdefgh.."},
+        // 张三李四王五 张三李四..
         {"\xD5\xC5\xC8\xFD\xC0\xEE\xCB\xC4\xCD\xF5\xCE\xE5", "\xD5\xC5\xC8\xFD\xC0\xEE\xCB\xC4.."},
     };
     for (const auto& c : cases) {

@@ -24,7 +24,9 @@ TEST(CMrVtBarsTest, TheGamesPanelOffersItsNinePhrasesAndAnInputBarAsWideAsThePan
     const std::vector<std::string> phrases(bar->GetPhrases().begin(), bar->GetPhrases().end());
     ASSERT_EQ(phrases.size(), 9U);
     EXPECT_EQ(phrases[0],
+              // 快点吧，我等到花儿也谢了!
               "\xBF\xEC\xB5\xE3\xB0\xC9\xA3\xAC\xCE\xD2\xB5\xC8\xB5\xBD\xBB\xA8\xB6\xF9\xD2\xB2\xD0\xBB\xC1\xCB!");
+    // 呜呜呜~~~你们都欺负我!
     EXPECT_EQ(phrases[4], "\xCE\xD8\xCE\xD8\xCE\xD8~~~\xC4\xE3\xC3\xC7\xB6\xBC\xC6\xDB\xB8\xBA\xCE\xD2!");
     EXPECT_EQ(bar->GetQuickChatMenu()->Items().size(), 9U);
     // Choosing one sends it.

@@ -72,6 +72,7 @@ TEST(CMrVtGameFrame, TheSkinIsLoadedFromTheProgramFolderInItsOrder)
         "file|" + MakeModulePath("skins\\advertback.bmp") + "|-",
         "pack|" + MakeModulePath("skins\\frame.qvr"),
         "pack|" + MakeModulePath("skins\\common.qvr"),
+        // skins\聊天框资源包.qvr
         "pack|" + MakeModulePath("skins\\\xC1\xC4\xCC\xEC\xBF\xF2\xD7\xCA\xD4\xB4\xB0\xFC.qvr"),
         "pack|" + MakeModulePath("skins\\qvface_suisui.qvr"),
         "pack|" + MakeModulePath("skins\\qvfaces_suisui.qvr"),

@@ -54,6 +54,7 @@ TEST(ImageUpload, TheFilePartsTypeFollowsItsExtension)
         // Only the file's own name leaves the machine, never the folders it lies in.
         {"/home/someone/pictures/me.jpg", "me.jpg", "image/pjpeg"},
         {"C:\\Users\\someone\\me.gif", "me.gif", "image/gif"},
+        // /pics/盶.png 盶.png
         {"/pics/\xB1\x5C.png", "\xB1\x5C.png", "image/x-png"}, // a GBK character whose second byte is '\\'
         {"/pics/a\"\r\nX-Injected: 1.png", "a___X-Injected: 1.png", "image/x-png"},
     };

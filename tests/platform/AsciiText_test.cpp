@@ -43,6 +43,7 @@ TEST(AsciiText, TrimTakesOnlyAsciiBlanksAtTheEnds)
 
 TEST(AsciiText, CaseIsIgnoredForAsciiLettersOnly)
 {
+    // LqFNew:ABC-z你 lqfnew:abc-z你
     EXPECT_EQ(platform::AsciiLowered("LqFNew:ABC-z\xC4\xE3"), "lqfnew:abc-z\xC4\xE3");
     EXPECT_TRUE(platform::EqualsIgnoringAsciiCase("About:Blank", "about:blank"));
     EXPECT_FALSE(platform::EqualsIgnoringAsciiCase("about:blank ", "about:blank"));

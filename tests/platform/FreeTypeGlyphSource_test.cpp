@@ -60,6 +60,7 @@ TEST_F(FreeTypeGlyphSourceTest, ChineseFaceNamesFindTheInstalledCjkFonts)
 
 TEST_F(FreeTypeGlyphSourceTest, DrawsChineseAndLatinInsideTheCell)
 {
+    // 宋体 黑体
     for (const char* face : {"\xCB\xCE\xCC\xE5", "\xBA\xDA\xCC\xE5", "DejaVu Sans"}) {
         for (int size : {12, 16, 33}) {
             const int font = Open(face, size);
@@ -86,8 +87,11 @@ TEST_F(FreeTypeGlyphSourceTest, DrawsChineseAndLatinInsideTheCell)
 
 TEST_F(FreeTypeGlyphSourceTest, SynthesisesBoldAndRefusesWhatIsNoCharacter)
 {
+    // 宋体
     const int regular = Open("\xCB\xCE\xCC\xE5", 24);
+    // 宋体
     const int bold = Open("\xCB\xCE\xCC\xE5", 24, 700);
+    // 宋体
     const int italic = Open("\xCB\xCE\xCC\xE5", 24, 400, true);
     ASSERT_GT(regular, 0);
     ASSERT_NE(bold, regular);

@@ -38,6 +38,7 @@ TEST(GbkTest, ConvertsBothWaysAndBack)
          "\x81\x5C"
          "\\",
          "乗\\"}, // 乗
+        // 癆癮
         {"trail bytes that are ASCII letters", "\xB0\x41\xB0\x61", "癆癮"},
         {"euro sign of code page 936", "\x80", "€"},
         {"game text", "\xC4\xA3\xBF\xE9:<%s>", "模块:<%s>"}, // 模块:<%s>
@@ -77,9 +78,14 @@ TEST(GbkTest, BytesThatAreNotGbkBecomeReplacementCharacters)
 TEST(GbkTest, Utf8ThatGbkCannotHoldBecomesQuestionMarks)
 {
     const RoundTrip cases[] = {
-        {"emoji is one character", "a?b", "a😀b"},       {"Thai letter", "?", "ก"},
-        {"truncated sequence", "x?", "x\xE4\xB8"},      {"overlong slash", "??", "\xC0\xAF"},
-        {"surrogate half", "???", "\xED\xA0\x80"},      {"stray continuation byte", "?\xD6\xD0", "\x80中"},
+        {"emoji is one character", "a?b", "a😀b"},
+        {"Thai letter", "?", "ก"},
+        // x涓 蜡
+        {"truncated sequence", "x?", "x\xE4\xB8"},
+        {"overlong slash", "??", "\xC0\xAF"},
+        // ?中
+        {"surrogate half", "???", "\xED\xA0\x80"},
+        {"stray continuation byte", "?\xD6\xD0", "\x80中"},
         {"above U+10FFFF", "????", "\xF4\x90\x80\x80"},
     };
     for (const RoundTrip& c : cases) {
@@ -93,6 +99,7 @@ TEST(GbkTest, LongTextsConvertWhole)
     std::string gbk;
     std::string utf8;
     for (int i = 0; i < 3000; ++i) {
+        // 中a
         gbk += "\xD6\xD0"
                "a";
         utf8 += "中a";

@@ -16,8 +16,10 @@ TEST(GbkThreadsTest, ThreadsConvertIndependently)
     const std::string texts[][2] = {
         {"\xD6\xD0\xCE\xC4\xFF"
          "abc",
+         // 中文U+FFFDabc
          "中文\xEF\xBF\xBD"
          "abc"},
+        // 模块:<%s>
         {"\xC4\xA3\xBF\xE9:<%s>", "模块:<%s>"},
         {"plain ascii text", "plain ascii text"},
         {"\x81\x5C\xB0\x41\x80", "乗癆€"},

@@ -175,18 +175,28 @@ TEST_F(IniTest, GbkBytesStayUntouched)
     const std::string value = "\xD6\xD0\xCE\xC4 \x81\x5C \xB0\x41\x80\xFE\xFE"; // 中文 乗 癆€ and two high bytes
     const std::string section = "\xC9\xE8\xD6\xC3";                             // 设置
     ASSERT_TRUE(WritePrivateProfileString(section, "\xC3\xFB", value.c_str(), Path())); // 名
+    // 名
     EXPECT_EQ(GetPrivateProfileString(section, "\xC3\xFB", "", Path()), value);
+    // ]\n名=
     EXPECT_EQ(Read(), "[" + section + "]\n\xC3\xFB=" + value + "\n");
 
+    // [癆]\nk=upper\n[癮]\nk=lower\n[乚]\nk=bracket\n
     Write("[\xB0\x41]\nk=upper\n[\xB0\x61]\nk=lower\n[\x81\x5D]\nk=bracket\n"); // 癆 癮 and a ']' trail
+    // 癆
     EXPECT_EQ(GetPrivateProfileString("\xB0\x41", "K", "", Path()), "upper");
+    // 癮
     EXPECT_EQ(GetPrivateProfileString("\xB0\x61", "K", "", Path()), "lower");
+    // 乚
     EXPECT_EQ(GetPrivateProfileString("\x81\x5D", "k", "", Path()), "bracket");
 
     // Two lead bytes make one character: such names are whole and read back.
+    // 哪 k哪
     ASSERT_TRUE(WritePrivateProfileString("\xC4\xC4", "k\xC4\xC4", "v", Path()));
+    // 哪 k哪
     ASSERT_TRUE(WritePrivateProfileString("\xC4\xC4", "k\xC4\xC4", "w", Path()));
+    // 哪 k哪
     EXPECT_EQ(GetPrivateProfileString("\xC4\xC4", "k\xC4\xC4", "", Path()), "w");
+    // [哪]
     EXPECT_EQ(Read().find("[\xC4\xC4]"), Read().rfind("[\xC4\xC4]")) << "one header only";
 }
 
@@ -312,6 +322,7 @@ TEST(IniFileTest, ListsSectionsAndKeys)
 TEST(IniFileTest, DamagedFilesStayWholeUnderTruncationAndBitFlips)
 {
     const std::string sample =
+        // ; c\r\n[PROXY]\r\n  Host = 中文 \r\nPort="1080"\r\n\r\n[癆]\nk=v\nx
         "; c\r\n[PROXY]\r\n  Host = \xD6\xD0\xCE\xC4 \r\nPort=\"1080\"\r\n\r\n[\xB0\x41]\nk=v\nx";
     std::vector<std::string> inputs;
     for (std::size_t length = 0; length <= sample.size(); ++length) {

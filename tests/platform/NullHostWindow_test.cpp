@@ -49,6 +49,7 @@ TEST(NullHostWindow, OpensBoundToItsHandleAndClosesUnbound)
     ASSERT_TRUE(window.Create());
     const HWND hwnd = window.GetSafeHwnd();
     std::string error;
+    // 标题
     auto host = platform::HostWindow::Open(hwnd, {"\xB1\xEA\xCC\xE2", 320, 200, false}, &error);
     ASSERT_NE(host, nullptr) << error;
     EXPECT_EQ(platform::FindHostWindow(hwnd), host.get());
@@ -66,6 +67,7 @@ TEST(NullHostWindow, OpensBoundToItsHandleAndClosesUnbound)
     EXPECT_FALSE(error.empty());
 
     auto* null = static_cast<platform::NullHostWindow*>(host.get());
+    // 标题
     EXPECT_EQ(null->Title(), "\xB1\xEA\xCC\xE2");
     EXPECT_FALSE(host->IsPointerInside());
     null->SetPointerInside(true);

@@ -35,6 +35,7 @@ TEST(PathsTest, NativePathTurnsSystemPathsIntoFileApiPaths)
         {"mixed separators", "/opt/mrvt/users\\12.dat", "/opt/mrvt/users/12.dat"},
         {"slashes stay", "a/b/c", "a/b/c"},
         {"GBK folder name", "\xC6\xA4\xB7\xF4\\a.ini", "皮肤/a.ini"}, // 皮肤
+        // 乗\x
         {"trail byte equal to a backslash stays in its character", "\x81\x5C\\x", "乗/x"},
         {"empty", "", ""},
     };
@@ -49,12 +50,14 @@ TEST(PathsTest, NativePathWorksOnACopy)
     const fs::path native = platform::NativePath(system);
     EXPECT_EQ(system, "skins\\skin.ini");
     EXPECT_EQ(platform::SystemPath(native), "skins/skin.ini");
+    // 皮肤/乗
     EXPECT_EQ(platform::SystemPath(fs::path("皮肤/乗")), "\xC6\xA4\xB7\xF4/\x81\x5C");
 }
 
 TEST(PathsTest, FilesNamedInGbkLandUnderUtf8Names)
 {
     TempFolder folder;
+    // \皮肤.ini
     const std::string system = platform::SystemPath(folder.Path()) + "\\\xC6\xA4\xB7\xF4.ini";
     std::ofstream(platform::NativePath(system)) << "x";
     EXPECT_TRUE(fs::exists(folder / "皮肤.ini"));

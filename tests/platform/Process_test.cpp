@@ -179,6 +179,7 @@ TEST_F(OpenUrlTest, HandsWebAddressesToTheBrowser)
         {"http://example.com/advert/window/7/qv.htm", "http://example.com/advert/window/7/qv.htm"},
         {"HTTPS://example.com/a?b=c&d=$(id)", "HTTPS://example.com/a?b=c&d=$(id)"},
         {"ftp://files.example.com/x y", "ftp://files.example.com/x y"},
+        // http://example.com/中
         {"http://example.com/\xD6\xD0", "http://example.com/中"},
     };
     for (const auto& [url, arrived] : cases) {

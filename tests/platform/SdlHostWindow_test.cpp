@@ -83,6 +83,7 @@ protected:
         ASSERT_TRUE(window_.Create());
         // Small and in the corner, away from the pointer that the server keeps at its centre.
         std::string error;
+        // 主窗口
         host_ = platform::HostWindow::Open(hwnd(), {"\xD6\xF7\xB4\xB0\xBF\xDA", 100, 80, doubleClicks_}, &error);
         ASSERT_NE(host_, nullptr) << error;
         script_ = std::make_unique<SdlEventScript>(Sdl().WindowId());
@@ -281,6 +282,7 @@ TEST_F(SdlHostWindowTest, KeysBecomeVirtualKeysWithWindowsScanCodes)
 
 TEST_F(SdlHostWindowTest, TypedTextComesAsGbkCharacterBytes)
 {
+    // 中 文😀
     script_->Text("\xE4\xB8\xAD" // 中
                   "a"
                   "\xE6\x96\x87"     // 文
@@ -408,6 +410,7 @@ TEST_F(SdlHostWindowTest, TheTextInputRectangleAndTheTitleAreKept)
 {
     host_->SetTextInputRect(RECT{5, 6, 50, 26});
     EXPECT_EQ(host_->GetTextInputRect(), (RECT{5, 6, 50, 26}));
+    // 标题
     host_->SetTitle("\xB1\xEA\xCC\xE2");
     EXPECT_EQ(platform::FindPresenter(hwnd()), &host_->GetPresenter());
 }

@@ -64,6 +64,7 @@ TEST_F(LobbystubTest, StartsTheClientWithTheLobbyCommandLineAndEndsWithIt)
     const std::string line = journal.substr(at + 13, journal.find('\n', at) - at - 13);
     const std::string window = line.substr(line.find("|8|") + 3, line.find("|0|42|") - line.find("|8|") - 3);
     EXPECT_NE(journal.find("window " + window + "\n"), std::string::npos) << "field 3 is the lobby's window";
+    // |0|42|6|3|1|0|桌|4567|0|66|0
     EXPECT_EQ(line, "9|10.1.2.3|8|" + window + "|0|42|6|3|1|0|\xD7\xC0|4567|0|66|0");
     EXPECT_NE(journal.find("client-ended 0"), std::string::npos) << journal;
     const std::vector<std::uint8_t> said = tool.ReadFile("client");

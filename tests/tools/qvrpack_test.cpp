@@ -25,6 +25,7 @@ TEST(QvrpackTest, BuildListAndExtractRoundTrip)
     const std::string list = tool.Output();
     // Key of "button.imge" in hex, then offset, length and the file's name from the manifest.
     EXPECT_NE(list.find("button.png"), std::string::npos) << list;
+    // 中.wav
     EXPECT_NE(list.find("\xE4\xB8\xAD.wav"), std::string::npos) << list;
     EXPECT_EQ(list.find("inner"), std::string::npos) << list;
     EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 3);
@@ -34,6 +35,7 @@ TEST(QvrpackTest, BuildListAndExtractRoundTrip)
         const char* expected;
     };
     // A file name finds the resource its category shares: button.gif is button.imge too.
+    // 中.wav: a name beyond ASCII, in UTF-8 as on disk
     const Case cases[] = {
         {"button.png", "png bytes"}, {"button.gif", "png bytes"}, {"\xE4\xB8\xAD.wav", "wave"}, {"README", ""}};
     for (const Case& c : cases) {

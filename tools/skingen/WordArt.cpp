@@ -115,6 +115,7 @@ void DrawLabels(SkinWriter& skin, TextRenderer& text)
     skin.AddImage(SkinPack::Common, kSignInDay, std::move(days));
     Picture score;
     score.Add(TextPill("\xBB\xFD\xB7\xD6", Label(12, kWhite), Rgb(0xA89B86), text, 40, 20)); // 积分
+    // 积分
     score.Add(TextPill("\xBB\xFD\xB7\xD6", Label(12, kCardRed), kGold, text, 40, 20));
     skin.AddImage(SkinPack::Common, kSignInScore, std::move(score));
     Picture matchScore;

@@ -303,6 +303,7 @@ TEST_F(EditBoxTest, AMaskedBoxKeepsNoHistoryAndCopiesNothing)
     box->SetMasked(false);
     box->SelectAll();
     CtrlKey('C');
+    // pass中
     EXPECT_EQ(clipboard.Held(), std::optional<std::string>("pass\xE4\xB8\xAD"));
 }
 

@@ -134,7 +134,9 @@ TEST_F(ImageTextTest, GlyphsComeFromTheFramesOfAnImageInTheOrderOfTheCharacters)
     scene.AddSkin("letters", 10, 8, {0x610000u, 0x620000u, 0x630000u}); // a b c
     ImageTextObject* text = scene.Add<ImageTextObject>();
     text->Create(10, 8, ImageTextObject::kAlignLeft);
+    // x啊yz
     text->AddGlyphs("x\xB0\xA1yz", "letters"); // x: a, the double-byte character: b, y: c, z: none
+    // zy啊x
     text->SetText("zy\xB0\xA1x");
     EXPECT_EQ(Row(text->GetFace(), 0), ".....ccccc" + std::string(10, 'b') + "aaaaa");
     EXPECT_EQ(Row(text->GetFace(), 7), Row(text->GetFace(), 0));
@@ -188,6 +190,7 @@ TEST_F(ImageTextTest, SpacingGoesBetweenGlyphsAndTheMeasureOfAMissingGlyphDiffer
     for (const Case& c : std::vector<Case>{{ImageTextObject::kProportional, "?a", "............aaaaaa.."},
                                            {ImageTextObject::kProportional, "aa", "aaaaaa....aaaaaa"},
                                            {0, "aa", "aaaaaaaaaa..aaaaaaaaaa"},
+                                           // a啊
                                            {0, "a\xB0\xA1", "aaaaaaaaaa......................"}}) {
         SCOPED_TRACE(c.text);
         ImageTextObject* text = scene.Add<ImageTextObject>();

@@ -293,6 +293,7 @@ TEST_F(MessageBoxTest, TheStatisticsWindowStaysWithoutButtonsUntilSomethingDelet
 TEST_F(MessageBoxTest, AMessageBoxLooksAsItsStoredPicture)
 {
     // Two lines, one wrapping, with both buttons and a countdown, faded in fully.
+    // Hello, 抛星!\nA second line that is long enough to wrap.
     MessageBoxObject* box = Make("Hello, \xC5\xD7\xD0\xC7!\nA second line that is long enough to wrap.", true, true, 9);
     ASSERT_NE(box, nullptr);
     scene.AdvanceMs(500);

@@ -232,6 +232,7 @@ TEST_F(NineGridTest, ATitleSetBeforeCreateIsDrawnWhenTheFrameIs)
     EXPECT_EQ(title->GetPixelAlpha(7, 4), 0);
     TextStyle style;
     EXPECT_EQ(title->GetTextStyle(&style)->size, 14);
+    // 宋体
     EXPECT_EQ(style.Face(), "\xCB\xCE\xCC\xE5");
 
     frame->SetTitle("");

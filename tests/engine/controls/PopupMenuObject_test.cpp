@@ -133,6 +133,7 @@ TEST_F(PopupMenuTest, FindItemTakesTheFirstOfEqualTexts)
     Add("same");
     Add("\xC9\xE8\xD6\xC3"); // 设置
     EXPECT_EQ(menu->FindItem("same"), first);
+    // 设置
     EXPECT_EQ(menu->FindItem("\xC9\xE8\xD6\xC3"), menu->GetItem(2));
     EXPECT_EQ(menu->FindItem("sam"), nullptr);
     EXPECT_EQ(menu->FindItem(nullptr), nullptr);

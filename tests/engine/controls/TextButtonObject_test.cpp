@@ -150,6 +150,7 @@ TEST_F(TextButtonTest, TheFrameStaysOnePixelWideWhateverTheTextAndTheState)
 {
     // Far too long for 60 x 24 at size 12: the fitting shortens it and it never covers the frame.
     TextButtonObject* button = Make<TextButtonObject>(
+        // 一二三四五六七八九十
         "\xD2\xBB\xB6\xFE\xC8\xFD\xCB\xC4\xCE\xE5\xC1\xF9\xC6\xDF\xB0\xCB\xBE\xC5\xCA\xAE", 100, 100);
     for (int state = 0; state < 4; ++state) {
         button->DrawState(state);

@@ -58,6 +58,7 @@ TEST_F(TooltipTest, TheFaceIsAsWideAsItsTextUpToTheLimitAndGrowsInHeightWhenItWr
     // Stub glyphs at size 12: 6 pixels a byte, lines 12 high.
     const std::vector<Case> cases = {
         {"short", "abcd", 120, 4 * 12 / 2 + 6, 12 + 6},
+        // 提示
         {"two Chinese characters count their four bytes", "\xCC\xE1\xCA\xBE", 120, 4 * 12 / 2 + 6, 12 + 6},
         {"long: the limit, two lines", std::string(30, 'a'), 120, 120 + 6, 2 * 12 + 6},
         {"exactly at the limit: the limit", std::string(20, 'a'), 120, 120 + 6, 12 + 6},

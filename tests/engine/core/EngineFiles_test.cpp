@@ -42,6 +42,7 @@ TEST(FileNameTest, SplitsNamesAndLowersTheExtension)
         {"dir\\archive.tar.GZ", ".gz", "archive.tar", "archive.tar.gz"},
         {".hidden", ".hidden", "", ".hidden"},
         // 0xD5 0x5C is one GBK character whose trail byte is the code of '\'.
+        // res\誠.PNG 誠 誠.png
         {"res\\\xD5\x5C.PNG", ".png", "\xD5\x5C", "\xD5\x5C.png"},
     };
     for (const Case& c : cases) {
@@ -174,6 +175,7 @@ TEST(ErrorBoxTest, ShowsTheSystemTextOfTheLastError)
     const std::string lead = "CreateFile \xD3\xC9\xD3\xDA\xD2\xD4\xCF\xC2\xB4\xED\xCE\xF3\xB6\xF8\xCA\xA7\xB0\xDC: ";
     EXPECT_EQ(0u, boxes[0].first.find(lead));
     EXPECT_GT(boxes[0].first.size(), lead.size()) << "the system's text follows";
+    // 错误
     EXPECT_EQ("\xB4\xED\xCE\xF3", boxes[0].second);
 }
 

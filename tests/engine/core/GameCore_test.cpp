@@ -129,6 +129,7 @@ TEST_F(GameCoreTest, FaultingProtectedModuleIsDisabledAndTheOthersRun)
     EXPECT_EQ(1u, faultyLog->updates.size());
     EXPECT_EQ(1u, after->updates.size()) << "the next module runs in the same tick";
     EXPECT_FALSE(core.FindModule(kInputModuleId)->IsEnabled());
+    // 模块:<InputModule>因故障关闭!
     const std::string expected = "\xC4\xA3\xBF\xE9:<InputModule>\xD2\xF2\xB9\xCA\xD5\xCF\xB9\xD8\xB1\xD5!";
     ASSERT_EQ(1u, boxes.texts.size());
     EXPECT_EQ(expected, boxes.texts[0]);

@@ -210,6 +210,7 @@ TEST_F(InputModuleTest, CharactersAreSingleBytesOrWholeGbkPairs)
     };
     const Case cases[] = {
         {"a", {"a"}},
+        // 中
         {"\xD6\xD0", {"\xD6\xD0"}},
         {"\r\t\x1B\b", {}},
         {"\x7F\x80\xFF"
@@ -218,6 +219,7 @@ TEST_F(InputModuleTest, CharactersAreSingleBytesOrWholeGbkPairs)
         {"\xD6\r"
          "c",
          {"c"}},
+        // x中y 中
         {"x\xD6\xD0y", {"x", "\xD6\xD0", "y"}},
     };
     Listen({VELORIN_EVENT_CHAR});

@@ -56,10 +56,12 @@ TEST(FitTextInBoxTest, ChoosesSizeSpacingAndOrigin)
         {"a fixed size keeps the first character of a short caption",
          20,
          20,
+         // 中文
          "\xD6\xD0\xCE\xC4",
          0,
          0,
          12,
+         // 中
          "\xD6\xD0",
          {4, 4},
          12,
@@ -70,11 +72,13 @@ TEST(FitTextInBoxTest, ChoosesSizeSpacingAndOrigin)
         {"the tail is cut before a character whose second byte is a letter",
          30,
          30,
+         // 癆CDE
          "\xB0\x41"
          "CDE",
          0,
          0,
          0,
+         // 癆..
          "\xB0\x41..",
          {5, 10},
          10,
@@ -102,6 +106,7 @@ TEST(FitTextInBoxTest, EndsForEveryBoxAndSize)
     // A fixed size below the box's minimum, and boxes of no room at all, come back with an origin.
     for (int side : {-50, 0, 1, 7, 30, 200}) {
         for (int fixed : {0, 1, 6, 40}) {
+            // 中文中文中
             for (const char* caption : {"ABCDEFGHIJKLMNOP", "\xD6\xD0\xCE\xC4\xD6\xD0\xCE\xC4\xD6\xD0", "A"}) {
                 TextStyle style;
                 std::string text = caption;

@@ -34,6 +34,7 @@ Ink InkIn(const std::vector<std::uint32_t>& buffer, int width, int x0, int x1, i
 
 TEST(TextRendererFontsTest, DrawsGbkTextInEachCellOnTheLayoutsGrid)
 {
+    // 宋体 黑体 幼圆
     for (const char* face : {"\xCB\xCE\xCC\xE5", "\xBA\xDA\xCC\xE5", "\xD3\xD7\xD4\xB2"}) {
         TextRenderer renderer;
         TextStyle style;
@@ -49,6 +50,7 @@ TEST(TextRendererFontsTest, DrawsGbkTextInEachCellOnTheLayoutsGrid)
         // 中文AB<size=24>国: cells at x 0, 16, 32, 40 (single bytes advance 8), then 48 at size 24;
         // the line's baseline is 24, so the size-16 cells span rows 8 to 23.
         const int baseline = renderer.DrawText(buffer.data(), kWidth, kHeight, 0, 0,
+                                               // 中文AB<size=24>国
                                                "\xD6\xD0\xCE\xC4"
                                                "AB<size=24>\xB9\xFA");
         EXPECT_EQ(baseline, 24) << face;

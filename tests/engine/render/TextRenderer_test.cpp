@@ -360,6 +360,7 @@ TEST_F(TextRendererTest, ParsesTagBodies)
         {"pairs before a failing key stay", "size=20;b", 1, 20, 400, 0, 0, 0, 0, 0, 0, song},
         {"pairs after a failing key are not read", "b;size=20", 0, 12, 400, 0, 0, 0, 0, 0, 0, song},
         {"script", "script:alert", 1, 12, 400, 0, 0, 0, 0, 0, 0, song},
+        // fontname="黑体" 黑体
         {"fontname in quotes", "fontname=\"\xBA\xDA\xCC\xE5\"", 1, 12, 400, 0, 0, 0, 0, 0, 0, "\xBA\xDA\xCC\xE5"},
         {"fontname is lower-cased", "fontname=Arial", 1, 12, 400, 0, 0, 0, 0, 0, 0, "arial"},
         {"a long fontname is cut on a character boundary", "fontname=" + longFace, 1, 12, 400, 0, 0, 0, 0, 0, 0,

@@ -131,6 +131,7 @@ protected:
         }
         auto root = std::make_unique<LiveRoot>(seen_);
         root_ = root.get();
+        // 抽星
         ASSERT_TRUE(StartLive("\xB3\xE9\xD0\xC7", kWidth, kHeight, std::move(root)));
         Run(50);
     }
@@ -188,6 +189,7 @@ TEST_F(CVelorinWndLiveTest, KeysAndChineseTextReachTheListener)
     script_->Wheel(1, 20, 20);
     Run(300);
     EXPECT_EQ(seen_->keys, (std::vector<std::uint32_t>{VK_RETURN}));
+    // 中 文
     EXPECT_EQ(seen_->texts, (std::vector<std::string>{"\xD6\xD0", "\xCE\xC4", "a"}));
     EXPECT_EQ(Count(VELORIN_EVENT_WHEEL_UP), 1u);
 }

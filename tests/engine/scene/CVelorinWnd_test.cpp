@@ -73,6 +73,7 @@ protected:
     {
         platform::ResetWindowInput();
         ASSERT_EQ(platform::SelectedDisplayBackend(), platform::DisplayBackend::Null);
+        // 标题
         ASSERT_TRUE(window_->Create("\xB1\xEA\xCC\xE2", 0, 0, RECT{0, 0, 320, 200}, nullptr));
     }
     void TearDown() override { platform::ResetWindowInput(); }
@@ -212,6 +213,7 @@ TEST_F(CVelorinWndTest, WindowMessagesReachTheInputModule)
     EXPECT_EQ(Input().State().keyUp, static_cast<std::uint32_t>('A'));
     Send(WM_CHAR, 0xD6, 1);
     Send(WM_CHAR, 0xD0, 1);
+    // 中
     EXPECT_STREQ(Input().State().text, "\xD6\xD0");
 
     // Losing the keyboard focus clears the input state.
@@ -260,8 +262,10 @@ TEST_F(CVelorinWndTest, TheWindowIsTheInputModulesHost)
     EXPECT_EQ(GetCursor(), hand);
     SetCursor(LoadCursor(IDC_ARROW));
 
+    // 错误
     ShowEngineMessageBox("\xB4\xED\xCE\xF3", "");
     ASSERT_EQ(Host().Messages().size(), 1u);
+    // 错误
     EXPECT_EQ(Host().Messages()[0], "\xB4\xED\xCE\xF3");
 }
 

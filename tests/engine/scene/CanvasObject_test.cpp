@@ -585,6 +585,7 @@ TEST(CanvasTextTest, CentredLinesBreakBetweenTheMarginsAndTheLastOneThatFitsEnds
         std::string text;
         std::vector<std::string> expected;
     };
+    // 啊
     const std::string two = "\xB0\xA1"; // one double-width character
     const std::vector<Case> cases = {
         {"two lines",
@@ -634,6 +635,7 @@ TEST(CanvasTextTest, AFittedTextLongerThanItsBufferLosesWholeCharactersOnly)
 {
     // 254 single bytes and a double-width character across the 255th byte: the character goes
     // whole, and the caption is fitted as 254 bytes long.
+    // 啊
     const std::string caption = std::string(254, 'a') + "\xB0\xA1" + "tail";
     std::string cutInTwo = caption.substr(0, 255);
     TextStyle halfStyle;

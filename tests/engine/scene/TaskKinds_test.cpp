@@ -499,6 +499,7 @@ TEST_F(TaskKindsTest, SoundPlaysAtItsFirstPassAndItsEndComesWhenTheSoundHasPlaye
 TEST_F(TaskKindsTest, ASoundWithoutAMusicModuleEndsAndFreesWhatItsRecordCarries)
 {
     // A text end record: its block would be lost if nobody freed it (the sanitizer run sees that).
+    // 声
     const EventRecord text{probe_->GetId(), VELORIN_EVENT_TEXT, NewEventText("\xC9\xF9"), 0};
     ASSERT_NE(scene_->AddSoundTask("SndHit", 1, &text), 0u);
     harness_.AdvanceMs(100);

@@ -73,6 +73,7 @@ protected:
         }
         std::strcpy(titles[0].title, "\xc1\xf9\xbc\xb6"); // 六级
         titles[0].key = 6;
+        // 七级高手高手高手
         std::strcpy(titles[1].title, "\xc6\xdf\xbc\xb6\xb8\xdf\xca\xd6\xb8\xdf\xca\xd6\xb8\xdf\xca\xd6"); // long
         titles[1].key = 7;
     }

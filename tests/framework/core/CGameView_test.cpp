@@ -89,6 +89,7 @@ TEST_F(CGameViewTest, AKickStartedTwiceFiresOnceAtTheLaterStart)
     scene.AdvanceMs(2100);
     const auto lines = app.frame.Lines("ShowNotice");
     ASSERT_EQ(lines.size(), 1u);
+    // |10|48|qvf抱歉
     EXPECT_NE(lines[0].find("|10|48|qvf\xB1\xA7\xC7\xB8"), std::string::npos) << lines[0];
     EXPECT_FALSE(view->IsIdleKickPending());
 }
@@ -129,6 +130,7 @@ TEST_F(CGameViewTest, ATextEventsBlockIsFreedByTheViewThatTakesIt)
 
 // 与服务器连接断开。
 const std::string kDisconnected = "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xB6\xCF\xBF\xAA\xA1\xA3";
+//  <z=lq系统通知> <c=255>
 const std::string kSystemLine = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> <c=255>";
 
 // The root object of the test, whose "MainGame" is the view.
@@ -274,13 +276,16 @@ TEST_F(CGameViewShellTest, TheSubsidyHooksTellTheFailuresTextOrTheAmount)
     ASSERT_EQ(frame.subSystem.events.size(), 3u);
     // 获取低保活动配置失败!  领取银子失败!
     EXPECT_EQ(frame.subSystem.events[0].text,
+              // 获取低保活动配置失败!\r\n
               kSystemLine + "\xBB\xF1\xC8\xA1\xB5\xCD\xB1\xA3\xBB\xEE\xB6\xAF\xC5\xE4\xD6\xC3\xCA\xA7\xB0\xDC!\r\n");
+    // 领取银子失败!\r\n
     EXPECT_EQ(frame.subSystem.events[1].text, kSystemLine + "\xC1\xEC\xC8\xA1\xD2\xF8\xD7\xD3\xCA\xA7\xB0\xDC!\r\n");
     EXPECT_EQ(frame.subSystem.events[2].text, kSystemLine + "busy\r\n");
 
     app.OnSubsidyClaimResult(1, "", 7, 0, 500);
     // 已赠送银子500两到游戏中!
     EXPECT_EQ(frame.Lines("ShowInfoBox"),
+              // ShowInfoBox|已赠送银子500两到游戏中!|10|52|
               std::vector<std::string>{"ShowInfoBox|\xD2\xD1\xD4\xF9\xCB\xCD\xD2\xF8\xD7\xD3"
                                        "500\xC1\xBD\xB5\xBD\xD3\xCE\xCF\xB7\xD6\xD0!|10|52|" +
                                        std::string(kIconGodOfWealth)});

@@ -102,6 +102,7 @@ TEST(GameChatRecord, TextIsCutOnACharacterBoundary)
 {
     GameChatRecord r;
     std::string text(60, 'a');
+    // 中
     text += "\xD6\xD0"; // a double-byte character across the limit of 61 bytes
     r.SetText(text);
     EXPECT_EQ(r.Text(), std::string(60, 'a'));

@@ -91,6 +91,7 @@ TEST(LobbyCommandLine, PortZeroAndTitlesBeyondTheirLimit)
     ASSERT_EQ(line.Parse("1|h|3|4|5|6|7|8|9|0|t|0", kDefaultPort), LobbyCommandLine::Result::kOk);
     EXPECT_EQ(line.port, kDefaultPort);
     std::string title(126, 't');
+    // 中文
     title += "\xD6\xD0\xCE\xC4"; // two double-byte characters: the first crosses the limit of 127
     ASSERT_EQ(line.Parse("1|h|3|4|5|6|7|8|9|0|" + title, kDefaultPort), LobbyCommandLine::Result::kOk);
     EXPECT_EQ(line.title, std::string(126, 't'));

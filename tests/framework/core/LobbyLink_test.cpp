@@ -170,6 +170,7 @@ TEST_F(LobbyLinkTest, AStartupRecordSeatsThePlayersAndKeepsTheTitlesUpToTheFirst
     EXPECT_EQ(app.LookOnRecords()[0].userId, 1003);
     EXPECT_EQ(app.TableRecord().seatedCount, 2);
     EXPECT_EQ(app.OptionMap().size(), 2u) << "items after the empty third one are not kept";
+    // 高手
     EXPECT_EQ(app.OptionMap()[1], "\xB8\xDF\xCA\xD6");
     EXPECT_EQ(app.GetRoomListMode(), 5);
     ASSERT_EQ(app.RoomList().size(), 2u);
@@ -436,6 +437,7 @@ TEST(LobbyUrlTest, OnlyWebPagesAndSignaturesAreEncoded)
     for (const char* url : {"ftp://a/", "file:///etc", "javascript:x", "http:/", "https://", "", "mailto:a@b"}) {
         EXPECT_FALSE(IsWebUrl(url)) << url;
     }
+    // a+b/c=d&e f~-_.中
     EXPECT_EQ(PercentEncode("a+b/c=d&e f~-_.\xD6\xD0"), "a%2Bb%2Fc%3Dd%26e%20f~-_.%D6%D0");
     EXPECT_EQ(AppendUrlQuery("http://a/b", "uid=1"), "http://a/b?uid=1");
     EXPECT_EQ(AppendUrlQuery("http://a/b?x=2", "uid=1"), "http://a/b?x=2&uid=1");

@@ -176,8 +176,11 @@ TEST_F(LobbyStartupTest, TheLobbysCommandLineLeadsToAnEnteredTable)
     EXPECT_EQ(app.GetSeatNo(), 1);
     EXPECT_EQ(app.OptionMap().size(), 2u) << "the empty third title ends the list";
     // The stand-in lobby names the game, the zone and the room as a lobby would.
+    // 抛星
     EXPECT_EQ(app.GetAppTitle(), "\xC5\xD7\xD0\xC7") << "抛星";
+    // 休闲区
     EXPECT_EQ(std::string(app.RoomRecord().zoneName), "\xD0\xDD\xCF\xD0\xC7\xF8") << "休闲区";
+    // 新手房
     EXPECT_EQ(std::string(app.RoomRecord().roomName), "\xD0\xC2\xCA\xD6\xB7\xBF") << "新手房";
 }
 
@@ -208,6 +211,7 @@ TEST(LobbyMatchStartupTest, AMatchRoomsStartSignsUpForTheMatch)
     EXPECT_EQ(server.RequestsOf(201220).size(), 1u);
     EXPECT_EQ(app.frame.Lines("OnMatchSignedUp").size(), 1u);
     EXPECT_EQ(app.GetSeatNo(), 0) << "the own player sits first in a match";
+    // 抛星淘汰赛
     EXPECT_EQ(app.GetMatchName(), "\xC5\xD7\xD0\xC7\xCC\xD4\xCC\xAD\xC8\xFC") << "抛星淘汰赛";
     app.ExitInstance();
 }

@@ -298,6 +298,7 @@ void FrameWindowScene::CreateOnly(RECT workArea)
 {
     platform::SetNullWorkArea(workArea);
     window = std::make_unique<CGameFrameWnd>();
+    // 标题
     ASSERT_TRUE(window->Create("\xB1\xEA\xCC\xE2", 0, 0, RECT{0, 0, 10, 10}, nullptr));
     app.SetMainWindow(window->GetSafeHwnd());
 }

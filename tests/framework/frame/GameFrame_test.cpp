@@ -371,11 +371,16 @@ TEST(PlayerDetailTextTest, RatesAndTheLobbyFormsLines)
     const std::vector<std::string> plain = LobbyDetailLines(p, false);
     ASSERT_EQ(silver.size(), 11u);
     ASSERT_EQ(plain.size(), 11u);
+    //    银 子 ： 1200 两
     EXPECT_EQ(silver[0], "   \xD2\xF8 \xD7\xD3 \xA3\xBA 1200 \xC1\xBD") << "a silver room shows the silver first";
+    //    积 分 ： 88
     EXPECT_EQ(plain[0], "   \xBB\xFD \xB7\xD6 \xA3\xBA 88");
     EXPECT_EQ(plain[2], silver[0]);
+    //    级 别 ： lv
     EXPECT_EQ(plain[1], "   \xBC\xB6 \xB1\xF0 \xA3\xBA lv");
+    // 断 线 率 ： 0.00%
     EXPECT_EQ(silver[5], "\xB6\xCF \xCF\xDF \xC2\xCA \xA3\xBA 0.00%");
+    //    胜 率 ： 75.00%
     EXPECT_EQ(silver[10], "   \xCA\xA4 \xC2\xCA \xA3\xBA 75.00%");
 }
 

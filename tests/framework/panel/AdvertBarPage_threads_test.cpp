@@ -41,6 +41,7 @@ constexpr char kSong[] = "\xCB\xCE\xCC\xE5"; // 宋体, the face the pages are d
 // UTF-8, as a web server sends it: a header strip, a framed box with a picture floated right, bold
 // and linked text, Chinese and Latin.
 constexpr char kPage[] =
+    // 本周活动 连胜五局 银子 查看排名 今日幸运玩家
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><style>"
     "body { margin: 0; background: #fdf6e3; color: #3b2f2f; font-size: 12px; }"
     ".top { background: #8b1a1a; color: #ffe9a8; padding: 3px 6px; font-weight: bold; }"

@@ -79,6 +79,7 @@ TEST_F(ChatBoxTest, AnEmoticonCodeShowsItsImageAndCopiesAsTheCode)
     EXPECT_EQ(std::string(face->GetCopyText()), std::string("#") + kCode);
     // A code without an image shows as text.
     box->ClearText();
+    // #啊啊
     box->AppendChat("#\xB0\xA1\xB0\xA1");
     EXPECT_EQ(Elements().size(), 3U) << "'#' and the two characters";
 }

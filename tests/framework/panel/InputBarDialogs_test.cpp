@@ -44,6 +44,7 @@ TEST_F(InputBarDialogsTest, TheSafeBoxOpensOnItsBalanceOrTellsThatItCouldNot)
     Send(InputBar::kOpenSafeBox);
     EXPECT_EQ(bar->GetSafeBox(), nullptr);
     ASSERT_EQ(scene.app.link.boards.size(), 1U);
+    // 保险箱打开失败。
     EXPECT_EQ(scene.app.link.boards[0], "\xB1\xA3\xCF\xD5\xCF\xE4\xB4\xF2\xBF\xAA\xCA\xA7\xB0\xDC\xA1\xA3");
     scene.app.connection.safeBoxResult = 1;
     scene.app.connection.safeBoxBalance = 4321;

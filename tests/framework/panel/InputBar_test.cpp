@@ -114,6 +114,7 @@ TEST_F(InputBarTest, WhereSilverMayNotBeSetTheAmountsAreBoldAndDisabledButTheDia
     }
     EXPECT_TRUE(menu->GetItem(6)->IsEnabled());
     EXPECT_TRUE(menu->GetItem(7)->IsEnabled());
+    // 100 两
     EXPECT_EQ(menu->GetItem(0)->GetText(), "100 \xC1\xBD");
 }
 
@@ -125,6 +126,7 @@ TEST_F(InputBarTest, AnAmountEqualToTheSilverSendsNothing)
     EXPECT_TRUE(scene.app.connection.sent.empty());
     ASSERT_EQ(scene.app.link.boards.size(), 1U);
     EXPECT_EQ(scene.app.link.boards[0],
+              // 当前银子等于设定值。
               "\xB5\xB1\xC7\xB0\xD2\xF8\xD7\xD3\xB5\xC8\xD3\xDA\xC9\xE8\xB6\xA8\xD6\xB5\xA1\xA3");
     // A higher amount without a protection password to ask takes the difference at once.
     panel->GetInputBar()->SetSilverTo(12000);

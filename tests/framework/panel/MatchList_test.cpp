@@ -115,13 +115,16 @@ TEST_F(MatchListTest, TheClockShowsTheRoundAndTheTimeTheMatchHasRun)
     own.playerPlayed = 0;
     const std::string line = MatchListBar::ClockText(&own, 3725);
     EXPECT_NE(line.find("<rgb=198,255,10> 01 "), std::string::npos) << line;
+    // 小时 分 秒
     EXPECT_NE(line.find("01\xD0\xA1\xCA\xB1"
                         "02\xB7\xD6"
                         "05\xC3\xEB"),
               std::string::npos)
         << "01小时02分05秒";
     const std::string plain = MatchListBar::ClockText(nullptr, 59);
+    // 总第
     EXPECT_EQ(plain.find("\xD7\xDC\xB5\xDA"), std::string::npos) << "no round without the own match player";
+    // 小时 分 秒
     EXPECT_NE(plain.find("00\xD0\xA1\xCA\xB1"
                          "00\xB7\xD6"
                          "59\xC3\xEB"),

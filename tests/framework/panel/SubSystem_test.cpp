@@ -135,7 +135,9 @@ TEST_F(SubSystemTest, TheWelcomeLineNamesTheTableExceptToASeatedPlayerOfARandomS
         scene.app.SetIdentity(1001, 3, 1, c.lookOn);
         panel->Start();
         const std::string line = scene.ChatLines().back();
+        //  欢迎来到 <s=180,c=10715996,e=b>
         EXPECT_EQ(line.find(" \xBB\xB6\xD3\xAD\xC0\xB4\xB5\xBD <s=180,c=10715996,e=b>"), 0U) << line;
+        // 第4桌
         EXPECT_EQ(line.find("\xB5\xDA"
                             "4\xD7\xC0") != std::string::npos,
                   c.table)
@@ -228,7 +230,9 @@ TEST_F(SubSystemTest, RoomNoticesNameTheTableExceptToASeatedPlayerOfARandomSeati
         {80000014, 0x8, 1, " <c=255>a#<b#>[c]" + entered + table + " \r\n"},
         {80000016, 0, 0, " <c=255>a#<b#>[c]" + left + table + " \r\n"},
         {80000016, 0x8, 0, " <c=255>a#<b#>[c]" + left + " \r\n"},
+        // 旁观 \r\n
         {80000015, 0, 0, " <c=2906200>a#<b#>[c]" + entered + "\xC5\xD4\xB9\xDB \r\n"},
+        //  <c=2906200>a#<b#>[c]退出旁观 \r\n
         {80000017, 0, 0, " <c=2906200>a#<b#>[c]\xCD\xCB\xB3\xF6\xC5\xD4\xB9\xDB \r\n"},
     };
     TestPanel* panel = MakePanel();
@@ -266,12 +270,15 @@ TEST_F(SubSystemTest, ANewTableIsAnnouncedAndItsScoreHistoryCleared)
     };
     const Case cases[] = {
         {80000020, 0,
+         //  <c=255>您已经被换到第4桌\r\n
          " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xBB\xBB\xB5\xBD\xB5\xDA"
          "4\xD7\xC0\r\n"},
         {80000018, 0,
+         //  <c=255>您已经被随机分配到第4桌\r\n
          " <c=255>\xC4\xFA\xD2\xD1\xBE\xAD\xB1\xBB\xCB\xE6\xBB\xFA\xB7\xD6\xC5\xE4\xB5\xBD\xB5\xDA"
          "4\xD7\xC0\r\n"},
         {80000018, 0x8,
+         //  <c=255>随机分桌成功，游戏开始\r\n
          " <c=255>\xCB\xE6\xBB\xFA\xB7\xD6\xD7\xC0\xB3\xC9\xB9\xA6\xA3\xAC\xD3\xCE\xCF\xB7\xBF\xAA\xCA\xBC\r\n"},
     };
     TestPanel* panel = MakePanel();
@@ -304,6 +311,7 @@ TEST(ChatTextTest, APlayersTagsBecomeTextWhileHisEmoticonCodesStay)
         {"#r", "##r"},
         {"##", "####"},
         {"#<x", "###<x"},
+        // #嗯 ##嗯
         {"#\xE0\xC5", "##\xE0\xC5"}, // one character is no code
     };
     for (const Case& c : cases) {
@@ -339,20 +347,24 @@ TEST_F(SubSystemTest, SilverLotteryTaskAndRechargeNoticesGoToTheChat)
         // Silver taken from the safe box, then the base silver, which differs from the game's none.
         {80000021,
          Record({{0, 1002}, {8, 1}, {12, 300}, {16, 800}, {20, 50}}),
+         // 系统通知 从保险箱中取出 两银子 现有 两银子
          {" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
           "<c=255>two#<<>\xB4\xD3\xB1\xA3\xCF\xD5\xCF\xE4\xD6\xD0\xC8\xA1\xB3\xF6"
           "<c=255>300<>\xC1\xBD\xD2\xF8\xD7\xD3, \xCF\xD6\xD3\xD0<c=255>800<>\xC1\xBD\xD2\xF8\xD7\xD3 \r\n",
+          //  <z=lq系统通知> 当前基础银为<c=255>50<>两 \r\n
           " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xB5\xB1\xC7\xB0\xBB\xF9\xB4\xA1\xD2\xF8\xCE\xAA<c=255>50<>\xC1\xBD "
           "\r\n"}},
         // A broadcast from another player shows his words as text.
         {80000069,
          Record({{16, 1}}, {{20, "<b>"}, {52, "hi"}}),
+         //  <z=lq系统通知> 收到广播[抽奖]\r\n来自:#<b#>, 信息:hi\r\n
          {" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> \xCA\xD5\xB5\xBD\xB9\xE3\xB2\xA5[\xB3\xE9\xBD\xB1]\r\n"
           "\xC0\xB4\xD7\xD4:#<b#>, \xD0\xC5\xCF\xA2:hi\r\n"}},
         {80000069, Record({{16, 2}}, {{20, "x"}}), {}},
         // A task reward that failed, and one whose result says it did not.
         {80000071,
          Record({{32, 0}}, {{8, "t"}}),
+         //  <z=lq系统通知> 任务领奖失败：<c=255>t<>\r\n
          {" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> "
           "\xC8\xCE\xCE\xF1\xC1\xEC\xBD\xB1\xCA\xA7\xB0\xDC\xA3\xBA<c=255>t<>\r\n"}},
         {80000071, Record({{32, 1}}, {{8, "t"}}), {}},

@@ -145,6 +145,7 @@ TEST_F(UserListTest, TheMenuOffersTheCallAndThePermissionOnlyWhereTheyMakeSense)
         EXPECT_EQ(menu->GetItem(UserListBlock::kItemPermission)->IsEnabled(), c.permission) << "row " << c.row;
         EXPECT_EQ(menu->GetItem(UserListBlock::kItemTitle)->GetText(), block->GetRowName(c.row));
     }
+    // 银子：10110两
     EXPECT_EQ(block->GetMenu()->GetItem(UserListBlock::kItemSilver)->GetText(), "\xD2\xF8\xD7\xD3\xA3\xBA"
                                                                                 "10110\xC1\xBD")
         << "银子：%d两 of the last one";
@@ -174,7 +175,9 @@ TEST_F(UserListTest, AllowingAndThenForbiddingALookerOnPostsTwoLinesAndLeavesNob
     EXPECT_EQ(scene.app.connection.sent[1].answer, 0);
     // The looker's name is his own words: it reaches the chat as text, not as markup.
     EXPECT_EQ(scene.ChatLines(), (std::vector<std::string>{
+                                     //  <c=2906200>own允许#<c=255#>##x看牌 \r\n
                                      " <c=2906200>own\xD4\xCA\xD0\xED#<c=255#>##x\xBF\xB4\xC5\xC6 \r\n",
+                                     //  <c=2906200>own禁止#<c=255#>##x看牌 \r\n
                                      " <c=2906200>own\xBD\xFB\xD6\xB9#<c=255#>##x\xBF\xB4\xC5\xC6 \r\n",
                                  }));
 }

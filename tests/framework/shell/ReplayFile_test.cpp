@@ -98,6 +98,7 @@ TEST(ReplayRecords, PlayerBlockOneProjectsTheSeatRecordByTheTable)
     for (const auto& [at, from] : words) {
         EXPECT_EQ(WordAt(block, at), from) << "block offset " << at;
     }
+    // 张三
     EXPECT_STREQ(reinterpret_cast<const char*>(&block[28]), "\xD5\xC5\xC8\xFD");
     EXPECT_STREQ(reinterpret_cast<const char*>(&block[60]), "second");
     EXPECT_STREQ(reinterpret_cast<const char*>(&block[84]), "title");

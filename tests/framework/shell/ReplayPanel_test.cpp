@@ -408,6 +408,7 @@ TEST_F(RecorderTest, ARecordingHoldsTheTableAndTheStepsStampedSinceItsStart)
     EXPECT_EQ(first->id, 221170);
 
     // Not written: no file, yet the path and an empty replay.
+    // 年 月 日 时 分 秒
     const std::string expected = folders.Platform() + "replays/1001/Table/Table_2009\xC4\xEA"
                                                       "1\xD4\xC2"
                                                       "5\xC8\xD5"
@@ -457,6 +458,7 @@ TEST_F(RecorderTest, TitlesThatWouldLeaveTheReplayFolderStayInside)
         {"a/../../b", "a_.._.._b"},
         {"x\\y:z*?", "x_y_z__"},
         {"", "_"},
+        // 腬表
         {"\xC4\x5C\xB1\xED", "\xC4\x5C\xB1\xED"}, // a GBK pair ending in '\' stays whole
         {"\x01tab\t", "_tab_"},
     };

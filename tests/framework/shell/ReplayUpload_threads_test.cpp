@@ -275,6 +275,7 @@ TEST(FtpClient, AFileGoesUpInActiveModeAsBinaryUnderItsOwnName)
             EXPECT_TRUE(session.stored == bytes);
             EXPECT_NE(std::find(session.commands.begin(), session.commands.end(), "TYPE I"), session.commands.end());
             EXPECT_NE(
+                // STOR 录像 1.lqrep
                 std::find(session.commands.begin(), session.commands.end(), "STOR \xE5\xBD\x95\xE5\x83\x8F 1.lqrep"),
                 session.commands.end());
             EXPECT_TRUE(std::any_of(session.commands.begin(), session.commands.end(), [](const std::string& c) {

@@ -31,7 +31,9 @@ TEST(CopyTextEllipsis, FitsTheFieldWithoutSplittingACharacterAndWritesNothingPas
         {"short text", "abc", 8, std::string("abc\0####", 8)},
         {"single bytes cut", "abcdefghi", 8, std::string("abcde..\0", 8)},
         {"seven into eight", "abcdefg", 8, std::string("abcdefg\0", 8)},
+        // 你好世.
         {"double bytes, one dot", kFiveWide, 8, std::string("\xC4\xE3\xBA\xC3\xCA\xC0.\0", 8)},
+        // a你好..
         {"a character across the mark", "a" + std::string(kFiveWide), 8, std::string("a\xC4\xE3\xBA\xC3..\0", 8)},
         {"0x80 is a single byte", "\x80\x80\x80\x80\x80\x80\x80\x80\x80", 8,
          std::string("\x80\x80\x80\x80\x80..\0", 8)},

@@ -98,6 +98,7 @@ TEST_F(RichTextDrawingTest, GlyphsCopiedFromTheCacheAreThoseDrawnAfresh)
 TEST_F(RichTextDrawingTest, AMaskedBoxDrawsAnAsteriskForEveryByte)
 {
     RichTextObject* box = MakeBox(scene, 100, 40, RichTextFlags::kMasked | RichTextFlags::kRedrawAtOnce);
+    // a中
     box->AppendText("a\xD6\xD0");
     CanvasObject* text = box->GetTextCanvas();
     for (int x : {1, 8, 15}) {

@@ -122,6 +122,7 @@ std::string Line(int i)
 {
     std::string line = "l" + std::to_string(i) + ":";
     for (int c = 0; c < (i * 17) % 49; ++c) {
+        // 中
         line += c % 3 == 0 ? std::string("\xD6\xD0") : std::string(1, static_cast<char>('a' + (i + c) % 26));
     }
     if (i % 7 == 3) {

@@ -39,7 +39,9 @@ namespace RF = RichTextFlags;
 
 const std::string kZhong = "\xD6\xD0"; // 中
 const std::string kWen = "\xCE\xC4";   // 文
+// 中
 const std::string kZhongUtf8 = "\xE4\xB8\xAD";
+// 文
 const std::string kWenUtf8 = "\xE6\x96\x87";
 
 // The box stands at (200, 150), 200 x 100: its text area's top-left corner is the window point
@@ -270,6 +272,7 @@ TEST_F(RichTextInputTest, PastedTextGoesInLiterallyAtTheCaret)
         // A single-line box keeps one line.
         {edit | RF::kSingleLine, "one\r\ntwo\n", "[onetwo]"},
         // A character GBK has no room for becomes '?'.
+        // 😀
         {edit, "\xF0\x9F\x98\x80", "[?]"},
         {edit, std::nullopt, "[]"},
         {edit, "", "[]"},

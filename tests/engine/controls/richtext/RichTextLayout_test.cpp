@@ -275,6 +275,7 @@ TEST_F(RichTextLayoutTest, FacesOtherThanTheTwoFixedOnesShareTheScratchEntry)
     RichTextObject* box = Box();
     EXPECT_EQ(box->GetFaces().Count(), 2);
     box->AppendText("<face=Alpha>a");
+    // <face=宋体>b<face=Beta>c
     box->AppendText("<face=\xCB\xCE\xCC\xE5>b<face=Beta>c");
     const TextElement* a = ElementAt(*box, 0);
     const TextElement* b = ElementAt(*box, 1);

@@ -169,7 +169,9 @@ TEST_F(RichTextMarkupTest, PicturesAndAnimationsFromTags)
     ASSERT_NE(picture, nullptr);
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(picture->GetSprite()->GetFrame(), 1);
+    // [图片]
     EXPECT_STREQ(picture->GetCopyText(), "[\xCD\xBC\xC6\xAC]");
+    // [图片]
     EXPECT_STREQ(animation->GetCopyText(), "[\xCD\xBC\xC6\xAC]") << "an animation from markup copies as a picture";
 }
 
@@ -228,6 +230,7 @@ TEST_F(RichTextMarkupTest, SubclassHooksAddTagsAndCodesTheBaseShowsAsText)
 TEST_F(RichTextMarkupTest, EscapedTextIsShownAsItStands)
 {
     const std::pair<std::string, std::string> cases[] = {
+        // 中# 中##
         {"a#b<c>d", "a##b#<c#>d"}, {"\xD6\xD0#", "\xD6\xD0##"}, {"a\xD6", "a?"},
         {"\xD6<", "?#<"},          {"\x80\xFF", "??"},          {"#r<url=http://a>", "##r#<url=http://a#>"},
     };
@@ -265,40 +268,12 @@ TEST_F(RichTextMarkupTest, AnyBytesEndWithoutACrashAndWithoutGrowth)
     RichTextObject* box = MakeBox(scene, 200, 100, RichTextFlags::kLinksActive | RichTextFlags::kUrlLoad);
     box->SetMaxLines(40);
     std::mt19937 random(11);
-    const std::vector<std::string> pieces = {"<",
-                                             ">",
-                                             "#",
-                                             "=",
-                                             ",",
-                                             ";",
-                                             "<>",
-                                             "c=",
-                                             "color=",
-                                             "size=",
-                                             "face=",
-                                             "url=",
-                                             "url_text=",
-                                             "url_load=",
-                                             "url_btn=",
-                                             "z=",
-                                             "m=",
-                                             "e=b",
-                                             "notify",
-                                             "#r",
-                                             "#0",
-                                             "pic",
-                                             "http://a",
-                                             "\xD6\xD0",
-                                             "\xD6",
-                                             "\x80",
-                                             "\r",
-                                             "\n",
-                                             "99999999999999999999",
-                                             "-2147483649",
-                                             "0",
-                                             "1",
-                                             "a",
-                                             " "};
+    const std::vector<std::string> pieces = {
+        "<", ">", "#", "=", ",", ";", "<>",
+        "c=", "color=", "size=", "face=", "url=", "url_text=", "url_load=", "url_btn=", "z=", "m=", "e=b", "notify",
+        "#r", "#0", "pic", "http://a",
+        // 中
+        "\xD6\xD0", "\xD6", "\x80", "\r", "\n", "99999999999999999999", "-2147483649", "0", "1", "a", " "};
     std::vector<std::string> inputs = {
         std::string(3000, '<') + "c=255" + std::string(3000, '>'),
         std::string(2000, '#'),
