@@ -91,6 +91,9 @@ void ShowMessageBox(HWND owner, const std::string& textGbk, const std::string& c
         window->ShowMessage(textGbk, captionGbk);
         return;
     }
+    if (g_backend == DisplayBackend::Sdl && SdlShowMessage(textGbk, captionGbk)) {
+        return;
+    }
     std::fprintf(stderr, "%s: %s\n", GbkToUtf8(captionGbk).c_str(), GbkToUtf8(textGbk).c_str());
 }
 

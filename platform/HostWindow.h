@@ -87,7 +87,8 @@ private:
 HostWindow* FindHostWindow(HWND window);
 
 // Tells the user a message and waits until it was seen: through the owner's host window when it
-// has one, else as a line on the standard error stream. text and caption are GBK.
+// has one, else in a box of its own when the SDL display is selected and there is a display, else
+// as a line on the standard error stream. text and caption are GBK.
 void ShowMessageBox(HWND owner, const std::string& textGbk, const std::string& captionGbk);
 // FlashWindow with invert set: the window's host window flashes once. False when it has none.
 bool FlashWindow(HWND window);

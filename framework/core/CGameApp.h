@@ -205,6 +205,9 @@ public:
     // A yes/no question before any window exists; 1 for yes: a message box on a display, else the
     // text on standard error and the box's default answer, yes.
     virtual int AskYesNo(const std::string& text);
+    // A message for the user that stays until it was seen: a box over the main window, or of its
+    // own before there is one, or a line on standard error without a display. GBK.
+    virtual void TellUser(const std::string& text);
     // The main window, made by the shell (its frame window with the root object); the core has no
     // window of its own, so the base makes none and answers 0.
     virtual HWND OpenMainWindow() { return 0; }
@@ -470,6 +473,9 @@ private:
     // A text setting of the game ini, at most 259 characters.
     std::string GameIniText(const char* section, const char* key) const;
     COLORREF SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const;
+    // A command line of one file name (no lobby fields) that is no replay: the user is told the
+    // file does not exist or is no replay file, and true comes back.
+    bool TellNamedFileProblem();
 
     bool IsBadSeat(int seat) const { return seat < 0 || seat >= kMaxSeats; }
     void ApplySilverOrScore(int seat, int which, std::int32_t value);

@@ -48,6 +48,22 @@ constexpr const char* kTextStartFromLobby =
     "\xB7\xF1\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBF\r\n\r\n("
     "frame2.0)"; // 该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)
 
+// 找不到文件：%s
+constexpr const char* kTextNoSuchFile = "\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA%s";
+
+// 无法打开文件：%s（它不是存盘文件 .lqrep）
+constexpr const char* kTextNotAReplay = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA%s\xA3\xA8"
+                                        "\xCB\xFC\xB2\xBB\xCA\xC7\xB4\xE6\xC5\xCC\xCE\xC4\xBC\xFE .lqrep\xA3\xA9";
+
+// 无法启动游戏大厅：没有设置大厅程序（%s 中 [SYSTEM] 的 ExePath）。
+constexpr const char* kTextNoLobbyProgram =
+    "\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBA\xC3\xBB\xD3\xD0\xC9\xE8\xD6\xC3"
+    "\xB4\xF3\xCC\xFC\xB3\xCC\xD0\xF2\xA3\xA8%s \xD6\xD0 [SYSTEM] \xB5\xC4 ExePath\xA3\xA9\xA1\xA3";
+
+// 无法启动游戏大厅 %s：%s
+constexpr const char* kTextLobbyNotStarted =
+    "\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC %s\xA3\xBA%s";
+
 constexpr std::size_t kSettingChars = 259;
 
 constexpr std::size_t kColourChars = 257;
@@ -77,12 +93,16 @@ int CGameApp::StartLobby()
 {
     const std::string exe = GetPlatformExePath();
     if (exe.empty()) {
-        ZekLog("the platform's program is not set in the shared settings; the lobby cannot start");
+        ZekLog("the platform's program is not set in the shared settings (%s, [SYSTEM] ExePath); the lobby cannot "
+               "start",
+               GetSharedIniPath().c_str());
+        TellUser(FormatText(kTextNoLobbyProgram, GetSharedIniPath().c_str()));
         return 0;
     }
     std::string error;
     if (!platform::StartProgram(platform::NativePath(exe), {}, &error)) {
-        ZekLog("the lobby could not start: %s", error.c_str());
+        ZekLog("the lobby %s could not start: %s", exe.c_str(), error.c_str());
+        TellUser(FormatText(kTextLobbyNotStarted, exe.c_str(), platform::Utf8ToGbk(error).c_str()));
         return 0;
     }
     return 1;
@@ -98,6 +118,26 @@ int CGameApp::AskYesNo(const std::string& text)
     return platform::AskYesNo(text, appName_, true) ? 1 : 0;
 }
 
+void CGameApp::TellUser(const std::string& text)
+{
+    platform::ShowMessageBox(mainWindow_, text, appName_);
+}
+
+bool CGameApp::TellNamedFileProblem()
+{
+    std::string path = commandLine_;
+    std::erase(path, '"');
+    TrimSpaces(path);
+    if (path.empty() || path.find('|') != std::string::npos) {
+        return false;
+    }
+    const bool exists = PathExists(path.c_str(), 0);
+    ZekLog(exists ? "%s is no replay file (.lqrep); the client ends" : "%s does not exist; the client ends",
+           path.c_str());
+    TellUser(FormatText(exists ? kTextNotAReplay : kTextNoSuchFile, path.c_str()));
+    return true;
+}
+
 int CGameApp::ParseCommandLine()
 {
     if (standalone_) {
@@ -106,6 +146,10 @@ int CGameApp::ParseCommandLine()
     LobbyCommandLine line;
     switch (line.Parse(commandLine_, defaultPort_)) {
     case LobbyCommandLine::Result::kTooFewFields:
+        // A file named alone was meant to be opened: the lobby question would not answer that.
+        if (TellNamedFileProblem()) {
+            return 0;
+        }
         if (AskYesNo(kTextStartFromLobby) == 1) {
             StartLobby();
         }

@@ -12,6 +12,7 @@
 #include "platform/WindowDisplay.h"
 #include "platform/WindowInput.h"
 #include "platform/sdl/SdlKeys.h"
+#include "platform/sdl/SdlTextBox.h"
 #include "platform/sdl/X11Display.h"
 
 namespace platform {
@@ -170,8 +171,9 @@ std::unique_ptr<SdlSink>& Sink()
     return sink;
 }
 
-// SDL's window id of an input or window event; 0 for the other kinds.
-std::uint32_t EventWindowId(const SDL_Event& e)
+} // namespace
+
+std::uint32_t SdlEventWindowId(const SDL_Event& e)
 {
     switch (e.type) {
     case SDL_WINDOWEVENT:
@@ -192,6 +194,8 @@ std::uint32_t EventWindowId(const SDL_Event& e)
         return 0;
     }
 }
+
+namespace {
 
 // The length of the UTF-8 character that begins with lead (1 for a broken lead).
 std::size_t Utf8Length(unsigned char lead)
@@ -292,8 +296,22 @@ void SdlHostWindow::SetTextInputRect(const RECT& client)
     SDL_SetTextInputRect(&area);
 }
 
+namespace {
+
+constexpr const char* kTextYes = "\xCA\xC7";        // 是
+constexpr const char* kTextNo = "\xB7\xF1";         // 否
+constexpr const char* kTextOk = "\xC8\xB7\xB6\xA8"; // 确定
+
+} // namespace
+
 bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes, bool* yes)
 {
+    const int answer = SdlTextBox::Run({textGbk, captionGbk, {kTextYes, kTextNo}, defaultYes ? 0 : 1, 1});
+    if (answer >= 0) {
+        *yes = answer == 0;
+        return true;
+    }
+    // Without a font that draws the text, SDL's own box shows at least its Latin part.
     const std::string text = GbkToUtf8(textGbk);
     const std::string caption = GbkToUtf8(captionGbk);
     const Uint32 enter = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
@@ -316,11 +334,18 @@ bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool
     return true;
 }
 
+bool SdlShowMessage(const std::string& textGbk, const std::string& captionGbk, SDL_Window* over)
+{
+    if (SdlTextBox::Run({textGbk, captionGbk, {kTextOk}, 0, 0}) >= 0) {
+        return true;
+    }
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, GbkToUtf8(captionGbk).c_str(),
+                                    GbkToUtf8(textGbk).c_str(), over) == 0;
+}
+
 void SdlHostWindow::ShowMessage(const std::string& textGbk, const std::string& captionGbk)
 {
-    const std::string caption = GbkToUtf8(captionGbk.empty() ? title_ : captionGbk);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), GbkToUtf8(textGbk).c_str(),
-                             SDL_GetWindowFromID(WindowId()));
+    SdlShowMessage(textGbk, captionGbk.empty() ? title_ : captionGbk, SDL_GetWindowFromID(WindowId()));
 }
 
 bool SdlHostWindow::GetConfinement(RECT* client) const
@@ -341,7 +366,7 @@ void SdlHostWindow::PumpEvents()
     // button, a key, a window event) keeps its place after the move before it.
     std::optional<SDL_Event> motion;
     const auto deliver = [](const SDL_Event& e) {
-        const auto found = WindowsById().find(EventWindowId(e));
+        const auto found = WindowsById().find(SdlEventWindowId(e));
         if (found != WindowsById().end()) {
             found->second->HandleEvent(e);
         }

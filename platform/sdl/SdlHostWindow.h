@@ -22,12 +22,18 @@
 #include "platform/sdl/SdlPresenter.h"
 
 union SDL_Event;
+struct SDL_Window;
 
 namespace platform {
 
 // A yes/no question in an SDL message box of its own (no window of the program is needed). False
 // when no box could be shown (no display); *yes is the answer otherwise.
 [[nodiscard]] bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes, bool* yes);
+// SDL's window id of an input or window event; 0 for the other kinds.
+std::uint32_t SdlEventWindowId(const SDL_Event& e);
+// A message with an OK button in a box of its own, over `over` when given; waits until it was
+// seen. False when no box could be shown (no display).
+bool SdlShowMessage(const std::string& textGbk, const std::string& captionGbk, SDL_Window* over = nullptr);
 
 class SdlHostWindow final : public HostWindow {
 public:
@@ -40,7 +46,7 @@ public:
     bool IsPointerInside() const override { return pointerInside_; }
     void SetTextInputRect(const RECT& client) override;
     RECT GetTextInputRect() const override { return textInputRect_; }
-    // A modal SDL message box over the window; an empty caption shows the window's title.
+    // A modal message box over the window; an empty caption shows the window's title.
     void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
     // SDL's brief flash (the window manager decides what it looks like).
     void Flash() override;

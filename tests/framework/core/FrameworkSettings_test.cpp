@@ -142,7 +142,9 @@ public:
         ++lobbyStarts;
         return 1;
     }
+    void TellUser(const std::string& text) override { told = text; }
     std::string asked;
+    std::string told;
     int answer = 0;
     int lobbyStarts = 0;
 };
@@ -166,6 +168,30 @@ TEST_F(FrameworkSettingsTest, AShortCommandLineOffersTheLobbyAndEnds)
     EXPECT_EQ(standalone.ParseCommandLine(), 1);
 }
 
+TEST_F(FrameworkSettingsTest, AFileNamedAloneThatIsNoReplayIsReportedInsteadOfTheLobbyQuestion)
+{
+    const std::string existing = folders.Platform() + "notes.txt";
+    SettingsFolders::WriteFile(platform::NativePath(existing), "x");
+    struct Case {
+        std::string line;
+        std::string told; // UTF-8
+    };
+    const Case cases[] = {
+        {"/no/such/round.lqrep", "找不到文件：/no/such/round.lqrep"},
+        {"\"/no/such/round.lqrep\"", "找不到文件：/no/such/round.lqrep"},
+        {existing, "无法打开文件：" + existing + "（它不是存盘文件 .lqrep）"},
+    };
+    for (const Case& c : cases) {
+        LobbyAskingApp app;
+        app.answer = 1;
+        app.SetProcessCommandLine(c.line);
+        EXPECT_EQ(app.ParseCommandLine(), 0) << c.line;
+        EXPECT_EQ(app.asked, "") << c.line << ": the lobby question does not answer a file name";
+        EXPECT_EQ(platform::GbkToUtf8(app.told), c.told);
+        EXPECT_EQ(app.lobbyStarts, 0);
+    }
+}
+
 TEST_F(FrameworkSettingsTest, TheCommandLineFillsTheApplication)
 {
     SettingsApp app;
@@ -187,8 +213,13 @@ TEST_F(FrameworkSettingsTest, TheCommandLineFillsTheApplication)
 
 TEST_F(FrameworkSettingsTest, StartLobbyRunsTheProgramWithoutAShell)
 {
-    SettingsApp app;
+    struct TellingApp : SettingsApp {
+        void TellUser(const std::string& text) override { told = text; }
+        std::string told;
+    } app;
     EXPECT_EQ(app.StartLobby(), 0) << "no program named";
+    EXPECT_NE(platform::GbkToUtf8(app.told).find("无法启动游戏大厅"), std::string::npos)
+        << "the user is not told why: " << platform::GbkToUtf8(app.told);
     folders.SetPlatformProgram();
     const std::string marker = folders.Platform() + "started";
     SettingsFolders::WriteFile(platform::NativePath(folders.Platform() + "lobby"),

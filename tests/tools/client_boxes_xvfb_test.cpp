@@ -1,0 +1,289 @@
+// The boxes the client shows before its table, in the real window: the built client starts on a
+// private X server from a clean environment, as a user starts it without the lobby, and the test
+// reads the box off the screen and presses its buttons with xdotool at the places its layout gives.
+// A box must show its Chinese text as the installed fonts draw it (the X server's core fonts, which
+// SDL's own boxes use, have none), and each answer must lead where it says.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/GlyphSource.h"
+#include "platform/ImageDecode.h"
+#include "platform/Paths.h"
+#include "platform/sdl/SdlTextBox.h"
+#include "tests/support/ProcessGroup.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/XvfbServer.h"
+#include "tests/tools/XwdPicture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SdlTextBox;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kYes = "\xCA\xC7";        // 是
+constexpr const char* kNo = "\xB7\xF1";         // 否
+constexpr const char* kOk = "\xC8\xB7\xB6\xA8"; // 确定
+constexpr const char* kCaption = "mrvt";
+
+// 该程序必须从游戏大厅中启动,是否启动游戏大厅？\r\n\r\n(frame2.0)
+constexpr const char* kLobbyQuestion = "\xB8\xC3\xB3\xCC\xD0\xF2\xB1\xD8\xD0\xEB\xB4\xD3\xD3\xCE\xCF\xB7\xB4\xF3"
+                                       "\xCC\xFC\xD6\xD0\xC6\xF4\xB6\xAF,\xCA\xC7"
+                                       "\xB7\xF1\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBF\r\n\r\n("
+                                       "frame2.0)";
+
+std::string Quote(const std::string& text)
+{
+    if (text.find('\'') != std::string::npos) {
+        throw std::invalid_argument("quote in a test path");
+    }
+    return "'" + text + "'";
+}
+
+bool Have(const char* program)
+{
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            out += buffer;
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
+class ClientBoxes : public ::testing::Test {
+protected:
+    struct Shown {
+        int x = 0;
+        int y = 0;
+        SdlTextBox::Layout layout;
+    };
+
+    void SetUp() override
+    {
+        for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
+            if (!Have(tool)) {
+                if (testsupport::XvfbServer::MustRun()) {
+                    FAIL() << tool << " is needed";
+                }
+                GTEST_SKIP() << tool << " is needed";
+            }
+        }
+        fonts = platform::SharedFontGlyphSource();
+        ASSERT_NE(fonts, nullptr) << "the font libraries do not start";
+        std::string error;
+        ASSERT_TRUE(xvfb.Start(1280, 800, &error)) << error;
+    }
+    void TearDown() override
+    {
+        EXPECT_TRUE(client.Stop()) << "a process of the client outlived the end of its group";
+        xvfb.Stop();
+    }
+
+    // The built client with the arguments, as a user starts it from a fresh account.
+    void StartClient(const std::string& arguments)
+    {
+        const fs::path built = platform::NativePath(platform::ProgramFolder());
+        const std::string command = "exec env -i PATH=\"$PATH\" LANG=C.UTF-8 HOME=" + Quote(top.Path().string()) +
+                                    " DISPLAY=" + xvfb.Display() + " SDL_AUDIODRIVER=dummy " +
+                                    Quote((built / "mrvt").string()) + " " + arguments + " >" +
+                                    Quote((top.Path() / "mrvt.out").string()) + " 2>&1";
+        std::string error;
+        ASSERT_TRUE(client.Start(command, &error)) << error;
+    }
+
+    // Waits up to 20 s for a box window of the client's laid out as the spec's and showing what the
+    // installed fonts draw of it; false (with what was seen) when none comes.
+    bool WaitForBox(const SdlTextBox::Spec& spec, Shown* shown)
+    {
+        shown->layout = SdlTextBox::LayOut(spec);
+        const int font = fonts->OpenFont(platform::FontRequest{"\xCB\xCE\xCC\xE5", SdlTextBox::kFontSize}, nullptr);
+        const std::vector<std::uint32_t> expected = SdlTextBox::Paint(spec, shown->layout, *fonts, font);
+        const auto end = Clock::now() + std::chrono::seconds(20);
+        while (Clock::now() < end) {
+            if (Place(shown) && Matches(*shown, expected)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        ADD_FAILURE() << "no box of " << shown->layout.width << " x " << shown->layout.height
+                      << " shows the text; last seen: " << seen;
+        return false;
+    }
+    void Press(const Shown& box, int button)
+    {
+        const RECT& r = box.layout.buttons.at(static_cast<std::size_t>(button));
+        const int x = box.x + (r.left + r.right) / 2;
+        const int y = box.y + (r.top + r.bottom) / 2;
+        (void)std::system(("DISPLAY=" + xvfb.Display() + " xdotool mousemove " + std::to_string(x) + " " +
+                           std::to_string(y) + " click 1 >/dev/null 2>&1")
+                              .c_str());
+    }
+    bool WaitForEnd(int seconds)
+    {
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
+        while (Clock::now() < end) {
+            if (client.Members().empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return client.Members().empty();
+    }
+    std::string ClientOutput() const { return testsupport::ReadWholeFile(top.Path() / "mrvt.out"); }
+    bool ClientRuns() const { return !client.Members().empty(); }
+    // The lines of the client's daily log (beside the built program) that contain text.
+    static std::string LoggedLines(const std::string& text)
+    {
+        std::string lines;
+        const fs::path built = platform::NativePath(platform::ProgramFolder());
+        for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("Game", 0) != 0 || entry.path().extension() != ".log") {
+                continue;
+            }
+            std::istringstream in(testsupport::ReadWholeFile(entry.path()));
+            for (std::string line; std::getline(in, line);) {
+                if (line.find(text) != std::string::npos) {
+                    lines += line + "\n";
+                }
+            }
+        }
+        return lines;
+    }
+
+    testsupport::TempFolder top{"mrvt-boxes-"};
+
+private:
+    // Where the newest window of the client's caption stands, when it has the layout's size.
+    bool Place(Shown* shown)
+    {
+        const std::string ids =
+            Output("DISPLAY=" + xvfb.Display() + " xdotool search --name '^" + kCaption + "$' 2>/dev/null");
+        std::istringstream list(ids);
+        std::string id;
+        std::string last;
+        while (list >> id) {
+            last = id;
+        }
+        if (last.empty()) {
+            seen = "no window named " + std::string(kCaption);
+            return false;
+        }
+        const std::string geometry =
+            Output("DISPLAY=" + xvfb.Display() + " xdotool getwindowgeometry --shell " + last + " 2>/dev/null");
+        int width = 0;
+        int height = 0;
+        std::istringstream lines(geometry);
+        for (std::string line; std::getline(lines, line);) {
+            const std::size_t eq = line.find('=');
+            const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
+            const int value = eq == std::string::npos ? 0 : std::atoi(line.c_str() + eq + 1);
+            if (key == "X") {
+                shown->x = value;
+            } else if (key == "Y") {
+                shown->y = value;
+            } else if (key == "WIDTH") {
+                width = value;
+            } else if (key == "HEIGHT") {
+                height = value;
+            }
+        }
+        seen = "a window of " + std::to_string(width) + " x " + std::to_string(height);
+        return width == shown->layout.width && height == shown->layout.height;
+    }
+    // The screen at the box shows the expected picture (all but a few pixels).
+    bool Matches(const Shown& shown, const std::vector<std::uint32_t>& expected)
+    {
+        const fs::path dump = top.Path() / "screen.xwd";
+        (void)std::system(("xwd -root -display " + xvfb.Display() + " -out " + Quote(dump.string())).c_str());
+        const std::string bytes = testsupport::ReadWholeFile(dump);
+        std::string why;
+        const std::vector<std::uint8_t> png = XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &why);
+        platform::DecodedImage image;
+        if (png.empty() || !platform::DecodeImage(png.data(), png.size(), platform::ImageFileType::Png, &image, &why)) {
+            seen += "; the screen cannot be read: " + why;
+            return false;
+        }
+        const int w = shown.layout.width;
+        std::size_t differ = 0;
+        for (int y = 0; y < shown.layout.height; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const int sx = shown.x + x;
+                const int sy = shown.y + y;
+                if (sx < 0 || sy < 0 || sx >= image.width || sy >= image.height) {
+                    ++differ;
+                    continue;
+                }
+                const std::size_t at = (static_cast<std::size_t>(sy) * image.width + sx) * 4;
+                const std::uint32_t pixel = platform::LoadLe32(image.pixels.data() + at) & 0xFFFFFFu;
+                differ += pixel != expected[static_cast<std::size_t>(y) * w + x] ? 1 : 0;
+            }
+        }
+        seen += "; " + std::to_string(differ) + " pixels unlike the text's";
+        return differ * 200 < expected.size();
+    }
+
+    testsupport::XvfbServer xvfb;
+    testsupport::ProcessGroup client;
+    std::shared_ptr<platform::GlyphSource> fonts;
+    std::string seen;
+};
+
+TEST_F(ClientBoxes, WithoutTheLobbyTheQuestionIsReadableAndYesSaysWhyNoLobbyStarts)
+{
+    StartClient("");
+    Shown question;
+    ASSERT_TRUE(WaitForBox({kLobbyQuestion, kCaption, {kYes, kNo}, 0, 1}, &question)) << ClientOutput();
+    Press(question, 0);
+    // The fresh account names no lobby program: the user is told where it would be set.
+    const std::string sharedIni = (top.Path() / ".config/mrvt/wqzs.ini").string();
+    // 无法启动游戏大厅：没有设置大厅程序（%s 中 [SYSTEM] 的 ExePath）。
+    const std::string why = "\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBA\xC3\xBB\xD3\xD0"
+                            "\xC9\xE8\xD6\xC3\xB4\xF3\xCC\xFC\xB3\xCC\xD0\xF2\xA3\xA8" +
+                            sharedIni + " \xD6\xD0 [SYSTEM] \xB5\xC4 ExePath\xA3\xA9\xA1\xA3";
+    Shown told;
+    ASSERT_TRUE(WaitForBox({why, kCaption, {kOk}, 0, 0}, &told)) << ClientOutput();
+    EXPECT_TRUE(ClientRuns()) << "the client ended before the user read why";
+    Press(told, 0);
+    EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after its last box";
+    EXPECT_NE(LoggedLines(sharedIni), "") << "the log does not say why the lobby did not start";
+
+    StartClient("");
+    ASSERT_TRUE(WaitForBox({kLobbyQuestion, kCaption, {kYes, kNo}, 0, 1}, &question)) << ClientOutput();
+    Press(question, 1);
+    EXPECT_TRUE(WaitForEnd(10)) << "no ends the client";
+}
+
+TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
+{
+    const std::string missing = (top.Path() / "gone.lqrep").string();
+    StartClient(Quote(missing));
+    Shown told;
+    // 找不到文件：%s
+    ASSERT_TRUE(
+        WaitForBox({"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA" + missing, kCaption, {kOk}, 0, 0}, &told))
+        << ClientOutput();
+    Press(told, 0);
+    EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after the box";
+    EXPECT_NE(LoggedLines(missing), "") << "the log does not name the missing file";
+}
+
+} // namespace
