@@ -1,20 +1,45 @@
 #include "game/CMrVtGameFrame.h"
 
 #include <memory>
+#include <string>
 
 #include "engine/core/EngineFiles.h"
+#include "engine/core/EngineMessageBox.h"
 #include "engine/render/ImageView.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMrVtBars.h"
 #include "game/CMrVtMainView.h"
+#include "platform/Paths.h"
+
+namespace {
+
+// 游戏的皮肤文件缺失或无法读取，牌桌无法完整显示：
+constexpr const char* kTextSkinMissing =
+    "\xD3\xCE\xCF\xB7\xB5\xC4\xC6\xA4\xB7\xF4\xCE\xC4\xBC\xFE\xC8\xB1\xCA\xA7\xBB\xF2\xCE\xDE\xB7\xA8"
+    "\xB6\xC1\xC8\xA1\xA3\xAC\xC5\xC6\xD7\xC0\xCE\xDE\xB7\xA8\xCD\xEA\xD5\xFB\xCF\xD4\xCA\xBE\xA3\xBA";
+
+// 请重新安装游戏。
+constexpr const char* kTextReinstall = "\xC7\xEB\xD6\xD8\xD0\xC2\xB0\xB2\xD7\xB0\xD3\xCE\xCF\xB7\xA1\xA3";
+
+constexpr const char* kTextError = "\xB4\xED\xCE\xF3"; // 错误
+
+} // namespace
 
 CMrVtGameFrame::~CMrVtGameFrame() = default;
 
 void CMrVtGameFrame::LoadResources()
 {
     RegisterResourceFile(MakeModulePath(kAdvertBitmap).c_str(), nullptr);
+    // A table without its skin shows no buttons and no word why: the user is told which files.
+    std::string missing;
     for (const char* pack : kPacks) {
-        LoadResourcePack(MakeModulePath(pack).c_str());
+        const std::string path = MakeModulePath(pack);
+        if (!LoadResourcePack(path.c_str())) {
+            missing += "\n" + platform::SystemPath(platform::NativePath(path));
+        }
+    }
+    if (!missing.empty()) {
+        ShowEngineMessageBox(kTextSkinMissing + missing + "\n" + kTextReinstall, kTextError);
     }
 }
 

@@ -24,7 +24,8 @@ public:
     CMrVtGameFrame() = default;
     ~CMrVtGameFrame() override;
 
-    // Missing files are reported by the engine; the frame goes on with its fallbacks.
+    // Each pack that does not load is logged by the engine and named in one box for the user; the
+    // frame goes on with its fallbacks.
     void LoadResources() override;
     // The halo at its own size, centred across the table and with its centre 3/7 of the way down.
     void DrawTableHalo(const RECT& table) override;

@@ -193,8 +193,10 @@ int ResourceModule::LoadPackFile(std::string_view path)
 {
     PackFile pack(path);
     auto fail = [&](const std::string& why) {
+        // The path as the user finds it on disk, not in the backslashes the program writes.
+        const std::string shown = platform::SystemPath(platform::NativePath(path));
         char text[64 + kMaxPathBytes];
-        std::snprintf(text, sizeof text, kPackFailedFormat, std::string(path).c_str());
+        std::snprintf(text, sizeof text, kPackFailedFormat, shown.c_str());
         ReportPackFailure(text, why);
         return 0;
     };

@@ -12,6 +12,7 @@
 
 #include "engine/controls/CheckBoxObject.h"
 #include "engine/core/EngineFiles.h"
+#include "engine/core/EngineMessageBox.h"
 #include "engine/core/MusicModule.h"
 #include "engine/render/ImageView.h"
 #include "framework/panel/InputBar.h"
@@ -21,6 +22,7 @@
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtSetBoard.h"
 #include "game/GameResourceNames.h"
+#include "platform/Gbk.h"
 #include "platform/Paths.h"
 #include "platform/WindowDisplay.h"
 #include "tests/engine/controls/ControlScene.h"
@@ -46,7 +48,7 @@ public:
     BOOL LoadResourcePack(const char* path) override
     {
         loaded.push_back(std::string("pack|") + path);
-        return FALSE;
+        return std::string(path).find(refused) != std::string::npos ? FALSE : TRUE;
     }
     void DrawToBackground(const ImageView* view, int x, int y, int w, int h, double angle) override
     {
@@ -59,6 +61,7 @@ public:
 
     static constexpr int kHaloWidth = 100;
     static constexpr int kHaloHeight = 80;
+    std::string refused = "\\"; // the packs whose path holds this do not load: all by default
     std::vector<std::string> loaded;
     std::vector<Drawn> halos;
 };
@@ -79,6 +82,24 @@ TEST(CMrVtGameFrame, TheSkinIsLoadedFromTheProgramFolderInItsOrder)
         "pack|" + MakeModulePath("skins\\sound.qvr"),
     };
     EXPECT_EQ(frame.loaded, expected);
+}
+
+TEST(CMrVtGameFrame, APackThatDoesNotLoadIsNamedToTheUserAsItStandsOnDisk)
+{
+    ControlScene scene;
+    std::vector<std::string> boxes;
+    SetEngineMessageBoxHandler([&](const std::string& text, const std::string&) { boxes.push_back(text); });
+    ProbeGameFrame frame;
+    frame.refused = "common";
+    frame.LoadResources();
+    frame.refused = "nothing";
+    frame.LoadResources();
+    SetEngineMessageBoxHandler({});
+    ASSERT_EQ(boxes.size(), 1u) << "one box for the pack that did not load, none when all did";
+    const std::string common = platform::SystemPath(platform::NativePath(MakeModulePath("skins\\common.qvr")));
+    EXPECT_NE(boxes[0].find("\n" + common + "\n"), std::string::npos) << platform::GbkToUtf8(boxes[0]);
+    EXPECT_EQ(boxes[0].find('\\'), std::string::npos) << "a backslash path: " << platform::GbkToUtf8(boxes[0]);
+    EXPECT_EQ(boxes[0].find("frame.qvr"), std::string::npos) << "only what failed is named";
 }
 
 TEST(CMrVtGameFrame, TheHaloKeepsItsSizeAndSitsThreeSeventhsDownTheTable)

@@ -196,8 +196,9 @@ TEST_F(ResourceModuleTest, APackThatCannotBeReadIsLoggedAndNoticed)
     ResourceModule* module = engine.Load(std::make_unique<ResourceModule>(), true, true);
     ASSERT_NE(module, nullptr);
 
-    const std::string missing = folder_.SystemFolder() + "none.qvr";
-    EXPECT_EQ(module->LoadPackFile(missing), 0);
+    // Named as the program names its packs; logged as the file stands on disk.
+    const std::string missing = folder_.SystemFolder() + "skins/none.qvr";
+    EXPECT_EQ(module->LoadPackFile(folder_.SystemFolder() + "skins\\none.qvr"), 0);
     EXPECT_EQ(module->LoadPackFile(MakeFile("short.qvr", std::string(100, 'x'))), 0);
     EXPECT_EQ(module->LoadPackMemory(nullptr, 0), 0);
     const std::uint8_t tiny[10] = {};
