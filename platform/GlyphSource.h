@@ -68,4 +68,10 @@ public:
 // the font libraries cannot start.
 std::shared_ptr<GlyphSource> SharedFontGlyphSource();
 
+// What is missing for the program's Chinese faces (宋体, 黑体) to show: for each face that no
+// installed font draws Chinese text in, its name (UTF-8) and the Debian package that brings the
+// family standing in for it, as "宋体 (fonts-arphic-uming), 黑体 (fonts-wqy-microhei)"; empty
+// when every face draws. Asks the shared source.
+std::string MissingChineseFonts();
+
 } // namespace platform

@@ -31,6 +31,7 @@
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"
 #include "platform/Gbk.h"
+#include "platform/GlyphSource.h"
 #include "platform/HostWindow.h"
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"
@@ -175,6 +176,7 @@ int CGameApp::InitInstance()
 {
     ZekLogInit("Game", 0xA001D);
     ZekLogSetFolder(platform::NativePath(GetLogFolder()));
+    ReportMissingFonts();
     if (!ParseCommandLine()) {
         return 0;
     }
@@ -184,6 +186,18 @@ int CGameApp::InitInstance()
         return 0;
     }
     return ConnectServer();
+}
+
+void CGameApp::ReportMissingFonts()
+{
+    const std::string missing = platform::MissingChineseFonts();
+    if (missing.empty()) {
+        return;
+    }
+    const std::string text = "no installed font draws Chinese text for " + missing +
+                             ": the window's texts stay blank; install the packages named";
+    ZekLog("%s", platform::Utf8ToGbk(text).c_str());
+    std::fprintf(stderr, "mrvt: %s\n", text.c_str());
 }
 
 int CGameApp::ExitInstance()

@@ -476,6 +476,9 @@ private:
     // A command line of one file name (no lobby fields) that is no replay: the user is told the
     // file does not exist or is no replay file, and true comes back.
     bool TellNamedFileProblem();
+    // Without fonts that draw Chinese every text is blank: the log and standard error say which
+    // faces lack one and the packages that bring them.
+    static void ReportMissingFonts();
 
     bool IsBadSeat(int seat) const { return seat < 0 || seat >= kMaxSeats; }
     void ApplySilverOrScore(int seat, int which, std::int32_t value);

@@ -439,6 +439,30 @@ bool FreeTypeGlyphSource::DescribeFont(int font, FontDescription* out)
     return true;
 }
 
+std::string MissingChineseFonts()
+{
+    struct Face {
+        const char* gbk;
+        const char* package;
+    };
+    static constexpr Face kFaces[] = {
+        {"\xCB\xCE\xCC\xE5", "fonts-arphic-uming"}, // 宋体
+        {"\xBA\xDA\xCC\xE5", "fonts-wqy-microhei"}, // 黑体
+    };
+    constexpr std::uint16_t kProbe = 0xD6D0; // 中
+    const std::shared_ptr<GlyphSource> fonts = SharedFontGlyphSource();
+    std::string missing;
+    for (const Face& face : kFaces) {
+        GlyphImage glyph;
+        const int font = fonts != nullptr ? fonts->OpenFont(FontRequest{face.gbk, 12}, nullptr) : 0;
+        if (font != 0 && fonts->RenderGlyph(font, kProbe, &glyph) && !glyph.coverage.empty()) {
+            continue;
+        }
+        missing += (missing.empty() ? "" : ", ") + GbkToUtf8(face.gbk) + " (" + face.package + ")";
+    }
+    return missing;
+}
+
 std::shared_ptr<GlyphSource> SharedFontGlyphSource()
 {
     static const std::shared_ptr<GlyphSource> shared = [] {
