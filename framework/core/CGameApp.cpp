@@ -215,9 +215,7 @@ int CGameApp::ConnectServer()
     }
     ShowStatusText(kTextConnecting, 1);
     const WaitCursor waitCursor;
-    const FrameworkTimes times = FrameworkTimes::Current();
     std::string text = kTextServerUnreachable;
-    int pauseMs = times.connectFailPauseMs;
     CGameConnection* connection = GetConnection();
     LoadKeys();
     if (connection != nullptr) {
@@ -238,14 +236,16 @@ int CGameApp::ConnectServer()
                 }
                 SetRequiredVersion(major, minor);
                 text = refused;
-                pauseMs = times.versionFailPauseMs;
             } else if (reason == 1) {
                 text = FormatText(kTextProxyUnreachable, connection->GetProxyHost().c_str());
             }
         }
     }
-    ShowStatusText(text, 1);
-    platform::SleepMs(pauseMs);
+    // The reason stays until the user has read it: a text that went by in two seconds left no word
+    // of why the client ended.
+    ZekLog("the client ends without the game server %s:%d: %s", line_.serverHost.c_str(), line_.port, text.c_str());
+    ShowStatusText({}, 0);
+    TellUser(text);
     SendLeaveToLobby(0);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "net/ZekLog.h"
 #include "platform/Clock.h"
 #include "platform/Ini.h"
+#include "platform/TcpSocket.h"
 
 namespace {
 
@@ -335,7 +336,8 @@ int CGameConnection::Connect(const std::string& bindHost, const std::string& ser
         lastBindHost_ = bindHost;
         lastServerHost_ = serverHost;
     } else {
-        ZekLog("the game server %s:%u did not connect", serverHost.c_str(), port);
+        ZekLog("the game server %s:%u did not connect: %s", serverHost.c_str(), port,
+               platform::SocketErrorText(platform::SocketLastError()).c_str());
     }
     return connected;
 }
@@ -537,6 +539,7 @@ int CGameConnection::CheckVersion(std::string* text, int* requiredMajor, int* re
     Reply reply;
     // The major and minor version head the reply; a shorter body is no answer.
     if (!ProcoessRequest(text, kRequestVersion, &length, nullptr, &result, &reply, 1) || reply.size() < 8) {
+        ZekLog("the server gave no version answer (request 201001): it is no game server, or it does not answer");
         *text = kTextServerBusy;
         return 0;
     }

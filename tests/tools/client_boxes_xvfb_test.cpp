@@ -5,10 +5,12 @@
 // SDL's own boxes use, have none), and each answer must lead where it says.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -19,6 +21,7 @@
 #include "platform/GlyphSource.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
+#include "platform/TcpSocket.h"
 #include "platform/sdl/SdlTextBox.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
@@ -111,12 +114,12 @@ protected:
 
     // Waits up to 20 s for a box window of the client's laid out as the spec's and showing what the
     // installed fonts draw of it; false (with what was seen) when none comes.
-    bool WaitForBox(const SdlTextBox::Spec& spec, Shown* shown)
+    bool WaitForBox(const SdlTextBox::Spec& spec, Shown* shown, int seconds = 20)
     {
         shown->layout = SdlTextBox::LayOut(spec);
         const int font = fonts->OpenFont(platform::FontRequest{"\xCB\xCE\xCC\xE5", SdlTextBox::kFontSize}, nullptr);
         const std::vector<std::uint32_t> expected = SdlTextBox::Paint(spec, shown->layout, *fonts, font);
-        const auto end = Clock::now() + std::chrono::seconds(20);
+        const auto end = Clock::now() + std::chrono::seconds(seconds);
         while (Clock::now() < end) {
             if (Place(shown) && Matches(*shown, expected)) {
                 return true;
@@ -149,6 +152,8 @@ protected:
     }
     std::string ClientOutput() const { return testsupport::ReadWholeFile(top.Path() / "mrvt.out"); }
     bool ClientRuns() const { return !client.Members().empty(); }
+    // Ends what is left of the client's group, so that the next one can start.
+    bool StopClient() { return client.Stop(); }
     // The lines of the client's daily log (beside the built program) that contain text.
     static std::string LoggedLines(const std::string& text)
     {
@@ -167,6 +172,24 @@ protected:
             }
         }
         return lines;
+    }
+
+    // The key file a user's run command makes, readable by the user only.
+    void WriteKeys()
+    {
+        const fs::path folder = top.Path() / ".config/mrvt";
+        fs::create_directories(folder);
+        std::ofstream keys(folder / "keys");
+        for (int i = 0; i < 5; ++i) {
+            keys << "00112233445566778899aabbccddee0" << i << "\n";
+        }
+        keys.close();
+        fs::permissions(folder / "keys", fs::perms::owner_read | fs::perms::owner_write);
+    }
+    // The lobby's command line for a game server on the loopback port.
+    static std::string LobbyLine(int port)
+    {
+        return "'7|127.0.0.1|1|0|0|1001|0|0|0|0|room|" + std::to_string(port) + "|0|0|0'";
     }
 
     testsupport::TempFolder top{"mrvt-boxes-"};
@@ -284,6 +307,105 @@ TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
     Press(told, 0);
     EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after the box";
     EXPECT_NE(LoggedLines(missing), "") << "the log does not name the missing file";
+}
+
+// A listening socket on a free loopback port; with `answer` set, a thread accepts one connection and
+// answers it as another service would, then holds it open until the end.
+class OtherService {
+public:
+    explicit OtherService(std::string answer) : answer_(std::move(answer))
+    {
+        socket_ = platform::CreateTcpSocket();
+        platform::Ipv4Endpoint at{0x7F000001, 0};
+        if (socket_ == platform::kInvalidSocket || !platform::BindSocket(socket_, at) ||
+            !platform::ListenSocket(socket_, 4) || !platform::LocalEndpoint(socket_, &at)) {
+            throw std::runtime_error("no loopback listener");
+        }
+        port_ = at.port;
+        thread_ = std::thread([this] { Serve(); });
+    }
+    ~OtherService()
+    {
+        stop_ = true;
+        thread_.join();
+        platform::CloseSocket(socket_);
+    }
+    OtherService(const OtherService&) = delete;
+    OtherService& operator=(const OtherService&) = delete;
+    int Port() const { return port_; }
+
+private:
+    void Serve()
+    {
+        platform::SocketHandle peer = platform::kInvalidSocket;
+        while (!stop_) {
+            if (peer == platform::kInvalidSocket) {
+                platform::Ipv4Endpoint from;
+                peer = platform::AcceptSocket(socket_, &from);
+                if (peer != platform::kInvalidSocket) {
+                    (void)platform::Send(peer, answer_.data(), answer_.size());
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (peer != platform::kInvalidSocket) {
+            platform::CloseSocket(peer);
+        }
+    }
+
+    std::string answer_;
+    platform::SocketHandle socket_ = platform::kInvalidSocket;
+    int port_ = 0;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The port of a listener that was closed again: nothing answers there.
+int ClosedPort()
+{
+    const platform::SocketHandle socket = platform::CreateTcpSocket();
+    platform::Ipv4Endpoint at{0x7F000001, 0};
+    const bool bound = platform::BindSocket(socket, at) && platform::LocalEndpoint(socket, &at);
+    platform::CloseSocket(socket);
+    return bound ? at.port : 0;
+}
+
+TEST_F(ClientBoxes, AGameServerThatIsNotThereOrIsAnotherServiceIsToldUntilTheUserClosesIt)
+{
+    WriteKeys();
+    struct Case {
+        const char* what;
+        std::string text;   // GBK
+        std::string logged; // what the log must say of it
+    };
+    const int closed = ClosedPort();
+    OtherService other("SSH-2.0-OpenSSH_9.2p1\r\n");
+    const Case cases[] = {
+        // 无法连接游戏服务器，请稍后再试。
+        {"no server",
+         "\xCE\xDE\xB7\xA8\xC1\xAC\xBD\xD3\xD3\xCE\xCF\xB7\xB7\xFE\xCE\xF1\xC6\xF7\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3\xD4"
+         "\xD9\xCA\xD4\xA1\xA3",
+         "127.0.0.1:" + std::to_string(closed) + " did not connect: Connection refused"},
+        // 服务器繁忙，请稍候再试。
+        {"another service",
+         "\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB1\xC3\xA6\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF2\xD4\xD9\xCA\xD4\xA1\xA3",
+         "the client ends without the game server 127.0.0.1:" + std::to_string(other.Port())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int port = &c == &cases[0] ? closed : other.Port();
+        StartClient(LobbyLine(port));
+        Shown told;
+        ASSERT_TRUE(WaitForBox({c.text, kCaption, {kOk}, 0, 0}, &told, 40)) << ClientOutput();
+        std::this_thread::sleep_for(std::chrono::seconds(4));
+        EXPECT_TRUE(ClientRuns()) << "the message went away before the user closed it";
+        Shown still;
+        EXPECT_TRUE(WaitForBox({c.text, kCaption, {kOk}, 0, 0}, &still, 1));
+        Press(told, 0);
+        EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after its box";
+        EXPECT_NE(LoggedLines(c.logged), "") << "the log does not say: " << c.logged;
+        EXPECT_TRUE(StopClient());
+    }
 }
 
 } // namespace
