@@ -25,6 +25,7 @@
 #include "platform/sdl/SdlTextBox.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/tools/XwdPicture.h"
 
@@ -53,11 +54,6 @@ std::string Quote(const std::string& text)
     return "'" + text + "'";
 }
 
-bool Have(const char* program)
-{
-    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::string Output(const std::string& command)
 {
     std::string out;
@@ -81,14 +77,7 @@ protected:
 
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xdotool", "xwd"}) {
-            if (!Have(tool)) {
-                if (testsupport::XvfbServer::MustRun()) {
-                    FAIL() << tool << " is needed";
-                }
-                GTEST_SKIP() << tool << " is needed";
-            }
-        }
+        MRVT_NEEDS_PROGRAMS("Xvfb", "xdotool", "xwd");
         fonts = platform::SharedFontGlyphSource();
         ASSERT_NE(fonts, nullptr) << "the font libraries do not start";
         std::string error;
