@@ -65,12 +65,6 @@ int ZekReplyHandOver::Await(std::int32_t serial, DWORD waitMs, ZekMessage* reply
 void ZekReplyHandOver::Disarm(std::int32_t serial)
 {
     std::lock_guard record(recordLock_);
-    std::int32_t armed = 0;
-    std::int32_t last = 0;
-    assembly_.GetArmed(armed, last);
-    if (armed == serial) {
-        assembly_.Arm(0);
-    }
     if (awaitedSerial_ == serial) {
         awaitedSerial_ = 0;
     }

@@ -30,6 +30,8 @@ public:
     // (when given); 0 when the time passed or closing began.
     [[nodiscard]] int Await(std::int32_t serial, DWORD waitMs, ZekMessage* reply);
     // Stops awaiting serial, if it is still the awaited one: a reply to it that comes later is dropped.
+    // The assembly stays armed with it, so that such a reply, from a server that was only slow, is
+    // taken and dropped like any late reply instead of ending the connection as one nobody asked for.
     void Disarm(std::int32_t serial);
     // Keeps the decoded reply to serial and wakes the waiter, when serial is both the awaited and
     // the armed one. False (the reply dropped) when its request gave up or was replaced.

@@ -222,8 +222,29 @@ TEST(ZekSocketRequest, WithoutReplyReturnsOnceSentAndArmsNothing)
     EXPECT_FALSE(got.replyExpected);
 }
 
-// Runs fn on another thread once the server has read a request, while the test thread waits in
-// SendRequest under a manual clock that only that thread moves.
+// Request 1 of the client times out at its 3000 ms wait: once the server has read it (phase 1),
+// another thread moves the manual clock, which only it moves, in small steps until the request has
+// given up (the client's wait may begin a little after the server read the request).
+void GiveUpFirstRequest(Client& client, platform::ManualClock& clock, const std::atomic<int>& phase)
+{
+    std::atomic<bool> returned{false};
+    std::thread timer([&] {
+        EXPECT_TRUE(testsupport::WaitUntil([&] { return phase == 1; })) << "the server never read the request";
+        while (!returned) {
+            clock.Advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ZekMessage reply;
+    int timedOut = -1;
+    const platform::Millis start = platform::NowMs();
+    EXPECT_EQ(client.Request(1, {}, &reply, &timedOut, true, 3000), 0);
+    EXPECT_GE(platform::NowMs() - start, 3000) << "gave up before its wait";
+    returned = true;
+    EXPECT_EQ(timedOut, 1);
+    timer.join();
+}
+
 TEST(ZekSocketRequest, TimesOutAtItsWaitAndALateReplyNeverAnswersTheNextRequest)
 {
     for (bool lateBeforeNext : {true, false}) {
@@ -252,25 +273,10 @@ TEST(ZekSocketRequest, TimesOutAtItsWaitAndALateReplyNeverAnswersTheNextRequest)
         });
         Client client;
         ASSERT_EQ(client.Connect(server.Port()), 1);
-        std::atomic<bool> returned{false};
-        std::thread timer([&] {
-            EXPECT_TRUE(testsupport::WaitUntil([&] { return phase == 1; })) << "the server never read the request";
-            // The client's wait may begin a little after the server read the request: the clock
-            // moves in small steps until the request gives up.
-            while (!returned) {
-                clock.Advance(10);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+        GiveUpFirstRequest(client, clock, phase);
+        phase = 2;
         ZekMessage reply;
         int timedOut = -1;
-        const platform::Millis start = platform::NowMs();
-        EXPECT_EQ(client.Request(1, {}, &reply, &timedOut, true, 3000), 0);
-        EXPECT_GE(platform::NowMs() - start, 3000) << "gave up before its wait";
-        returned = true;
-        EXPECT_EQ(timedOut, 1);
-        timer.join();
-        phase = 2;
         EXPECT_EQ(client.Request(2, {}, &reply, &timedOut, true, 60000), 1) << "late before next: " << lateBeforeNext;
         EXPECT_EQ(timedOut, 0);
         EXPECT_EQ(reply.header.id, 222) << "late before next: " << lateBeforeNext;
@@ -278,6 +284,44 @@ TEST(ZekSocketRequest, TimesOutAtItsWaitAndALateReplyNeverAnswersTheNextRequest)
         client.socket.Close();
         server.Join();
     }
+}
+
+// A server that was only slow (stopped for a while) answers the request that gave up before the
+// client asks anything else: the reply is dropped and the connection goes on, pushes and all.
+TEST(ZekSocketRequest, AReplyAfterItsRequestGaveUpKeepsTheConnection)
+{
+    platform::ManualClock clock;
+    std::atomic<int> phase{0};
+    ZekTestServer server(AesSettings(), [&](ZekServerSession& s) {
+        Bytes greeting;
+        s.ReadGreeting(&greeting);
+        ZekReceived first;
+        s.ReadRequest(&first);
+        phase = 1;
+        if (!testsupport::WaitUntil([&] { return phase == 2; })) {
+            ADD_FAILURE() << "the client's request never gave up";
+            return;
+        }
+        s.Reply(first.serial, 111, ToBytes("late"));
+        s.Push(333, ToBytes("after"));
+        ZekReceived second;
+        s.ReadRequest(&second);
+        s.Reply(second.serial, 222, ToBytes("mine"));
+        s.Stream().WaitEnd();
+    });
+    Client client;
+    ASSERT_EQ(client.Connect(server.Port()), 1);
+    GiveUpFirstRequest(client, clock, phase);
+    phase = 2;
+    Notification n = client.notify.Next();
+    ASSERT_NE(n.message, nullptr) << "nothing came after the late reply";
+    EXPECT_EQ(n.message->header.id, 333) << "the late reply was taken as an error of the connection";
+    ZekMessage reply;
+    int timedOut = -1;
+    EXPECT_EQ(client.Request(2, {}, &reply, &timedOut, true, 60000), 1);
+    EXPECT_EQ(reply.header.id, 222);
+    client.socket.Close();
+    server.Join();
 }
 
 TEST(ZekSocketRequest, CloseDuringTheWaitEndsItAtOnceAsATimeOut)

@@ -56,7 +56,7 @@ TEST(ZekReplyHandOver, OnlyTheAwaitedSerialIsKeptAndTakenOnce)
         EXPECT_EQ(h.Armed(), c.armed) << c.name << ": the assembly goes with the awaited serial";
         if (c.disarmFirst) {
             h.handOver.Disarm(c.armed);
-            EXPECT_EQ(h.Armed(), 0) << c.name;
+            EXPECT_EQ(h.Armed(), c.armed) << c.name << ": a late reply must find its serial armed";
         }
         EXPECT_EQ(h.handOver.Store(c.stored, Reply(1, "body")), c.kept) << c.name;
         ZekMessage got;
