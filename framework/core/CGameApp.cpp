@@ -63,6 +63,10 @@ constexpr const char* kTextOpening = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA%s..."; //
 constexpr const char* kTextDisconnected =
     "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xB6\xCF\xBF\xAA\xA1\xA3"; // 与服务器连接断开。
 
+// 游戏服务器没有响应，正在等待……
+constexpr const char* kTextServerNotAnswering = "\xD3\xCE\xCF\xB7\xB7\xFE\xCE\xF1\xC6\xF7\xC3\xBB\xD3\xD0\xCF\xEC"
+                                                "\xD3\xA6\xA3\xAC\xD5\xFD\xD4\xDA\xB5\xC8\xB4\xFD\xA1\xAD\xA1\xAD";
+
 // The status text of an opened page names its first characters.
 constexpr std::size_t kOpeningUrlChars = 32;
 
@@ -248,6 +252,26 @@ int CGameApp::ConnectServer()
     TellUser(text);
     SendLeaveToLobby(0);
     return 0;
+}
+
+void CGameApp::OnServerLate()
+{
+    if (serverLate_) {
+        return;
+    }
+    serverLate_ = true;
+    ZekLog("the game server does not answer; the connection is kept");
+    ShowStatusText(kTextServerNotAnswering, 1);
+}
+
+void CGameApp::OnServerAnswered()
+{
+    if (!serverLate_) {
+        return;
+    }
+    serverLate_ = false;
+    ZekLog("the game server answers again");
+    ShowStatusText({}, 0);
 }
 
 int CGameApp::EnterTable()

@@ -268,6 +268,12 @@ public:
     // The wait dialog's status text: shown (until hidden, or for seconds), or hidden with show 0.
     void ShowStatusText(const std::string& text, int show);
     void ShowStatusTextFor(const std::string& text, int seconds);
+    // A request went without its reply in its time: the status text says that the server does not
+    // answer, until the server is heard from again (OnServerAnswered: a reply or a pushed message).
+    // The connection stays: a server that was only slow goes on. User-interface thread.
+    void OnServerLate();
+    void OnServerAnswered();
+    bool IsServerLate() const { return serverLate_; }
     // The connection's Disconnect, when there is a connection.
     void Disconnect();
 
@@ -531,6 +537,7 @@ private:
     bool hasLobbyKey_ = false;
     LobbySignRequests signRequests_;
     bool playingAtBreak_ = false;
+    bool serverLate_ = false;
 
     std::unique_ptr<CGameCommThread> commThread_;
     std::unique_ptr<CommWaitView> waitView_;

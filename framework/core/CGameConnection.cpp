@@ -401,6 +401,7 @@ int CGameConnection::ProcoessRequest(std::string* text, std::int32_t id, std::in
             *result = kResultTimedOut;
             *text = kTextTimedOut;
             ZekLog("request %d: no reply within %" PRId64 " ms", id, waitMs);
+            app_.OnServerLate();
         } else {
             // The library ends a connection whose send failed: the request counts as not connected.
             *result = kResultNotConnected;
@@ -411,6 +412,7 @@ int CGameConnection::ProcoessRequest(std::string* text, std::int32_t id, std::in
     }
     if (wait != 0) {
         RecordRoundTrip(platform::NowMs() - start);
+        app_.OnServerAnswered();
     }
     *result = answer.header.id;
     if (length != nullptr) {

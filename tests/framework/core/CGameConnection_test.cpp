@@ -137,6 +137,29 @@ TEST_F(ConnectionTest, VersionMatrix)
     }
 }
 
+TEST_F(ConnectionTest, AServerThatDoesNotAnswerIsLateUntilItAnswersAndKeepsItsConnection)
+{
+    TableTestServer& s = Serve();
+    std::string text;
+    std::int32_t result = 0;
+    std::int32_t length = 0;
+    // A server that stops: its reply to the first request comes only after the request gave up.
+    TableAnswer late = TableAnswer::Result(10, Ints({111}));
+    late.held = true;
+    s.QueueAnswer(201140, late);
+    EXPECT_FALSE(app.IsServerLate());
+    EXPECT_EQ(app.connection.ProcoessRequest(&text, 201140, &length, nullptr, &result, nullptr, 1), 0);
+    EXPECT_EQ(result, 1030);
+    EXPECT_TRUE(app.IsServerLate()) << "a request without its reply in time says nothing";
+    s.ReleaseHeld();
+    s.QueueAnswer(201140, TableAnswer::Result(10, Ints({222})));
+    CGameConnection::Reply reply;
+    ASSERT_EQ(app.connection.ProcoessRequest(&text, 201140, &length, nullptr, &result, &reply, 1), 1)
+        << "the late reply ended a connection that works";
+    EXPECT_EQ(IntAt(reply, 0), 222);
+    EXPECT_FALSE(app.IsServerLate()) << "the server answers again";
+}
+
 TEST_F(ConnectionTest, NotConnectedMissingAndLateRepliesAndErrorTexts)
 {
     std::string text;
