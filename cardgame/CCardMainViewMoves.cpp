@@ -218,6 +218,13 @@ void CCardMainView::AutoSelectBeating()
     UpdateThrowButton();
 }
 
+void CCardMainView::StopPlay()
+{
+    CGameView::StopPlay();
+    StopClockTimer();
+    HidePlayButtons();
+}
+
 void CCardMainView::HidePlayButtons()
 {
     // Hiding alone leaves the drawn button on the screen until something else is drawn over it.

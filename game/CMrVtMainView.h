@@ -199,6 +199,8 @@ public:
     void MoveClock(int chair, int seconds) override;
     void OnClockTick() override;
     void StopClockTimer() override;
+    // Also the role choice and the clock's watchdog, which would start the clock again.
+    void StopPlay() override;
     void StartClockWatchdog();
     void StopClockWatchdog();
     void OnClockWatchdog();

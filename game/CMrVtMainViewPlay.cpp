@@ -590,6 +590,13 @@ void CMrVtMainView::StopClockTimer()
     }
 }
 
+void CMrVtMainView::StopPlay()
+{
+    StopClockWatchdog();
+    EndChoicePhase();
+    CCardMainView::StopPlay();
+}
+
 void CMrVtMainView::StartClockWatchdog()
 {
     StopClockWatchdog();

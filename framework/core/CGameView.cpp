@@ -106,6 +106,11 @@ void CGameView::StartIdleKick()
     idleKickTask_ = AddDelayTask(static_cast<unsigned>(idleKickSeconds_) * 1000u, &fire);
 }
 
+void CGameView::StopPlay()
+{
+    StopIdleKick();
+}
+
 void CGameView::StopIdleKick()
 {
     if (idleKickTask_ != 0) {

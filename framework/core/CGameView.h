@@ -37,6 +37,9 @@ public:
     // 0x80), starts one of the idle-kick time when that is above 0.
     virtual void StartIdleKick();
     virtual void StopIdleKick();
+    // The link to the server is gone: nothing the player does at the table reaches it any more,
+    // so whatever waits for the player's move stops. The base stops the idle kick.
+    virtual void StopPlay();
     // Request 201302 when flag word 13 has bit 0x2; its text is dropped.
     virtual void RequestTableCheck();
     // The subsidy's configuration, the subsidy (214000, 214001) and the silver reward (201303),

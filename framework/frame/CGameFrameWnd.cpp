@@ -14,6 +14,7 @@
 #include "framework/core/CGameConnection.h"
 #include "framework/core/CGameData.h"
 #include "framework/core/CGameNotify.h"
+#include "framework/core/CGameView.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GamePlayerRecord.h"
@@ -480,6 +481,7 @@ void CGameFrameWnd::OnSocketEvent(ZekEnvelope* envelope, ZekMessage* message)
         OnConnectionLost();
         return;
     }
+    app->OnServerAnswered();
     CGameNotify* notify = app->GetNotify();
     if (notify == nullptr) {
         return;
@@ -509,8 +511,17 @@ void CGameFrameWnd::OnConnectionLost()
     const std::string text = playing && app->IsLookOn() == 0
                                  ? FormatText(kTextReconnect, app->GetZoneName().c_str(), app->GetRoomName().c_str())
                                  : std::string(kTextDisconnected);
-    if (app->GetMainWindow() != 0) {
-        app->ShowNotice(text, kConnectionLostSeconds, kConnectionLostStyle, kIconCry);
+    GameFrame* frame = GetGameFrame();
+    if (auto* view = dynamic_cast<CGameView*>(app->GetMainGame())) {
+        const CoreLock lock(GetRootObject());
+        view->StopPlay();
+    }
+    if (app->GetMainWindow() != 0 && frame != nullptr) {
+        // OK leaves as the notice's does; cancel only closes the box, so that the table and its chat
+        // can still be read. The window's own close leaves later.
+        const EventRecord leave{frame->GetId(), GameFrame::kEventQuitConfirmed, 0, 0};
+        const EventRecord stay{};
+        app->ShowSystemBoard(text, &leave, &stay, kConnectionLostSeconds, kConnectionLostStyle, kIconCry);
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "cardgame/CCardPlayerBoard.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/ImageNumberObject.h"
 #include "engine/controls/TooltipObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "game/CMrVtCard.h"
@@ -300,6 +301,32 @@ TEST_F(CMrVtMainViewPlayTest, HiddenPlayButtonsLeaveTheScreen)
     const std::vector<std::uint32_t> table = pixels();
     EXPECT_NE(table, std::vector<std::uint32_t>(3, 0xFF00FF));
     EXPECT_EQ(after, table) << "the hidden buttons stayed on the screen";
+}
+
+TEST_F(CMrVtMainViewPlayTest, WithTheLinkGoneTheClockStopsAndThePlayControlsGo)
+{
+    Hold({Id(0, 12), Id(1, 12), Id(0, 5)});
+    Standing({Id(2, 13)});
+    ImageNumberObject* clock = view->GetClock();
+    ASSERT_NE(clock, nullptr);
+    view->StartClockTimer();
+    view->StartClockWatchdog();
+    view->MoveClock(0, 20);
+    clock->Show();
+    view->ShowPlayButtons();
+    ASSERT_TRUE(view->GetThrowButton()->IsShown());
+    view->StopPlay();
+    const int stoppedAt = clock->GetValue();
+    // Long enough for the clock to run out and for its watchdog to start it again.
+    for (int second = 0; second < 25; ++second) {
+        scene.Scene().AdvanceMs(1000);
+    }
+    EXPECT_FALSE(clock->IsShown()) << "the clock still shows";
+    EXPECT_EQ(clock->GetValue(), stoppedAt) << "the clock still counts";
+    for (ButtonObject* button : {view->GetPassButton(), view->GetHintButton(), view->GetThrowButton()}) {
+        EXPECT_FALSE(button->IsShown()) << "a play button stays";
+    }
+    EXPECT_TRUE(connection.throws.empty()) << "the run-out clock played for the player";
 }
 
 TEST_F(CMrVtMainViewPlayTest, TheHandListMendsTheOwnHandAndEvensTheOtherChairsOut)

@@ -197,9 +197,16 @@ TEST_F(FrameWindowTest, RelayedMessagesOfTheCurrentConnectionAreDispatchedAndSta
         FakeShellBoxes::Boxes().clear();
         scene.app.connection.SetSerial(7); // a lost connection's end moves it on
         PostRelayed(scene.Hwnd(), c.serial, c.id, c.body);
+        const int playStops = scene.mainGame->playStops;
+        scene.app.OnServerLate();
         platform::PumpUntilIdle();
+        EXPECT_EQ(scene.app.IsServerLate(), c.journal.empty())
+            << c.name << ": a message of the current connection is the server heard from again";
+        scene.app.OnServerAnswered();
         EXPECT_EQ(journal, c.journal) << c.name;
         EXPECT_EQ(FakeShellBoxes::Boxes().size(), c.connectionLost ? 1u : 0u) << c.name;
+        EXPECT_EQ(scene.mainGame->playStops - playStops, c.connectionLost ? 1 : 0)
+            << c.name << ": the table's play must stop with the link";
     }
 }
 
@@ -231,6 +238,11 @@ TEST_F(FrameWindowTest, ALostConnectionTellsTheSeatedPlayerWhereHeWas)
         EXPECT_EQ(notice.seconds, 30);
         EXPECT_EQ(notice.style, 0x31);
         EXPECT_EQ(notice.icon, kIconCry);
+        // OK leaves; cancel only closes the box, so the table and its chat stay to be read.
+        ASSERT_TRUE(notice.ok.has_value() && notice.cancel.has_value());
+        EXPECT_EQ(notice.ok->code, GameFrame::kEventQuitConfirmed);
+        EXPECT_EQ(notice.ok->target, scene.window->GetGameFrame()->GetId());
+        EXPECT_EQ(notice.cancel->target, 0) << c.name << ": cancel closes the window";
         EXPECT_EQ(scene.app.IsPlayingAtBreak(), c.playing) << c.name;
     }
 }

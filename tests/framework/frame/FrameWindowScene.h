@@ -60,6 +60,7 @@ struct ViewLog {
     std::vector<Event> events;
     std::vector<RECT> rects;
     int starts = 0;
+    int playStops = 0; // StopPlay calls
     // The codes received, in order.
     std::vector<std::int32_t> Codes() const;
 };
@@ -71,6 +72,7 @@ public:
     int OnEvent(EventRecord* record) override;
     void Layout() override;
     void Start() override { ++log_->starts; }
+    void StopPlay() override { ++log_->playStops; }
 
 private:
     std::shared_ptr<ViewLog> log_;
