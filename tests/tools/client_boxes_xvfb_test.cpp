@@ -25,6 +25,7 @@
 #include "platform/sdl/SdlTextBox.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestNeeds.h"
 #include "tests/support/XvfbServer.h"
 #include "tests/tools/XwdPicture.h"
@@ -139,7 +140,7 @@ protected:
         }
         return client.Members().empty();
     }
-    std::string ClientOutput() const { return testsupport::ReadWholeFile(top.Path() / "mrvt.out"); }
+    std::string ClientOutput() const { return testsupport::ReadTestFile(top.Path() / "mrvt.out"); }
     bool ClientRuns() const { return !client.Members().empty(); }
     // Ends what is left of the client's group, so that the next one can start.
     bool StopClient() { return client.Stop(); }
@@ -153,7 +154,7 @@ protected:
             if (name.rfind("Game", 0) != 0 || entry.path().extension() != ".log") {
                 continue;
             }
-            std::istringstream in(testsupport::ReadWholeFile(entry.path()));
+            std::istringstream in(testsupport::ReadTestFile(entry.path()));
             for (std::string line; std::getline(in, line);) {
                 if (line.find(text) != std::string::npos) {
                     lines += line + "\n";
@@ -226,7 +227,7 @@ private:
     {
         const fs::path dump = top.Path() / "screen.xwd";
         (void)std::system(("xwd -root -display " + xvfb.Display() + " -out " + Quote(dump.string())).c_str());
-        const std::string bytes = testsupport::ReadWholeFile(dump);
+        const std::string bytes = testsupport::ReadTestFile(dump);
         std::string why;
         const std::vector<std::uint8_t> png = XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), &why);
         platform::DecodedImage image;

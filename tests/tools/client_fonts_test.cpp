@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
                                     " " + Quote((built / "mrvt").string()) + " >/dev/null 2>" + Quote(errors.string()) +
                                     " </dev/null";
         EXPECT_NE(std::system(command.c_str()), -1);
-        return testsupport::ReadWholeFile(errors);
+        return testsupport::ReadTestFile(errors);
     }
 
     testsupport::TempFolder top{"mrvt-fonts-"};
