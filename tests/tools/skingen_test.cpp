@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +122,54 @@ std::uint32_t AlphaAt(const ImageRecord& image, int frame, int x, int y)
     return pixels[(std::size_t(y) * image.width + std::size_t(x)) * 4 + 3];
 }
 
+// The relative luminance (0 black to 1 white) of an 0xRRGGBB colour, as contrast ratios count it.
+double Luminance(std::uint32_t rgb)
+{
+    double sum = 0;
+    const double weights[] = {0.0722, 0.7152, 0.2126}; // blue, green, red
+    for (int i = 0; i < 3; ++i) {
+        const double c = double((rgb >> (8 * i)) & 0xFF) / 255.0;
+        sum += weights[i] * (c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return sum;
+}
+
+double Contrast(std::uint32_t a, std::uint32_t b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The mean colour (0xRRGGBB) of the pixels of frame 0 inside [left, right) x [top, bottom) whose
+// alpha is at least minAlpha; 0 when there are none.
+std::uint32_t MeanColour(const ImageRecord& image, int left, int top, int right, int bottom, std::uint32_t minAlpha)
+{
+    const std::uint8_t* pixels = ImageFramePixels(image, 0);
+    double sums[3] = {};
+    double count = 0;
+    for (int y = std::max(top, 0); y < std::min(bottom, int(image.height)); ++y) {
+        for (int x = std::max(left, 0); x < std::min(right, int(image.width)); ++x) {
+            const std::uint8_t* p = pixels + (std::size_t(y) * image.width + std::size_t(x)) * 4;
+            if (p[3] < minAlpha) {
+                continue;
+            }
+            for (int i = 0; i < 3; ++i) {
+                sums[i] += p[i];
+            }
+            ++count;
+        }
+    }
+    if (count == 0) {
+        return 0;
+    }
+    std::uint32_t rgb = 0;
+    for (int i = 0; i < 3; ++i) {
+        rgb |= std::uint32_t(sums[i] / count + 0.5) << (8 * i);
+    }
+    return rgb;
+}
+
 TEST_F(SkinPacksTest, EveryImageTheCodeNamesIsThereWithTheFramesAndSizeItsUserExpects)
 {
     const std::span<const SkinImage> layers[] = {kEngineSkinImages, kFrameworkSkinImages, kShellSkinImages,
@@ -136,6 +185,31 @@ TEST_F(SkinPacksTest, EveryImageTheCodeNamesIsThereWithTheFramesAndSizeItsUserEx
 // button's middle (beside the button or under it), so its pill must begin below the button's lower
 // edge; a name plate draws the small picture (32 pixels wide) at x 35 and the name centred in the
 // 14-pixel font, whose letters are 7 pixels wide, so that a name of 12 letters clears the picture.
+// Each system box's text against the picture it lies on: the system board shows its texts in white
+// (the sign-up, its failures, the server's board notices) inside 20-pixel margins below its title,
+// and the quit board's words lie on the same board. Each must read (a contrast of at least 4.5).
+TEST_F(SkinPacksTest, TheSystemBoardsTextsStandOutFromTheirBoard)
+{
+    const ImageRecord* board = Find(kBitSystemBoard);
+    const ImageRecord* sureQuit = Find(kBitSureQuit);
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(sureQuit, nullptr);
+    const int w = int(board->width);
+    const int h = int(board->height);
+    const std::uint32_t body = MeanColour(*board, 20, 40, w - 20, h - 50, 0);
+    struct Case {
+        const char* what;
+        std::uint32_t text;
+    };
+    const Case cases[] = {
+        {"the board's white text", 0xFFFFFF},
+        {"the quit board's words", MeanColour(*sureQuit, 0, 0, int(sureQuit->width), int(sureQuit->height), 200)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GE(Contrast(c.text, body), 4.5) << c.what << std::hex << " 0x" << c.text << " on the board's 0x" << body;
+    }
+}
+
 TEST_F(SkinPacksTest, TheSloganClearsTheStartButtonAndANameClearsThePlatesPicture)
 {
     const ImageRecord* slogan = Find(kSlogan);

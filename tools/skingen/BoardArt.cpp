@@ -35,11 +35,14 @@ Frame TitledBoard(int width, int height, std::string_view title, const PanelLook
 
 const PanelLook kPaperBoard{kPaper, kPaperDark, kGoldDark, 10, kSlate, 34};
 const PanelLook kDarkBoard{Rgb(0x2C3A44), Rgb(0x1F2A31), kGoldDark, 10, 0, 0};
+// The system board's texts are white (the sign-up and its failures, the server's board notices)
+// and the quit board's words pale: its body is dark.
+const PanelLook kSystemBoard{Rgb(0x2C3A44), Rgb(0x1F2A31), kGoldDark, 10, kSlate, 34};
 
 void DrawBoxes(SkinWriter& skin, TextRenderer& text)
 {
     skin.AddImage(SkinPack::Common, kBitSystemBoard,
-                  Picture(TitledBoard(340, 200, "\xCF\xB5\xCD\xB3\xCC\xE1\xCA\xBE", kPaperBoard, text))); // 系统提示
+                  Picture(TitledBoard(340, 200, "\xCF\xB5\xCD\xB3\xCC\xE1\xCA\xBE", kSystemBoard, text))); // 系统提示
     {
         Frame detail = PanelFrame(300, 320, kDarkBoard, text);
         Painter p(detail, text);

@@ -94,7 +94,7 @@ void DrawLabels(SkinWriter& skin, TextRenderer& text)
         Picture(Word("\xCF\xC2\xBE\xD6\xBB\xF9\xB4\xA1\xB7\xD6", Label(14, Rgb(0xD9ECE0)), text))); // 下局基础分
     skin.AddImage(SkinPack::Common, kBitSureQuit,
                   Picture(Word("\xC4\xFA\xC8\xB7\xB6\xA8\xD2\xAA\xCD\xCB\xB3\xF6\xD3\xCE\xCF\xB7\xC2\xF0\xA3\xBF",
-                               Label(18, kInk), text))); // 您确定要退出游戏吗？
+                               Label(18, kWhite), text))); // 您确定要退出游戏吗？
     skin.AddImage(SkinPack::Common, kHintAskCard,
                   Picture(TextPill("\xCF\xC8\xB5\xE3\xC6\xF0\xC5\xC6\xB2\xC5\xC4\xDC\xD2\xAA\xC5\xC6",
                                    Label(14, kWhite), WithAlpha(kSlate, 0xD8), text, 0, 28))); // 先点起牌才能要牌
