@@ -107,6 +107,7 @@ protected:
     bool WaitForBox(const SdlTextBox::Spec& spec, Shown* shown, int seconds = 20)
     {
         shown->layout = SdlTextBox::LayOut(spec);
+        // 宋体, the box's face
         const int font = fonts->OpenFont(platform::FontRequest{"\xCB\xCE\xCC\xE5", SdlTextBox::kFontSize}, nullptr);
         const std::vector<std::uint32_t> expected = SdlTextBox::Paint(spec, shown->layout, *fonts, font);
         const auto end = Clock::now() + std::chrono::seconds(seconds);
