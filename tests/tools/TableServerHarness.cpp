@@ -85,3 +85,9 @@ std::string TableServerHarness::Dump() const
     }
     return text;
 }
+
+void TableServerHarness::ForgetLines()
+{
+    std::lock_guard guard(mutex_);
+    lines_.clear();
+}

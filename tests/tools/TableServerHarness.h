@@ -37,6 +37,8 @@ public:
     bool WaitFor(const std::string& text, std::size_t count = 1, int timeoutMs = 60000) const;
     // The whole log, for a failure message.
     std::string Dump() const;
+    // Drops the lines logged so far (a long run keeps only what its failure message needs).
+    void ForgetLines();
     // Only after Stop or WaitEnd: the server's table.
     const TableGame& Game() const { return server_->Game(); }
     // While it runs: the server's passes that did not wait.

@@ -104,6 +104,15 @@ std::vector<std::string> ControlScene::SoundsPlayed() const
     return names;
 }
 
+void ControlScene::EndSounds()
+{
+    std::erase_if(audio_->streams, [](const auto& entry) { return entry.second.freed; });
+    for (auto& [handle, stream] : audio_->streams) {
+        stream.state = testsupport::FakeAudioOutput::kStopped;
+    }
+    audio_->calls.clear();
+}
+
 std::pair<CursorHandle, CursorHandle> ControlScene::CursorsOnAndOff(int x, int y, int awayX, int awayY)
 {
     user_->Move(x, y);

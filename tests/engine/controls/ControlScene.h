@@ -82,6 +82,9 @@ public:
     void AddSound(const std::string& name);
     // The names of the sounds started so far, in order.
     std::vector<std::string> SoundsPlayed() const;
+    // Every sound started so far has played to its end; the streams freed and the list of the
+    // sounds started are forgotten.
+    void EndSounds();
 
     // The input module's cursor once the pointer has moved onto (x, y), and once it has moved on
     // to (awayX, awayY), each after the next update.
