@@ -149,7 +149,7 @@ public:
     virtual int NextHint();
     virtual void ShowPlayButtons();
     virtual void HidePlayButtons();
-    // The clock stops and the play buttons go with the idle kick.
+    // The clock stops and the play and auto-play buttons go with the idle kick.
     void StopPlay() override;
     virtual int ThrowCards(const std::int32_t* ids, int count);
     virtual void SendChoice(std::int32_t a, std::int32_t b);

@@ -223,6 +223,11 @@ void CCardMainView::StopPlay()
     CGameView::StopPlay();
     StopClockTimer();
     HidePlayButtons();
+    // Auto-play would only ask a server that is gone.
+    if (ButtonObject* autoPlay = GetAutoPlayButton()) {
+        autoPlay->Hide();
+        autoPlay->Invalidate();
+    }
 }
 
 void CCardMainView::HidePlayButtons()

@@ -314,6 +314,7 @@ TEST_F(CMrVtMainViewPlayTest, WithTheLinkGoneTheClockStopsAndThePlayControlsGo)
     view->MoveClock(0, 20);
     clock->Show();
     view->ShowPlayButtons();
+    view->GetAutoPlayButton()->Show();
     ASSERT_TRUE(view->GetThrowButton()->IsShown());
     view->StopPlay();
     const int stoppedAt = clock->GetValue();
@@ -323,7 +324,8 @@ TEST_F(CMrVtMainViewPlayTest, WithTheLinkGoneTheClockStopsAndThePlayControlsGo)
     }
     EXPECT_FALSE(clock->IsShown()) << "the clock still shows";
     EXPECT_EQ(clock->GetValue(), stoppedAt) << "the clock still counts";
-    for (ButtonObject* button : {view->GetPassButton(), view->GetHintButton(), view->GetThrowButton()}) {
+    for (ButtonObject* button :
+         {view->GetPassButton(), view->GetHintButton(), view->GetThrowButton(), view->GetAutoPlayButton()}) {
         EXPECT_FALSE(button->IsShown()) << "a play button stays";
     }
     EXPECT_TRUE(connection.throws.empty()) << "the run-out clock played for the player";
