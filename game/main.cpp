@@ -1,5 +1,6 @@
 // The client's entry. The lobby starts it with one '|'-separated argument; a replay file path plays
-// the replay. The application object is built before the entry, as the only one; the main thread
+// the replay. A path comes from the shell or the desktop in the system's encoding (UTF-8) and
+// becomes the program's GBK here; the lobby's line is GBK already. The application object is built before the entry, as the only one; the main thread
 // runs its start, the message loop of its window, and its end.
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "game/CMainFrame.h"
 #include "game/CMrVtApp.h"
 #include "platform/EndSignals.h"
+#include "platform/Gbk.h"
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 
@@ -21,6 +23,17 @@ bool HasDisplay()
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+// The arguments as the program's text.
+std::string CommandLineOf(int argc, char** argv)
+{
+    std::string commandLine;
+    for (int i = 1; i < argc; ++i) {
+        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    }
+    const bool lobbyLine = commandLine.find('|') != std::string::npos;
+    return lobbyLine ? commandLine : platform::Utf8ToGbk(commandLine);
 }
 
 void EndOnSignal()
@@ -37,11 +50,7 @@ void EndOnSignal()
 
 int main(int argc, char** argv)
 {
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
-    }
-    theApp.SetProcessCommandLine(commandLine);
+    theApp.SetProcessCommandLine(CommandLineOf(argc, argv));
     platform::SelectDisplayBackend(HasDisplay() ? platform::DisplayBackend::Sdl : platform::DisplayBackend::Null);
     // Without its display the client cannot end in order; the settings are what it keeps.
     platform::SetDisplayLostHook([] { theApp.SaveSettings(); });

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
+#include "platform/Gbk.h"
 #include "platform/GlyphSource.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
@@ -102,7 +103,7 @@ protected:
         ASSERT_TRUE(client.Start(command, &error)) << error;
     }
 
-    // Waits up to 20 s for a box window of the client's laid out as the spec's and showing what the
+    // Waits up to 20 s for a box window of the client's laid out as its Spec gives and showing what the
     // installed fonts draw of it; false (with what was seen) when none comes.
     bool WaitForBox(const SdlTextBox::Spec& spec, Shown* shown, int seconds = 20)
     {
@@ -288,16 +289,24 @@ TEST_F(ClientBoxes, WithoutTheLobbyTheQuestionIsReadableAndYesSaysWhyNoLobbyStar
 
 TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
 {
-    const std::string missing = (top.Path() / "gone.lqrep").string();
-    StartClient(Quote(missing));
-    Shown told;
-    // 找不到文件：%s
-    ASSERT_TRUE(
-        WaitForBox({"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA" + missing, kCaption, {kOk}, 0, 0}, &told))
-        << ClientOutput();
-    Press(told, 0);
-    EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after the box";
-    EXPECT_NE(LoggedLines(missing), "") << "the log does not name the missing file";
+    // A plain name, and one the shell hands over in UTF-8 (回放.lqrep), which the box shows in words.
+    for (const std::string name : {"gone.lqrep", "\xE5\x9B\x9E\xE6\x94\xBE.lqrep"}) {
+        const std::string missing = (top.Path() / name).string();
+        StartClient(Quote(missing));
+        Shown told;
+        // 找不到文件：%s
+        ASSERT_TRUE(WaitForBox({"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA" + platform::Utf8ToGbk(missing),
+                                kCaption,
+                                {kOk},
+                                0,
+                                0},
+                               &told))
+            << name << "\n"
+            << ClientOutput();
+        Press(told, 0);
+        EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after the box";
+        EXPECT_NE(LoggedLines(platform::Utf8ToGbk(missing)), "") << "the log does not name the missing file";
+    }
 }
 
 // A listening socket on a free loopback port; with `answer` set, a thread accepts one connection and
