@@ -1,7 +1,8 @@
 // The client's entry. The lobby starts it with one '|'-separated argument; a replay file path plays
 // the replay. A path comes from the shell or the desktop in the system's encoding (UTF-8) and
-// becomes the program's GBK here; the lobby's line is GBK already. The application object is built before the entry, as the only one; the main thread
-// runs its start, the message loop of its window, and its end.
+// becomes the program's GBK here; the lobby's line is GBK already. The application object is built
+// before the entry, as the only one; the main thread runs its start, the message loop of its
+// window, and its end.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
