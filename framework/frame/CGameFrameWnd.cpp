@@ -159,7 +159,7 @@ LRESULT CGameFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break; // then the engine host's handling
     case WM_TIMER:
         if (wParam == kTimerLobbyWatch || wParam == kTimerNotice || wParam == kTimerDelayedClose ||
-            wParam == kTimerNetStats) {
+            wParam == kTimerNetStats || wParam == kTimerAdvert) {
             OnTimer(static_cast<UINT>(wParam));
             return 0;
         }
@@ -213,6 +213,8 @@ UINT CGameFrameWnd::GetTimer(UINT id) const
         return delayedCloseTimer_;
     case kTimerNetStats:
         return netStatsTimer_;
+    case kTimerAdvert:
+        return advertTimer_;
     default:
         return 0;
     }
@@ -260,6 +262,9 @@ void CGameFrameWnd::SetFrameTimer(UINT id, UINT elapseMs)
     case kTimerNetStats:
         netStatsTimer_ = set;
         break;
+    case kTimerAdvert:
+        advertTimer_ = set;
+        break;
     default:
         break;
     }
@@ -283,6 +288,9 @@ void CGameFrameWnd::KillFrameTimer(UINT id)
         break;
     case kTimerNetStats:
         netStatsTimer_ = 0;
+        break;
+    case kTimerAdvert:
+        advertTimer_ = 0;
         break;
     default:
         break;
@@ -325,6 +333,10 @@ void CGameFrameWnd::OnTimer(UINT id)
             app->GetConnection()->SendNetStats();
         }
         break;
+    case kTimerAdvert:
+        KillFrameTimer(kTimerAdvert);
+        NavigateAdvert();
+        break;
     default:
         break;
     }
@@ -336,6 +348,7 @@ void CGameFrameWnd::OnDestroy()
     KillFrameTimer(kTimerNotice);
     KillFrameTimer(kTimerDelayedClose);
     KillFrameTimer(kTimerNetStats);
+    KillFrameTimer(kTimerAdvert);
     StopNoticeDownloads();
     // As the main frame of an application does: its end ends the message loop.
     if (CGameApp* app = GetApp(); app != nullptr && app->GetMainWindow() == GetSafeHwnd()) {
@@ -605,12 +618,18 @@ LRESULT CGameFrameWnd::OnGameFrameStart()
         return 0;
     }
     frame->Start();
-    if (auto* panel = dynamic_cast<SubSystem*>(frame->GetSubSystem())) {
+    SetFrameTimer(kTimerAdvert, kAdvertDelayMs);
+    return 0;
+}
+
+void CGameFrameWnd::NavigateAdvert()
+{
+    GameFrame* frame = GetGameFrame();
+    if (auto* panel = frame != nullptr ? dynamic_cast<SubSystem*>(frame->GetSubSystem()) : nullptr) {
         if (AdvertBar* bar = panel->GetAdvertBar()) {
             bar->NavigateAdvert();
         }
     }
-    return 0;
 }
 
 void CGameFrameWnd::OnWebThreadDone(WebPageRequest* request)

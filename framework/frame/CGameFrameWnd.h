@@ -52,6 +52,11 @@ public:
     static constexpr UINT kTimerNotice = 2;
     static constexpr UINT kTimerDelayedClose = 3;
     static constexpr UINT kTimerNetStats = 5;
+    // The advert page's first navigation, kAdvertDelayMs after the frame's start: the engine's
+    // next tick has shown the started frame by then, so that the window's first picture does not
+    // wait for the web backend that the page's address check opens.
+    static constexpr UINT kTimerAdvert = 6;
+    static constexpr UINT kAdvertDelayMs = 20;
     static constexpr UINT kLobbyWatchMs = 1000;
     static constexpr UINT kDelayedCloseMs = 3000;
     static constexpr int kPlayerLeftSeconds = 3;
@@ -149,11 +154,14 @@ private:
     // window destroyed.
     void EndAfterLeave();
     void StopNoticeDownloads();
+    // The side panel's advert bar opens the room's advert page.
+    void NavigateAdvert();
 
     UINT lobbyWatchTimer_ = 0;
     UINT noticeTimer_ = 0;
     UINT delayedCloseTimer_ = 0;
     UINT netStatsTimer_ = 0;
+    UINT advertTimer_ = 0;
     bool autoClose_ = true;
     bool leaveDone_ = false;
     std::list<NoticeDownload> notices_;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/Process.h"
 #include "platform/PublishedWindows.h"
 #include "platform/WindowDisplay.h"
+#include "platform/null/NullHostWindow.h"
 #include "tests/framework/frame/FrameWindowScene.h"
 #include "tests/support/WaitUntil.h"
 
@@ -415,29 +417,53 @@ public:
     bool Create(const char*, const RECT&) override { return true; }
     void SetFilter(int) override {}
     void SetDomainListFile(const std::string&) override {}
-    void Navigate(const std::string& address) override { log_->push_back(address); }
+    void Navigate(const std::string& address) override
+    {
+        log_->push_back(address);
+        if (onNavigate) {
+            onNavigate();
+        }
+    }
     void Refresh() override {}
     void ClickElementById(const std::string&) override {}
     void Show(bool) override {}
     void Move(const RECT&) override {}
 
+    std::function<void()> onNavigate; // runs as each navigation is asked for
+
 private:
     std::shared_ptr<std::vector<std::string>> log_;
 };
 
-TEST_F(FrameWindowTest, TheFramesStartLoadsTheAdvertPage)
+// The page's address check opens the web backend: the started frame is on the screen first.
+TEST_F(FrameWindowTest, TheFramesStartLoadsTheAdvertPageOnceTheStartedFrameIsShown)
 {
     auto navigated = std::make_shared<std::vector<std::string>>();
-    AdvertPage::InstallFactory([navigated] { return std::make_unique<NavigationLog>(navigated); });
+    const auto presents = [this] {
+        return static_cast<platform::NullHostWindow&>(*scene.window->GetHostWindow()).Picture().PresentCount();
+    };
+    int presentsAtNavigation = -1;
+    AdvertPage::InstallFactory([&] {
+        auto page = std::make_unique<NavigationLog>(navigated);
+        page->onNavigate = [&] { presentsAtNavigation = presents(); };
+        return page;
+    });
     recordfields::SetFieldText(scene.app.RoomRecord().advertHost, "ads.example");
     scene.makeSubSystem = [] { return std::make_unique<SubSystem>(); };
+    scene.app.entersTable = true;
     scene.Open();
     ASSERT_NE(dynamic_cast<SubSystem*>(scene.Frame().GetSubSystem()), nullptr);
     EXPECT_TRUE(navigated->empty());
     PostMessage(scene.Hwnd(), WM_GAMEFRAME_START, 0, 0);
     platform::PumpUntilIdle();
+    ASSERT_TRUE(IsWindow(scene.Hwnd()));
+    const int presentsAtStart = presents();
+    EXPECT_TRUE(navigated->empty()) << "the page is asked for before the started frame is shown";
+    scene.Run(CGameFrameWnd::kAdvertDelayMs);
     AdvertPage::InstallFactory(nullptr);
     EXPECT_EQ(*navigated, (std::vector<std::string>{"http://ads.example/advert/window/7/qv.htm"}));
+    EXPECT_GT(presentsAtNavigation, presentsAtStart);
+    EXPECT_EQ(scene.window->GetTimer(CGameFrameWnd::kTimerAdvert), 0u) << "the page is asked for once";
 }
 
 TEST_F(FrameWindowTest, ABadStartupRecordClosesTheWindow)

@@ -44,8 +44,11 @@ class FrameTestApp : public TableTestApp {
 public:
     CGameData* GetGameData() override { return &gameData; }
     void ShowTextAndClose(const std::string& text) override { CGameApp::ShowTextAndClose(text); }
+    // Entering the table succeeds as if a server had let the client in, when the test says so.
+    int EnterTable() override { return entersTable ? 1 : TableTestApp::EnterTable(); }
 
     TestGameData gameData;
+    bool entersTable = false;
 };
 
 // What a recording view saw; kept apart from it, since the engine deletes the view.
