@@ -128,9 +128,10 @@ void GdiPaintModule::Resize(int width, int height)
     }
     SetScreenSize(width, height);
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    background_.assign(pixels, 0);
-    scene_.assign(pixels, 0);
-    output_.assign(pixels, 0);
+    // Fresh blocks from empty buffers (ClearBuffers gives their memory back): zeros.
+    background_.resize(pixels);
+    scene_.resize(pixels);
+    output_.resize(pixels);
     const int bytes = GetScreenDepth() / 8;
     if (bytes != 4 && bytes > 0) {
         screen_.assign(pixels * static_cast<std::size_t>(bytes), 0);
@@ -142,15 +143,16 @@ void GdiPaintModule::Resize(int width, int height)
 
 void GdiPaintModule::ClearBuffers()
 {
-    background_.clear();
-    scene_.clear();
-    output_.clear();
+    // Their memory goes back (a cleared buffer keeps what it drew in its room).
+    background_ = PixelBuffer();
+    scene_ = PixelBuffer();
+    output_ = PixelBuffer();
     screen_.clear();
     rects_.clear();
     pieces_.clear();
 }
 
-void GdiPaintModule::CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to)
+void GdiPaintModule::CopyRect(const RECT& r, const PixelBuffer& from, PixelBuffer& to)
 {
     const std::size_t width = static_cast<std::size_t>(GetScreenWidth());
     const std::size_t count = static_cast<std::size_t>(r.right - r.left);
@@ -238,7 +240,7 @@ void GdiPaintModule::DrawImageInto(std::span<const RECT> areas, const DrawRecord
                   view.keyColour);
 }
 
-PixelSurface GdiPaintModule::SurfaceOver(std::vector<std::uint32_t>& buffer)
+PixelSurface GdiPaintModule::SurfaceOver(PixelBuffer& buffer)
 {
     PixelSurface surface;
     surface.pixels = buffer.data();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/render/PaintModule.h"
+#include "engine/render/ZeroedAllocator.h"
 
 namespace platform {
 class Presenter;
@@ -28,6 +29,9 @@ class Presenter;
 
 class GdiPaintModule : public PaintModule {
 public:
+    // A frame buffer: zeros until drawn, without a pass that writes them.
+    using PixelBuffer = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
+
     GdiPaintModule() = default;
     ~GdiPaintModule() override;
 
@@ -75,14 +79,14 @@ private:
     void DrawImageInto(std::span<const RECT> areas, const DrawRecord* record, ImageRef* ref);
     void ClearBuffers();
     // Copies the clamped rectangle r between two frame buffers.
-    void CopyRect(const RECT& r, const std::vector<std::uint32_t>& from, std::vector<std::uint32_t>& to);
+    void CopyRect(const RECT& r, const PixelBuffer& from, PixelBuffer& to);
     void ConvertRect(const RECT& r);
     // A blit target over one of the screen-sized buffers.
-    PixelSurface SurfaceOver(std::vector<std::uint32_t>& buffer);
+    PixelSurface SurfaceOver(PixelBuffer& buffer);
 
-    std::vector<std::uint32_t> background_;
-    std::vector<std::uint32_t> scene_;
-    std::vector<std::uint32_t> output_;
+    PixelBuffer background_;
+    PixelBuffer scene_;
+    PixelBuffer output_;
     std::vector<std::uint8_t> screen_;
     std::vector<RECT> rects_;
     std::vector<RECT> pieces_; // rects_ cut into pieces that do not overlap

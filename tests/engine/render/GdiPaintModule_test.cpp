@@ -234,6 +234,13 @@ TEST_F(GdiPaintTest, ResizeKeepsTheBuffersForTheSameSizeAndClearsThemForANewOne)
     EXPECT_EQ(surface.height, 20);
     EXPECT_EQ(surface.colourKey, 0xFF00FFu);
     EXPECT_EQ(surface.pixels, Paint().BackgroundBuffer());
+
+    // Larger again, over memory that held red: zeros too.
+    Paint().ClearBackground(RGB(255, 0, 0));
+    Paint().Resize(120, 110);
+    for (int i = 0; i < 120 * 110; ++i) {
+        ASSERT_EQ(Paint().BackgroundBuffer()[i], 0u) << "pixel " << i;
+    }
 }
 
 TEST_F(GdiPaintTest, DrawToBackgroundPlacesTheImageByItsTopLeft)
