@@ -16,22 +16,22 @@
 // sound, MIDI, the network, the relay), each named. The skin packs' read is printed for reference.
 //
 // Where the start goes, from a profile of the client's start (perf record --call-graph dwarf at
-// 4 kHz, the client started by the lobby under Xvfb, no sound device, cut at its first present),
-// its main thread's way to the first frame, in profiler time: the dynamic loader, 15 ms for the 68
-// shared libraries the client links (SDL2 and SDL2_image with their codecs, FreeType and
-// fontconfig, libcrypto; SDL2's own share, with the sound server's client libraries Debian's SDL2
-// links, is in the floor); SDL's video start with the X input method, the window and its presenter,
-// 14 ms (in the floor too); building the table view and the side panels, 35 ms, more than half of
-// it decoding the hundred-odd pictures they show (zlib's inflate alone 10 ms); laying them out and
-// drawing the table, chat and lists once, 19 ms; the three frame buffers, 6-11 ms, nearly all of it
-// the kernel's first touch of their pages; handing the first frame to the window, 2 ms. Page
-// faults, memory touched for the first time, are a third of the whole. Its main thread's processor
-// time by the first frame is printed beside the bare window's. Nothing the first frame does not
-// show is on its way any more: the sound outputs open on a thread of their own, the libraries of
-// the sound, the web and the rarer pictures are shared objects that the first call needing one
-// opens, and the colour-key pass that follows every picture drawn on a canvas is vectorised. What
-// is left above the floor is the work the first frame shows: the pictures it decodes and its first
-// layout and drawing.
+// 4 kHz, the client started by the lobby under Xvfb, no sound device), its main thread's way from
+// main() to the first present, in profiler time: SDL's video start inside the work area's query,
+// 17%, two thirds of it the X input method's open with its compose table read (the bare window
+// pays the same); building the table view and the side panels, 21%, most of it decoding the
+// pictures they show (12%, zlib's inflate 7.5%); the first layout and drawing of the table, 10%,
+// the felt's background 8%; page faults, memory touched for the first time (the frame buffers and
+// the decoded pictures), a quarter of the whole across all of these. The dynamic loader's work for
+// the shared libraries the client links comes before main() and is in the start-up figure too.
+// Off the way to the first frame: the sound outputs open on a thread of their own; the libraries
+// of the sound, the web and the rarer pictures are shared objects that the first call needing one
+// opens, and the web backend that the advert page's address check opens is opened after the
+// started frame is shown (the page is asked for a moment later); the three frame buffers are not
+// written over before the first frame draws them (their pages come zero from the system); the
+// colour-key pass after every picture drawn on a canvas is vectorised. What stands in the way of
+// the goal is the work the first frame shows: the pictures it decodes, its first layout and
+// drawing, and the first touch of their memory.
 
 #include <benchmark/benchmark.h>
 
