@@ -172,6 +172,7 @@ std::string Name(const char* what, int decks, int size)
     return std::string(what) + "/" + std::to_string(decks) + "/" + std::to_string(size);
 }
 
+// The goal lines ("goal <name>: <value> ... met") come from bench/GoalLine.h.
 void PrintGoal(const char* name, double us)
 {
     std::optional<double> ms;

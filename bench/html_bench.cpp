@@ -149,6 +149,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     TimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    // The goal lines ("goal <name>: <value> ... met") come from bench/GoalLine.h.
     bench::PrintGoal({"html_draw_vs_layout", bench::Comparison::kAtMost, kDrawGoal},
                      bench::Ratio(reporter.Us("BM_LayoutAndDraw"), reporter.Us("BM_LayoutAlone")));
     bench::PrintGoal({"html_scroll_vs_memcpy", bench::Comparison::kAtMost, kScrollGoal},

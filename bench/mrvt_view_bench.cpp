@@ -257,6 +257,7 @@ double Find(const std::map<std::string, double>& values, const char* name)
     return it == values.end() ? 0.0 : it->second;
 }
 
+// The goal lines ("goal <name>: <value> ... met") come from bench/GoalLine.h.
 void PrintGoals(const MedianReporter& reporter)
 {
     const double copy = Find(reporter.realUs, "BM_MemcpyOneScreen");

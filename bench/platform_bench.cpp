@@ -37,6 +37,7 @@ int main(int argc, char** argv)
     const double clock = reporter.Us("platform/clock_now");
     const double anchor = reporter.Us("anchor/steady_clock_now");
     constexpr double kGoalRatio = 2.0;
+    // The goal lines ("goal <name>: <value> ... met") come from bench/GoalLine.h.
     bench::PrintGoal({"platform_clock_now_vs_steady_clock", bench::Comparison::kAtMost, kGoalRatio},
                      bench::Ratio(clock, anchor));
     benchmark::Shutdown();

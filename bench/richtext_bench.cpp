@@ -378,6 +378,7 @@ BENCHMARK(BM_AnchorLineBuffer)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillise
 BENCHMARK(BM_KeystrokeAtStart)->Arg(1024)->Arg(kEditTextBytes)->Iterations(200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AnchorMemmove10KB)->Unit(benchmark::kMicrosecond);
 
+// The goal lines ("goal <name>: <value> ... met") come from bench/GoalLine.h.
 void PrintGoals()
 {
     std::printf("\nmicroseconds per append (fastest run):\n%10s %14s %14s\n", "lines", "no redraw", "with redraw");

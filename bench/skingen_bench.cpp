@@ -95,6 +95,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     std::error_code ec;
     std::filesystem::remove_all(gOutput, ec);
+    // The goal lines ("goal <name>: <value> ... met") come from bench/GoalLine.h.
     bench::PrintGoal({"skin_generation", bench::Comparison::kBelow, kGoalSeconds, "s", 2, 1},
                      gFastestSeconds < std::numeric_limits<double>::infinity() ? std::optional<double>(gFastestSeconds)
                                                                                : std::nullopt);

@@ -45,7 +45,7 @@ public:
     static constexpr std::uint32_t kBackground = 0xF0F0F0;
     static constexpr std::uint32_t kTextColour = 0x000000;
 
-    // The box's layout for the spec.
+    // The box's layout for its Spec.
     static Layout LayOut(const Spec& spec);
     // The box's picture (0x00RRGGBB, rows top down, layout.width x layout.height) drawn with the
     // font source's characters; a character the source cannot draw stays background.
