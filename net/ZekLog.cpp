@@ -58,7 +58,8 @@ void AppendLine(const std::tm& when, const char* line, std::size_t length)
     const std::filesystem::path fileName = platform::NativePath(name).filename();
     if (g_state.folder[0] != '\0') {
         const std::filesystem::path folder(g_state.folder);
-        platform::EnsureFolder(folder);
+        // A folder that cannot be made fails the append, and the line has nowhere else to go.
+        (void)platform::EnsureFolder(folder);
         AppendTo(folder / fileName, line, length);
         return;
     }

@@ -38,6 +38,6 @@ std::filesystem::path UserStateFolder();
 std::optional<std::filesystem::path> UserRuntimeFolder();
 
 // Makes the folder and its parents when missing; true when it exists afterwards.
-bool EnsureFolder(const std::filesystem::path& folder);
+[[nodiscard]] bool EnsureFolder(const std::filesystem::path& folder);
 
 } // namespace platform

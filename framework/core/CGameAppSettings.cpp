@@ -189,7 +189,8 @@ std::string CGameApp::GetModuleDir() const
 std::string CGameApp::GetTempDir() const
 {
     const std::string folder = GetWritableProgramDir() + "temp/";
-    platform::EnsureFolder(platform::NativePath(folder));
+    // A folder that cannot be made fails the writes into it, which say so.
+    (void)platform::EnsureFolder(platform::NativePath(folder));
     return folder;
 }
 

@@ -95,7 +95,8 @@ std::string GetWritableProgramDir()
         return program;
     }
     const std::filesystem::path cache = platform::UserCacheFolder();
-    platform::EnsureFolder(cache);
+    // A folder that cannot be made fails the writes into it, which say so.
+    (void)platform::EnsureFolder(cache);
     return FolderText(cache);
 }
 
@@ -117,7 +118,8 @@ void GetMachineId(char (&out)[32])
         char fresh[32] = {};
         if (FillRandomId(fresh, sizeof fresh) == 1) {
             id = fresh;
-            platform::EnsureFolder(platform::UserConfigFolder());
+            // A folder that cannot be made fails the write below, which is logged.
+            (void)platform::EnsureFolder(platform::UserConfigFolder());
             if (!WritePrivateProfileString("SYSTEM", "UniqueID", fresh, GetSharedIniPath())) {
                 ZekLog("the new machine id could not be stored in the shared settings");
             }
