@@ -30,6 +30,7 @@
 #include "game/MrVtChatLines.h"
 #include "game/MrVtShare.h"
 #include "platform/ByteOrder.h"
+#include "platform/Rect.h"
 
 namespace {
 
@@ -39,16 +40,6 @@ constexpr int kCountdownSpacing = 18;
 constexpr DWORD kWaitingThrow = 0x100;
 constexpr char kTipSortBig[] = "\xB4\xF3\xD0\xA1\xC5\xC5\xD0\xF2";  // 大小排序
 constexpr char kTipSortType[] = "\xD5\xC5\xCA\xFD\xC5\xC5\xD0\xF2"; // 张数排序
-
-int Width(const RECT& rect)
-{
-    return static_cast<int>(rect.right - rect.left);
-}
-
-int Height(const RECT& rect)
-{
-    return static_cast<int>(rect.bottom - rect.top);
-}
 
 // The back image whose size the view's cards take: the width and the aspect of the view.
 const char* BackForView(int width, int height)
@@ -381,7 +372,7 @@ void CMrVtMainView::SetLayoutValues(int width, int height)
     (void)width, (void)height;
     const RECT rect = CardTableRect();
     ImageView view;
-    GetImage(&view, BackForView(Width(rect), Height(rect)), 0);
+    GetImage(&view, BackForView(RectWidth(rect), RectHeight(rect)), 0);
     SetIntSetting(kSettingBigWidth, view.width);
     SetIntSetting(kSettingFaceHeight, view.height);
     GetImage(&view, kCardBack50x68, 0);
@@ -399,8 +390,8 @@ void CMrVtMainView::Layout()
     GetRect(&rect);
     const int l = rect.left;
     const int t = rect.top;
-    const int w = Width(rect);
-    const int h = Height(rect);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
     const int cx = l + w / 2;
     const int cy = t + h / 2;
     SetLayoutValues(w, h);
@@ -518,8 +509,8 @@ void CMrVtMainView::PlaceStartButton()
     GetRect(&rect);
     const int l = rect.left;
     const int t = rect.top;
-    const int w = Width(rect);
-    const int h = Height(rect);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
     ImageView plate;
     GetImage(&plate, kPlayerBoardSmall, 0);
     const int y0 = t + h - plate.height - 135;
@@ -553,7 +544,7 @@ void CMrVtMainView::PlaceChoiceButtons()
 {
     RECT rect{};
     GetRect(&rect);
-    const int cx = rect.left + Width(rect) / 2;
+    const int cx = rect.left + RectWidth(rect) / 2;
     ButtonObject* pass = GetPassButton();
     const double b = pass != nullptr ? pass->GetWidth() : 0;
     const int rowY =
@@ -1289,7 +1280,7 @@ void CMrVtMainView::ShowChoicePrompt()
     prompt->SetAlpha(0);
     RECT rect{};
     GetRect(&rect);
-    prompt->SetPos(rect.left + Width(rect) / 2, rect.top + Height(rect) / 2);
+    prompt->SetPos(rect.left + RectWidth(rect) / 2, rect.top + RectHeight(rect) / 2);
     prompt->Show();
     BeginTaskGroup();
     AddFadeTask(prompt, 0.1, 1.0, 0, nullptr);

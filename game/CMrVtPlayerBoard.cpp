@@ -18,6 +18,7 @@
 #include "framework/core/GameFrameLink.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
+#include "platform/Rect.h"
 
 namespace {
 
@@ -48,16 +49,6 @@ constexpr std::size_t kEmoticonNameBytes = 5;
 // it and keep their own shown state while the board hides and shows.
 constexpr int kPlatePartLink =
     LinkFlags::kMovement | LinkFlags::kRotation | LinkFlags::kZ | LinkFlags::kInvalidate | LinkFlags::kRestoreShown;
-
-int Width(const RECT& rect)
-{
-    return static_cast<int>(rect.right - rect.left);
-}
-
-int Height(const RECT& rect)
-{
-    return static_cast<int>(rect.bottom - rect.top);
-}
 
 int PlateHeight(SceneObject& scene)
 {
@@ -327,8 +318,8 @@ void CMrVtPlayerBoard::PlaceBoard()
     const RECT rect = CardTableRect();
     const int l = rect.left;
     const int t = rect.top;
-    const int w = Width(rect);
-    const int h = Height(rect);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
     const int b = PlateHeight(*this) / 2;
     CanvasObject* avatar = GetAvatarCanvas();
     const double aw = avatar != nullptr ? avatar->GetWidth() : kAvatarWidth;
@@ -385,8 +376,8 @@ void CMrVtPlayerBoard::PlaceSign()
     const RECT rect = CardTableRect();
     const int l = rect.left;
     const int t = rect.top;
-    const int w = Width(rect);
-    const int h = Height(rect);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
     const int bh = PlateHeight(*this);
     const int d = GetIntSetting(kSettingFaceHeight) >= 132 ? 222 : 200;
     const int s = GetIntSetting(kSettingFaceHeight) + GetIntSetting(kSettingPlateHeight);
@@ -424,8 +415,8 @@ void CMrVtPlayerBoard::GetThrowAnchor(POINT* out, int mode)
     const RECT rect = CardTableRect();
     const int l = rect.left;
     const int t = rect.top;
-    const int w = Width(rect);
-    const int h = Height(rect);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
     const int s = GetIntSetting(kSettingFaceHeight) + GetIntSetting(kSettingPlateHeight);
     CGameApp* app = GetApp();
     switch (GetSeat()) {
@@ -577,8 +568,8 @@ void CMrVtPlayerBoard::PlacePlace()
     const RECT rect = CardTableRect();
     const int l = rect.left;
     const int t = rect.top;
-    const int w = Width(rect);
-    const int h = Height(rect);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
     switch (GetSeat()) {
     case 0:
         sprite->SetPos(l + w / 2, t + h - 100);
@@ -633,7 +624,7 @@ void CMrVtPlayerBoard::ShowBombCount(int count)
     const double angle = GetAngle();
     SetAngle(0);
     double x = GetLeft() + GetNameAnchor() + 10 + bomb->GetWidth() / 2;
-    x += Width(rect) < 800 ? -5 : 10;
+    x += RectWidth(rect) < 800 ? -5 : 10;
     bomb->SetPos(x, GetY());
     SetAngle(angle);
     bomb->Show();
@@ -783,8 +774,8 @@ void CMrVtPlayerBoard::PlaceChatBubble()
     const RECT rect = CardTableRect();
     const int l = rect.left;
     const int t = rect.top;
-    const int w = Width(rect);
-    const int h = Height(rect);
+    const int w = RectWidth(rect);
+    const int h = RectHeight(rect);
     const int bh = PlateHeight(*this);
     const int bw = kBubbleWidth;
     const int bb = kBubbleHeight;
