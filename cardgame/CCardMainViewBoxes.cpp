@@ -106,6 +106,7 @@ void CCardMainView::OnCardViewReply(const CardViewReply& reply)
     // " <c=%d>%s%s%s看牌 \r\n"
     app->PostChatText(FormatText(
         " <c=%d>%s%s%s\xbf\xb4\xc5\xc6 \r\n", 2906200, app->GetPlayerName(reply.nUserID).c_str(),
+        // 允许 禁止
         reply.nAllow != 0 ? "\xd4\xca\xd0\xed" : "\xbd\xfb\xd6\xb9", app->GetPlayerName(reply.nAskerID).c_str()));
     const bool asked = IsLookingOn() != 0 && app->GetSeatNo() == reply.nChairNO && app->GetUserId() == reply.nAskerID;
     if (!asked || reply.nAllow != 0 || IsWatchedHandShown() == 0) {
@@ -171,6 +172,7 @@ void CCardMainView::ShowGameInfoBox()
     box->DrawImage(GetImage(&piece, kStrBaseScore, 0), 10, 10, -1, -1, 0, 0, 1.0);
     if (auto* score = FindPart<ImageNumberObject>(*this, infoScoreId_)) {
         const int base = data != nullptr ? data->GetBaseScore() : 0;
+        // %d分
         score->DrawGlyphs(box, 80, 10, FormatText("%d\xb7\xd6", base).c_str(), 0x1);
     }
     box->DrawImage(GetImage(&piece, kStrFanPai, 0), 10, 40, -1, -1, 0, 0, 1.0);

@@ -46,11 +46,14 @@ constexpr std::size_t kRemainderOffset = 12;
 constexpr std::size_t kSecondsToStartOffset = 32;
 
 constexpr char kClockRound[] =
+    // 总第 局 比赛进行 小时 分 秒
     " <rgb=115,226,149>\xD7\xDC\xB5\xDA<rgb=198,255,10> %02d <rgb=115,226,149>\xBE\xD6   "
     "\xB1\xC8\xC8\xFC\xBD\xF8\xD0\xD0:<rgb=198,255,10>%02d\xD0\xA1\xCA\xB1%02d\xB7\xD6%02d\xC3\xEB";
 constexpr char kClockPlain[] =
+    //            <rgb=115,226,149>比赛进行:<rgb=198,255,10>%02d小时%02d分%02d秒
     "           "
     "<rgb=115,226,149>\xB1\xC8\xC8\xFC\xBD\xF8\xD0\xD0:<rgb=198,255,10>%02d\xD0\xA1\xCA\xB1%02d\xB7\xD6%02d\xC3\xEB";
+//     <rgb=115,226,149>本场比赛当前<rgb=255,255,255> %d <rgb=115,226,149>人报名。
 constexpr char kEnrolled[] = "    <rgb=115,226,149>\xB1\xBE\xB3\xA1\xB1\xC8\xC8\xFC\xB5\xB1\xC7\xB0<rgb=255,255,255> "
                              "%d <rgb=115,226,149>\xC8\xCB\xB1\xA8\xC3\xFB\xA1\xA3";
 

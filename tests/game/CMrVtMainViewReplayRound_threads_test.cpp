@@ -422,6 +422,7 @@ TEST_F(ReplayRound, AnotherGamesFileIsRefusedAndAnotherVersionsPlaysAfterTheWarn
         {"another game", withHeader([](ReplayHeader1& h) { h.SetAppName("othergame"); }), 0,
          "\xD3\xCE\xCF\xB7\xC0\xE0\xD0\xCD\xB2\xBB\xB7\xFB"}, // 游戏类型不符
         {"another version", withHeader([](ReplayHeader1& h) { h.versionMinor += 1; }), 1,
+         // 当前游戏版本:2,1，录像版本:2,2
          "\xB5\xB1\xC7\xB0\xD3\xCE\xCF\xB7\xB0\xE6\xB1\xBE:2,1\xA3\xAC\xC2\xBC\xCF\xF1\xB0\xE6\xB1\xBE:2,2"}, // 当前游戏版本
     };
     for (const Case& c : cases) {

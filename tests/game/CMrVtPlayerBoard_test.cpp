@@ -268,6 +268,7 @@ TEST_F(CMrVtPlayerBoardTest, TheBubbleShowsTheEmoticonsInOrderAndHidesFiveSecond
     CMrVtPlayerBoard* board = Seated(3);
     const std::string a = kEmoticonNames[kEmoticonA];
     const std::string b = kEmoticonNames[kEmoticonB];
+    // 你好
     board->ShowChatBubble(a + "\xC4\xE3\xBA\xC3" + b);
     scene.Scene().NextUpdate();
     CanvasObject* bubble = board->GetBubble();

@@ -2,9 +2,7 @@
 // them: every such literal is decoded and its text looked for in its comment.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "tests/tree/GbkLiterals.h"
@@ -64,19 +62,6 @@ TEST(GbkLiterals, TheCheckFindsLiteralsWithoutTheirTextBesideThem)
     }
 }
 
-// Files whose texts still wait for their comments; each leaves the list with its comments.
-const std::vector<std::string_view> kAwaitingComments = {
-    "cardgame/CCardMainViewBoxes.cpp",
-    "cardgame/CCardMainViewMatch.cpp",
-    "framework/panel/InputBar.cpp",
-    "framework/panel/MatchListBar.cpp",
-    "framework/panel/SubSystem.cpp",
-    "tests/engine/core/ResourceModule_test.cpp",
-    "tests/framework/frame/GameFrameMatch_test.cpp",
-    "tests/game/CMrVtMainViewReplayRound_threads_test.cpp",
-    "tests/game/CMrVtPlayerBoard_test.cpp",
-};
-
 TEST(GbkLiterals, EveryGbkTextOfTheTreeHasItsReadableTextBesideIt)
 {
     const std::vector<treecheck::SourceFile> files = treecheck::ReadTreeSources();
@@ -84,9 +69,6 @@ TEST(GbkLiterals, EveryGbkTextOfTheTreeHasItsReadableTextBesideIt)
     std::size_t literals = 0;
     std::string faults;
     for (const treecheck::SourceFile& file : files) {
-        if (std::find(kAwaitingComments.begin(), kAwaitingComments.end(), file.path) != kAwaitingComments.end()) {
-            continue;
-        }
         for (const GbkLiteral& literal : FindGbkLiterals(file.lines)) {
             ++literals;
             const std::string fault = CommentFault(literal);

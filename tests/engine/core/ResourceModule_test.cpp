@@ -226,6 +226,7 @@ TEST_F(ResourceModuleTest, FolderRegistersPlainFilesOnlyWithGbkNames)
     MakeFile("skin/deeper/inner.png", "inner");
     const int count = module_.RegisterFolder(folder_.SystemFolder() + dir);
     EXPECT_EQ(count, 2);
+    // 中.imge
     EXPECT_EQ(Data("\xD6\xD0.imge"), "zhong");
     EXPECT_EQ(Data("back.imge"), "bmp");
     EXPECT_FALSE(module_.Exists(MakeNameKey("inner.imge")));

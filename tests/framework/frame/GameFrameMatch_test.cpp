@@ -400,6 +400,7 @@ TEST(GameFrameMatchTest, TheAwardPagesAddressCarriesTheKeptAwardId)
     ASSERT_NE(frame.GetAwardButton(), nullptr);
     EXPECT_EQ(frame.GetAwardButton()->GetWidth(), 90) << "the award button";
     // What may not stand in an address is escaped; the address's own delimiters stay.
+    // https://award.example/m?n=a b"\r\n比
     std::strcpy(match.scene.app.MatchRecord().awardUrl, "https://award.example/m?n=a b\"\r\n\xB1\xC8");
     EXPECT_EQ(frame.MatchPageUrl(false), "https://award.example/m?n=a%20b%22%0D%0A%B1%C8&act=dj");
 }
