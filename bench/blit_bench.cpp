@@ -3,14 +3,9 @@
 // end one table with the ratios. Goals: the opaque copy at 70% of memcpy or better, per-pixel alpha
 // at least as fast as pixman's OVER, and every nearest and smooth scaling by 2 and by 0.5 at 256x256
 // and 1024x768 at least as fast as pixman's.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 #include <pixman.h>
-
-#include "GoalLine.h"
-#include "engine/render/blit/Blitter.h"
-#include "engine/render/blit/RotatedBlits.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +14,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "GoalLine.h"
+#include "engine/render/blit/Blitter.h"
+#include "engine/render/blit/RotatedBlits.h"
 
 namespace {
 

@@ -11,11 +11,6 @@
 // small functions, in the framing: two stage prefixes written and two read and checked, the key's
 // kept cipher context looked up once per direction. The goal is met in some quiet runs and missed
 // by a few points in others.
-#include "GoalLine.h"
-#include "net/CZekCodec.h"
-#include "net/ZekCrc32.h"
-#include "net/ZekStageHeader.h"
-
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -25,6 +20,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "GoalLine.h"
+#include "net/CZekCodec.h"
+#include "net/ZekCrc32.h"
+#include "net/ZekStageHeader.h"
 
 namespace {
 

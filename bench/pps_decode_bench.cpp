@@ -1,10 +1,6 @@
 // ".pps" decoding speed per codec, beside libpng decoding the same picture to the same BGRA pixels.
 // Throughput is counted in decoded bytes (width x height x 4) per second; after the run a table gives
 // each codec's speed and its ratio to libpng, and a goal line for each: at least as fast as libpng.
-#include "GoalLine.h"
-#include "engine/render/pps/PpsCodec.h"
-#include "platform/ImageEncode.h"
-
 #include <benchmark/benchmark.h>
 #include <png.h>
 
@@ -14,6 +10,10 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "GoalLine.h"
+#include "engine/render/pps/PpsCodec.h"
+#include "platform/ImageEncode.h"
 
 namespace {
 

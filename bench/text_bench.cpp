@@ -3,10 +3,9 @@
 // same lines without them (it has no tags). Measuring counts characters per second; drawing counts
 // glyphs per second, into a 32-bit buffer for the renderer and, for SDL2_ttf, rendering the line
 // blended and blitting it onto a 32-bit surface.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <map>

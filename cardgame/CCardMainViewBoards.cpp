@@ -1,10 +1,9 @@
 // CCardMainView: the players' boards: binding them to chairs as players sit down, stand up and the
 // table is arranged, and their ready marks.
-#include "cardgame/CCardMainView.h"
-
 #include <algorithm>
 
 #include "cardgame/CCardApp.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CardResourceNames.h"
 #include "framework/core/CGameData.h"

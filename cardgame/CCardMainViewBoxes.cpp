@@ -1,13 +1,12 @@
 // CCardMainView: card viewing between a looker-on and the watched player, the game information and
 // result boxes and the avatar canvas.
-#include "cardgame/CCardMainView.h"
-
 #include <cstring>
 #include <memory>
 #include <utility>
 
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CardResourceNames.h"

@@ -1,8 +1,7 @@
 // CCardMainView: the turn clock, auto-play and the sound and extra-control settings.
-#include "cardgame/CCardMainView.h"
-
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/CardResourceNames.h"

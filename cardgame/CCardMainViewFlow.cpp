@@ -1,12 +1,11 @@
 // CCardMainView: the game's flow: resetting and clearing the table, the start button, the cards of
 // each chair, the clock's place, the start of a game and of its play, the restore after a reconnect
 // and the end of a round.
-#include "cardgame/CCardMainView.h"
-
 #include <algorithm>
 
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CCardTable.h"

@@ -1,11 +1,10 @@
 // CCardMainView: the match: the scores on the boards, the information box, the round's time-out,
 // changing and arranging tables and the solo-wait sprite.
-#include "cardgame/CCardMainView.h"
-
 #include <algorithm>
 
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/EventSequencerObject.h"

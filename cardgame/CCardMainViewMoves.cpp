@@ -1,8 +1,7 @@
 // CCardMainView: the button commands and the moves: hints, throw, pass and the automatic move.
-#include "cardgame/CCardMainView.h"
-
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CCardTable.h"
 #include "cardgame/CardFunctions.h"

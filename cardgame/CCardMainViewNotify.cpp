@@ -1,11 +1,10 @@
 // CCardMainView: the card notifications: players starting, game data, offline players, shown
 // cards, throws, passes and the clock's moves.
-#include "cardgame/CCardMainView.h"
-
 #include <algorithm>
 
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CCardTable.h"

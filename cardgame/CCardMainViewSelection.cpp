@@ -1,10 +1,9 @@
 // CCardMainView: the own hand: lookups over the sprites, the pointer on the cards (clicks, drags,
 // hovering), completing a selection to a combination and the throw button that follows it.
-#include "cardgame/CCardMainView.h"
-
 #include <algorithm>
 
 #include "cardgame/CCardApp.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CCardTable.h"
 #include "cardgame/CardFunctions.h"

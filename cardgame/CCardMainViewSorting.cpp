@@ -1,10 +1,9 @@
 // CCardMainView: sorting the own hand and the select buttons (singles, pairs, triples, bombs).
-#include "cardgame/CCardMainView.h"
-
 #include <algorithm>
 #include <utility>
 
 #include "cardgame/CCardApp.h"
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CardFunctions.h"
 #include "cardgame/CardResourceNames.h"

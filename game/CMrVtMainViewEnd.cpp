@@ -1,7 +1,5 @@
 // The game's table view at a round's end: the hands face up, the scores in the chat, the settlement
 // box (the view's result box) or the wait for the next round, and the information boxes.
-#include "game/CMrVtMainView.h"
-
 #include <algorithm>
 
 #include "cardgame/CCardPlayerBoard.h"
@@ -16,6 +14,7 @@
 #include "game/CMrVtCard.h"
 #include "game/CMrVtConnection.h"
 #include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "game/GameRecords.h"
 #include "game/MrVtRoundEnd.h"

@@ -283,8 +283,8 @@ void CMrVtMainView::SelectOrder(int order)
         if (InSetOfFour(physical, id)) {
             continue;
         }
-        const bool take = order == kGuardOrder ? id == guard
-                                               : id != guard && CMrVtTable::GetCardOrder(id, 1, 0) == order;
+        const bool take =
+            order == kGuardOrder ? id == guard : id != guard && CMrVtTable::GetCardOrder(id, 1, 0) == order;
         if (take) {
             card->SelectStamped();
         }
@@ -1210,8 +1210,8 @@ void CMrVtMainView::OnCardViewReply(const CardViewReply& reply)
          CardViewAnswerLine(nameOf(reply.nUserID), reply.nAllow != 0, nameOf(reply.nAskerID))) {
         app->PostChatText(post);
     }
-    if (IsLookingOn() == 0 || reply.nChairNO != OwnChair() || reply.nAskerID != app->GetUserId() ||
-        reply.nAllow != 0 || IsWatchedHandShown() == 0) {
+    if (IsLookingOn() == 0 || reply.nChairNO != OwnChair() || reply.nAskerID != app->GetUserId() || reply.nAllow != 0 ||
+        IsWatchedHandShown() == 0) {
         return;
     }
     for (int i = 0; i < kCards; ++i) {

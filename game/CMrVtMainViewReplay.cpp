@@ -1,11 +1,10 @@
 // The game's table view in replay mode: the replay panel that plays a file named on the command line,
 // and where it stands.
-#include "game/CMrVtMainView.h"
-
 #include "cardgame/CCardPlayerBoard.h"
 #include "engine/controls/ControlHelpers.h"
 #include "framework/core/CGameApp.h"
 #include "framework/shell/ReplayPanel.h"
+#include "game/CMrVtMainView.h"
 #include "net/ZekLog.h"
 
 namespace {

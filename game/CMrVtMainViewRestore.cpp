@@ -1,8 +1,6 @@
 // The game's table view after a reconnect: the whole table rebuilt from the game data's table
 // record (every card, the boards, the roles, the clock less the time gone, the places and the
 // offline marks), and the phase of the round taken up where it stands.
-#include "game/CMrVtMainView.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -12,6 +10,7 @@
 #include "game/CMrVtApp.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
 
 namespace {

@@ -1,7 +1,5 @@
 // The game's table view: the role choice, the roles as this client may know them, and what the
 // table announces about them (chat lines, the asked card, the animations, the voices).
-#include "game/CMrVtMainView.h"
-
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "framework/core/CGameApp.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "game/GameResourceNames.h"
 #include "game/MrVtChatLines.h"

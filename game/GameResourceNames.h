@@ -4,14 +4,14 @@
 // bubbles. Constant data.
 #pragma once
 
+#include <iterator>
+#include <string>
+#include <string_view>
+
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ControlResourceNames.h"
 #include "engine/core/EngineResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
-
-#include <iterator>
-#include <string>
-#include <string_view>
 
 // The advert background and the resource packs, relative to the program folder, in loading order.
 inline constexpr char kSkinAdvertBack[] = "skins\\advertback.bmp";

@@ -1,11 +1,11 @@
 #include "net/CZekCipher.h"
 
-#include "net/ZekStageHeader.h"
-
 #include <openssl/crypto.h>
 
 #include <array>
 #include <cstring>
+
+#include "net/ZekStageHeader.h"
 
 namespace {
 

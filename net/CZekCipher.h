@@ -8,10 +8,10 @@
 // and a partial final block zero-filled, into output of the input length rounded up to whole blocks.
 #pragma once
 
-#include "net/CZekAes.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "net/CZekAes.h"
 
 class CZekCipher {
 public:

@@ -1,9 +1,9 @@
 #include "net/CZekCodec.h"
 
+#include <cstring>
+
 #include "net/ZekBytes.h"
 #include "net/ZekStageHeader.h"
-
-#include <cstring>
 
 namespace {
 

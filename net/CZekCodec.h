@@ -7,11 +7,11 @@
 // other method word is refused.
 #pragma once
 
+#include <cstdint>
+
 #include "net/CZekBuffer.h"
 #include "net/CZekCipher.h"
 #include "net/CZekCompressor.h"
-
-#include <cstdint>
 
 class CZekCodec {
 public:

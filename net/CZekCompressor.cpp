@@ -1,11 +1,11 @@
 #include "net/CZekCompressor.h"
 
-#include "net/ZekFrame.h"
-#include "net/ZekStageHeader.h"
-
 #include <zlib.h>
 
 #include <algorithm>
+
+#include "net/ZekFrame.h"
+#include "net/ZekStageHeader.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "net/ZekFrame.h"
 
+#include <cstring>
+#include <new>
+
 #include "net/ZekBytes.h"
 #include "net/ZekCrc32.h"
 #include "net/ZekLog.h"
-
-#include <cstring>
-#include <new>
 
 namespace {
 

@@ -7,11 +7,11 @@
 // arrives, followed by the piece sequence of the chunks in order.
 #pragma once
 
-#include "net/CZekBuffer.h"
-#include "net/ZekChunkHeader.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "net/CZekBuffer.h"
+#include "net/ZekChunkHeader.h"
 
 constexpr std::size_t kZekEnvelopeBytes = 24;
 // The most piece-sequence bytes one assembly buffer takes, and the most bytes a payload decompresses to.

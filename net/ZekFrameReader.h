@@ -6,10 +6,10 @@
 // StreamEnded once, and every byte that arrives later is dropped unread.
 #pragma once
 
-#include "net/CZekBuffer.h"
-
 #include <cstdint>
 #include <functional>
+
+#include "net/CZekBuffer.h"
 
 class ZekFrameReader {
 public:

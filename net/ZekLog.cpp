@@ -1,14 +1,14 @@
 #include "net/ZekLog.h"
 
-#include "platform/LogFile.h"
-#include "platform/Paths.h"
-
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include "platform/LogFile.h"
+#include "platform/Paths.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 // chunk out of order drops the assembly and itself, silently.
 #pragma once
 
+#include <cstdint>
+
 #include "net/CZekBuffer.h"
 #include "net/ZekChunkHeader.h"
-
-#include <cstdint>
 
 class ZekMessageAssembly {
 public:

@@ -1,8 +1,8 @@
 #include "net/ZekReplyAssembly.h"
 
-#include "net/ZekLog.h"
-
 #include <mutex>
+
+#include "net/ZekLog.h"
 
 void ZekReplyAssembly::Arm(std::int32_t serial)
 {

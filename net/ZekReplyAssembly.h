@@ -2,12 +2,12 @@
 // thread (Arm) and the network thread (Take); every operation holds the reply lock.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "net/CZekBuffer.h"
 #include "net/ZekChunkHeader.h"
 #include "platform/CriticalSection.h"
-
-#include <cstdint>
-#include <functional>
 
 class ZekReplyAssembly {
 public:

@@ -3,10 +3,10 @@
 // codec.
 #pragma once
 
-#include "net/ZekBytes.h"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "net/ZekBytes.h"
 
 constexpr std::uint32_t kZekMethodStored = 0;
 constexpr std::uint32_t kZekMethodAes = 0x100;

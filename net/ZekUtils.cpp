@@ -1,15 +1,15 @@
 #include "net/ZekUtils.h"
 
-#include "platform/AsciiText.h"
-#include "platform/Paths.h"
-#include "platform/SystemInfo.h"
-
 #include <array>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
+
+#include "platform/AsciiText.h"
+#include "platform/Paths.h"
+#include "platform/SystemInfo.h"
 
 int IntLog2(std::int64_t n)
 {

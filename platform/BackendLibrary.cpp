@@ -1,11 +1,11 @@
 #include "platform/BackendLibrary.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 #include <map>
 #include <mutex>
 #include <system_error>
+
+#include <dlfcn.h>
 
 namespace platform {
 

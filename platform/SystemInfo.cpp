@@ -1,12 +1,13 @@
 #include "platform/SystemInfo.h"
 
+#include <netpacket/packet.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include <ifaddrs.h>
 #include <net/if.h>
-#include <netpacket/packet.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 

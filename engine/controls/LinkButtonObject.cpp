@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr COLORREF kHoverTint = 0xFF0000;       // towards blue
+constexpr COLORREF kHoverTint = 0xFF0000; // towards blue
 constexpr COLORREF kHoverFrame = 0xBB5B6C;
 
 } // namespace

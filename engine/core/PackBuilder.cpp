@@ -1,9 +1,9 @@
 #include "engine/core/PackBuilder.h"
 
-#include "platform/ByteOrder.h"
-
 #include <cstring>
 #include <limits>
+
+#include "platform/ByteOrder.h"
 
 bool PackBuilder::Add(std::string_view keyName, std::uint32_t typeHash, std::vector<std::uint8_t> bytes,
                       std::string* clash)

@@ -3,14 +3,14 @@
 // entries; unread header bytes and each entry's last 8 bytes are zero. Any thread.
 #pragma once
 
-#include "engine/core/NameKey.h"
-#include "engine/core/PackFile.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/NameKey.h"
+#include "engine/core/PackFile.h"
 
 class PackBuilder {
 public:

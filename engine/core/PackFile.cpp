@@ -1,12 +1,12 @@
 #include "engine/core/PackFile.h"
 
-#include "platform/ByteOrder.h"
-#include "platform/Paths.h"
-
 #include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <system_error>
+
+#include "platform/ByteOrder.h"
+#include "platform/Paths.h"
 
 using platform::LoadLe32;
 using platform::StoreLe32;

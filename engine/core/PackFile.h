@@ -8,8 +8,6 @@
 // 64-bit arithmetic; an entry outside the pack, or of length 0xFFFFFFFF, is never read.
 #pragma once
 
-#include "engine/core/NameKey.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +15,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/NameKey.h"
 
 constexpr std::size_t kPackHeaderBytes = 176;
 constexpr std::size_t kPackEntryBytes = 32;

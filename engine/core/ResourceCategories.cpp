@@ -1,9 +1,9 @@
 #include "engine/core/ResourceCategories.h"
 
-#include "engine/core/NameKey.h"
-
 #include <array>
 #include <utility>
+
+#include "engine/core/NameKey.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 #include "engine/core/ResourceModule.h"
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/MemoryPackFile.h"
 #include "engine/core/PackFile.h"
 #include "engine/core/ResourceCategories.h"
 #include "platform/Paths.h"
-
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 

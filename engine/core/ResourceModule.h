@@ -9,9 +9,6 @@
 // Release. Cached data always holds length + 1 bytes, the last one 0.
 #pragma once
 
-#include "engine/core/EngineModule.h"
-#include "engine/core/NameKey.h"
-
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -19,6 +16,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/core/EngineModule.h"
+#include "engine/core/NameKey.h"
 
 // Module messages, sent to kResourceModuleId.
 constexpr std::int32_t kResourceRegisterFile = 1038;   // param: const char* path; answers 0

@@ -1,8 +1,6 @@
 // CGameApp: the communication thread, the keys and the lobby link (start-up records, the window
 // ready and leave messages, signed pages, the subsidy answers).
 
-#include "framework/core/CGameApp.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "engine/scene/BaseObject.h"
 #include "framework/core/BodyView.h"
+#include "framework/core/CGameApp.h"
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
 #include "framework/core/CGameData.h"

@@ -1,8 +1,6 @@
 // CGameApp: the records: players to and from the wire, the table's players, the score history,
 // the match, the round result, the room, and the notifications that change a seat's values.
 
-#include "framework/core/CGameApp.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "engine/scene/BaseObject.h"
 #include "framework/core/BodyView.h"
+#include "framework/core/CGameApp.h"
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
 #include "framework/core/CGameData.h"

@@ -1,7 +1,5 @@
 // CGameApp: the identity, the lobby's command line and the settings files and folders.
 
-#include "framework/core/CGameApp.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 
 #include "engine/scene/BaseObject.h"
 #include "framework/core/BodyView.h"
+#include "framework/core/CGameApp.h"
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
 #include "framework/core/CGameData.h"

@@ -1,14 +1,13 @@
 // CGameTable: sides, bouts, the turn, the status word, the points hooks, the questions about the
 // table, the solo timer and the seat accessors.
 
-#include "framework/core/CGameTable.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 
+#include "framework/core/CGameTable.h"
 #include "framework/core/RecordFields.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"

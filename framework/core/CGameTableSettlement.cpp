@@ -1,13 +1,12 @@
 // CGameTable: the settlement of a round, per seat, and of one leaving seat.
 
-#include "framework/core/CGameTable.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 
+#include "framework/core/CGameTable.h"
 #include "framework/core/RecordFields.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"

@@ -1,13 +1,12 @@
 // CGameTable: start snapshots, robot players and anonymous players.
 
-#include "framework/core/CGameTable.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
 
+#include "framework/core/CGameTable.h"
 #include "framework/core/RecordFields.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kFontPixels = 12;                       // 9 points
+constexpr int kFontPixels = 12; // 9 points
 
 std::uint32_t PictureWord(COLORREF colour)
 {

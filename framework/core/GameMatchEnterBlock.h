@@ -8,7 +8,7 @@ struct GameMatchEnterBlock {
     static constexpr std::size_t kBytes = 68;
 
     std::uint8_t unused0[8] = {};
-    std::int32_t kind = 0; // match kind code: 500 after 211199, 600 after 211190
+    std::int32_t kind = 0;     // match kind code: 500 after 211199, 600 after 211190
     std::int32_t signedUp = 0; // players signed up so far
     std::uint8_t unused16[16] = {};
     std::int32_t secondsLeft = 0;     // to the start; below 0, the seconds the match has been running

@@ -11,7 +11,7 @@ struct GameMatchInfo {
     std::int32_t roomId = 0;
     std::int32_t matchValue = 0; // sent in the match enter record and with 201221
     std::int32_t tableNumber = 0;
-    std::int32_t playerCount = 0; // match player records that follow
+    std::int32_t playerCount = 0;  // match player records that follow
     std::int32_t washoutRound = 0; // the elimination round; 0 outside one
     std::uint8_t unused20[120] = {};
     std::int32_t replayUpload = 0; // non-zero: saved match replays may be uploaded

@@ -1,5 +1,3 @@
-#include "framework/frame/GameFrame.h"
-
 #include <algorithm>
 
 #include "engine/controls/ButtonObject.h"
@@ -15,6 +13,7 @@
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/core/RecordFields.h"
 #include "framework/frame/CGameFrameWnd.h"
+#include "framework/frame/GameFrame.h"
 #include "framework/panel/ForceQuitBox.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/QuitRequestBox.h"

@@ -1,5 +1,3 @@
-#include "framework/frame/GameFrame.h"
-
 #include <algorithm>
 
 #include "engine/controls/ButtonObject.h"
@@ -13,6 +11,7 @@
 #include "framework/core/CGameConnection.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GamePlayerRecord.h"
+#include "framework/frame/GameFrame.h"
 #include "framework/frame/MatchDetailRecord.h"
 #include "framework/frame/PlayerDetailText.h"
 #include "framework/shell/ShellResourceNames.h"

@@ -1,5 +1,3 @@
-#include "framework/frame/GameFrame.h"
-
 #include <algorithm>
 
 #include "engine/controls/ButtonObject.h"
@@ -9,6 +7,7 @@
 #include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameApp.h"
+#include "framework/frame/GameFrame.h"
 #include "framework/panel/SplitterBar.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "framework/shell/ShellTexts.h"

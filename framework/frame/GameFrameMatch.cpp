@@ -1,5 +1,3 @@
-#include "framework/frame/GameFrame.h"
-
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -18,6 +16,7 @@
 #include "framework/core/CGameConnection.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameMatchPlayer.h"
+#include "framework/frame/GameFrame.h"
 #include "framework/shell/MatchScreenTexts.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "net/ZekLog.h"

@@ -1,9 +1,8 @@
-#include "framework/frame/GameFrame.h"
-
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameView.h"
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/frame/CGameFrameWnd.h"
+#include "framework/frame/GameFrame.h"
 
 // --- Room events ---
 

@@ -1,9 +1,9 @@
 #include "platform/freetype/FreeTypeGlyphSource.h"
 
-#include "platform/Gbk.h"
-
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
+
+#include "platform/Gbk.h"
 #include FT_FREETYPE_H
 #include FT_BITMAP_H
 #include FT_SIZES_H

@@ -3,12 +3,12 @@
 // state.
 #pragma once
 
-#include "platform/ImageDecode.h"
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/ImageDecode.h"
 
 namespace platform::image {
 

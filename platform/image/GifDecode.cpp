@@ -1,14 +1,14 @@
 #include "platform/image/GifDecode.h"
 
-#include "platform/ByteOrder.h"
-#include "platform/image/DecodeSupport.h"
-
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/image/DecodeSupport.h"
 
 namespace platform::image {
 

@@ -5,13 +5,13 @@
 #include "platform/image/DecodeSupport.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
-#include <cstdio>
-#include <jerror.h>
-#include <jpeglib.h>
-
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
 
 namespace platform::image {
 

@@ -1,11 +1,11 @@
 // The JPEG decoder behind DecodeImage. Any thread; no state.
 #pragma once
 
-#include "platform/ImageDecode.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/ImageDecode.h"
 
 namespace platform::image {
 

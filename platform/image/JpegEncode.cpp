@@ -4,11 +4,11 @@
 #include "platform/ImageEncode.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <jpeglib.h>
 
-#include <csetjmp>
+#include <jpeglib.h>
 
 namespace platform {
 

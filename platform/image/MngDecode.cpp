@@ -3,10 +3,10 @@
 #include "platform/ByteOrder.h"
 
 // libmng's header reads jpeglib.h, which needs FILE declared before it.
-#include <cstdio>
 #include <libmng.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>

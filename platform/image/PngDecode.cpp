@@ -2,14 +2,14 @@
 // with a destructor, and each sets its own jump point.
 #include "platform/image/PngDecode.h"
 
-#include "platform/ByteOrder.h"
-#include "platform/image/DecodeSupport.h"
-
 #include <png.h>
 
 #include <cstdio>
 #include <cstring>
 #include <vector>
+
+#include "platform/ByteOrder.h"
+#include "platform/image/DecodeSupport.h"
 
 namespace platform::image {
 

@@ -1,10 +1,10 @@
 // EncodePng through libpng's writer. libpng reports errors by longjmp, so the frame that calls it
 // holds nothing with a destructor; the caller prepares the row pointers and the palette.
-#include "platform/ImageEncode.h"
-
 #include <png.h>
 
 #include <new>
+
+#include "platform/ImageEncode.h"
 
 namespace platform {
 

@@ -1,7 +1,5 @@
 #include "platform/image/TiffDecode.h"
 
-#include "platform/image/DecodeSupport.h"
-
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -10,6 +8,8 @@
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "platform/image/DecodeSupport.h"
 
 namespace platform::image {
 

@@ -1,9 +1,9 @@
 #include "platform/image/WbmpDecode.h"
 
-#include "platform/image/DecodeSupport.h"
-
 #include <utility>
 #include <vector>
+
+#include "platform/image/DecodeSupport.h"
 
 namespace platform::image {
 

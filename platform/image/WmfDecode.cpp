@@ -1,11 +1,11 @@
 #include "platform/image/WmfDecode.h"
 
-#include "platform/ByteOrder.h"
-
 #include <libwmf/api.h>
 #include <libwmf/font.h>
 #include <libwmf/gd.h>
 #include <libwmf/ipa.h>
+
+#include "platform/ByteOrder.h"
 // The image type of libwmf's own copy of gd, whose header comes with libwmf.
 #include <gd.h>
 

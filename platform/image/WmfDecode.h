@@ -1,13 +1,13 @@
 // The WMF decoder behind DecodeImage. Any thread; no state is shared between calls.
 #pragma once
 
-#include "platform/ImageDecode.h"
-#include "platform/image/DecodeSupport.h"
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/ImageDecode.h"
+#include "platform/image/DecodeSupport.h"
 
 namespace platform::image {
 

@@ -1,6 +1,7 @@
 #include "platform/AsyncSocket.h"
 
 #include <cerrno>
+
 #include <sys/socket.h>
 
 namespace platform {

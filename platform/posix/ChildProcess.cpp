@@ -4,11 +4,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;

@@ -2,10 +2,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <vector>
+
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
-#include <vector>
 
 namespace platform {
 

@@ -1,8 +1,10 @@
 #include "platform/TcpSocket.h"
 
-#include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <utility>
+
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -11,7 +13,6 @@
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <utility>
 
 namespace platform {
 

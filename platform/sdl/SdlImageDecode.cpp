@@ -4,15 +4,15 @@
 // paletted; every other surface is converted to 32-bit.
 #include "platform/sdl/SdlImageDecode.h"
 
-#include "platform/ByteOrder.h"
-#include "platform/image/DecodeSupport.h"
-
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
+
+#include "platform/ByteOrder.h"
+#include "platform/image/DecodeSupport.h"
 
 namespace platform::image {
 

@@ -2,11 +2,11 @@
 // Any thread; no state.
 #pragma once
 
-#include "platform/ImageDecode.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+#include "platform/ImageDecode.h"
 
 namespace platform::image {
 

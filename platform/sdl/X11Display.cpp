@@ -1,15 +1,15 @@
 #include "platform/sdl/X11Display.h"
 
-#include "platform/HostWindow.h"
-
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <initializer_list>
+
+#include <unistd.h>
+
+#include "platform/HostWindow.h"
 
 namespace platform {
 

@@ -1,10 +1,9 @@
-#include "cardgame/CCardApp.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "cardgame/CCardApp.h"
 #include "platform/FileTypes.h"
 #include "platform/Paths.h"
 #include "tests/cardgame/CardTestApp.h"

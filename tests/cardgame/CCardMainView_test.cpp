@@ -1,11 +1,10 @@
-#include "cardgame/CCardMainView.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CardResourceNames.h"
 #include "cardgame/CardViewRecords.h"

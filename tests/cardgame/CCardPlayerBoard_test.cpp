@@ -1,5 +1,3 @@
-#include "cardgame/CCardPlayerBoard.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/core/EventCodes.h"

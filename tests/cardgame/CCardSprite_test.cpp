@@ -1,10 +1,9 @@
-#include "cardgame/CCardSprite.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "cardgame/CCardSprite.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/core/InputState.h"
 #include "engine/render/blit/KeyColourWord.h"

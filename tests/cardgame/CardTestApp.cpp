@@ -1,11 +1,11 @@
 #include "tests/cardgame/CardTestApp.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "net/ZekLog.h"
 #include "platform/ByteOrder.h"

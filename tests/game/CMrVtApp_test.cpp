@@ -1,11 +1,6 @@
 // The game's application: its settings with their defaults and the six keys written at the end,
 // the chat commands (which lines are the game's, what each asks of the view, the sample result
 // lines), the game's answers to the card layer, and the start of a replay without the lobby.
-#include "game/CMrVtApp.h"
-
-#include "game/CMainFrame.h"
-#include "game/CMrVtGameFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +12,9 @@
 
 #include "framework/panel/AdvertBar.h"
 #include "framework/panel/SubSystem.h"
+#include "game/CMainFrame.h"
+#include "game/CMrVtApp.h"
+#include "game/CMrVtGameFrame.h"
 #include "platform/Gbk.h"
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"

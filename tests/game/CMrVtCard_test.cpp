@@ -1,5 +1,3 @@
-#include "game/CMrVtCard.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +6,7 @@
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "game/CMrVtCard.h"
 #include "game/GameResourceNames.h"
 #include "tests/game/GameScene.h"
 

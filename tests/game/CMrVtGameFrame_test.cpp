@@ -3,8 +3,6 @@
 // as the root object's children at the side panel's width, and the main frame's dialog bar. With
 // the skin the build generated, the frame's gear and the settings board answer the pointer through
 // the engine's input.
-#include "game/CMrVtGameFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +17,7 @@
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMainFrame.h"
 #include "game/CMrVtBars.h"
+#include "game/CMrVtGameFrame.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtSetBoard.h"
 #include "game/GameResourceNames.h"

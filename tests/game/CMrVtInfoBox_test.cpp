@@ -1,5 +1,3 @@
-#include "game/CMrVtInfoBox.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +5,7 @@
 #include "cardgame/CardResourceNames.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/RectObject.h"
+#include "game/CMrVtInfoBox.h"
 #include "game/GameResourceNames.h"
 #include "tests/engine/controls/ControlScene.h"
 

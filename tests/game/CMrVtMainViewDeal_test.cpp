@@ -1,5 +1,3 @@
-#include "game/CMrVtMainView.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "tests/cardgame/CardViewFixture.h"
 #include "tests/game/GameScene.h"

@@ -6,13 +6,13 @@
 // for every round (a sprite, a task, a picture, a record never freed) breaks the bound.
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <malloc.h>
 
 #include "engine/controls/ButtonObject.h"
 #include "framework/panel/ChatBox.h"

@@ -1,5 +1,3 @@
-#include "game/CMrVtMainView.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 #include "engine/scene/SpriteObject.h"
 #include "game/CMrVtCard.h"
 #include "game/CMrVtGameData.h"
+#include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "game/CMrVtSetBoard.h"
 #include "game/GameResourceNames.h"

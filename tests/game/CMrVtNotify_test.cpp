@@ -3,8 +3,6 @@
 // bad bodies are dropped whole; the card layer's notifications take the game's limits; the
 // player-left notice and the chat bubble; the recorder's copies; and a truncation and bit-flip
 // sweep over every game body (the sanitizer runs check that nothing reads outside a body).
-#include "game/CMrVtNotify.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "game/CMrVtNotify.h"
 #include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "tests/framework/core/SettingsFolders.h"

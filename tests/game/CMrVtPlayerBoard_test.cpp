@@ -1,5 +1,3 @@
-#include "game/CMrVtPlayerBoard.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "game/CMrVtPlayerBoard.h"
 #include "game/GameResourceNames.h"
 #include "tests/game/GameScene.h"
 

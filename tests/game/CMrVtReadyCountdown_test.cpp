@@ -1,5 +1,3 @@
-#include "game/CMrVtReadyCountdown.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 #include "cardgame/CardResourceNames.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/RectObject.h"
+#include "game/CMrVtReadyCountdown.h"
 #include "game/GameResourceNames.h"
 #include "tests/engine/controls/ControlScene.h"
 

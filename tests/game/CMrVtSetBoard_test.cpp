@@ -1,5 +1,3 @@
-#include "game/CMrVtSetBoard.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 
 #include "engine/controls/CheckBoxObject.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "game/CMrVtSetBoard.h"
 #include "game/GameResourceNames.h"
 #include "tests/engine/controls/ControlScene.h"
 #include "tests/game/MrVtTestFrame.h"

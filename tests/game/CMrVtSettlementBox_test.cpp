@@ -1,5 +1,3 @@
-#include "game/CMrVtSettlementBox.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -10,6 +8,7 @@
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/RectObject.h"
+#include "game/CMrVtSettlementBox.h"
 #include "game/GameRecords.h"
 #include "game/GameResourceNames.h"
 #include "tests/engine/controls/ControlScene.h"

@@ -1,5 +1,3 @@
-#include "game/CMrVtSignInBox.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/RectObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "game/CMrVtSignInBox.h"
 #include "game/GameResourceNames.h"
 #include "platform/ByteOrder.h"
 #include "tests/engine/controls/ControlScene.h"

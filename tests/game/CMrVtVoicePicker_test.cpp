@@ -1,5 +1,3 @@
-#include "game/CMrVtVoicePicker.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,6 +10,7 @@
 #include "engine/scene/SpriteObject.h"
 #include "game/CMrVtVoiceMenu.h"
 #include "game/CMrVtVoiceMenuItem.h"
+#include "game/CMrVtVoicePicker.h"
 #include "game/GameResourceNames.h"
 #include "tests/engine/controls/ControlScene.h"
 

@@ -1,9 +1,9 @@
-#include "game/MrVtAnnouncements.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "game/MrVtAnnouncements.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "game/MrVtChatLines.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "framework/core/CGameApp.h"
+#include "game/MrVtChatLines.h"
 #include "platform/ByteOrder.h"
 
 namespace {

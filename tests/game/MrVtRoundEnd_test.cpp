@@ -1,5 +1,3 @@
-#include "game/MrVtRoundEnd.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include "engine/scene/RectObject.h"
 #include "game/CMrVtReadyCountdown.h"
 #include "game/GameRecords.h"
+#include "game/MrVtRoundEnd.h"
 #include "tests/engine/controls/ControlScene.h"
 
 namespace {

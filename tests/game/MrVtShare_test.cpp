@@ -1,5 +1,3 @@
-#include "game/MrVtShare.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "game/CMrVtImageUpload.h"
+#include "game/MrVtShare.h"
 #include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "platform/MessageLoop.h"

@@ -4,12 +4,12 @@
 // sending them, and a side panel that keeps the chat texts. Test thread.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "game/CMrVtConnection.h"
 #include "game/CMrVtGameData.h"

@@ -1,6 +1,6 @@
-#include "net/CBase64.h"
-
 #include <gtest/gtest.h>
+
+#include "net/CBase64.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
 // The proxy handshakes against scripted proxies that check every byte the client sends.
-#include "net/CProxyConnectSocket.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "net/CProxyConnectSocket.h"
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"

@@ -1,8 +1,8 @@
-#include "net/CZekBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "net/CZekBuffer.h"
 
 namespace {
 

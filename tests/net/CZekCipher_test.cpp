@@ -1,14 +1,12 @@
-#include "net/CZekCipher.h"
-
-#include "net/ZekStageHeader.h"
-#include "tests/support/ZekWireVectors.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cstring>
 #include <vector>
+
+#include "net/CZekCipher.h"
+#include "net/ZekStageHeader.h"
+#include "tests/support/ZekWireVectors.h"
 
 namespace {
 

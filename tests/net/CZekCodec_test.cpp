@@ -1,16 +1,15 @@
-#include "net/CZekCodec.h"
-
-#include "net/ZekBytes.h"
-#include "net/ZekFrame.h"
-#include "net/ZekStageHeader.h"
-#include "tests/support/ZekWireVectors.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
+
+#include "net/CZekCodec.h"
+#include "net/ZekBytes.h"
+#include "net/ZekFrame.h"
+#include "net/ZekStageHeader.h"
+#include "tests/support/ZekWireVectors.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "net/CZekCompressor.h"
-
-#include "net/ZekStageHeader.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "net/CZekCompressor.h"
+#include "net/ZekStageHeader.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 // The socket client against the loopback test server: the greeting, requests and replies, pushed
 // messages, status messages, damaged frames, and the connection's start and end.
-#include "net/CZekSocket.h"
-
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
-#include <zlib.h>
 
+#include "net/CZekSocket.h"
 #include "net/ZekStageHeader.h"
 #include "platform/Clock.h"
 #include "platform/Event.h"

@@ -1,7 +1,5 @@
 // The socket's hand-overs between threads: two senders on one socket, replies racing their
 // time-outs, and Close racing requests and pushes. Run under the thread sanitizer too.
-#include "net/CZekSocket.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +7,7 @@
 #include <map>
 #include <thread>
 
+#include "net/CZekSocket.h"
 #include "net/ZekStageHeader.h"
 #include "platform/Clock.h"
 #include "tests/support/NotifyCollector.h"

@@ -1,15 +1,14 @@
-#include "net/ZekFrame.h"
-
-#include "net/ZekBytes.h"
-#include "net/ZekCrc32.h"
-#include "tests/support/ZekWireVectors.h"
-
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
+
+#include "net/ZekBytes.h"
+#include "net/ZekCrc32.h"
+#include "net/ZekFrame.h"
+#include "tests/support/ZekWireVectors.h"
 
 namespace {
 

@@ -1,9 +1,4 @@
-#include "net/ZekKeyTable.h"
-
 #include <gtest/gtest.h>
-
-#include "tests/support/FreedMemoryWatch.h"
-#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +7,10 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include "net/ZekKeyTable.h"
+#include "tests/support/FreedMemoryWatch.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -1,19 +1,16 @@
-#include "net/ZekLog.h"
-
-#include "net/ZekBytes.h"
-#include "net/ZekFrame.h"
-#include "net/ZekMessageAssembly.h"
-
-#include "platform/Paths.h"
-
 #include <gtest/gtest.h>
-
-#include "tests/support/TempFolder.h"
-#include "tests/support/TestFiles.h"
 
 #include <filesystem>
 #include <memory>
 #include <string>
+
+#include "net/ZekBytes.h"
+#include "net/ZekFrame.h"
+#include "net/ZekLog.h"
+#include "net/ZekMessageAssembly.h"
+#include "platform/Paths.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

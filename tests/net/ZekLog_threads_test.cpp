@@ -1,8 +1,4 @@
-#include "net/ZekLog.h"
-
 #include <gtest/gtest.h>
-
-#include "tests/support/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +6,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "net/ZekLog.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

@@ -1,6 +1,4 @@
 // Message records and the decoding of an assembly buffer, the reader of the server's bytes.
-#include "net/ZekMessage.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include "net/CZekBuffer.h"
 #include "net/ZekBytes.h"
 #include "net/ZekFrame.h"
+#include "net/ZekMessage.h"
 #include "net/ZekMessageCodec.h"
 #include "net/ZekStageHeader.h"
 #include "tests/support/ZekWireVectors.h"

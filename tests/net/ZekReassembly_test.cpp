@@ -1,16 +1,15 @@
-#include "net/CZekSocket.h"
-#include "net/ZekFrame.h"
-#include "net/ZekFrameReader.h"
-#include "net/ZekMessageAssembly.h"
-#include "net/ZekReplyAssembly.h"
-
-#include "net/ZekBytes.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "net/CZekSocket.h"
+#include "net/ZekBytes.h"
+#include "net/ZekFrame.h"
+#include "net/ZekFrameReader.h"
+#include "net/ZekMessageAssembly.h"
+#include "net/ZekReplyAssembly.h"
 
 namespace {
 

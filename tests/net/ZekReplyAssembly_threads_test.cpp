@@ -1,14 +1,13 @@
-#include "net/ZekReplyAssembly.h"
-
-#include "net/ZekBytes.h"
-#include "net/ZekFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "net/ZekBytes.h"
+#include "net/ZekFrame.h"
+#include "net/ZekReplyAssembly.h"
 
 namespace {
 

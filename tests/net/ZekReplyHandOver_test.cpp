@@ -1,11 +1,10 @@
 // The hand-over of a decoded reply to its request, without a socket: which replies are kept, which
 // dropped, and what a wait ends with.
-#include "net/ZekReplyHandOver.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "net/ZekReplyHandOver.h"
 #include "platform/Clock.h"
 
 namespace {

@@ -1,12 +1,11 @@
 // The hand-over between a waiting request and the network thread: a stored reply and the start of
 // closing each wake the wait; a greeting signal does not answer it. Run under the thread sanitizer.
-#include "net/ZekReplyHandOver.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
+#include "net/ZekReplyHandOver.h"
 #include "platform/Clock.h"
 #include "tests/support/WaitUntil.h"
 

@@ -1,15 +1,13 @@
-#include "net/ZekUtils.h"
-
-#include "platform/Paths.h"
-
 #include <gtest/gtest.h>
-
-#include "tests/support/TempFolder.h"
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+
+#include "net/ZekUtils.h"
+#include "platform/Paths.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 

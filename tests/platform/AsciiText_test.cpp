@@ -1,6 +1,6 @@
-#include "platform/AsciiText.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/AsciiText.h"
 
 namespace {
 

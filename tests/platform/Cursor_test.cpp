@@ -1,5 +1,3 @@
-#include "platform/Cursor.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
+#include "platform/Cursor.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

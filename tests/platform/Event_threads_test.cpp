@@ -1,12 +1,11 @@
-#include "platform/Event.h"
-#include "tests/support/WaitUntil.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/Event.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/FileTypes.h"
-
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileTypes.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"

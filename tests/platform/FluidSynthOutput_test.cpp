@@ -1,5 +1,3 @@
-#include "platform/fluid/FluidSynthOutput.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fluid/FluidSynthOutput.h"
 #include "platform/null/NullAudioOutput.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "platform/freetype/FreeTypeGlyphSource.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <numeric>
 #include <string>
+
+#include "platform/freetype/FreeTypeGlyphSource.h"
 
 namespace {
 

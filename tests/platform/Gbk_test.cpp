@@ -1,8 +1,8 @@
-#include "platform/Gbk.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "platform/Gbk.h"
 
 namespace {
 

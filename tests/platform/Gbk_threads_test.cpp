@@ -1,11 +1,11 @@
-#include "platform/Gbk.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "platform/Gbk.h"
 
 namespace {
 

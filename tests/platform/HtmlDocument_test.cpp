@@ -3,8 +3,6 @@
 // addresses resolved against the page, and pages that are too long, too deep or broken refused or
 // read in part. The fuzz sweep (truncations and random bytes over real pages) runs under the
 // sanitizers with the rest of the suite.
-#include "platform/HtmlDocument.h"
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -12,6 +10,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "platform/HtmlDocument.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 // The HTTP POST client against a one-shot server on a loopback port: the request as it arrives
 // (method, path, headers, body), the status and body of the answer, and the refusals.
-#include "platform/HttpClient.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "platform/HttpClient.h"
 #include "platform/TcpSocket.h"
 #include "tests/support/LoopbackStream.h"
 

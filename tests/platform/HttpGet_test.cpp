@@ -1,11 +1,10 @@
-#include "platform/HttpGet.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
 #include <vector>
 
+#include "platform/HttpGet.h"
 #include "tests/support/LoopbackStream.h"
 #include "tests/support/LoopbackWebServer.h"
 

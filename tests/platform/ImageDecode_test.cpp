@@ -1,12 +1,3 @@
-#include "platform/ByteOrder.h"
-#include "platform/ImageDecode.h"
-#include "platform/ImageEncode.h"
-#include "platform/image/MngDecode.h"
-#include "platform/image/WmfDecode.h"
-
-#include "tests/support/TestFiles.h"
-#include "tests/support/TestImageFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -21,6 +12,14 @@
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "platform/ByteOrder.h"
+#include "platform/ImageDecode.h"
+#include "platform/ImageEncode.h"
+#include "platform/image/MngDecode.h"
+#include "platform/image/WmfDecode.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/Ini.h"
-
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -8,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include "platform/Ini.h"
 #include "tests/support/TempFolder.h"
 
 namespace {

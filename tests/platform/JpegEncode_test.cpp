@@ -1,7 +1,5 @@
 // The JPEG writer: what it writes decodes to the picture it was given, top row first whichever way
 // the rows were stored, and a picture it cannot describe gives no file.
-#include "platform/ImageEncode.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/ImageDecode.h"
+#include "platform/ImageEncode.h"
 
 namespace {
 

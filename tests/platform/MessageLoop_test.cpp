@@ -1,15 +1,14 @@
-#include "platform/MessageLoop.h"
-
 #include <gtest/gtest.h>
-
-#include <poll.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include "platform/Clock.h"
+#include "platform/MessageLoop.h"
 #include "platform/MessageSystem.h"
 #include "platform/Window.h"
 

@@ -6,13 +6,13 @@
 #include <functional>
 #include <latch>
 #include <mutex>
-#include <pthread.h>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/Clock.h"
+#include <pthread.h>
 
+#include "platform/Clock.h"
 #include "platform/Event.h"
 #include "platform/MessageLoop.h"
 #include "platform/MessageThread.h"

@@ -1,5 +1,3 @@
-#include "platform/MidiStream.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
+#include "platform/MidiStream.h"
 #include "tests/support/RecordingMidiOutput.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/null/NullHostWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,6 +6,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
+#include "platform/null/NullHostWindow.h"
 
 namespace {
 

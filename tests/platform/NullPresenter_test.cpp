@@ -1,9 +1,9 @@
-#include "platform/null/NullPresenter.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "platform/null/NullPresenter.h"
 
 namespace {
 

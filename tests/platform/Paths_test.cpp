@@ -1,5 +1,3 @@
-#include "platform/Paths.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Paths.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 

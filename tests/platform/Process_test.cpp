@@ -1,5 +1,3 @@
-#include "platform/Process.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -13,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Process.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 #include "tests/support/TempFolder.h"

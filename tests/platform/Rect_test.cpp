@@ -1,6 +1,6 @@
-#include "platform/Rect.h"
-
 #include <gtest/gtest.h>
+
+#include "platform/Rect.h"
 
 namespace {
 

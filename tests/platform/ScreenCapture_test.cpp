@@ -1,13 +1,12 @@
 // The screen as the program captures it: the picture of one of its windows, in the bitmap shape of
 // the depth that picture has.
-#include "platform/ScreenCapture.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "platform/ByteOrder.h"
+#include "platform/ScreenCapture.h"
 #include "platform/null/NullPresenter.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // The SDL2_mixer output on SDL's dummy driver, which plays in real time without a sound card: the
 // waits here are for the device, each with a generous deadline; checks of sounds that must still be
 // playing hold the device still, so that a busy machine cannot play them to their end meanwhile.
-#include "platform/sdl/SdlAudioOutput.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,6 +13,7 @@
 
 #include "platform/ByteOrder.h"
 #include "platform/null/NullAudioOutput.h"
+#include "platform/sdl/SdlAudioOutput.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/AudioDeviceHold.h"
 #include "tests/support/TestFiles.h"

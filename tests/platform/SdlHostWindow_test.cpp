@@ -1,5 +1,3 @@
-#include "platform/sdl/SdlHostWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
 #include "platform/WindowInput.h"
+#include "platform/sdl/SdlHostWindow.h"
 #include "tests/support/SdlEventScript.h"
 #include "tests/support/XvfbWindowTest.h"
 

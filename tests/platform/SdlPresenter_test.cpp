@@ -1,15 +1,14 @@
-#include "platform/sdl/SdlPresenter.h"
-
-#include "platform/Window.h"
-#include "platform/WindowDisplay.h"
-#include "tests/support/XvfbWindowTest.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "platform/Window.h"
+#include "platform/WindowDisplay.h"
+#include "platform/sdl/SdlPresenter.h"
+#include "tests/support/XvfbWindowTest.h"
 
 namespace {
 

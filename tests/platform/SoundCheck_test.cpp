@@ -1,8 +1,6 @@
 // What a sound's bytes must be before the sound library sees them: the client's three formats with
 // their sizes checked against the bytes there and a cap on what they decode to; the pack files
 // that cost a library seconds and gigabytes are refused at once.
-#include "platform/SoundCheck.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "platform/ByteOrder.h"
+#include "platform/SoundCheck.h"
 #include "tests/support/TestFiles.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/SystemInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/SystemInfo.h"
 #include "tests/support/TestNeeds.h"
 
 namespace {

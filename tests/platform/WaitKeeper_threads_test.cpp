@@ -1,7 +1,5 @@
 // The wait keeper: a thread's blocking waits call it once per slice that passes on the clock, end
 // as they would without it, and never re-enter it; other threads' waits do not call it.
-#include "platform/WaitKeeper.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +8,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Event.h"
+#include "platform/WaitKeeper.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "platform/WindowDisplay.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -7,6 +5,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
+#include "platform/WindowDisplay.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "platform/WindowInput.h"
-
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -7,6 +5,7 @@
 
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
+#include "platform/WindowInput.h"
 
 namespace {
 

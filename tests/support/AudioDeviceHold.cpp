@@ -1,7 +1,6 @@
 #include "tests/support/AudioDeviceHold.h"
 
 #include <SDL.h>
-
 #include <gtest/gtest.h>
 
 namespace testsupport {

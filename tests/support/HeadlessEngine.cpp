@@ -1,8 +1,8 @@
 #include "tests/support/HeadlessEngine.h"
 
-#include <algorithm>
-
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 HeadlessEngine::HeadlessEngine(platform::ManualClock* clock)
 {

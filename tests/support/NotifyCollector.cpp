@@ -1,10 +1,10 @@
 #include "tests/support/NotifyCollector.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "platform/MessageLoop.h"
 

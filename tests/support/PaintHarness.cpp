@@ -1,8 +1,8 @@
 #include "tests/support/PaintHarness.h"
 
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "platform/WindowDisplay.h"
 

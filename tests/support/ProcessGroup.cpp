@@ -1,5 +1,4 @@
 #include "tests/support/ProcessGroup.h"
-#include "tests/support/TestFiles.h"
 
 #include <cerrno>
 #include <csignal>
@@ -13,6 +12,8 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/support/TestFiles.h"
 
 namespace testsupport {
 

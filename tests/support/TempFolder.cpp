@@ -1,10 +1,10 @@
 #include "tests/support/TempFolder.h"
 
-#include "platform/SystemInfo.h"
-
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+
+#include "platform/SystemInfo.h"
 
 namespace testsupport {
 

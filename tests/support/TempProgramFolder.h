@@ -2,9 +2,9 @@
 // go, while the object lives.
 #pragma once
 
-#include "tests/support/TempFolder.h"
-
 #include <string>
+
+#include "tests/support/TempFolder.h"
 
 class TempProgramFolder : public testsupport::TempFolder {
 public:

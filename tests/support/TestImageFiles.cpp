@@ -1,10 +1,10 @@
 #include "tests/support/TestImageFiles.h"
 
-#include "platform/ByteOrder.h"
-#include "platform/ImageEncode.h"
-
 #include <algorithm>
 #include <cstddef>
+
+#include "platform/ByteOrder.h"
+#include "platform/ImageEncode.h"
 
 namespace testimages {
 

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>

@@ -1,8 +1,8 @@
 #include "tests/support/XvfbWindowTest.h"
 
-#include "tests/support/TestNeeds.h"
-
 #include <cstdlib>
+
+#include "tests/support/TestNeeds.h"
 
 namespace testsupport {
 

@@ -3,12 +3,12 @@
 // reads back exactly what it shows on any X server. Without Xvfb each test ends lacking it (TestNeeds.h).
 #pragma once
 
-#include "tests/support/XvfbServer.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+#include "tests/support/XvfbServer.h"
 
 namespace testsupport {
 

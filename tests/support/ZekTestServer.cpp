@@ -1,7 +1,8 @@
 #include "tests/support/ZekTestServer.h"
 
-#include <chrono>
 #include <zlib.h>
+
+#include <chrono>
 
 #include "net/CZekBuffer.h"
 #include "net/CZekCodec.h"

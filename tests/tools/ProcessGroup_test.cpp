@@ -2,8 +2,6 @@
 // started (children and their children), also straight after the start, also one that ignores the
 // polite signal; the command is in a session of its own and gets none of the test program's
 // descriptors beyond the standard three.
-#include "tests/support/ProcessGroup.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -14,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 

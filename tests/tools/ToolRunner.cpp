@@ -1,12 +1,12 @@
 #include "ToolRunner.h"
 
-#include "platform/Paths.h"
-#include "tests/support/TestFiles.h"
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+
+#include "platform/Paths.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 

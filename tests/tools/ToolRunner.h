@@ -2,11 +2,11 @@
 // keeps what it printed. Test thread.
 #pragma once
 
-#include "tests/support/TempFolder.h"
-
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "tests/support/TempFolder.h"
 
 class ToolRunner {
 public:

@@ -295,12 +295,9 @@ TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
         StartClient(Quote(missing));
         Shown told;
         // 找不到文件：%s
-        ASSERT_TRUE(WaitForBox({"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA" + platform::Utf8ToGbk(missing),
-                                kCaption,
-                                {kOk},
-                                0,
-                                0},
-                               &told))
+        ASSERT_TRUE(WaitForBox(
+            {"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA" + platform::Utf8ToGbk(missing), kCaption, {kOk}, 0, 0},
+            &told))
             << name << "\n"
             << ClientOutput();
         Press(told, 0);

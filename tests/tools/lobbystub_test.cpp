@@ -1,14 +1,14 @@
 // lobbystub: what it refuses before it publishes anything, and the client it starts with the lobby
 // command line as the last argument, ending when the client ends. What it says to the client is
 // tested with the client (tests/framework/core).
-#include "ToolRunner.h"
-#include "tests/support/PrivateRuntimeFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "ToolRunner.h"
+#include "tests/support/PrivateRuntimeFolder.h"
 
 namespace {
 

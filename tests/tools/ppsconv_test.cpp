@@ -1,9 +1,9 @@
-#include "ToolRunner.h"
-#include "tests/support/TestImageFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "ToolRunner.h"
+#include "tests/support/TestImageFiles.h"
 
 namespace {
 

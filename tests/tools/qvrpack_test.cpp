@@ -1,8 +1,8 @@
-#include "ToolRunner.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "ToolRunner.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "ToolRunner.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "ToolRunner.h"
 
 namespace {
 

@@ -1,6 +1,21 @@
 // The default skin as the build generated it into the program folder, loaded the way the game's
 // root object loads it: every resource the code names is there with the frames and the size its
 // user expects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ControlResourceNames.h"
 #include "engine/core/EngineFiles.h"
@@ -19,21 +34,6 @@
 #include "tests/support/PaintHarness.h"
 #include "tests/support/RecordingMidiOutput.h"
 #include "tests/tools/ToolRunner.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <set>
-#include <span>
-#include <string>
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Conversions between the platform's decoded pictures, ImageRecord and RGBA rows, for ppsconv.
 #pragma once
 
-#include "engine/render/pps/ImageRecord.h"
-#include "platform/ImageDecode.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/render/pps/ImageRecord.h"
+#include "platform/ImageDecode.h"
 
 // The record of a decoded picture: 8-bit with its RGB palette when paletted, else 32-bit; alpha,
 // colour key and frame delays as the picture has them. False, with *error set, when it does not fit

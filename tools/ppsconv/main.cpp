@@ -3,12 +3,6 @@
 //   ppsconv to-pps IN OUT.pps [--codec N] [--hotspot X,Y]   from PNG, or GIF with frames and delays
 //   ppsconv to-png IN.pps OUT.png [--frame N]
 //   ppsconv info IN.pps                                     width, height, frames, depth, flags, codec
-#include "ImageConvert.h"
-
-#include "engine/render/pps/PpsCodec.h"
-#include "platform/ImageDecode.h"
-#include "platform/ImageEncode.h"
-
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +11,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "ImageConvert.h"
+#include "engine/render/pps/PpsCodec.h"
+#include "platform/ImageDecode.h"
+#include "platform/ImageEncode.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "QvrManifest.h"
 
-#include "platform/AsciiText.h"
-
 #include <cstdio>
 #include <fstream>
+
+#include "platform/AsciiText.h"
 
 std::filesystem::path ManifestPathOf(const std::filesystem::path& pack)
 {

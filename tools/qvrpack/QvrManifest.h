@@ -2,11 +2,11 @@
 // hex digits, a tab and the file's name in UTF-8. Packs store no names; this is how `list` shows them.
 #pragma once
 
-#include "engine/core/NameKey.h"
-
 #include <filesystem>
 #include <map>
 #include <string>
+
+#include "engine/core/NameKey.h"
 
 using QvrManifest = std::map<NameKey, std::string, NameKeyLess>;
 

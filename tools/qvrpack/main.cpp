@@ -5,14 +5,6 @@
 //   qvrpack extract PACK NAME OUTFILE  the resource a file called NAME would be registered as
 //
 // Names inside the engine are GBK; names on disk and on the command line are UTF-8.
-#include "QvrManifest.h"
-
-#include "engine/core/EngineFiles.h"
-#include "engine/core/PackBuilder.h"
-#include "engine/core/PackFile.h"
-#include "engine/core/ResourceCategories.h"
-#include "platform/Gbk.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -20,6 +12,13 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "QvrManifest.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/PackBuilder.h"
+#include "engine/core/PackFile.h"
+#include "engine/core/ResourceCategories.h"
+#include "platform/Gbk.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "AnimationArt.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "ArtKit.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
 #include "cardgame/CardResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
-
-#include <cmath>
-#include <numbers>
 
 namespace {
 

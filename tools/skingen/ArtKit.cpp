@@ -1,9 +1,9 @@
 #include "ArtKit.h"
 
-#include "Theme.h"
-
 #include <algorithm>
 #include <string>
+
+#include "Theme.h"
 
 using namespace theme;
 

@@ -3,10 +3,10 @@
 // animations of a text with dots that come and go.
 #pragma once
 
+#include <string_view>
+
 #include "Painter.h"
 #include "Picture.h"
-
-#include <string_view>
 
 class TextRenderer;
 

@@ -1,17 +1,16 @@
 #include "BoardArt.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
 #include "ArtKit.h"
 #include "Icons.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
 #include "cardgame/CardResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
-
-#include <algorithm>
-#include <cstddef>
-#include <string>
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "ButtonArt.h"
 
+#include <algorithm>
+
 #include "Painter.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
 #include "cardgame/CardResourceNames.h"
 #include "engine/core/EngineResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
-
-#include <algorithm>
 
 namespace {
 

@@ -3,11 +3,11 @@
 // panels' tool buttons, tabs and arrows, the dialogs' and boxes' buttons.
 #pragma once
 
-#include "Icons.h"
-#include "Picture.h"
-
 #include <optional>
 #include <string_view>
+
+#include "Icons.h"
+#include "Picture.h"
 
 class SkinWriter;
 class TextRenderer;

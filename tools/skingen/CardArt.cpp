@@ -1,15 +1,14 @@
 #include "CardArt.h"
 
-#include "Painter.h"
-#include "SkinWriter.h"
-#include "Theme.h"
-
-#include "cardgame/CardResourceNames.h"
-#include "game/GameResourceNames.h"
-
 #include <algorithm>
 #include <cmath>
 #include <string>
+
+#include "Painter.h"
+#include "SkinWriter.h"
+#include "Theme.h"
+#include "cardgame/CardResourceNames.h"
+#include "game/GameResourceNames.h"
 
 namespace {
 

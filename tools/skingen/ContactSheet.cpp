@@ -1,12 +1,12 @@
 #include "ContactSheet.h"
 
+#include <algorithm>
+#include <string>
+
 #include "Painter.h"
 #include "SkinFiles.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
-#include <algorithm>
-#include <string>
 
 namespace {
 

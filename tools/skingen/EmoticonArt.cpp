@@ -1,18 +1,17 @@
 #include "EmoticonArt.h"
 
-#include "CardArt.h"
-#include "Painter.h"
-#include "SkinWriter.h"
-#include "Theme.h"
-
-#include "engine/core/EngineFiles.h"
-#include "framework/shell/ShellResourceNames.h"
-#include "game/GameResourceNames.h"
-
 #include <cmath>
 #include <iterator>
 #include <numbers>
 #include <string>
+
+#include "CardArt.h"
+#include "Painter.h"
+#include "SkinWriter.h"
+#include "Theme.h"
+#include "engine/core/EngineFiles.h"
+#include "framework/shell/ShellResourceNames.h"
+#include "game/GameResourceNames.h"
 
 namespace {
 

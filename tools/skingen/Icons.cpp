@@ -1,11 +1,11 @@
 #include "Icons.h"
 
-#include "Painter.h"
-#include "Theme.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "Painter.h"
+#include "Theme.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "MidiSong.h"
 
-#include "platform/ByteOrder.h"
-
 #include <algorithm>
 #include <cmath>
+
+#include "platform/ByteOrder.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "Painter.h"
 
-#include "Theme.h"
-
-#include "engine/render/TextRenderer.h"
-#include "engine/scene/CanvasObject.h"
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
+#include "Theme.h"
+#include "engine/render/TextRenderer.h"
+#include "engine/scene/CanvasObject.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 // its paint, with an optional outline and shadow. One thread.
 #pragma once
 
+#include <string_view>
+
 #include "Picture.h"
 #include "Shapes.h"
-
-#include <string_view>
 
 class TextRenderer;
 

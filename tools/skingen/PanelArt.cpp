@@ -1,15 +1,14 @@
 #include "PanelArt.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ArtKit.h"
 #include "Icons.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
 #include "engine/core/EngineResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 

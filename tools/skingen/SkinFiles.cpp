@@ -1,17 +1,16 @@
 #include "SkinFiles.h"
 
+#include <string>
+
 #include "ArtKit.h"
 #include "Painter.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
 #include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "platform/ImageEncode.h"
-
-#include <string>
 
 namespace {
 

@@ -4,10 +4,10 @@
 // character folder of the platform folder.
 #pragma once
 
-#include "Picture.h"
-
 #include <cstdint>
 #include <vector>
+
+#include "Picture.h"
 
 class SkinWriter;
 class TextRenderer;

@@ -1,7 +1,13 @@
 #include "SkinWriter.h"
 
-#include "../qvrpack/QvrManifest.h"
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <system_error>
 
+#include "../qvrpack/QvrManifest.h"
 #include "engine/core/EngineFiles.h"
 #include "engine/core/NameKey.h"
 #include "engine/core/PackBuilder.h"
@@ -10,13 +16,6 @@
 #include "engine/render/pps/PpsCodec.h"
 #include "game/GameResourceNames.h"
 #include "platform/Gbk.h"
-
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <system_error>
 
 namespace {
 

@@ -4,14 +4,14 @@
 // It keeps the pictures for the contact sheet. One thread.
 #pragma once
 
-#include "Picture.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "Picture.h"
 
 // The packs the game's root object loads, in its order.
 enum class SkinPack { Frame, Common, Chat, Faces, SmallFaces, Sound };

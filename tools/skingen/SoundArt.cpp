@@ -1,18 +1,17 @@
 #include "SoundArt.h"
 
+#include <functional>
+#include <string>
+
 #include "MidiSong.h"
 #include "SkinWriter.h"
 #include "Synth.h"
-
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ControlResourceNames.h"
 #include "engine/core/EngineFiles.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
-
-#include <functional>
-#include <string>
 
 namespace {
 

@@ -1,10 +1,10 @@
 #include "Synth.h"
 
-#include "platform/ByteOrder.h"
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+
+#include "platform/ByteOrder.h"
 
 namespace synth {
 namespace {

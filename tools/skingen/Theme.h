@@ -2,11 +2,10 @@
 // drawings share. Constant data; any thread.
 #pragma once
 
-#include "Picture.h"
-
 #include <algorithm>
 #include <cstdint>
 
+#include "Picture.h"
 #include "engine/render/TextStyle.h"
 
 namespace theme {
@@ -38,7 +37,7 @@ constexpr Argb Grey(Argb colour)
 
 // Faces, GBK: a bold sans for labels and numbers, the serif for small text.
 inline constexpr char kLabelFace[] = "\xBA\xDA\xCC\xE5"; // 黑体
-inline constexpr const char* kTextFace = kSongTi; // the program's own face
+inline constexpr const char* kTextFace = kSongTi;        // the program's own face
 
 // The table.
 constexpr Argb kFelt = Rgb(0x1F6B53);

@@ -1,18 +1,17 @@
 #include "VoiceArt.h"
 
-#include "SkinWriter.h"
-
-#include "engine/core/EngineFiles.h"
-#include "game/GameResourceNames.h"
-#include "platform/Gbk.h"
-#include "platform/posix/ChildProcess.h"
-
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <random>
 #include <system_error>
 #include <vector>
+
+#include "SkinWriter.h"
+#include "engine/core/EngineFiles.h"
+#include "game/GameResourceNames.h"
+#include "platform/Gbk.h"
+#include "platform/posix/ChildProcess.h"
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "WordArt.h"
 
+#include <string>
+
 #include "ArtKit.h"
 #include "Icons.h"
 #include "SkinWriter.h"
 #include "Theme.h"
-
 #include "cardgame/CardResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/GameResourceNames.h"
-
-#include <string>
 
 namespace {
 

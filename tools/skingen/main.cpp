@@ -9,6 +9,13 @@
 // The sounds are synthesised and the voices spoken by espeak-ng, which must be installed.
 //
 // The build runs it whenever it changes; it prints how long the skin took.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
 #include "AnimationArt.h"
 #include "BoardArt.h"
 #include "ButtonArt.h"
@@ -21,15 +28,7 @@
 #include "SoundArt.h"
 #include "VoiceArt.h"
 #include "WordArt.h"
-
 #include "engine/render/TextRenderer.h"
-
-#include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -1,9 +1,8 @@
-#include "tools/tableserver/TableServer.h"
-
 #include <algorithm>
 
 #include "framework/core/GameMatchEnterRecord.h"
 #include "platform/ByteOrder.h"
+#include "tools/tableserver/TableServer.h"
 
 namespace {
 

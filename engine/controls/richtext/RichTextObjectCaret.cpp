@@ -1,9 +1,8 @@
 // RichTextObject: the caret, its moves, and deleting at it.
 
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <algorithm>
 
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/GameCore.h"
 #include "engine/scene/CanvasObject.h"
 #include "platform/HostWindow.h"

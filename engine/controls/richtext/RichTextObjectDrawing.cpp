@@ -1,8 +1,6 @@
 // RichTextObject: the deferred redraw of the elements in view, the pixel cache, the embedded
 // objects shown over the text, the scroll bars and the background.
 
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ScrollBarObject.h"
 #include "engine/controls/richtext/InlineElementObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 

@@ -1,8 +1,6 @@
 // RichTextObject: the line breaker, the trimming of old lines, the element list's edits and the
 // re-layout after a resize.
 
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +10,7 @@
 
 #include "engine/controls/ScrollBarObject.h"
 #include "engine/controls/richtext/InlineElementObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/BlockPool.h"
 #include "engine/scene/CanvasObject.h"
 

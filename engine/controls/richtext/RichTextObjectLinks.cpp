@@ -1,12 +1,11 @@
 // RichTextObject: the link zones under the pointer and the opening of URLs.
 
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <utility>
 
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/richtext/LinkUrl.h"
 #include "engine/controls/richtext/LinkZoneObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/EngineLog.h"
 #include "platform/Process.h"
 

@@ -1,7 +1,5 @@
 // RichTextObject: the markup scanner and its style and object tag hooks.
 
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -9,6 +7,7 @@
 #include "engine/controls/richtext/InlineElementObject.h"
 #include "engine/controls/richtext/LinkZoneObject.h"
 #include "engine/controls/richtext/RichTextMarkup.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/EngineText.h"
 #include "platform/AsciiText.h"
 

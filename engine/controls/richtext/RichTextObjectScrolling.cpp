@@ -1,10 +1,9 @@
 // RichTextObject: scrolling the view and keeping the caret or the end in view.
 
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <algorithm>
 
 #include "engine/controls/ScrollBarObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 // RichTextObject: the box's events, hit tests, mouse selection and the clipboard.
 
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <algorithm>
 #include <iterator>
 #include <optional>
@@ -10,6 +8,7 @@
 #include "engine/controls/richtext/InlineElementObject.h"
 #include "engine/controls/richtext/LinkZoneObject.h"
 #include "engine/controls/richtext/RichTextMarkup.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputState.h"
 #include "engine/scene/CanvasObject.h"

@@ -3,10 +3,10 @@
 // colour word and the angle. Plain data, filled per call.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/render/blit/KeyColourWord.h"
 #include "platform/WinTypes.h"
-
-#include <cstdint>
 
 struct BlitJob {
     DWORD* dest = nullptr; // destination pixels

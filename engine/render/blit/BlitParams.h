@@ -2,9 +2,9 @@
 // (or by a canvas); the blitter may store the rotation radius back into it.
 #pragma once
 
-#include "platform/WinTypes.h"
-
 #include <cstdint>
+
+#include "platform/WinTypes.h"
 
 // The object flags the blitter reads from BlitParams::flags.
 enum BlitFlags : std::int32_t {

@@ -1,5 +1,12 @@
 #include "engine/render/blit/Blitter.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <new>
+
 #include "engine/core/EngineLog.h"
 #include "engine/render/blit/BlitJob.h"
 #include "engine/render/blit/Resample.h"
@@ -7,13 +14,6 @@
 #include "engine/render/blit/UnrotatedBlits.h"
 #include "engine/render/pps/ImageFlags.h"
 #include "platform/Rect.h"
-
-#include <algorithm>
-#include <array>
-#include <cmath>
-#include <limits>
-#include <memory>
-#include <new>
 
 namespace {
 

@@ -4,13 +4,13 @@
 // User-interface thread (the paint module's rendering, canvases); keeps no state.
 #pragma once
 
+#include <span>
+
 #include "engine/render/blit/BlitParams.h"
 #include "engine/render/blit/KeyColourWord.h"
 #include "engine/render/blit/PixelSurface.h"
 #include "engine/render/pps/ImageRecord.h"
 #include "platform/WinTypes.h"
-
-#include <span>
 
 // Draws the source rectangle (sourceY already includes the frame: frame x height) of the image.
 // Reads no pixel beyond the record's dataSize. Stores the rotation radius into params when it is

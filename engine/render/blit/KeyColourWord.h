@@ -3,9 +3,9 @@
 // and only source pixels passing an alpha threshold are drawn.
 #pragma once
 
-#include "platform/WinTypes.h"
-
 #include <cstdint>
+
+#include "platform/WinTypes.h"
 
 using KeyColourWord = std::uint32_t;
 

@@ -3,12 +3,12 @@
 // with a shift by 8 in place of a division by 255, two channels per multiplication.
 #pragma once
 
-#include "engine/render/blit/KeyColourWord.h"
-#include "platform/WinTypes.h"
-
 #include <bit>
 #include <cstdint>
 #include <cstring>
+
+#include "engine/render/blit/KeyColourWord.h"
+#include "platform/WinTypes.h"
 
 static_assert(std::endian::native == std::endian::little, "pixel words are read as little-endian");
 

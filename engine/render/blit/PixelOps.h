@@ -4,12 +4,12 @@
 // untouched where the drawing weight is 0.
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
+
 #include "engine/render/blit/BlitJob.h"
 #include "engine/render/blit/KeyColourWord.h"
 #include "engine/render/blit/PixelMath.h"
-
-#include <algorithm>
-#include <cstdint>
 
 struct BlendInputs {
     GlobalAlpha ga;

@@ -5,10 +5,11 @@
 
 #if defined(__x86_64__)
 
-#include "engine/render/blit/PixelMath.h"
+#include <immintrin.h>
 
 #include <cstdint>
-#include <immintrin.h>
+
+#include "engine/render/blit/PixelMath.h"
 
 #define MRVT_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 

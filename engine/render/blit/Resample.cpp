@@ -1,15 +1,15 @@
 #include "engine/render/blit/Resample.h"
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <vector>
+
 #include "engine/render/blit/CpuFeatures.h"
 #include "engine/render/blit/PixelMath.h"
 #include "engine/render/blit/Sampling.h"
 #include "engine/render/pps/ImageFlags.h"
 #include "engine/render/pps/ImageRecord.h"
-
-#include <algorithm>
-#include <cstring>
-#include <new>
-#include <vector>
 
 #if defined(__x86_64__)
 #include <immintrin.h>

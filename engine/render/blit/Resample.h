@@ -3,11 +3,11 @@
 // new and belong to the caller. User-interface thread; no state.
 #pragma once
 
-#include "platform/WinTypes.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "platform/WinTypes.h"
 
 // The rectangle (sourceX, sourceY, sourceWidth, sourceHeight) of a 32-bit image (rows imageWidth
 // pixels long, imageHeight rows) resampled by nearest neighbour to newWidth x newHeight pixels.

@@ -1,12 +1,12 @@
 #include "engine/render/blit/RotatedBlits.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/render/blit/CpuFeatures.h"
 #include "engine/render/blit/PixelOps.h"
 #include "engine/render/blit/PixelOpsAvx2.h"
 #include "engine/render/blit/Sampling.h"
-
-#include <algorithm>
-#include <cmath>
 
 namespace {
 

@@ -5,10 +5,10 @@
 // skipped. Nothing is drawn at global alpha 0 or below. User-interface thread; no state.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/render/blit/BlitJob.h"
 #include "engine/render/blit/PixelMath.h"
-
-#include <cstdint>
 
 // truncate(sqrt((width / 2)^2 + (height / 2)^2)) in doubles; 0 when either side is not above 0.
 int RotationRadius(int width, int height);

@@ -3,10 +3,10 @@
 // Positions are 64-bit: integer part and fraction never overflow whatever the image size.
 #pragma once
 
-#include "platform/WinTypes.h"
-
 #include <algorithm>
 #include <cstdint>
+
+#include "platform/WinTypes.h"
 
 // The pixel at (x >> 16, y >> 16), each coordinate limited to [0, width) and [0, height); a pixel
 // reached by limiting a coordinate gets alpha 0.

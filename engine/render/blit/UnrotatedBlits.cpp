@@ -1,10 +1,10 @@
 #include "engine/render/blit/UnrotatedBlits.h"
 
+#include <cstring>
+
 #include "engine/render/blit/CpuFeatures.h"
 #include "engine/render/blit/PixelOps.h"
 #include "engine/render/blit/PixelOpsAvx2.h"
-
-#include <cstring>
 
 #if defined(__x86_64__)
 #include <immintrin.h>

@@ -6,11 +6,11 @@
 // pair index, alpha. The record owns its three buffers; copies are made only by CopyImageRecord.
 #pragma once
 
-#include "engine/render/pps/ImageFlags.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+
+#include "engine/render/pps/ImageFlags.h"
 
 // A palette buffer always holds 256 entries of three bytes (red, green, blue), whatever paletteCount
 // says, so an index read from the pixels can never reach past it. A 32-byte palette block

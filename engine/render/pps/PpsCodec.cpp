@@ -1,12 +1,12 @@
 #include "engine/render/pps/PpsCodec.h"
 
-#include "engine/core/EngineFiles.h"
-#include "engine/render/pps/PpsParts.h"
-#include "platform/ByteOrder.h"
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
+
+#include "engine/core/EngineFiles.h"
+#include "engine/render/pps/PpsParts.h"
+#include "platform/ByteOrder.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 // decoded: a bad file gives an error text and leaves the record untouched.
 #pragma once
 
-#include "engine/render/pps/ImageRecord.h"
-#include "engine/render/pps/PpsFormat.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/render/pps/ImageRecord.h"
+#include "engine/render/pps/PpsFormat.h"
 
 // The complete file for the image coded with codec (1, 3, 4, 5 or 6). The palette block is 32 bytes
 // copied into the file when the image has kImagePaletteBlock (zeros when null). Empty when the codec

@@ -1,11 +1,12 @@
 #include "engine/render/pps/PpsParts.h"
 
-#include "engine/render/pps/ImageFlags.h"
-#include "engine/render/pps/PpsFormat.h"
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
-#include <zlib.h>
+
+#include "engine/render/pps/ImageFlags.h"
+#include "engine/render/pps/PpsFormat.h"
 
 namespace {
 

@@ -1,11 +1,10 @@
-#include "engine/controls/ButtonObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/controls/ButtonObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"

@@ -1,11 +1,10 @@
-#include "engine/controls/CheckBoxObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/controls/CheckBoxObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/SpriteObject.h"
 #include "tests/engine/controls/ControlScene.h"

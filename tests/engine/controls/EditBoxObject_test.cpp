@@ -1,13 +1,12 @@
 // The edit box: characters and editing keys from the input module over GBK text, the length limit
 // in whole characters, the input history, masking, the placeholder, Tab and Escape, pasting
 // through a fake clipboard, and the submitted text that its receiver (or nobody) owns.
-#include "engine/controls/EditBoxObject.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/controls/EditBoxObject.h"
 #include "engine/controls/richtext/InlineElementObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputModule.h"

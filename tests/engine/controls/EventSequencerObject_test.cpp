@@ -1,5 +1,3 @@
-#include "engine/controls/EventSequencerObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/EventSequencerObject.h"
 #include "engine/core/EventCodes.h"
 #include "tests/support/SceneHarness.h"
 

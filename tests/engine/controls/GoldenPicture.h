@@ -6,9 +6,9 @@
 // dimmed) are written to the test's temporary directory and named in the failure.
 #pragma once
 
-#include <string>
-
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "tests/support/TestImageFiles.h"
 

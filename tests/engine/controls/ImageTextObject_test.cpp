@@ -1,6 +1,3 @@
-#include "engine/controls/ImageNumberObject.h"
-#include "engine/controls/ImageTextObject.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +6,8 @@
 #include <vector>
 
 #include "ControlScene.h"
+#include "engine/controls/ImageNumberObject.h"
+#include "engine/controls/ImageTextObject.h"
 #include "engine/scene/CanvasObject.h"
 
 namespace {

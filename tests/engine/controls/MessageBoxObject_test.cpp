@@ -1,10 +1,9 @@
-#include "engine/controls/MessageBoxObject.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/controls/MessageBoxObject.h"
 #include "engine/controls/TextButtonObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"

@@ -1,5 +1,3 @@
-#include "engine/controls/NineGridFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 
 #include "ControlScene.h"
 #include "GoldenPicture.h"
+#include "engine/controls/NineGridFrame.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 

@@ -1,11 +1,10 @@
-#include "engine/controls/PopupMenuObject.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/controls/LinkButtonObject.h"
+#include "engine/controls/PopupMenuObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "tests/engine/controls/ControlScene.h"

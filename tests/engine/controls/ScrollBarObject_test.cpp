@@ -1,5 +1,3 @@
-#include "engine/controls/ScrollBarObject.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/ScrollBarObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"

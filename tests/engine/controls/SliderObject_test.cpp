@@ -1,5 +1,3 @@
-#include "engine/controls/SliderObject.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "ControlScene.h"
+#include "engine/controls/SliderObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"

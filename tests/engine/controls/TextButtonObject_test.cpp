@@ -1,5 +1,3 @@
-#include "engine/controls/TextButtonObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/controls/LinkButtonObject.h"
+#include "engine/controls/TextButtonObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"

@@ -1,11 +1,10 @@
-#include "engine/controls/TooltipObject.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/TooltipObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "tests/engine/controls/ControlScene.h"

@@ -1,11 +1,11 @@
-#include "engine/core/BlockPool.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <vector>
+
+#include "engine/core/BlockPool.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "engine/core/ByteBuffer.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/core/ByteBuffer.h"
 
 namespace {
 

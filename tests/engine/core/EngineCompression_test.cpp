@@ -1,10 +1,10 @@
-#include "engine/core/EngineCompression.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "engine/core/EngineCompression.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "engine/core/EngineFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineFiles.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineMessageBox.h"
 #include "tests/support/TempProgramFolder.h"

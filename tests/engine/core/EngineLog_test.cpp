@@ -1,11 +1,10 @@
-#include "engine/core/EngineLog.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <regex>
 #include <string>
 
+#include "engine/core/EngineLog.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {

@@ -1,5 +1,3 @@
-#include "engine/core/EngineLog.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -7,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/EngineLog.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace {

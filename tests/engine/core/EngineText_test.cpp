@@ -1,10 +1,9 @@
-#include "engine/core/EngineText.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "engine/core/EngineText.h"
 #include "engine/core/ParamValue.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "engine/core/FormatDuration.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/FormatDuration.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "engine/core/GameCore.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -8,6 +6,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineMessageBox.h"
+#include "engine/core/GameCore.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/RecordingModule.h"
 #include "tests/support/TempProgramFolder.h"

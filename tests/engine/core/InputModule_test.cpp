@@ -1,5 +1,3 @@
-#include "engine/core/InputModule.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +5,7 @@
 
 #include "engine/core/BlockPool.h"
 #include "engine/core/EventCodes.h"
+#include "engine/core/InputModule.h"
 #include "tests/engine/core/FakeObjectModule.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/ScriptedInput.h"

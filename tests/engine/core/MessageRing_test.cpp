@@ -1,6 +1,6 @@
-#include "engine/core/MessageRing.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/core/MessageRing.h"
 
 namespace {
 

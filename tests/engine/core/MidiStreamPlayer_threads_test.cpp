@@ -1,5 +1,3 @@
-#include "engine/core/MidiStreamPlayer.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MidiStreamPlayer.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/MessageLoop.h"

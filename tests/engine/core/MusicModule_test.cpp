@@ -1,5 +1,3 @@
-#include "engine/core/MusicModule.h"
-
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -8,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/MusicModule.h"
 #include "tests/engine/core/MusicHarness.h"
 
 namespace {

@@ -1,11 +1,10 @@
 // The music module with MIDI songs: the player's stream and control threads run under the manual
 // clock and are let settle at every millisecond.
-#include "engine/core/MusicModule.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "engine/core/MusicModule.h"
 #include "tests/engine/core/MusicHarness.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/SmfBuilder.h"

@@ -1,9 +1,9 @@
-#include "engine/core/NameKey.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
+
+#include "engine/core/NameKey.h"
 
 namespace {
 

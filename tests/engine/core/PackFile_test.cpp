@@ -1,3 +1,8 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
 #include "engine/core/MemoryPackFile.h"
 #include "engine/core/PackBuilder.h"
 #include "engine/core/PackFile.h"
@@ -5,11 +10,6 @@
 #include "platform/ByteOrder.h"
 #include "tests/support/TempProgramFolder.h"
 #include "tests/support/TestFiles.h"
-
-#include <gtest/gtest.h>
-
-#include <memory>
-#include <string>
 
 namespace {
 

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include "engine/core/NameKey.h"
 #include "engine/core/ResourceCategories.h"
-
-#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,3 +1,10 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+
 #include "engine/core/EngineLog.h"
 #include "engine/core/PackBuilder.h"
 #include "engine/core/ResourceCategories.h"
@@ -7,13 +14,6 @@
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/RecordingModule.h"
 #include "tests/support/TempProgramFolder.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <fstream>
-#include <random>
-#include <string>
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "engine/render/FitTextInBox.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "engine/render/FitTextInBox.h"
 
 namespace {
 

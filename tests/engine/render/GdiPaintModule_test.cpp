@@ -1,14 +1,3 @@
-#include "engine/render/GdiPaintModule.h"
-
-#include "engine/core/EngineLog.h"
-#include "platform/Rect.h"
-#include "platform/null/NullPresenter.h"
-#include "platform/sdl/SdlPresenter.h"
-#include "tests/support/PaintHarness.h"
-#include "tests/support/RecordingModule.h"
-#include "tests/support/TestImageFiles.h"
-#include "tests/support/XvfbWindowTest.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,6 +6,16 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/core/EngineLog.h"
+#include "engine/render/GdiPaintModule.h"
+#include "platform/Rect.h"
+#include "platform/null/NullPresenter.h"
+#include "platform/sdl/SdlPresenter.h"
+#include "tests/support/PaintHarness.h"
+#include "tests/support/RecordingModule.h"
+#include "tests/support/TestImageFiles.h"
+#include "tests/support/XvfbWindowTest.h"
 
 namespace {
 

@@ -1,12 +1,11 @@
-#include "engine/render/ImageRef.h"
-
-#include "engine/render/pps/ImageRecord.h"
-#include "tests/support/PaintHarness.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+
+#include "engine/render/ImageRef.h"
+#include "engine/render/pps/ImageRecord.h"
+#include "tests/support/PaintHarness.h"
 
 namespace {
 

@@ -1,18 +1,17 @@
-#include "engine/render/PaintModule.h"
-
-#include "engine/core/EngineLog.h"
-#include "engine/core/ResourceCategories.h"
-#include "engine/render/pps/PpsCodec.h"
-#include "platform/null/NullPresenter.h"
-#include "tests/support/PaintHarness.h"
-#include "tests/support/TestImageFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "engine/core/EngineLog.h"
+#include "engine/core/ResourceCategories.h"
+#include "engine/render/PaintModule.h"
+#include "engine/render/pps/PpsCodec.h"
+#include "platform/null/NullPresenter.h"
+#include "tests/support/PaintHarness.h"
+#include "tests/support/TestImageFiles.h"
 
 namespace {
 

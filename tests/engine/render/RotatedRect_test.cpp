@@ -1,9 +1,8 @@
-#include "engine/render/RotatedRect.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
+#include "engine/render/RotatedRect.h"
 #include "platform/Rect.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The text renderer over the installed fonts: shapes differ from font to font, the layout does not.
-#include "engine/render/TextRenderer.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
+
+#include "engine/render/TextRenderer.h"
 
 namespace {
 

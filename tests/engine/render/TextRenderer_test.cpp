@@ -1,5 +1,3 @@
-#include "engine/render/TextRenderer.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -8,6 +6,7 @@
 
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineMessageBox.h"
+#include "engine/render/TextRenderer.h"
 #include "tests/support/StubGlyphSource.h"
 #include "tests/support/TempProgramFolder.h"
 

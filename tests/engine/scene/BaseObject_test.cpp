@@ -1,5 +1,3 @@
-#include "engine/scene/BaseObject.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "engine/core/InputState.h"
 #include "engine/render/ImageRef.h"
 #include "engine/render/pps/ImageRecord.h"
+#include "engine/scene/BaseObject.h"
 
 namespace {
 

@@ -1,8 +1,6 @@
 // The engine in its host window on a private X server: real SDL events go through the window's
 // event pump, its window messages and the input module to the objects, and the picture in the
 // window is read back, Chinese text included.
-#include "engine/scene/CVelorinWnd.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "engine/core/InputModule.h"
 #include "engine/core/InputState.h"
 #include "engine/core/ModuleIds.h"
+#include "engine/scene/CVelorinWnd.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/RectObject.h"

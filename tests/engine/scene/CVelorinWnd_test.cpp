@@ -1,5 +1,3 @@
-#include "engine/scene/CVelorinWnd.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +11,7 @@
 #include "engine/core/MusicModule.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/render/GdiPaintModule.h"
+#include "engine/scene/CVelorinWnd.h"
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/RectObject.h"
 #include "platform/Clock.h"

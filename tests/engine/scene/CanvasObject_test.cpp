@@ -1,5 +1,3 @@
-#include "engine/scene/CanvasObject.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include "engine/render/FitTextInBox.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/render/pps/ImageRecord.h"
+#include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
 #include "platform/null/NullPresenter.h"
 #include "tests/support/PaintHarness.h"

@@ -1,5 +1,3 @@
-#include "engine/scene/CompositeObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/EventCodes.h"
+#include "engine/scene/CompositeObject.h"
 #include "engine/scene/RectObject.h"
 #include "tests/support/SceneHarness.h"
 

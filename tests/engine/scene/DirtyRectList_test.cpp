@@ -1,10 +1,10 @@
-#include "engine/scene/DirtyRectList.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <vector>
+
+#include "engine/scene/DirtyRectList.h"
 
 namespace {
 

@@ -1,5 +1,3 @@
-#include "engine/scene/ObjectModule.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "engine/render/GdiPaintModule.h"
 #include "engine/render/ImageRef.h"
 #include "engine/render/pps/ImageFlags.h"
+#include "engine/scene/ObjectModule.h"
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
 #include "platform/null/NullPresenter.h"

@@ -1,5 +1,3 @@
-#include "engine/scene/SceneObject.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +18,7 @@
 #include "engine/render/pps/PpsCodec.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/ObjectModule.h"
+#include "engine/scene/SceneObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "platform/Cursor.h"
 #include "platform/null/NullPresenter.h"

@@ -1,5 +1,3 @@
-#include "engine/scene/SpriteObject.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/pps/ImageRecord.h"
+#include "engine/scene/SpriteObject.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/SceneHarness.h"
 

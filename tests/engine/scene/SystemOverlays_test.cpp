@@ -1,5 +1,3 @@
-#include "engine/scene/SystemOverlays.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,6 +9,7 @@
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "engine/scene/SystemOverlays.h"
 #include "platform/null/NullPresenter.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/StubGlyphSource.h"

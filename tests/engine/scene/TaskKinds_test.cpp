@@ -1,5 +1,3 @@
-#include "engine/scene/TaskKinds.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +14,7 @@
 #include "engine/scene/ObjectModule.h"
 #include "engine/scene/SceneObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "engine/scene/TaskKinds.h"
 #include "tests/support/FakeAudioOutput.h"
 #include "tests/support/PaintHarness.h"
 #include "tests/support/ProbeObject.h"

@@ -1,5 +1,3 @@
-#include "engine/scene/TaskScheduler.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/core/ModuleIds.h"
 #include "engine/scene/ObjectModule.h"
+#include "engine/scene/TaskScheduler.h"
 #include "tests/support/RecordingModule.h"
 #include "tests/support/SceneHarness.h"
 

@@ -1,5 +1,3 @@
-#include "framework/core/CGameView.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +8,7 @@
 #include "engine/core/EventRecord.h"
 #include "framework/core/CGameConnection.h"
 #include "framework/core/CGameData.h"
+#include "framework/core/CGameView.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "platform/ByteOrder.h"
 #include "tests/engine/controls/ControlScene.h"

@@ -2,8 +2,6 @@
 // clock: the hide timer of a timed text, an untimed text that outlives an earlier timer, the bar
 // moving only while shown, the skin's bitmap and colours with their defaults, and the pop-up window
 // that shows the picture and goes when the dialog is hidden.
-#include "framework/core/CommWaitDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/CommWaitDlg.h"
 #include "framework/core/CommWaitView.h"
 #include "framework/core/WaitDialogState.h"
 #include "platform/Clock.h"

@@ -1,10 +1,10 @@
 #include "tests/framework/core/LobbyStubProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/MessageLoop.h"
 #include "tests/support/WaitUntil.h"

@@ -1,8 +1,8 @@
 #include "tests/framework/core/TableTestApp.h"
 
-#include <cstring>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include "net/ZekStageHeader.h"
 #include "tests/support/WaitUntil.h"

@@ -1,11 +1,11 @@
 // The wait bar: the six band colours from the foreground and background, their rotation, and the
 // bands painted a sixth of the bar each with the last one to the edge.
-#include "framework/core/WaitBar.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
+
+#include "framework/core/WaitBar.h"
 
 namespace {
 

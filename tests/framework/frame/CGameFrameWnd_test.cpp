@@ -1,8 +1,6 @@
 // The frame window on the null display: its place over the work area and its timers, the relayed
 // server messages (a stale serial, the library's statuses, a throwing handler, records left queued
 // at the window's end), the lobby's records and the quit rules that need no server.
-#include "framework/frame/CGameFrameWnd.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,6 +19,7 @@
 #include "framework/core/LobbyPlayerLeft.h"
 #include "framework/core/LobbyStartupRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/frame/CGameFrameWnd.h"
 #include "framework/panel/AdvertPage.h"
 #include "framework/panel/SubSystem.h"
 #include "framework/shell/ShellResourceNames.h"

@@ -2,8 +2,6 @@
 // the player-left message, the network statistics timer, the quit rules with the server's answers
 // (a running game, the forced quit and its reason, a refused leave, a looker-on, the confirmed
 // leave), another player's quit request; and the room notices fetched from a loopback web server.
-#include "framework/frame/CGameFrameWnd.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,6 +19,7 @@
 #include "framework/core/LobbyMessages.h"
 #include "framework/core/LobbyPlayerLeft.h"
 #include "framework/core/RecordFields.h"
+#include "framework/frame/CGameFrameWnd.h"
 #include "framework/panel/ForceQuitBox.h"
 #include "framework/panel/QuitRequestBox.h"
 #include "framework/panel/SidePanelHost.h"

@@ -1,8 +1,6 @@
 // The root object's layout numbers, frame drawing and frame buttons, its settings, its boxes and
 // their depths, the player detail box and the fan-out of room events, on the real frame window
 // over the null display.
-#include "framework/frame/GameFrame.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -18,6 +16,7 @@
 #include "framework/core/GameMatchPlayer.h"
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/core/RecordFields.h"
+#include "framework/frame/GameFrame.h"
 #include "framework/frame/MatchDetailRecord.h"
 #include "framework/frame/PlayerDetailText.h"
 #include "framework/panel/SplitterBar.h"

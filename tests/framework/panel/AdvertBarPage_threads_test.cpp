@@ -2,8 +2,6 @@
 // fetched on the view's workers and drawn into the bar with the installed fonts, as the window
 // shows it, compared with its stored picture (tests/framework/panel/golden/; run with
 // MRVT_WRITE_PAGE_GOLDENS=1 to write it again, then look at it before committing).
-#include "framework/panel/AdvertBar.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "engine/scene/CanvasObject.h"
+#include "framework/panel/AdvertBar.h"
 #include "framework/panel/AdvertHtmlPage.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "platform/GlyphSource.h"

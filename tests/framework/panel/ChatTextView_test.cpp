@@ -2,21 +2,20 @@
 // twips, the bold growth, "notify", the colour shortcuts) as a table of lines and the style of
 // their characters, and the link run of "e=l" / "url=l" with links on, off and switched on for a
 // notice.
-#include "framework/panel/ChatTextView.h"
-
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "engine/controls/richtext/LinkZoneObject.h"
 #include "engine/controls/richtext/RichTextObject.h"
 #include "engine/controls/richtext/TextElement.h"
 #include "framework/panel/ChatBox.h"
+#include "framework/panel/ChatTextView.h"
 #include "platform/Process.h"
 #include "tests/framework/panel/SidePanelScene.h"
 #include "tests/support/TempFolder.h"

@@ -1,5 +1,3 @@
-#include "framework/panel/NumKeyPadDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +7,7 @@
 #include "engine/controls/ButtonObject.h"
 #include "engine/scene/CanvasObject.h"
 #include "framework/panel/InputBox.h"
+#include "framework/panel/NumKeyPadDlg.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "tests/framework/panel/PanelScene.h"
 

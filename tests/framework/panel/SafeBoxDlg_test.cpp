@@ -1,5 +1,3 @@
-#include "framework/panel/SafeBoxDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "framework/panel/ComboInput.h"
 #include "framework/panel/InputEdit.h"
 #include "framework/panel/NumKeyPadDlg.h"
+#include "framework/panel/SafeBoxDlg.h"
 #include "framework/panel/SaveDepositDlg.h"
 #include "framework/panel/TakeDepositDlg.h"
 #include "framework/shell/ShellResourceNames.h"

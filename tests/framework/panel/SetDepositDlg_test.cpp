@@ -1,5 +1,3 @@
-#include "framework/panel/SetDepositDlg.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "framework/panel/InputBox.h"
 #include "framework/panel/InputEdit.h"
+#include "framework/panel/SetDepositDlg.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 #include "tests/framework/core/SettingsFolders.h"

@@ -1,11 +1,10 @@
-#include "framework/panel/SystemInfoBox.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/EditBoxObject.h"
@@ -15,6 +14,7 @@
 #include "framework/panel/ForceQuitBox.h"
 #include "framework/panel/LookOnRequestBox.h"
 #include "framework/panel/QuitRequestBox.h"
+#include "framework/panel/SystemInfoBox.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "platform/Process.h"
 #include "tests/framework/panel/PanelScene.h"

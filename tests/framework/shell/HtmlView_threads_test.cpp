@@ -3,8 +3,6 @@
 // page, a page that stalls or never ends leaving the user-interface thread free, an element clicked
 // by id, the wheel, the hostile pictures refused, the page's pictures held to a budget in all, and
 // the hostile pages ended in the error page, laid out on a worker while the window answers.
-#include "framework/shell/AdvertHtmlCtrl.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "engine/scene/CanvasObject.h"
+#include "framework/shell/AdvertHtmlCtrl.h"
 #include "framework/shell/HtmlPageLoader.h"
 #include "platform/MessageLoop.h"
 #include "tests/engine/controls/ControlScene.h"

@@ -1,9 +1,9 @@
-#include "framework/shell/QuitRules.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "framework/shell/QuitRules.h"
 
 namespace {
 

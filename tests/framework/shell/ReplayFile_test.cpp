@@ -1,8 +1,6 @@
 // The replay file: records read and written field by field, the projections of the application's
 // records, writing and saving, reading with the name and version checks, the refusal of files that
 // do not hold together (a truncation and bit-flip sweep), and the table restored for playback.
-#include "framework/shell/ReplayFile.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "framework/core/GameMatchInfo.h"
 #include "framework/core/GameMatchPlayer.h"
 #include "framework/core/GamePlayerRecord.h"
+#include "framework/shell/ReplayFile.h"
 #include "framework/shell/ReplayStepHeader.h"
 #include "platform/ByteOrder.h"
 #include "tests/framework/shell/ShellTestApp.h"

@@ -3,7 +3,17 @@
 // written to a temporary folder, and recorders whose clock shows a fixed date. Test thread.
 #pragma once
 
-#include "framework/shell/ReplayPanel.h"
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/SliderObject.h"
@@ -12,6 +22,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameNotify.h"
 #include "framework/core/GameMatchInfo.h"
+#include "framework/shell/ReplayPanel.h"
 #include "framework/shell/ReplayRecorder1.h"
 #include "framework/shell/ReplayRecorder2.h"
 #include "framework/shell/ReplayUpload.h"
@@ -23,16 +34,6 @@
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/framework/shell/ShellTestApp.h"
 #include "tests/support/TempFolder.h"
-#include <algorithm>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <gtest/gtest.h>
-#include <mutex>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace replaytest {
 

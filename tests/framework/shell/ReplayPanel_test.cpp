@@ -3,10 +3,9 @@
 // maximum step delay, equal time stamps together), stepping and seeking with sounds off, the
 // buttons' states, another game's file, each layout read by its own header, and the recorders:
 // what they record and where they save.
-#include "framework/shell/ReplayPanel.h"
-
 #include <gtest/gtest.h>
 
+#include "framework/shell/ReplayPanel.h"
 #include "tests/framework/shell/ReplayPanelTest.h"
 
 namespace replaytest {

@@ -1,14 +1,13 @@
 // The upload of saved match replays: a saved match replay handed to the transfer on a worker
 // thread when the match asks for it, the worker's job handed to the window or freed, each worker
 // let go when it is done, and the FTP client's refusals before any connection.
-#include "framework/shell/ReplayUpload.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 
+#include "framework/shell/ReplayUpload.h"
 #include "tests/framework/shell/ReplayPanelTest.h"
 #include "tests/support/FreedMemoryWatch.h"
 #include "tests/support/LoopbackStream.h"

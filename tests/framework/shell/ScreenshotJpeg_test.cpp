@@ -1,12 +1,11 @@
 // Screenshots: the screen bitmap becomes RGB pixels, and the JPEG file holds them top row first.
-#include "framework/shell/ScreenshotJpeg.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "framework/shell/ScreenshotJpeg.h"
 #include "platform/ByteOrder.h"
 #include "platform/HostWindow.h"
 #include "platform/ImageDecode.h"

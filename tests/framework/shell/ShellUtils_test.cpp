@@ -1,11 +1,10 @@
 // Fitting texts into fixed fields with dots, and the attention flash of the main window.
-#include "framework/shell/ShellUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "framework/shell/ShellUtils.h"
 #include "platform/HostWindow.h"
 #include "platform/Window.h"
 #include "platform/WindowInput.h"

@@ -1,11 +1,7 @@
 // Links in the client's web views: the platform's schemes claimed by URL commands, the lobby's
 // windows asked for, posted commands opened by the advert control (in the user's browser, or in
 // the view itself signed for the lobby), and the domain filter that judges everything else.
-#include "framework/shell/UrlCommand.h"
-
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -15,7 +11,10 @@
 #include <tuple>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "framework/shell/AdvertHtmlCtrl.h"
+#include "framework/shell/UrlCommand.h"
 #include "net/CZekCipher.h"
 #include "net/ZekStageHeader.h"
 #include "platform/MessageLoop.h"

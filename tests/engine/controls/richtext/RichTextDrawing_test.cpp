@@ -2,8 +2,6 @@
 // the pixel cache exactly as they would be drawn afresh, masked text, embedded objects placed over
 // the text while in view, the scroll bar that follows the content, and a chat-like box as a whole
 // picture.
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +9,7 @@
 
 #include "engine/controls/ScrollBarObject.h"
 #include "engine/controls/richtext/InlineElementObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "tests/engine/controls/GoldenPicture.h"

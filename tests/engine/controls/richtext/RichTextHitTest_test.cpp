@@ -5,13 +5,12 @@
 // of mixed heights, objects, hidden characters and a line gap, after appends that drop old lines,
 // a deletion, an insertion at the caret and width changes, each made between two rounds of hit
 // tests, so that the index must follow every edit.
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 
+#include "engine/controls/richtext/RichTextObject.h"
 #include "tests/engine/controls/richtext/RichTextKit.h"
 
 namespace {

@@ -2,20 +2,20 @@
 // clicks over GBK text, copying and pasting through a fake clipboard, link zones and image buttons
 // under the pointer, the pointers the box keeps when the lines they name are dropped, the caret's
 // moves and scrolling.
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "engine/controls/ScrollBarObject.h"
 #include "engine/controls/richtext/InlineElementObject.h"
 #include "engine/controls/richtext/LinkUrl.h"
 #include "engine/controls/richtext/LinkZoneObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/core/InputState.h"
 #include "engine/scene/CanvasObject.h"

@@ -1,8 +1,6 @@
 // The rich text box's model and line breaking: characters and GBK pairs as elements, wrapping,
 // lines raised by taller elements, the line limit, insertion and deletion with partial re-layout,
 // single-line boxes, resizing and the face table.
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "engine/controls/richtext/FontFaceTable.h"
 #include "engine/controls/richtext/InlineElementObject.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "tests/engine/controls/richtext/RichTextKit.h"
 
 namespace {

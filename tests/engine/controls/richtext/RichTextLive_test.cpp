@@ -26,7 +26,7 @@ using richtext_test::Text;
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 240;
-const std::string kNiHao = "\xC4\xE3\xBA\xC3";             // 你好 in GBK
+const std::string kNiHao = "\xC4\xE3\xBA\xC3"; // 你好 in GBK
 // 你好
 const std::string kNiHaoUtf8 = "\xE4\xBD\xA0\xE5\xA5\xBD"; // and in UTF-8
 

@@ -1,8 +1,6 @@
 // The markup scanner and its base hooks: the grammar as a table of inputs and the elements they
 // make, the ambiguities included; the escape helper that makes outside text literal; and a sweep
 // of bad input (random bytes, cut tags, deep nesting, huge numbers).
-#include "engine/controls/richtext/RichTextObject.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
@@ -12,6 +10,7 @@
 #include "engine/controls/richtext/InlineElementObject.h"
 #include "engine/controls/richtext/LinkZoneObject.h"
 #include "engine/controls/richtext/RichTextMarkup.h"
+#include "engine/controls/richtext/RichTextObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "tests/engine/controls/richtext/RichTextKit.h"
 

@@ -2,17 +2,17 @@
 // surface with guard words around it that must survive every blit.
 #pragma once
 
-#include "engine/render/blit/BlitParams.h"
-#include "engine/render/blit/PixelSurface.h"
-#include "engine/render/pps/ImageFlags.h"
-#include "engine/render/pps/ImageRecord.h"
-#include "platform/WinTypes.h"
-
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "engine/render/blit/BlitParams.h"
+#include "engine/render/blit/PixelSurface.h"
+#include "engine/render/pps/ImageFlags.h"
+#include "engine/render/pps/ImageRecord.h"
+#include "platform/WinTypes.h"
 
 namespace blit_test {
 

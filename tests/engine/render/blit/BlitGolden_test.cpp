@@ -2,15 +2,6 @@
 // reference: run with MRVT_WRITE_BLIT_GOLDENS=1 to write them again). On a mismatch the test writes
 // the picture it got and a difference picture (mismatching pixels white, the rest dimmed) next to the
 // test's temporary directory and names them in the failure.
-#include "BlitFixtures.h"
-#include "BlitReference.h"
-
-#include "engine/render/blit/Blitter.h"
-#include "platform/ByteOrder.h"
-#include "platform/ImageDecode.h"
-#include "platform/ImageEncode.h"
-#include "tests/support/TestFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +10,14 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include "BlitFixtures.h"
+#include "BlitReference.h"
+#include "engine/render/blit/Blitter.h"
+#include "platform/ByteOrder.h"
+#include "platform/ImageDecode.h"
+#include "platform/ImageEncode.h"
+#include "tests/support/TestFiles.h"
 
 namespace blit_test {
 namespace {

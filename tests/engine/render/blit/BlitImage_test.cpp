@@ -1,16 +1,15 @@
 // BlitImage on hand-made cases: placement, the blending rules at their edges, mattes, clipping of
 // source and destination, frames, short pixel blocks and the palette check.
-#include "BlitFixtures.h"
-#include "BlitReference.h"
-
-#include "engine/core/EngineLog.h"
-#include "engine/render/blit/Blitter.h"
-#include "tests/support/TempProgramFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
+
+#include "BlitFixtures.h"
+#include "BlitReference.h"
+#include "engine/core/EngineLog.h"
+#include "engine/render/blit/Blitter.h"
+#include "tests/support/TempProgramFolder.h"
 
 namespace blit_test {
 namespace {

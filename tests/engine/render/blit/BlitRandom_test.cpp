@@ -1,12 +1,6 @@
 // The fast blitter against the per-pixel reference on seeded random draws: every image kind, source
 // rectangles reaching past the image, scales, angles, clips, alphas, mattes and short pixel blocks;
 // each draw is made again into a few areas of the surface, as a frame draws into its dirty pieces.
-#include "BlitFixtures.h"
-#include "BlitReference.h"
-
-#include "engine/render/blit/Blitter.h"
-#include "platform/Rect.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +8,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "BlitFixtures.h"
+#include "BlitReference.h"
+#include "engine/render/blit/Blitter.h"
+#include "platform/Rect.h"
 
 namespace blit_test {
 namespace {

@@ -3,12 +3,12 @@
 // buffers, no windows and no two-channel arithmetic. The fast routines must match it exactly.
 #pragma once
 
+#include <vector>
+
 #include "engine/render/blit/BlitParams.h"
 #include "engine/render/blit/KeyColourWord.h"
 #include "engine/render/pps/ImageRecord.h"
 #include "platform/WinTypes.h"
-
-#include <vector>
 
 namespace blit_test {
 

@@ -1,13 +1,12 @@
 // The free resamplers: the rounding nearest rule of 32-bit images against the truncating rule of
 // 8-bit images, copies at equal size, rectangles inside larger images and empty results.
-#include "BlitFixtures.h"
-
-#include "engine/render/blit/Resample.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
+
+#include "BlitFixtures.h"
+#include "engine/render/blit/Resample.h"
 
 namespace blit_test {
 namespace {

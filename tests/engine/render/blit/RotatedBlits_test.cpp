@@ -1,11 +1,10 @@
 // Rotated drawing and the invert mode on hand-made cases: the exact angles, the nearest mapping of a
 // quarter turn, smooth blending over transparent and opaque pixels, key-index samples, inversion.
-#include "BlitFixtures.h"
+#include <gtest/gtest.h>
 
+#include "BlitFixtures.h"
 #include "engine/render/blit/Blitter.h"
 #include "engine/render/blit/RotatedBlits.h"
-
-#include <gtest/gtest.h>
 
 namespace blit_test {
 namespace {

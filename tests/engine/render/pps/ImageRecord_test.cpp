@@ -1,8 +1,8 @@
-#include "engine/render/pps/ImageRecord.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include "engine/render/pps/ImageRecord.h"
 
 namespace {
 

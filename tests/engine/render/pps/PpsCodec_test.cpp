@@ -1,14 +1,14 @@
-#include "engine/render/pps/PpsCodec.h"
-#include "engine/render/pps/PpsParts.h"
-#include "platform/ByteOrder.h"
-#include "tests/support/TempProgramFolder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
+
+#include "engine/render/pps/PpsCodec.h"
+#include "engine/render/pps/PpsParts.h"
+#include "platform/ByteOrder.h"
+#include "tests/support/TempProgramFolder.h"
 
 namespace {
 

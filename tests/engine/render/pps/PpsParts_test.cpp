@@ -1,12 +1,12 @@
-#include "engine/render/pps/ImageFlags.h"
-#include "engine/render/pps/PpsFormat.h"
-#include "engine/render/pps/PpsParts.h"
-
 #include <gtest/gtest.h>
 
 #include <random>
 #include <string>
 #include <vector>
+
+#include "engine/render/pps/ImageFlags.h"
+#include "engine/render/pps/PpsFormat.h"
+#include "engine/render/pps/PpsParts.h"
 
 namespace {
 
