@@ -137,7 +137,8 @@ void GdiPaintModule::Resize(int width, int height)
         screen_.assign(pixels * static_cast<std::size_t>(bytes), 0);
     }
     if (platform::Presenter* presenter = WindowPresenter()) {
-        presenter->Resize(width, height);
+        // One that cannot take the size now is given it again with the next frame (below).
+        (void)presenter->Resize(width, height);
     }
 }
 
@@ -300,10 +301,11 @@ void GdiPaintModule::ConvertToScreen()
         if (depth != 32) {
             ConvertRect(all);
         }
-        presenter->Update(frame, &all, 1);
+        // A frame the presenter could not take leaves the window's last picture; nothing else is lost.
+        (void)presenter->Update(frame, &all, 1);
         return;
     }
-    presenter->Update(frame, rects_.data(), rects_.size());
+    (void)presenter->Update(frame, rects_.data(), rects_.size());
 }
 
 int GdiPaintModule::Present()

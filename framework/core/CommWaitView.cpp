@@ -99,8 +99,9 @@ void CommWaitView::Draw(const WaitDialogPicture& picture)
     DrawPicture(picture, text_.get(), &frame_);
     const RECT whole{0, 0, kWidth, kHeight};
     platform::Presenter& presenter = host_->GetPresenter();
+    // A picture the window could not show stays for its next draw; the wait goes on either way.
     if (presenter.Update(frame_.data(), &whole, 1)) {
-        presenter.Present();
+        (void)presenter.Present();
     }
     drawnGeneration_ = picture.generation;
     ++draws_;
