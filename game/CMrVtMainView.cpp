@@ -832,29 +832,13 @@ void CMrVtMainView::OnPlayerUnseated(EventParam record)
 
 namespace {
 
-constexpr std::int32_t kEventDealTick = 80000107;
-constexpr std::int32_t kEventPlayStart = 80000155;
-constexpr std::int32_t kEventChoiceTick = 80000156;
-constexpr std::int32_t kEventEnthronement = 80000157;
-constexpr std::int32_t kEventHideAskedCard = 80000158;
-constexpr std::int32_t kEventBonusShown = 80000159;
-constexpr std::int32_t kEventDealDone = 80000176;
 constexpr DWORD kChoiceOpen = 0x20000;
 constexpr unsigned kDealDoneMs = 1000;
 // The game codes the view relays.
 constexpr std::int32_t kRelayBonusShown = 19840349;
 constexpr std::int32_t kRelayChoice = 19840351;
 constexpr std::int32_t kRelayAskCard = 19840353;
-constexpr std::int32_t kEventSettingsBoard = 80000084;
-constexpr std::int32_t kEventHideEnthrone = 80000171;
-constexpr std::int32_t kEventHideGuard = 80000172;
 constexpr double kSettingsBoardZ = 80000;
-constexpr std::int32_t kEventPlayStartTimer = 80000154;
-constexpr std::int32_t kEventWatchdog = 80000168;
-constexpr std::int32_t kEventShare = 80000177;
-constexpr std::int32_t kEventSignInClaim = 80000178;
-constexpr std::int32_t kEventSignInClose = 80000180;
-constexpr std::int32_t kEventAutoPassBig = 80000181;
 
 } // namespace
 
@@ -935,10 +919,10 @@ int CMrVtMainView::OnEvent(EventRecord* record)
             OnPassButton();
         }
         return 0;
-    case kEventShare:
+    case CMrVtSettlementBox::kEventShare:
         OnShareButton();
         return 0;
-    case kEventSignInClaim:
+    case CMrVtSignInBox::kEventClaim:
         if (auto* connection = dynamic_cast<CMrVtConnection*>(Connection())) {
             (void)connection->SendSignInClaim();
         }
@@ -948,7 +932,7 @@ int CMrVtMainView::OnEvent(EventRecord* record)
             signInBox_->ToggleBox();
         }
         return 0;
-    case kEventSignInClose:
+    case CMrVtSignInBox::kEventClose:
         if (signInBox_ != nullptr) {
             signInBox_->HideBox();
         }

@@ -336,6 +336,21 @@ protected:
     std::uint64_t choiceTask_ = 0;
 
 private:
+    // The view's own events: the tasks it sets itself, and the frame's settings button.
+    static constexpr std::int32_t kEventSettingsBoard = 80000084;  // the settings board shown or hidden
+    static constexpr std::int32_t kEventDealTick = 80000107;       // the deal's next card
+    static constexpr std::int32_t kEventPlayStartTimer = 80000154; // play begun: the clock, the buttons
+    static constexpr std::int32_t kEventPlayStart = 80000155;      // the role choice over: play begins
+    static constexpr std::int32_t kEventChoiceTick = 80000156;     // the role choice's countdown
+    static constexpr std::int32_t kEventEnthronement = 80000157;   // the emperor card dealt
+    static constexpr std::int32_t kEventHideAskedCard = 80000158;
+    static constexpr std::int32_t kEventBonusShown = 80000159; // the bonus display's time is over
+    static constexpr std::int32_t kEventWatchdog = 80000168;   // the clock's watchdog
+    static constexpr std::int32_t kEventHideEnthrone = 80000171;
+    static constexpr std::int32_t kEventHideGuard = 80000172;   // the guard animation's time is over
+    static constexpr std::int32_t kEventDealDone = 80000176;    // the deal's end told to the server
+    static constexpr std::int32_t kEventAutoPassBig = 80000181; // the pass before an unbeatable throw
+
     // The throw button outside the role choice: the raised cards as a group of the game.
     void UpdatePlayThrowButton();
     std::int32_t GuardCardId();

@@ -36,9 +36,6 @@
 
 namespace {
 
-constexpr std::int32_t kEventPlayStartTimer = 80000154;
-constexpr std::int32_t kEventWatchdog = 80000168;
-constexpr std::int32_t kEventAutoPassBig = 80000181;
 constexpr DWORD kWaitingThrow = 0x100;
 constexpr DWORD kChoiceOpen = 0x20000;
 constexpr int kGuardOrder = 23;
@@ -48,7 +45,6 @@ constexpr int kPassKind = 0x20000000;
 constexpr std::int32_t kRelayClockStop = 19840327;
 // Less than a player takes to see a button's new word and press it again.
 constexpr unsigned kUnseenSwitchMs = 500;
-constexpr std::int32_t kEventHideGuardAnimation = 80000172;
 constexpr std::int32_t kRoleUnknownMark = 4;
 constexpr std::int32_t kRoleRebelMark = 3;
 
@@ -1059,7 +1055,7 @@ void CMrVtMainView::OnGuardThrown(int thrower, bool animation)
             sprite->SetPos(at.x, at.y);
             sprite->Show();
             sprite->Invalidate();
-            const EventRecord hide{GetId(), kEventHideGuardAnimation, 0, 0};
+            const EventRecord hide{GetId(), kEventHideGuard, 0, 0};
             AddDelayTask(1500, &hide);
         }
     }

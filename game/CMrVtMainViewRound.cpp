@@ -17,11 +17,6 @@
 
 namespace {
 
-constexpr std::int32_t kEventPlayStart = 80000155;
-constexpr std::int32_t kEventChoiceTick = 80000156;
-constexpr std::int32_t kEventHideAskedCard = 80000158;
-constexpr std::int32_t kEventHideEnthrone = 80000171;
-constexpr std::int32_t kEventHideGuard = 80000172;
 constexpr unsigned kAskedCardMs = 2000;
 constexpr unsigned kAnimationMs = 1500;
 constexpr unsigned kOpenSoloStartMs = 1500;
