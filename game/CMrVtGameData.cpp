@@ -1,5 +1,6 @@
 #include "game/CMrVtGameData.h"
 
+#include "game/CMrVtTable.h"
 #include "net/ZekLog.h"
 #include "platform/ByteOrder.h"
 
@@ -15,7 +16,7 @@ CMrVtGameData::~CMrVtGameData() = default;
 
 int CMrVtGameData::IsGameRunning()
 {
-    return (GetStatus() & kGameRunningBit) != 0 ? 1 : 0;
+    return (GetStatus() & TS_PLAYING) != 0 ? 1 : 0;
 }
 
 int CMrVtGameData::GetStartFlag()
@@ -139,5 +140,5 @@ bool CMrVtGameData::StoreTableRecord(const std::uint8_t* body, std::size_t lengt
 
 int CMrVtGameData::IsChoiceOpen()
 {
-    return (GetStatus() & kChoiceOpenBit) != 0 ? 1 : 0;
+    return (GetStatus() & TS_CHOICE_OPEN) != 0 ? 1 : 0;
 }

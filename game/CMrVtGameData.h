@@ -20,8 +20,6 @@ public:
     // The framework's enter reply (210200) is copied into this many bytes.
     static constexpr std::size_t kEnterReplyBytes = 4096;
     static constexpr DWORD kStartedBit = 0x2;
-    static constexpr DWORD kGameRunningBit = 0x1;
-    static constexpr DWORD kChoiceOpenBit = 0x20000;
 
     // Both records zeroed, the table record in its initial state.
     CMrVtGameData();
@@ -63,7 +61,7 @@ public:
     bool StoreResultRecord(const std::uint8_t* body, std::size_t length);
     // A restore's body: the whole table record. False (nothing changed) for a shorter body.
     bool StoreTableRecord(const std::uint8_t* body, std::size_t length);
-    // The role choice is open (stored status bit 0x20000).
+    // The role choice is open (stored status bit TS_CHOICE_OPEN).
     int IsChoiceOpen();
     std::span<std::uint8_t> GetEnterReplyBuffer() { return enterReply_; }
     DWORD GetSeatFlags(int seat) const;

@@ -24,6 +24,7 @@
 #include "game/CMrVtPlayerBoard.h"
 #include "game/CMrVtSetBoard.h"
 #include "game/CMrVtSignInBox.h"
+#include "game/CMrVtTable.h"
 #include "game/CMrVtVoicePicker.h"
 #include "game/GameResourceNames.h"
 #include "game/MrVtAnnouncements.h"
@@ -36,8 +37,6 @@ namespace {
 
 constexpr double kAnimationZ = 52000;
 constexpr int kCountdownSpacing = 18;
-// Status bit of the table while cards are played.
-constexpr DWORD kWaitingThrow = 0x100;
 constexpr char kTipSortBig[] = "\xB4\xF3\xD0\xA1\xC5\xC5\xD0\xF2";  // 大小排序
 constexpr char kTipSortType[] = "\xD5\xC5\xCA\xFD\xC5\xC5\xD0\xF2"; // 张数排序
 
@@ -471,7 +470,7 @@ void CMrVtMainView::Layout()
     }
     if (ImageNumberObject* clock = GetClock()) {
         CGameData* data = GameData();
-        const bool playing = data != nullptr && (data->GetStatus() & kWaitingThrow) != 0;
+        const bool playing = data != nullptr && (data->GetStatus() & TS_WAITING_THROW) != 0;
         CCardPlayerBoard* board = data != nullptr ? GetBoard(ChairToSeat(data->GetCurrentChair())) : nullptr;
         if (playing && board != nullptr) {
             POINT at{};
@@ -832,7 +831,6 @@ void CMrVtMainView::OnPlayerUnseated(EventParam record)
 
 namespace {
 
-constexpr DWORD kChoiceOpen = 0x20000;
 constexpr unsigned kDealDoneMs = 1000;
 // The game codes the view relays.
 constexpr std::int32_t kRelayBonusShown = 19840349;
@@ -1131,7 +1129,7 @@ void CMrVtMainView::OnDealFinished()
 {
     FinishDeal();
     if (CMrVtGameData* data = GetGameData()) {
-        data->SetStatus(0x20001);
+        data->SetStatus(TS_PLAYING | TS_CHOICE_OPEN);
     }
     HideAskedCard();
     ShowBonusSets();
@@ -1242,7 +1240,7 @@ void CMrVtMainView::ShowChoicePrompt()
     }
     EndObjectTasks(prompt->GetId());
     prompt->Hide();
-    if ((data->GetStatus() & kChoiceOpen) == 0) {
+    if ((data->GetStatus() & TS_CHOICE_OPEN) == 0) {
         return;
     }
     const char* image = kPromptWaitGuard;
@@ -1276,7 +1274,7 @@ void CMrVtMainView::ShowChoicePrompt()
 void CMrVtMainView::ShowChoiceButtons()
 {
     CMrVtGameData* data = GetGameData();
-    if (data == nullptr || (data->GetStatus() & kChoiceOpen) == 0 || IsLookingOn() != 0) {
+    if (data == nullptr || (data->GetStatus() & TS_CHOICE_OPEN) == 0 || IsLookingOn() != 0) {
         return;
     }
     FlashMainWindow();
@@ -1355,7 +1353,7 @@ void CMrVtMainView::UpdateThrowButton()
     if (IsLookingOn() != 0) {
         return;
     }
-    if (data == nullptr || (data->GetStatus() & kChoiceOpen) == 0) {
+    if (data == nullptr || (data->GetStatus() & TS_CHOICE_OPEN) == 0) {
         UpdatePlayThrowButton();
         return;
     }

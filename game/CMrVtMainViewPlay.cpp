@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr DWORD kWaitingThrow = 0x100;
-constexpr DWORD kChoiceOpen = 0x20000;
 constexpr int kGuardOrder = 23;
 // A standing throw of this order or above (the big jokers) cannot be beaten.
 constexpr std::int32_t kUnbeatableOrder = 22;
@@ -112,7 +110,7 @@ void CMrVtMainView::UpdatePlayThrowButton()
 void CMrVtMainView::ExplainRefusedPick()
 {
     CMrVtGameData* data = GetGameData();
-    if (IsLookingOn() != 0 || data == nullptr || (data->GetStatus() & kChoiceOpen) != 0 || selectedCount_ == 0 ||
+    if (IsLookingOn() != 0 || data == nullptr || (data->GetStatus() & TS_CHOICE_OPEN) != 0 || selectedCount_ == 0 ||
         LastThrowChair() == -1 || IsLive(GetThrowButton()) || !IsLive(GetPassButton())) {
         return;
     }
@@ -407,7 +405,7 @@ int CMrVtMainView::OnCardEvent(EventRecord* record)
     auto* app = dynamic_cast<CMrVtApp*>(::GetApp());
     CGameData* data = GameData();
     if (!card->IsSelected() && app != nullptr && app->Settings().cardSelect != 0 && data != nullptr &&
-        (data->GetStatus() & kWaitingThrow) != 0) {
+        (data->GetStatus() & TS_WAITING_THROW) != 0) {
         SmartSelect(card->GetCardId(), card->GetPositionIndex());
     }
     return 1;
@@ -511,7 +509,7 @@ void CMrVtMainView::MoveClock(int chair, int seconds)
     if (clock != nullptr && seconds >= 0) {
         clock->SetValue(seconds);
     }
-    const bool playing = data != nullptr && (data->GetStatus() & kWaitingThrow) != 0;
+    const bool playing = data != nullptr && (data->GetStatus() & TS_WAITING_THROW) != 0;
     if (clock != nullptr) {
         CCardPlayerBoard* board = GetBoard(ChairToSeat(chair));
         if (playing && board != nullptr) {

@@ -12,12 +12,10 @@
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
+#include "game/CMrVtTable.h"
 
 namespace {
 
-constexpr DWORD kDealOver = 0x10000;
-constexpr DWORD kChoiceOpen = 0x20000;
-constexpr DWORD kWaitingThrow = 0x100;
 // A seat's player is away from the table.
 constexpr std::int32_t kSeatAwayBits = 0x20 | 0x8;
 
@@ -105,16 +103,16 @@ void CMrVtMainView::RestoreTable()
     SetBoardBonusCounts(start.nBonus);
 
     const DWORD status = data->GetStatus();
-    if ((status & kDealOver) != 0) {
+    if ((status & TS_DEALT) != 0) {
         RoleMarks roles;
         roles.fill(CMrVtPlayerBoard::kRoleUnknown);
         if (start.nEmperorChair >= 0 && start.nEmperorChair < kPlayers) {
             roles[static_cast<std::size_t>(start.nEmperorChair)] = CMrVtPlayerBoard::kRoleEmperor;
         }
         SetRoles(roles);
-    } else if ((status & kChoiceOpen) != 0) {
+    } else if ((status & TS_CHOICE_OPEN) != 0) {
         ResumeChoicePhase();
-    } else if ((status & kWaitingThrow) != 0) {
+    } else if ((status & TS_WAITING_THROW) != 0) {
         ResumePlay();
     }
 

@@ -12,6 +12,7 @@
 #include "game/CMrVtGameData.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
+#include "game/CMrVtTable.h"
 #include "game/GameResourceNames.h"
 #include "game/MrVtChatLines.h"
 
@@ -21,7 +22,6 @@ constexpr unsigned kAskedCardMs = 2000;
 constexpr unsigned kAnimationMs = 1500;
 constexpr unsigned kOpenSoloStartMs = 1500;
 constexpr unsigned kPlayStartMs = 500;
-constexpr DWORD kPlayStatus = 0x101;
 
 constexpr char kVoiceGuardAppears[] = "\xB1\xA3\xD7\xD3\xB3\xF6\xCF\xD6\xC1\xCB"; // 保子出现了
 constexpr char kVoiceOpenPlay[] = "\xC3\xF7\xB4\xF2";                             // 明打
@@ -315,7 +315,7 @@ void CMrVtMainView::OnChoiceResult(std::int32_t mode)
     if (data == nullptr) {
         return;
     }
-    data->SetStatus(kPlayStatus);
+    data->SetStatus(TS_PLAYING | TS_WAITING_THROW);
     if (mode == 0) {
         return;
     }
