@@ -26,6 +26,7 @@
 #include "game/CMrVtSignInBox.h"
 #include "game/CMrVtTable.h"
 #include "game/CMrVtVoicePicker.h"
+#include "game/GameCodes.h"
 #include "game/GameResourceNames.h"
 #include "game/MrVtAnnouncements.h"
 #include "game/MrVtChatLines.h"
@@ -832,10 +833,6 @@ void CMrVtMainView::OnPlayerUnseated(EventParam record)
 namespace {
 
 constexpr unsigned kDealDoneMs = 1000;
-// The game codes the view relays.
-constexpr std::int32_t kRelayBonusShown = 19840349;
-constexpr std::int32_t kRelayChoice = 19840351;
-constexpr std::int32_t kRelayAskCard = 19840353;
 constexpr double kSettingsBoardZ = 80000;
 
 } // namespace
@@ -862,7 +859,7 @@ int CMrVtMainView::OnEvent(EventRecord* record)
                 }
             } else if (IsLookingOn() == 0) {
                 const std::int32_t mode = holdsBoth_ != 0 ? kModeHiddenSolo : kModeHiddenGuard;
-                Relay(kRelayChoice, std::span<const std::int32_t>(&mode, 1));
+                Relay(GM_CHOICE, std::span<const std::int32_t>(&mode, 1));
                 choiceOpen_ = 0;
             }
             --choiceSeconds_;
@@ -875,11 +872,11 @@ int CMrVtMainView::OnEvent(EventRecord* record)
         HideAskedCard();
         return 0;
     case kEventBonusShown:
-        Relay(kRelayBonusShown, {});
+        Relay(GM_BONUS_SHOWN, {});
         return 0;
     case kCmdChoice: {
         const auto mode = static_cast<std::int32_t>(record->param1);
-        Relay(kRelayChoice, std::span<const std::int32_t>(&mode, 1));
+        Relay(GM_CHOICE, std::span<const std::int32_t>(&mode, 1));
         PlaySoundNamed(kSndPass);
         return 0;
     }
@@ -1405,7 +1402,7 @@ void CMrVtMainView::OnCardRequestButton()
     }
     const std::int32_t id = raised[0];
     EndChoicePhase();
-    Relay(kRelayAskCard, std::span<const std::int32_t>(&id, 1));
+    Relay(GM_ASK_CARD, std::span<const std::int32_t>(&id, 1));
 }
 
 void CMrVtMainView::SortHand(int mode)

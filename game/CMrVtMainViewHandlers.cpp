@@ -12,14 +12,13 @@
 #include "game/CMrVtPlayerBoard.h"
 #include "game/CMrVtSignInBox.h"
 #include "game/CMrVtVoicePicker.h"
+#include "game/GameCodes.h"
 #include "game/MrVtChatLines.h"
 #include "game/MrVtShare.h"
 #include "platform/Ini.h"
 
 namespace {
 
-constexpr std::int32_t kRelayVoice = 19840343;
-constexpr std::int32_t kRelayShare = 19840346;
 // Where the share button's picture and page go: the game ini's settings, none by default.
 constexpr char kShareSection[] = "SHARE";
 constexpr char kRefreshRanking[] = "\xcb\xa2\xd0\xc2\xc5\xc5\xc3\xfb"; // 刷新排名
@@ -30,7 +29,7 @@ void CMrVtMainView::MakeHelpers()
 {
     voicePicker_ = std::make_unique<CMrVtVoicePicker>(*this, [this](int phrase) {
         const std::array<std::int32_t, 2> payload{OwnChair(), phrase};
-        Relay(kRelayVoice, payload);
+        Relay(GM_VOICE, payload);
     });
     voicePicker_->SetVoiceButton(voiceId_);
     signInBox_ = std::make_unique<CMrVtSignInBox>(*this, [this]() {
@@ -63,7 +62,7 @@ void CMrVtMainView::OnVoicePhrase(std::int32_t chair, std::int32_t phrase)
 
 void CMrVtMainView::OnShareButton()
 {
-    Relay(kRelayShare, {});
+    Relay(GM_SHARED, {});
     CGameApp* app = ::GetApp();
     if (share_ == nullptr || app == nullptr) {
         return;

@@ -10,6 +10,7 @@
 
 #include "cardgame/CCardConnection.h"
 #include "cardgame/CardFunctions.h"
+#include "cardgame/CardRelayCode.h"
 #include "cardgame/CardResourceNames.h"
 #include "cardgame/CardTableRect.h"
 #include "engine/controls/ButtonObject.h"
@@ -40,11 +41,8 @@ constexpr int kGuardOrder = 23;
 // A standing throw of this order or above (the big jokers) cannot be beaten.
 constexpr std::int32_t kUnbeatableOrder = 22;
 constexpr int kPassKind = 0x20000000;
-constexpr std::int32_t kRelayClockStop = 19840327;
 // Less than a player takes to see a button's new word and press it again.
 constexpr unsigned kUnseenSwitchMs = 500;
-constexpr std::int32_t kRoleUnknownMark = 4;
-constexpr std::int32_t kRoleRebelMark = 3;
 
 // The "2"s, the "3"s and the jokers are never counted as a set of four.
 bool IsPlainCard(std::int32_t id)
@@ -571,7 +569,7 @@ void CMrVtMainView::OnClockTick()
     }
     if (tenth && IsLookingOn() == 0) {
         DebugOut("SYSMSG_GAME_CLOCK_STOP\n");
-        Relay(kRelayClockStop, {});
+        Relay(CR_CLOCK_OUT, {});
     }
 }
 
@@ -1070,8 +1068,8 @@ void CMrVtMainView::OnPlayerFinished(int chair)
         return;
     }
     std::int32_t& role = data->GetStartRecord().nRoles[chair];
-    if (role == kRoleUnknownMark) {
-        role = kRoleRebelMark;
+    if (role == CMrVtPlayerBoard::kRoleUnknown) {
+        role = CMrVtPlayerBoard::kRoleRebel;
         ShowRoleMarks();
     }
 }
