@@ -50,6 +50,7 @@ public:
     static constexpr int kModeOpenSolo = 3;
     static constexpr int kModeHiddenSolo = 4;
 
+    // --- Construction, layout and the view's events (CMrVtMainView.cpp) ---
     // Five players, the sort mode 1 and no round.
     CMrVtMainView();
     // The sort mode in use becomes the application's sort setting.
@@ -59,10 +60,15 @@ public:
     // when no round runs.
     int OnCreate() override;
     void Layout() override;
+    int OnEvent(EventRecord* record) override;
+    // The game codes relayed through the card layer's game-data request.
+    void Relay(std::int32_t code, std::span<const std::int32_t> payload);
+
+    // --- Replay (CMrVtMainViewReplay.cpp) ---
     // Between the top seats' thrown cards and the side seats', where it covers none of them.
     void PlaceReplayPanel() override;
 
-    // --- Accessors of the game ---
+    // --- Accessors of the game (CMrVtMainView.cpp) ---
     int GetCardSpriteCount() override { return kCards; }
     // The game data's play state (its head is the card layer's), or none.
     CardPlayState* GetLastThrow() override;
@@ -73,13 +79,15 @@ public:
     virtual int ChairToSeat2(int chair, int flag);
     // The own role and the chair's are both the emperor's side (1 or 2) or both rebels (3).
     int IsPartner(int chair) override;
+    // The round of a knockout match, 0 outside one (the match screens keep it).
+    virtual int MatchRound();
 
-    // --- Creation ---
+    // --- Creation (CMrVtMainView.cpp) ---
     void CreateCardSprites() override;
     void CreateButtons() override;
     void CreateDecorations() override;
 
-    // --- Layout and the table's state ---
+    // --- Layout and the table's state (CMrVtMainView.cpp) ---
     void SetLayoutValues(int width, int height) override;
     void ShowStartButton() override;
     void PlaceStartButton() override;
@@ -87,6 +95,8 @@ public:
     void ShowExtraControls(int show) override;
     void ArrangeTable() override { CCardMainView::ArrangeTable(); }
     void ShowCardsLeft(int chair, int count) override;
+    // The chair's card in its hand at that place; null when none.
+    CMrVtCard* FindHandCard(int chair, int index);
     void ClearThrownSprites(int chair) override;
     void ResetTable() override;
     void ClearTable() override;
@@ -95,8 +105,7 @@ public:
     // The role-choice buttons and the countdown in the play row.
     void PlaceChoiceButtons();
 
-    // --- Round start, deal and role choice ---
-    int OnEvent(EventRecord* record) override;
+    // --- Round start, deal and role choice (CMrVtMainViewDeal.cpp) ---
     // The round's start (211040, the game data holds the start record): the table reset, the deal.
     void OnGameStart() override;
     void OnPlayerStarted(int chair) override;
@@ -105,42 +114,23 @@ public:
     virtual void AnimateDeal();
     // 19840342: the cards not yet dealt at once, then the bonus display.
     void OnDealFinished() override;
-    // 19840350, 19840352 and 19840354.
+    // 19840350: the role choice opens.
     void OnChoicePhase() override;
-    void OnChoiceResult(std::int32_t mode) override;
-    void OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId) override;
     void FinishDeal();
     void IndexDealtCards(int chair);
-    // The chair's card in its hand at that place; null when none.
-    CMrVtCard* FindHandCard(int chair, int index);
     void ShowBonusSets();
     void ArrangeBonusSets();
     void SetBoardBonusCounts(const std::int32_t* counts);
-    void StartChoicePhase();
     void ShowChoicePrompt();
     void ShowChoiceButtons();
     void HideChoiceButtons();
     void EndChoicePhase();
-    // The role marks while the choice is open.
-    void SetChoiceRoles();
     void RequestDealDone();
-    // The game codes relayed through the card layer's game-data request.
-    void Relay(std::int32_t code, std::span<const std::int32_t> payload);
-    // The enthronement (80000157) and a granted card request (19840354).
-    virtual void AnnounceEnthronement();
-    virtual void AnnounceCardRequest();
-    // The round of a knockout match, 0 outside one (the match screens keep it).
-    virtual int MatchRound();
     // The marked own cards go up together, or down when all of them are up; no completion.
     void OnCardClicked() override;
     // While the role choice is open: the card request is enabled for exactly one raised card that
     // may be asked for; otherwise the card layer's check.
     void UpdateThrowButton() override;
-    // A pick that leaves 出牌 grey on a following turn when no cards of the hand beat the standing
-    // throw: the pass prompt says so.
-    void ExplainRefusedPick();
-    // The own hand's first set that beats the standing throw, into ids; its card count, 0 for none.
-    int BeatingFromStart(IdList& ids);
     // The card layer's order, then each value's count on the own card of that value with the lowest
     // position index (the others 0).
     void SortHand(int mode) override;
@@ -170,6 +160,11 @@ public:
     CMrVtShare* GetShare() { return share_.get(); }
 
     // --- The rules of the game in the view ---
+    // A pick that leaves 出牌 grey on a following turn when no cards of the hand beat the standing
+    // throw: the pass prompt says so.
+    void ExplainRefusedPick();
+    // The own hand's first set that beats the standing throw, into ids; its card count, 0 for none.
+    int BeatingFromStart(IdList& ids);
     // The game's order of a card (the "2" above the "A", the "3"s and "4"s above it, the jokers).
     int CardOrderOf(int id, int level) override;
     // The raised own cards as one group of the game that leads or beats the standing throw.
@@ -235,7 +230,7 @@ public:
     void SetChairCards(int chair, const std::int32_t* ids, int count) override;
     void OnCardViewReply(const CardViewReply& reply) override;
 
-    // --- Parts and state ---
+    // --- Parts and state (CMrVtMainView.cpp) ---
     CMrVtCard* GetCard(int index);
     CMrVtCard* GetAskedCard();
     CMrVtCard* GetBonusCard(int index);
@@ -259,7 +254,16 @@ public:
     // The chair's cards cleared from the table this trick, -1 after the last.
     const std::array<std::int32_t, kIdList>& GetTableCards(int chair) const;
 
-    // --- Roles and announcements ---
+    // --- The role choice, the roles and the announcements ---
+    void StartChoicePhase();
+    // 19840352 and 19840354: the chosen mode, the new guard.
+    void OnChoiceResult(std::int32_t mode) override;
+    void OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId) override;
+    // The role marks while the choice is open.
+    void SetChoiceRoles();
+    // The enthronement (80000157) and a granted card request (19840354).
+    virtual void AnnounceEnthronement();
+    virtual void AnnounceCardRequest();
     // Each board shows its chair's role of the table record (below 1 none; 1 and 2 royal plates).
     void ShowRoleMarks();
     // The roles this client may know while the guard hides (暗保) or the emperor plays alone
@@ -284,7 +288,7 @@ public:
     // A reconnect while the role choice is open: the roles, then the countdown less the time gone.
     void ResumeChoicePhase();
 
-    // --- Round end and boxes ---
+    // --- Round end and boxes (CMrVtMainViewEnd.cpp) ---
     // The round's end for the game data's result record: hands face up, the chat lines, then the
     // settlement box or the wait for the next round.
     void ShowRoundResult() override;
@@ -298,7 +302,7 @@ public:
     CMrVtReadyCountdown& GetReadyCountdown() { return readyCountdown_; }
     CMrVtInfoBox& GetGameInfoBox() { return infoBox_; }
 
-    // --- Reconnect ---
+    // --- Reconnect (CMrVtMainViewRestore.cpp) ---
     // 211160 (and the enter reply of a running game): every card, board, role, the clock less the
     // time gone, the places and the offline marks from the game data's table record; the role
     // choice resumed when it was open.
