@@ -218,6 +218,30 @@ TEST_F(CMrVtMainViewPlayTest, TheHandSortsByTheGamesOrder)
     EXPECT_EQ(Row(), (std::vector<int>{kBigJoker, Id(1, 3), Id(0, 2), Id(0, 1), Id(0, 13), Id(0, 4)}));
 }
 
+// The game's sort toggles switch the modes as the card layer's do, and also lower every raised card
+// and check the throw button again, so that a pick made before the sort cannot be thrown unseen.
+TEST_F(CMrVtMainViewPlayTest, TheSortTogglesLowerTheRaisedCardsAndCheckTheThrowAgain)
+{
+    Hold({Id(0, 12), Id(1, 12), Id(0, 5)});
+    Standing({});
+    const struct {
+        std::int32_t command;
+        int mode;
+    } steps[] = {{CCardMainView::kCmdSortBig, 4},  {80000140, 3}, {CCardMainView::kCmdSortBig, 1},
+                 {CCardMainView::kCmdSortType, 6}, {80000140, 3}, {80000140, 6}};
+    int i = 0;
+    for (const auto& step : steps) {
+        Raise({Id(0, 12), Id(1, 12)});
+        ASSERT_NE(view->GetThrowButton()->IsEnabled(), 0) << "step " << i;
+        EventRecord command{view->GetId(), step.command, 0, 0};
+        view->OnEvent(&command);
+        EXPECT_EQ(view->GetSortMode(), step.mode) << "step " << i;
+        EXPECT_TRUE(Raised().empty()) << "step " << i;
+        EXPECT_EQ(view->GetThrowButton()->IsEnabled(), 0) << "step " << i;
+        ++i;
+    }
+}
+
 TEST_F(CMrVtMainViewPlayTest, HintsStepUpThroughTheBeatingOrdersAndPassWhenNoneIsLeft)
 {
     Hold({Id(0, 12), Id(1, 12), Id(0, 1), Id(1, 1), Id(2, 2), Id(3, 2), Id(0, 5)});
