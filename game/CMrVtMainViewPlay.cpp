@@ -767,33 +767,15 @@ void CMrVtMainView::ToggleSortByCount()
 
 void CMrVtMainView::ToggleSortMode3()
 {
-    lastSelectCommand_ = 0;
     ClearRaised(*this);
-    if (sortMode_ == 3) {
-        sortMode_ = previousSortMode_;
-    } else {
-        previousSortMode_ = sortMode_;
-        sortMode_ = 3;
-    }
-    SortHand(sortMode_);
-    PlaySoundNamed(kSndSort);
+    CCardMainView::ToggleSortMode3();
     UpdateThrowButton();
 }
 
 void CMrVtMainView::ToggleSortBigSmall()
 {
-    lastSelectCommand_ = 0;
     ClearRaised(*this);
-    if (sortMode_ == 3) {
-        sortMode_ = previousSortMode_;
-    }
-    sortMode_ = sortMode_ == 1 ? 4 : 1;
-    if (ButtonObject* button = GetSortButton(kCmdSortBig)) {
-        ImageView view;
-        button->SetImage(GetImage(&view, sortMode_ == 4 ? kBtnSortSmall : kBtnSortBig, 0), true);
-    }
-    SortHand(sortMode_);
-    PlaySoundNamed(kSndSort);
+    CCardMainView::ToggleSortBigSmall();
     UpdateThrowButton();
 }
 
