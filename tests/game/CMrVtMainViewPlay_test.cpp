@@ -296,6 +296,34 @@ TEST_F(CMrVtMainViewPlayTest, OnlyTheOwnHandTakesThePointer)
     }
 }
 
+// The play buttons come on the own turn only, and never in a replay or to a looker-on.
+TEST_F(CMrVtMainViewPlayTest, ThePlayButtonsComeOnlyOnTheOwnTurnOfAGamePlayedHere)
+{
+    Hold({Id(0, 12), Id(1, 12), Id(0, 5)});
+    Standing({Id(2, 13)});
+    const struct {
+        const char* what;
+        std::function<void()> set;
+        bool shown;
+    } cases[] = {
+        {"the own turn", [] {}, true},
+        {"another chair's turn", [&] { data.SetCurrentChair(1); }, false},
+        {"looking on", [&] { scene.App().SetIdentity(1001, 0, 0, 1); }, false},
+        {"a replay", [&] { scene.App().SetReplayMode(1); }, false},
+    };
+    for (const auto& c : cases) {
+        view->HidePlayButtons();
+        data.SetCurrentChair(0);
+        scene.App().SetIdentity(1001, 0, 0, 0);
+        scene.App().SetReplayMode(0);
+        c.set();
+        view->ShowPlayButtons();
+        for (ButtonObject* button : {view->GetThrowButton(), view->GetPassButton(), view->GetHintButton()}) {
+            EXPECT_EQ(button->IsShown() != 0, c.shown) << c.what;
+        }
+    }
+}
+
 // The buttons leave the screen, not only the scene: a hidden button's area is drawn again.
 TEST_F(CMrVtMainViewPlayTest, HiddenPlayButtonsLeaveTheScreen)
 {
