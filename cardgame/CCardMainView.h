@@ -343,6 +343,9 @@ protected:
     CCardConnection* Connection();
     int OwnChair();
     int IsLookingOn();
+    // The own turn of a game that is played here: not a replay, not looking on, and the game's
+    // current chair is the own. The play buttons show only then.
+    bool IsOwnTurnToPlay();
     // A sprite of the own chair in its hand.
     bool IsOwnHand(CCardSprite* sprite);
     // The own hand's ids (or its raised part) by position index from the highest down; the count.

@@ -252,12 +252,17 @@ void CCardMainView::ShowPassHint()
     AddFrameTask(prompt, 0, 1, 0, 0, &hide);
 }
 
-void CCardMainView::ShowPlayButtons()
+bool CCardMainView::IsOwnTurnToPlay()
 {
     CCardApp* app = GetApp();
     CGameData* data = GameData();
-    if (app == nullptr || app->IsReplayMode() != 0 || IsLookingOn() != 0 || data == nullptr ||
-        data->GetCurrentChair() != OwnChair()) {
+    return app != nullptr && app->IsReplayMode() == 0 && IsLookingOn() == 0 && data != nullptr &&
+           data->GetCurrentChair() == OwnChair();
+}
+
+void CCardMainView::ShowPlayButtons()
+{
+    if (!IsOwnTurnToPlay()) {
         return;
     }
     FlashMainWindow();

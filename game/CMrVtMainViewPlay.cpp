@@ -451,10 +451,7 @@ void CMrVtMainView::SmartSelect(int id, int index)
 
 void CMrVtMainView::ShowPlayButtons()
 {
-    CCardApp* app = GetApp();
-    CGameData* data = GameData();
-    if (app == nullptr || app->IsReplayMode() != 0 || IsLookingOn() != 0 || data == nullptr ||
-        data->GetCurrentChair() != OwnChair()) {
+    if (!IsOwnTurnToPlay()) {
         return;
     }
     FlashMainWindow();
