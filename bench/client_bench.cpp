@@ -8,8 +8,8 @@
 // comes, its CPU time over a span in which only its turn clock counts (no message reaches the
 // table and the turn is still the client's at the end).
 // Without Xvfb the client run is skipped with a message and its goal lines say so.
-// Goals: start-up within 2.5 times a bare SDL2 window's (bench/floor/BareWindow.cpp, started and
-// timed the same way); an idle table at most 0.3% of one core and at most 20 wake-ups a second
+// Goals: start-up within 2.5 times a bare SDL2 window's (bench/floor/bare_window_floor.cpp, started
+// and timed the same way); an idle table at most 0.3% of one core and at most 20 wake-ups a second
 // (voluntary context switches of all its threads), both beside the same table with the engine
 // ticking every 5 ms for ever (MRVT_ENGINE_ALWAYS_TICK=1); a table where only the turn clock counts
 // below 5%; at most 100 MB resident; no more threads than the jobs the program has (the display,
@@ -518,7 +518,7 @@ double BareWindowMs(double* cpuMs, std::string* error)
     const std::vector<std::string> env = {"PATH=/usr/bin:/bin", "DISPLAY=" + xvfb.Display()};
     const auto started = Clock::now();
     const pid_t bare = Spawn(
-        {BinFolder() + "/bench_bare_window", std::to_string(kScreenWidth), std::to_string(kScreenHeight)}, env, -1);
+        {BinFolder() + "/bare_window_floor", std::to_string(kScreenWidth), std::to_string(kScreenHeight)}, env, -1);
     const double ms = WaitForFelt(display, started, started + kStartDeadline);
     *cpuMs = MainThreadCpuMs(bare);
     if (ms < 0) {

@@ -17,13 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The benchmark programs; the client's measures the built client outside its runs (about a
-// minute), and the bare window is its anchor, not a benchmark.
+// minute).
 std::vector<std::string> Benchmarks()
 {
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(platform::NativePath(platform::ProgramFolder()))) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("bench_", 0) == 0 && name != "bench_client_bench" && name != "bench_bare_window") {
+        if (name.rfind("bench_", 0) == 0 && name != "bench_client_bench") {
             names.push_back(name);
         }
     }
