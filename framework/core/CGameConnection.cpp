@@ -211,20 +211,23 @@ struct CodeText {
     const char* text;
 };
 
-constexpr CodeText kResultTexts[] = {
+// The texts of the results every request may get, as the request function gives them.
+constexpr CodeText kRequestResultTexts[] = {
     {1000, kTextNoObject},      {1001, kTextObjectExists},      {1010, kTextRequestFailed},  {10000, kTextUnsupported},
     {210008, kTextAuthFailed},  {210010, kTextNotReadyToWatch}, {210020, kTextNoWatchPlace}, {210060, kTextEnterFailed},
     {210070, kTextEnterFailed}, {210078, kTextEnterFailed},     {210535, kTextEnterFailed},
 };
 
-constexpr CodeText kResultTexts2[] = {
+// The texts of the results the safe-box requests do not handle themselves.
+constexpr CodeText kSafeBoxResultTexts[] = {
     {60017, kTextFeatureUnsupported}, {60019, kTextMaintenance},      {60023, kTextLoginAgain},
     {60027, kTextLoginAgain},         {60038, kTextPasswordLength},   {60039, kTextLoginLobbyFirst},
     {60040, kTextRoomClosed},         {60050, kTextRoomClosedForNow}, {60078, kTextRoomNotOpen},
     {60087, kTextServerBusyShort},    {60101, kTextAccountDisabled},
 };
 
-constexpr CodeText kResultTexts3[] = {
+// The texts of the results the silver reward request does not handle itself.
+constexpr CodeText kSilverRewardResultTexts[] = {
     {1000, kTextNoObject},
     {1001, kTextObjectExists},
     {1010, kTextRequestFailed},
@@ -267,15 +270,18 @@ constexpr std::int32_t kRequestEnterGame = 200110;
 constexpr std::int32_t kRequestEnterMatch = 201220;
 constexpr std::int32_t kRequestUserFlags = 201130;
 
-// Reply results the requests read.
+// Reply results the requests read. The three enter replies: entered; entered where a game is going
+// on (the body may begin with the table's players); entered where a game is going on, the body the
+// table record.
 constexpr std::int32_t kReplyEntered = 210200;
 constexpr std::int32_t kReplyEnteredPlaying = 210210;
-constexpr std::int32_t kReplyEntered210220 = 210220;
+constexpr std::int32_t kReplyEnteredTableRecord = 210220;
 constexpr std::int32_t kReplyWaitResult = 210087;
 constexpr std::int32_t kReplySilverTooLow = 210541;
 constexpr std::int32_t kReplySilverTooHigh = 210542;
 
 constexpr std::size_t kSeatHeadBytes = 32;
+// Where the table's player records begin in a playing enter reply that carries them.
 constexpr std::size_t kSeatPlayersFixed = 60;
 constexpr std::int64_t kMaxReportedRoundTripMs = 60000;
 
@@ -452,19 +458,19 @@ int CGameConnection::GetRequestTimeout(std::int32_t id)
 
 void CGameConnection::GetResultText(std::string* text, std::int32_t code)
 {
-    FindText(kResultTexts, code, text);
+    FindText(kRequestResultTexts, code, text);
 }
 
 void CGameConnection::GetResultText2(std::string* text, std::int32_t code)
 {
-    if (!FindText(kResultTexts2, code, text)) {
+    if (!FindText(kSafeBoxResultTexts, code, text)) {
         *text = kTextOperationFailed;
     }
 }
 
 void CGameConnection::GetResultText3(std::string* text, std::int32_t code)
 {
-    FindText(kResultTexts3, code, text);
+    FindText(kSilverRewardResultTexts, code, text);
 }
 
 CGameApp& CGameConnection::GetApp()
@@ -650,7 +656,7 @@ int CGameConnection::RequestEnterGame(std::string* text)
         StoreEnterReply2(reply.data(), reply.size());
         app_.OnEnterPlayingReply(reply.data(), reply.size());
         return 1;
-    case kReplyEntered210220:
+    case kReplyEnteredTableRecord:
         StoreEnterReply3(reply.data(), reply.size());
         app_.OnEnterReply210220(reply.data(), reply.size());
         return 1;

@@ -78,12 +78,19 @@ public:
     // 201001: 1 when the server's version is the program's; otherwise the text, and the version the
     // server asks for where it asks for a newer one.
     virtual int CheckVersion(std::string* text, int* requiredMajor, int* requiredMinor);
+    // 201220: enters the match with the match enter record; the result goes to the application's
+    // match hooks.
     virtual int RequestEnterMatch(std::string* text);
+    // 200110: enters the table with the enter record (and the own wire record where flag word 13
+    // asks for it); the enter replies go into the game's buffers.
     virtual int RequestEnterGame(std::string* text);
     // 201165, the ready request of rooms with idle kick.
     virtual int Request201165(std::string* text);
+    // 201303: claims the silver reward of the given index; nothing is sent for an index below 0.
     virtual int RequestSilverReward(std::string* text, int index);
+    // 201160: the start button's ready request.
     virtual int Send201160(std::string* text);
+    // 201161: sent in a match after an elimination caption while a game is going on.
     virtual int Send201161(std::string* text);
     // 201120: another player has left the table.
     virtual int SendLeaveSeat(std::int32_t userId, int seat);
@@ -91,24 +98,38 @@ public:
     virtual int RequestLeave(std::string* text, std::int32_t userId, int seat);
     // 201125 without waiting for the answer, for a client that ends at once; 1 when it went out.
     virtual int SendLeaveNow(std::int32_t userId, int seat);
+    // 201210: a chat record with the text; nothing in this client sends it.
     virtual int Send201210(const std::string& text);
     // 201211: the player's chat line.
     virtual int Send201211(const std::string& text);
+    // 201200: calls the given player to the table.
     virtual int SendCallSeat(std::int32_t userId);
+    // 201180: the seat head and a value; nothing in this client sends it.
     virtual int Send201180(std::int32_t value);
     // 201020: the average and largest round trip since the last report, then the statistics restart.
     virtual int SendNetStats();
+    // 201221: in a match, after the start animation and after a round's time-out.
     virtual int Send201221();
     // 201162: a notification whose handling failed, with the dispatcher's last notification.
     virtual int Send201162(std::int32_t id, const void* body, std::int32_t length);
+    // 201230: asks for the match detail of the given player (answered by 211241).
     virtual int Send201230(std::int32_t userId);
+    // 201231: the match sign-up.
     virtual int Send201231();
+    // 201232: the match give-up.
     virtual int Send201232();
+    // 201212: asks the others to let this player quit, with the reason.
     virtual int SendForceQuitReason(const std::string& reason);
+    // 201213: the answer (1 agree, 0 refuse) to another player's request to quit.
     virtual int SendQuitAnswer(std::int32_t userId, int answer);
+    // 229560: the answer (1 allow, 0 refuse) to another player's request to see this player's cards.
     virtual int Send229560(std::int32_t userId, int answer);
+    // 214102: the seat head, the own name and the machine id; nothing in this client sends it.
+    // Always 1.
     virtual int Send214102();
+    // 214104: as 214102; nothing in this client sends it. Always 1.
     virtual int Send214104();
+    // 214110: the seat head, the own name and a value; nothing in this client sends it.
     virtual int Send214110(std::int32_t value);
     // The enter records from the own player record; 0 when it is missing.
     virtual int FillEnterExtra(GameWiveRavudu* out);
@@ -118,7 +139,10 @@ public:
     virtual void StoreEnterReply(const std::uint8_t* body, std::size_t length);
     virtual void StoreEnterReply2(const std::uint8_t* body, std::size_t length);
     virtual void StoreEnterReply3(const std::uint8_t* body, std::size_t length);
+    // 201300: a seat at another table; not sent while looking on. A refusal for changing too often
+    // is also posted to the chat.
     virtual int RequestChangeTable(std::string* text);
+    // 201302: the table check of rooms with idle kick; ends the idle kick when it succeeds.
     virtual int RequestTableCheck(std::string* text);
     // 200040: the safe box's balance record.
     virtual int RequestSafeBox(std::string* text, std::array<std::uint8_t, 32>* out);
@@ -128,10 +152,17 @@ public:
     virtual int RequestDepositSilver(std::string* text, std::int32_t amount, std::int32_t answer);
     // 200043: the protection-password challenge.
     virtual int Request200043(std::string* text, std::array<std::uint8_t, 24>* out, std::int32_t* result);
+    // The text of a result the safe-box requests do not handle themselves; a general failure text
+    // for a code not in the table.
     virtual void GetResultText2(std::string* text, std::int32_t code);
+    // The text of a result the silver reward request does not handle itself; a code not in the
+    // table leaves the text unchanged.
     virtual void GetResultText3(std::string* text, std::int32_t code);
+    // 214010: the subsidy configuration.
     virtual int RequestSubsidyConfig(std::string* text, std::int32_t value, std::array<std::uint8_t, 124>* out);
+    // 214000: claims the subsidy of kind 0 or 1; *out the amount granted. Not sent while looking on.
     virtual int RequestSubsidy(std::string* text, std::int32_t value, int kind, std::int32_t* out);
+    // 214001: as 214000, with the machine id.
     virtual int RequestSubsidy2(std::string* text, std::int32_t value, int kind, std::int32_t* out);
 
     // Round-trip statistics of the waiting requests since the last report.
