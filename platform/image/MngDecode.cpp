@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/image/SessionScope.h"
+
 namespace platform::image {
 
 namespace {
@@ -193,20 +195,12 @@ struct Session {
     }
 };
 
-// libmng's allocator takes no handle: the decode running on this thread is found here.
-thread_local Session* tSession = nullptr;
-
-class SessionScope {
-public:
-    explicit SessionScope(Session* session) { tSession = session; }
-    ~SessionScope() { tSession = nullptr; }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
+// libmng's allocator takes no handle: the decode running on this thread is found through its scope.
+using MngScope = SessionScope<Session>;
 
 mng_ptr MNG_DECL Allocate(mng_size_t size)
 {
-    Session* session = tSession;
+    Session* session = MngScope::Current();
     if (session == nullptr || session->Spent()) {
         return nullptr;
     }
@@ -226,7 +220,7 @@ mng_ptr MNG_DECL Allocate(mng_size_t size)
 
 void MNG_DECL Free(mng_ptr pointer, mng_size_t)
 {
-    Session* session = tSession;
+    Session* session = MngScope::Current();
     if (pointer == nullptr || session == nullptr) {
         return;
     }
@@ -455,7 +449,7 @@ bool DecodeMng(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     session.memoryLimit = maxBytes + kLibraryHeadroom;
     session.width = layout.width;
     session.height = layout.height;
-    const SessionScope scope(&session);
+    const MngScope scope(&session);
     HandlePtr handle(mng_initialize(&session, Allocate, Free, MNG_NULL));
     if (!handle || !SetCallbacks(handle.get())) {
         return session.outOfTime ? LibraryFail(session, MNG_NOERROR, maxBytes, error)

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/image/SessionScope.h"
+
 namespace platform::image {
 
 namespace {
@@ -425,16 +427,8 @@ struct Session {
 };
 
 // The wrapped drawing functions take no context of their own: the decode running on this
-// thread is found here.
-thread_local Session* tSession = nullptr;
-
-class SessionScope {
-public:
-    explicit SessionScope(Session* session) { tSession = session; }
-    ~SessionScope() { tSession = nullptr; }
-    SessionScope(const SessionScope&) = delete;
-    SessionScope& operator=(const SessionScope&) = delete;
-};
+// thread is found through its scope.
+using WmfScope = SessionScope<Session>;
 
 void* Allocate(void* context, std::size_t size)
 {
@@ -521,7 +515,7 @@ std::size_t PixelCount(gdImagePtr image)
 // The device paints its picture white first: it is made transparent, so that what is not drawn stays so.
 void BeginPage(wmfAPI* api)
 {
-    Session* session = tSession;
+    Session* session = WmfScope::Current();
     session->original.device_begin(api);
     if (api->err != wmf_E_None) {
         return;
@@ -538,7 +532,7 @@ void BeginPage(wmfAPI* api)
 // gd's pixels carry 7 bits of transparency (127 transparent) above red, green and blue.
 void EndPage(wmfAPI* api)
 {
-    Session* session = tSession;
+    Session* session = WmfScope::Current();
     gdImagePtr image = api->err == wmf_E_None ? DevicePicture(api) : nullptr;
     if (image != nullptr) {
         const int* pixels = wmf_gd_image_pixels(image);
@@ -582,7 +576,7 @@ template <typename Draw> using DrawFunction = void (*wmfFunctionReference::*)(wm
 
 template <typename Draw, DrawFunction<Draw> kFunction> void DrawWithPenInFrame(wmfAPI* api, Draw* draw)
 {
-    Session* session = tSession;
+    Session* session = WmfScope::Current();
     if (session->Spent()) {
         api->err = wmf_E_UserExit;
         return;
@@ -594,7 +588,7 @@ template <typename Draw, DrawFunction<Draw> kFunction> void DrawWithPenInFrame(w
 // Glyphs higher or wider than the picture would have FreeType render bitmaps of their size.
 void DrawTextInFrame(wmfAPI* api, wmfDrawText_t* text)
 {
-    Session* session = tSession;
+    Session* session = WmfScope::Current();
     if (session->Spent()) {
         api->err = wmf_E_UserExit;
         return;
@@ -627,7 +621,7 @@ std::string FontFolders(wmfAPI* api)
 // it says only that it cannot read the file, so what it lacks is named here.
 void MapFont(wmfAPI* api, wmfFont* font)
 {
-    Session* session = tSession;
+    Session* session = WmfScope::Current();
     session->originalMapFont(api, font);
     if (api->err == wmf_E_BadFile && WMF_FONT_FTFACE(font) == nullptr && session->complaint.empty()) {
         session->complaint = "libwmf cannot start: it finds none of the fonts of its font map (those of "
@@ -702,7 +696,7 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     }
     Session session(budget);
     session.memoryLimit = maxBytes + kLibraryHeadroom;
-    const SessionScope scope(&session);
+    const WmfScope scope(&session);
     wmfAPI_Options options{};
     options.context = &session;
     options.malloc = Allocate;
