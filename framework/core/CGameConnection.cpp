@@ -1,3 +1,7 @@
+// The game connection's definitions, in the sections of its header: the system's texts and the
+// result tables; construction; the connection (codec, proxy settings, connect); the request function
+// and the fields most bodies share; the requests in slot order; the enter records and replies;
+// changing and checking the table; the safe box; the subsidies.
 #include "framework/core/CGameConnection.h"
 
 #include <algorithm>
@@ -21,6 +25,8 @@
 #include "platform/TcpSocket.h"
 
 namespace {
+
+// --- The system's texts -------------------------------------------------------------------------
 
 // 服务器繁忙，请稍候再试。
 constexpr const char* kTextServerBusy =
@@ -206,6 +212,8 @@ constexpr const char* kTextMonthlyLimitLeft = "\xCF\xB5\xCD\xB3\xCF\xDE\xB6\xA8\
                                               "lld\xC1\xBD\xA3\xAC\r\n\xB1\xBE\xD4\xC2\xC4\xFA\xD7\xEE\xB6\xE0\xBB\xB9"
                                               "\xBF\xC9\xD2\xD4\xBB\xAE\xC8\xEB%lld\xC1\xBD\xA1\xA3";
 
+// --- The result texts ---------------------------------------------------------------------------
+
 struct CodeText {
     std::int32_t code;
     const char* text;
@@ -263,6 +271,8 @@ template <std::size_t N> bool FindText(const CodeText (&table)[N], std::int32_t 
     return false;
 }
 
+// --- Request ids, reply codes and shared fields -------------------------------------------------
+
 // Request ids.
 constexpr std::int32_t kRequestVersion = 201001;
 constexpr std::int32_t kRequestNetStats = 201020;
@@ -293,12 +303,16 @@ std::int32_t FirstInt(const CGameConnection::Reply& reply)
 
 } // namespace
 
+// --- Construction -------------------------------------------------------------------------------
+
 CGameConnection::CGameConnection(CGameApp& app) : CServerChannel(nullptr, 0, 0, 0), app_(app) {}
 
 CGameConnection::~CGameConnection()
 {
     Disconnect();
 }
+
+// --- The connection -----------------------------------------------------------------------------
 
 int CGameConnection::SetDefaultCodec()
 {
@@ -372,6 +386,8 @@ void CGameConnection::LoadProxySettings(const std::string& iniPath)
     proxyUser_ = text("User");
     proxyPassword_ = text("pwd");
 }
+
+// --- The request function -----------------------------------------------------------------------
 
 int CGameConnection::ProcoessRequest(std::string* text, std::int32_t id, std::int32_t* length, const void* body,
                                      std::int32_t* result, Reply* reply, int wait)
@@ -461,18 +477,6 @@ void CGameConnection::GetResultText(std::string* text, std::int32_t code)
     FindText(kRequestResultTexts, code, text);
 }
 
-void CGameConnection::GetResultText2(std::string* text, std::int32_t code)
-{
-    if (!FindText(kSafeBoxResultTexts, code, text)) {
-        *text = kTextOperationFailed;
-    }
-}
-
-void CGameConnection::GetResultText3(std::string* text, std::int32_t code)
-{
-    FindText(kSilverRewardResultTexts, code, text);
-}
-
 CGameApp& CGameConnection::GetApp()
 {
     return app_;
@@ -511,6 +515,8 @@ void CGameConnection::PutMachineId(std::uint8_t* body, std::size_t offset)
     GetMachineId(id);
     std::memcpy(body + offset, id, sizeof id);
 }
+
+// --- Requests, in slot order --------------------------------------------------------------------
 
 int CGameConnection::RequestUserFlags()
 {
@@ -569,61 +575,6 @@ int CGameConnection::CheckVersion(std::string* text, int* requiredMajor, int* re
         *requiredMinor = serverMinor;
     }
     return 0;
-}
-
-int CGameConnection::FillEnterExtra(GameWiveRavudu* out)
-{
-    *out = GameWiveRavudu{};
-    const GamePlayerRecord* own = app_.FindPlayer(app_.GetUserId());
-    if (own == nullptr) {
-        return 0;
-    }
-    app_.PlayerToWire(out, *own);
-    return 1;
-}
-
-namespace {
-
-// The fields both enter records share, from the own player record; false when it is missing.
-template <class Record> bool FillOwnEnter(CGameApp& app, Record* out)
-{
-    *out = Record{};
-    const GamePlayerRecord* own = app.FindPlayer(app.GetUserId());
-    if (own == nullptr) {
-        return false;
-    }
-    out->userId = app.GetUserId();
-    out->flags = own->flags;
-    out->gameId = app.GetGameId();
-    out->roomId = app.GetRoomId();
-    out->table = app.GetTableId();
-    out->seat = app.GetSeatNo();
-    GetMachineId(out->machineId);
-    out->lookOn = app.IsLookOn();
-    return true;
-}
-
-} // namespace
-
-int CGameConnection::FillEnterRecord(GameEnterRecord* out)
-{
-    if (!FillOwnEnter(app_, out)) {
-        return 0;
-    }
-    out->enterExtra = app_.GetEnterExtra();
-    out->roomValue = app_.GetRoomValue304();
-    return 1;
-}
-
-int CGameConnection::FillEnterRecord2(GameMatchEnterRecord* out)
-{
-    if (!FillOwnEnter(app_, out)) {
-        return 0;
-    }
-    out->matchValue = app_.GetMatchInfo1();
-    out->matchRoomValue = app_.GetRoomValue296();
-    out->enterRoomValue = app_.GetRoomValue304();
-    return 1;
 }
 
 int CGameConnection::RequestEnterGame(std::string* text)
@@ -1053,6 +1004,63 @@ int CGameConnection::Send214110(std::int32_t value)
     return SendOnly(214110, body, sizeof body);
 }
 
+// --- Enter records and replies ------------------------------------------------------------------
+
+int CGameConnection::FillEnterExtra(GameWiveRavudu* out)
+{
+    *out = GameWiveRavudu{};
+    const GamePlayerRecord* own = app_.FindPlayer(app_.GetUserId());
+    if (own == nullptr) {
+        return 0;
+    }
+    app_.PlayerToWire(out, *own);
+    return 1;
+}
+
+namespace {
+
+// The fields both enter records share, from the own player record; false when it is missing.
+template <class Record> bool FillOwnEnter(CGameApp& app, Record* out)
+{
+    *out = Record{};
+    const GamePlayerRecord* own = app.FindPlayer(app.GetUserId());
+    if (own == nullptr) {
+        return false;
+    }
+    out->userId = app.GetUserId();
+    out->flags = own->flags;
+    out->gameId = app.GetGameId();
+    out->roomId = app.GetRoomId();
+    out->table = app.GetTableId();
+    out->seat = app.GetSeatNo();
+    GetMachineId(out->machineId);
+    out->lookOn = app.IsLookOn();
+    return true;
+}
+
+} // namespace
+
+int CGameConnection::FillEnterRecord(GameEnterRecord* out)
+{
+    if (!FillOwnEnter(app_, out)) {
+        return 0;
+    }
+    out->enterExtra = app_.GetEnterExtra();
+    out->roomValue = app_.GetRoomValue304();
+    return 1;
+}
+
+int CGameConnection::FillEnterRecord2(GameMatchEnterRecord* out)
+{
+    if (!FillOwnEnter(app_, out)) {
+        return 0;
+    }
+    out->matchValue = app_.GetMatchInfo1();
+    out->matchRoomValue = app_.GetRoomValue296();
+    out->enterRoomValue = app_.GetRoomValue304();
+    return 1;
+}
+
 namespace {
 
 // Copies the body into the buffer, at most its size; the rest of the buffer is left.
@@ -1093,6 +1101,8 @@ void CGameConnection::StoreEnterReply3(const std::uint8_t* body, std::size_t len
     CopyInto(app_.GetTableRecord(), body, length, "the table record reply");
 }
 
+// --- Changing and checking the table ------------------------------------------------------------
+
 int CGameConnection::RequestChangeTable(std::string* text)
 {
     if (app_.IsLookOn()) {
@@ -1122,6 +1132,8 @@ int CGameConnection::RequestTableCheck(std::string* text)
     }
     return RequestWithIdleKick(text, 201302);
 }
+
+// --- The safe box -------------------------------------------------------------------------------
 
 int CGameConnection::RequestSafeBox(std::string* text, std::array<std::uint8_t, 32>* out)
 {
@@ -1290,6 +1302,20 @@ int CGameConnection::Request200043(std::string* text, std::array<std::uint8_t, 2
     GetResultText2(text, *result);
     return 0;
 }
+
+void CGameConnection::GetResultText2(std::string* text, std::int32_t code)
+{
+    if (!FindText(kSafeBoxResultTexts, code, text)) {
+        *text = kTextOperationFailed;
+    }
+}
+
+void CGameConnection::GetResultText3(std::string* text, std::int32_t code)
+{
+    FindText(kSilverRewardResultTexts, code, text);
+}
+
+// --- Subsidies ----------------------------------------------------------------------------------
 
 int CGameConnection::RequestSubsidyConfig(std::string* text, std::int32_t value, std::array<std::uint8_t, 124>* out)
 {

@@ -35,6 +35,7 @@ public:
 
     using Reply = std::vector<std::uint8_t>;
 
+    // --- Construction ---
     // No key and every codec stage off until the connect sequence selects the codec.
     explicit CGameConnection(CGameApp& app);
     ~CGameConnection() override;
@@ -131,6 +132,8 @@ public:
     virtual int Send214104();
     // 214110: the seat head, the own name and a value; nothing in this client sends it.
     virtual int Send214110(std::int32_t value);
+
+    // --- Enter records and replies ---
     // The enter records from the own player record; 0 when it is missing.
     virtual int FillEnterExtra(GameWiveRavudu* out);
     virtual int FillEnterRecord(GameEnterRecord* out);
@@ -139,11 +142,15 @@ public:
     virtual void StoreEnterReply(const std::uint8_t* body, std::size_t length);
     virtual void StoreEnterReply2(const std::uint8_t* body, std::size_t length);
     virtual void StoreEnterReply3(const std::uint8_t* body, std::size_t length);
+
+    // --- Changing and checking the table ---
     // 201300: a seat at another table; not sent while looking on. A refusal for changing too often
     // is also posted to the chat.
     virtual int RequestChangeTable(std::string* text);
     // 201302: the table check of rooms with idle kick; ends the idle kick when it succeeds.
     virtual int RequestTableCheck(std::string* text);
+
+    // --- The safe box ---
     // 200040: the safe box's balance record.
     virtual int RequestSafeBox(std::string* text, std::array<std::uint8_t, 32>* out);
     // 200042: silver from the game into the safe box; *amount may be lowered by the server's answer.
@@ -158,6 +165,8 @@ public:
     // The text of a result the silver reward request does not handle itself; a code not in the
     // table leaves the text unchanged.
     virtual void GetResultText3(std::string* text, std::int32_t code);
+
+    // --- Subsidies ---
     // 214010: the subsidy configuration.
     virtual int RequestSubsidyConfig(std::string* text, std::int32_t value, std::array<std::uint8_t, 124>* out);
     // 214000: claims the subsidy of kind 0 or 1; *out the amount granted. Not sent while looking on.
@@ -165,6 +174,7 @@ public:
     // 214001: as 214000, with the machine id.
     virtual int RequestSubsidy2(std::string* text, std::int32_t value, int kind, std::int32_t* out);
 
+    // --- Accessors ---
     // Round-trip statistics of the waiting requests since the last report.
     std::int64_t GetRoundTripSum() const { return roundTripSum_; }
     std::int32_t GetRoundTripCount() const { return roundTripCount_; }
@@ -189,6 +199,7 @@ protected:
     virtual void StopViewIdleKick();
 
 private:
+    // --- The requests' helpers ---
     // A send without waiting; 1 when it went out.
     int SendOnly(std::int32_t id, const void* body, std::int32_t length, std::string* text = nullptr);
     // A waiting request; fills *reply. The return and the text as ProcoessRequest's.
@@ -203,6 +214,7 @@ private:
                            bool withMachineId);
     int RequestWithIdleKick(std::string* text, std::int32_t id);
 
+    // --- Data ---
     CGameApp& app_;
     CProxyConnectSocket proxy_;
     int useProxy_ = 0;
