@@ -64,13 +64,6 @@ bool IsPlainCard(std::int32_t id)
     }
 }
 
-std::array<std::int32_t, CCardMainView::kIdList> NoIds()
-{
-    std::array<std::int32_t, CCardMainView::kIdList> ids;
-    ids.fill(-1);
-    return ids;
-}
-
 } // namespace
 
 // --- The rules of the game in the view ---
@@ -112,7 +105,7 @@ void CMrVtMainView::ExplainRefusedPick()
         LastThrowChair() == -1 || IsLive(GetThrowButton()) || !IsLive(GetPassButton())) {
         return;
     }
-    IdList ids = NoIds();
+    IdList ids = EmptyIds();
     if (BeatingFromStart(ids) == 0) {
         ShowPassHint();
     }
@@ -167,7 +160,7 @@ void CMrVtMainView::OnHintButton()
     UnselectAll();
     IdList hand;
     const int n = GetHandIds(hand);
-    IdList ids = NoIds();
+    IdList ids = EmptyIds();
     UniteRecord found;
     int count = 0;
     if (lastHint_.nType != 0) {
@@ -193,7 +186,7 @@ void CMrVtMainView::AutoSelectBeating()
         return;
     }
     UnselectAll();
-    IdList ids = NoIds();
+    IdList ids = EmptyIds();
     const int count = BeatingFromStart(ids);
     if (count == 0) {
         return;
@@ -1114,7 +1107,7 @@ void CMrVtMainView::ShowPassLabel(int chair, int kind, int unused)
 void CMrVtMainView::SetChairCards(int chair, const std::int32_t* ids, int count)
 {
     const int n = CCardTable::BoundIds(count);
-    IdList sorted = NoIds();
+    IdList sorted = EmptyIds();
     std::copy(ids, ids + n, sorted.begin());
     SortIdsByOrder(sorted.data(), n);
     std::vector<CMrVtCard*> hand;
