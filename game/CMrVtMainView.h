@@ -6,6 +6,9 @@
 // 100 for the bonus display; it lays them out for the view's size and returns the table to its
 // empty state between rounds. The play state it reads is the game data's table record.
 //
+// Its definitions are spread over CMrVtMainView*.cpp by the sections below; each section names
+// its file.
+//
 // User-interface thread, inside the engine's tick or the frame window's dispatch.
 #pragma once
 
@@ -140,16 +143,14 @@ public:
     int IsChoiceOpen() const { return choiceOpen_; }
     int GetDealCounter() const { return dealCounter_; }
 
-    // --- The game's notifications and the chat commands (MrVtViewHandlers) ---
+    // --- The game's notifications and the chat commands (CMrVtMainViewHandlers.cpp) ---
     // The phrase's bubble on the speaker's board; nothing for a chair or phrase out of range.
     void OnVoicePhrase(std::int32_t chair, std::int32_t phrase) override;
-    void OnHandList(const HandCheckBody& list) override;
     void StoreShareRecord(const std::uint8_t* record) override;
     void OnSignInReward(const std::uint8_t* record) override;
     void SetSignInRecord(const std::uint8_t* record) override;
     // A player's chat line in the bubble of his board; none for a looker-on's or another kind.
     void ShowChatBubble(const std::uint8_t* record, std::size_t length) override;
-    void OnCardsShown(const CardsShown& cards) override;
     void OnCardViewAsked(const CardViewAsk& ask) override { CCardMainView::OnCardViewAsked(ask); }
     void ShowPassHint() override { CCardMainView::ShowPassHint(); }
     void ToggleAutoPlayFlag() override { autoPlay_ = autoPlay_ != 0 ? 0 : 1; }
@@ -158,8 +159,10 @@ public:
     CMrVtVoicePicker* GetVoicePicker() { return voicePicker_.get(); }
     CMrVtSignInBox* GetSignInBox() { return signInBox_.get(); }
     CMrVtShare* GetShare() { return share_.get(); }
+    // With a room notice, the advert page's "刷新排名" element is clicked (its ranking reloads).
+    void RefreshRankingIfNotice();
 
-    // --- The rules of the game in the view ---
+    // --- The rules of the game in the view (CMrVtMainViewRules.cpp) ---
     // A pick that leaves 出牌 grey on a following turn when no cards of the hand beat the standing
     // throw: the pass prompt says so.
     void ExplainRefusedPick();
@@ -184,7 +187,7 @@ public:
     // A hand of "3"s only is raised whole; 1 when it was.
     int SelectAllIfOnlyThrees();
 
-    // --- Play controls ---
+    // --- Play controls (CMrVtMainViewControls.cpp) ---
     int OnCommand(EventRecord* record) override;
     int OnCardEvent(EventRecord* record) override;
     // The pressed card's value (the "3"s and "4"s as one) marked around it, as many as the
@@ -215,12 +218,10 @@ public:
     void ApplySoundSetting() override;
     void OnChangeTable() override;
     void RequestHandList();
-    // With a room notice, the advert page's "刷新排名" element is clicked (its ranking reloads).
-    void RefreshRankingIfNotice();
     // The own hand takes the pointer; every other card does not.
     void EnableOwnInput();
 
-    // --- Play ---
+    // --- Play (CMrVtMainViewPlay.cpp) ---
     void OnPlayStart() override;
     void OnPlayStartTimer();
     void OnThrow(const ThrowRecord& record) override;
@@ -229,6 +230,11 @@ public:
     void ShowPassLabel(int chair, int kind, int unused) override;
     void SetChairCards(int chair, const std::int32_t* ids, int count) override;
     void OnCardViewReply(const CardViewReply& reply) override;
+    void OnCardsShown(const CardsShown& cards) override;
+
+    // --- The hand re-sync (CMrVtMainViewResync.cpp) ---
+    // The own hand mended by the server's list of every card's holder, the others evened out.
+    void OnHandList(const HandCheckBody& list) override;
 
     // --- Parts and state (CMrVtMainView.cpp) ---
     CMrVtCard* GetCard(int index);
@@ -254,7 +260,7 @@ public:
     // The chair's cards cleared from the table this trick, -1 after the last.
     const std::array<std::int32_t, kIdList>& GetTableCards(int chair) const;
 
-    // --- The role choice, the roles and the announcements ---
+    // --- The role choice, the roles and the announcements (CMrVtMainViewRound.cpp) ---
     void StartChoicePhase();
     // 19840352 and 19840354: the chosen mode, the new guard.
     void OnChoiceResult(std::int32_t mode) override;
@@ -311,6 +317,7 @@ public:
     void ResumePlay();
 
 protected:
+    // --- The card layer's factories and the roles' lookup (CMrVtMainView.cpp) ---
     std::unique_ptr<CCardSprite> NewCardSprite() override;
     std::unique_ptr<CCardPlayerBoard> NewPlayerBoard() override;
     int RoleOf(int chair);
@@ -355,24 +362,38 @@ private:
     static constexpr std::int32_t kEventDealDone = 80000176;    // the deal's end told to the server
     static constexpr std::int32_t kEventAutoPassBig = 80000181; // the pass before an unbeatable throw
 
+    // --- Helpers of the deal (CMrVtMainViewDeal.cpp) ---
+    // The per-card step of the deal, for card k to the receiving chair.
+    void DealCard(int k);
+
+    // --- Helpers of the rules (CMrVtMainViewRules.cpp) ---
     // The throw button outside the role choice: the raised cards as a group of the game.
     void UpdatePlayThrowButton();
     std::int32_t GuardCardId();
+
+    // --- Helpers of the play (CMrVtMainViewPlay.cpp) ---
     // The guard card thrown by the chair: every role known; with animation the guard's at his seat.
     void OnGuardThrown(int thrower, bool animation);
     // The chair's hand is out: a hidden role shows as a rebel's.
     void OnPlayerFinished(int chair);
     bool IsFemale(int chair);
+
+    // --- Helpers of the hand re-sync (CMrVtMainViewResync.cpp) ---
     void RefreshAfterResync();
+
+    // --- Helpers of the notifications (CMrVtMainViewHandlers.cpp) ---
     // The voice picker, the sign-in box and the share, over the parts OnCreate made.
     void MakeHelpers();
     // The share button: its game code relayed, then the settlement box's picture (the window's
     // without a box) saved under the user's name, uploaded and shared.
     void OnShareButton();
+
+    // --- Helpers of the replay (CMrVtMainViewReplay.cpp) ---
     // In replay mode the replay panel, as the card layer's view makes it (Start opens the file);
     // outside replay mode nothing.
     void CreateReplayPanel();
-    class RoundEndHost;
+
+    // --- Helpers of the roles (CMrVtMainViewRound.cpp) ---
     // The five roles into the table record, then the marks.
     void SetRoles(const RoleMarks& roles);
     std::string SeatPlayerName(int chair);
@@ -382,6 +403,9 @@ private:
     void ShowAnimation(SpriteObject* animation, int show, int chair, std::int32_t hideEvent);
     // Opens the choice's countdown from the choice-open flag on.
     void OpenChoiceCountdown(int seconds);
+
+    // --- Helpers of the round's end (CMrVtMainViewEnd.cpp) ---
+    class RoundEndHost;
     // The round-end events (the ready countdown, the settlement box's buttons); 1 when handled.
     int OnRoundEndEvent(EventRecord* record);
     void SendResultShown();
@@ -390,8 +414,6 @@ private:
     CMrVtReadyCountdown readyCountdown_{*this, [this] { SendResultShown(); }};
     CMrVtInfoBox infoBox_{*this};
 
-    // The per-card step of the deal, for card k to the receiving chair.
-    void DealCard(int k);
     int askedCardId_ = 0;
     std::vector<int> bonusIds_;
     std::array<int, 5> choiceIds_{}; // by mode 1-4; [0] the card request

@@ -56,6 +56,26 @@ void CMrVtMainView::SetRoles(const RoleMarks& roles)
     ShowRoleMarks();
 }
 
+void CMrVtMainView::ShowRoleMarks()
+{
+    CMrVtGameData* data = GetGameData();
+    if (data == nullptr) {
+        return;
+    }
+    for (int chair = 0; chair < kPlayers; ++chair) {
+        CMrVtPlayerBoard* board = GetGameBoard(ChairToSeat2(chair, 0));
+        if (board == nullptr) {
+            continue;
+        }
+        const std::int32_t role = data->GetStartRecord().nRoles[chair];
+        board->SetRoleWord(role >= 1 ? 1 : 0, role);
+        if (role == 1 || role == 2) {
+            board->SetRoyalPlate(1);
+            board->DrawNamePlate();
+        }
+    }
+}
+
 void CMrVtMainView::SetChoiceRoles()
 {
     CMrVtGameData* data = GetGameData();
