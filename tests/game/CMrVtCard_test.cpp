@@ -5,6 +5,7 @@
 
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ImageNumberObject.h"
+#include "engine/render/blit/KeyColourWord.h"
 #include "engine/scene/SpriteObject.h"
 #include "game/CMrVtCard.h"
 #include "game/GameResourceNames.h"
@@ -149,6 +150,54 @@ TEST_F(CMrVtCardTest, EachStateShowsItsFaceOrBackAtItsSize)
         EXPECT_EQ(Main()->GetHeight(), c.size.cy) << c.what;
         EXPECT_DOUBLE_EQ(Main()->GetAngle(), c.angle) << c.what;
     }
+}
+
+TEST_F(CMrVtCardTest, OnlyAGameCardsFaceInTheOwnHandLightsUpWhenMarkedOrHovered)
+{
+    struct Case {
+        const char* what;
+        int seat;
+        int id;
+        bool faceUp;
+        bool marked;
+        bool hovered;
+        double alpha;
+        bool tinted;
+    };
+    const Case cases[] = {
+        {"marked", 0, 5, true, true, false, 0.7, true},
+        {"hovered", 0, 131, true, false, true, 0.9, true},
+        {"marked and hovered", 0, 5, true, true, true, 0.7, true},
+        {"neither", 0, 5, true, false, false, 1.0, false},
+        {"a back, marked", 0, 5, false, true, true, 1.0, false},
+        {"id 132 is no game card", 0, 132, true, true, false, 1.0, false},
+        {"the right seat, hovered", 4, 5, true, false, true, 1.0, false},
+    };
+    for (const Case& c : cases) {
+        card->SetMarked(c.marked);
+        card->SetHovered(c.hovered);
+        Place(CCardSprite::kStateInHand, c.seat, 3, 0, c.id, c.faceUp);
+        EXPECT_DOUBLE_EQ(card->GetAlpha(), c.alpha) << c.what;
+        EXPECT_EQ(Main()->GetDrawImage()->GetKeyColour(),
+                  c.tinted ? static_cast<std::uint32_t>(CCardSprite::kHighlightTint) : kNoMatte)
+            << c.what;
+    }
+}
+
+// A thrown card slides to the place it already knows; one thrown without an id shows the first face.
+TEST_F(CMrVtCardTest, AThrownCardKeepsItsPlaceUntilItsSlideEndsAndWithoutAnIdShowsTheFirstFace)
+{
+    Place(CCardSprite::kStateInHand, 0, 5, 0);
+    const POINT inHand = At();
+    card->SetMoving(true);
+    Place(CCardSprite::kStateOnTable, 0, 3, 1, -1);
+    EXPECT_EQ(At(), inHand);
+    EXPECT_EQ(card->GetPlace(), (POINT{650, 425})) << "the target is known already";
+    EXPECT_EQ(scene.ImageName(Main()), kCardFace118x160);
+    EXPECT_EQ(scene.Frame(Main()), 0);
+    EventRecord ended{card->GetId(), CCardSprite::kEventSlideEnded, 0, 0};
+    EXPECT_EQ(card->SendEvent(&ended), 1);
+    EXPECT_EQ(At(), (POINT{650, 425}));
 }
 
 TEST_F(CMrVtCardTest, TheDealFillsTwoPilesOfFiftyOneFourCardsAStep)
