@@ -177,10 +177,11 @@ void CCardSprite::Refresh()
     SetAlpha(1.0);
     main->SetAngle(0);
     main->SetKeyColour(static_cast<int>(kNoMatte));
-    const bool face = faceUp_ && IsCardId(cardId_);
+    const bool face = ShowsFace();
+    TurnCard(*main);
+    ShowCardImage(face);
     switch (cardState_) {
     case kStateDealing:
-        ShowImage(kCardBack50x68, 0, true);
         place_ = GetDealPos();
         SetPos(place_.x, place_.y);
         SetZ(-positionIndex_);
@@ -188,7 +189,6 @@ void CCardSprite::Refresh()
         break;
     case kStateInHand:
         if (seat_ == 0) {
-            ShowImage(face ? BigFace(sizeClass_) : BigBack(sizeClass_), face ? GetFaceIndex(cardId_) : 0, true);
             if (face && (marked_ || hovered_)) {
                 SetAlpha(marked_ ? 0.7 : 0.9);
                 main->SetKeyColour(kHighlightTint);
@@ -198,24 +198,15 @@ void CCardSprite::Refresh()
             SetPos(place_.x, place_.y);
             SetZ((100 + positionIndex_) * 10);
         } else {
-            const int seats = SeatCount();
-            if (seats == 3) {
-                main->SetAngle(seat_ == 1 ? 270 : seat_ == 2 ? 90 : 0);
-            } else if (seats == 4) {
-                main->SetAngle(seat_ == 1 ? 270 : seat_ == 3 ? 90 : 0);
-            }
-            const bool large = sizeClass_ == 3;
-            ShowImage(face ? (large ? kCardFace71x96 : kCardFace50x68) : (large ? kCardBack71x96 : kCardBack50x68),
-                      face ? GetFaceIndex(cardId_) : 0, true);
             main->SetSize(smallWidth_, smallHeight_);
-            place_ = GetHandPos();
+            place_ = GetSideHandPos();
             SetPos(place_.x, place_.y);
             SetZ((100 - positionIndex_) * 10);
         }
+        PlaceMark(place_);
         Show();
         break;
     case kStateOnTable:
-        ShowImage(BigFace(sizeClass_), GetFaceIndex(cardId_), true);
         main->SetAlpha(1.0);
         SetZ(positionIndex_ - seat_ * 324 + 5240);
         place_ = GetThrowPos();
@@ -223,6 +214,7 @@ void CCardSprite::Refresh()
         if (!moving_) {
             SetPos(place_.x, place_.y);
         }
+        PlaceMark(place_);
         Show();
         break;
     default:
@@ -231,6 +223,54 @@ void CCardSprite::Refresh()
     }
     Invalidate();
 }
+
+bool CCardSprite::ShowsFace()
+{
+    return faceUp_ && IsCardId(cardId_);
+}
+
+void CCardSprite::ShowCardImage(bool face)
+{
+    switch (cardState_) {
+    case kStateDealing:
+        ShowImage(kCardBack50x68, 0, true);
+        break;
+    case kStateInHand:
+        if (seat_ == 0) {
+            ShowImage(face ? BigFace(sizeClass_) : BigBack(sizeClass_), face ? GetFaceIndex(cardId_) : 0, true);
+        } else {
+            const bool large = sizeClass_ == 3;
+            ShowImage(face ? (large ? kCardFace71x96 : kCardFace50x68) : (large ? kCardBack71x96 : kCardBack50x68),
+                      face ? GetFaceIndex(cardId_) : 0, true);
+        }
+        break;
+    case kStateOnTable:
+        ShowImage(BigFace(sizeClass_), GetFaceIndex(cardId_), true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CCardSprite::TurnCard(SpriteObject& main)
+{
+    if (cardState_ != kStateInHand || seat_ == 0) {
+        return;
+    }
+    const int seats = SeatCount();
+    if (seats == 3) {
+        main.SetAngle(seat_ == 1 ? 270 : seat_ == 2 ? 90 : 0);
+    } else if (seats == 4) {
+        main.SetAngle(seat_ == 1 ? 270 : seat_ == 3 ? 90 : 0);
+    }
+}
+
+POINT CCardSprite::GetSideHandPos()
+{
+    return GetHandPos();
+}
+
+void CCardSprite::PlaceMark(POINT) {}
 
 void CCardSprite::Reset()
 {

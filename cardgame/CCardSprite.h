@@ -125,6 +125,20 @@ public:
     SpriteObject* GetMarkSprite();
 
 protected:
+    // --- The steps of Refresh that a game's card takes differently ---
+    // The face is shown: face up with a card id of the decks.
+    virtual bool ShowsFace();
+    // The main sprite shows the face (at its frame) or the back that suits the state, the seat and
+    // the size class, at the image's size; nothing in a state that is not drawn.
+    virtual void ShowCardImage(bool face);
+    // A card in another seat's hand turns toward its side of the table; others keep their angle.
+    virtual void TurnCard(SpriteObject& main);
+    // Where Refresh lays a card of another seat's hand.
+    virtual POINT GetSideHandPos();
+    // Called once a card in a hand or on the table stands in its place, before it shows: the card
+    // layer draws no mark.
+    virtual void PlaceMark(POINT at);
+
     // A card id of the decks.
     static bool IsCardId(int id) { return id >= 0 && id < kCardIdCount; }
     // The main sprite's six input codes go to "MainGame" as the view events; nothing without it.

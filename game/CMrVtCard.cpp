@@ -230,76 +230,12 @@ void CMrVtCard::PlaceMarkOnSideCard(POINT at)
 
 void CMrVtCard::Refresh()
 {
-    SpriteObject* main = GetMainSprite();
-    if (main == nullptr) {
+    CCardSprite::Refresh();
+    const int state = GetCardState();
+    const bool drawn = state == kStateDealing || state == kStateInHand || state == kStateOnTable;
+    if (!drawn || GetMainSprite() == nullptr) {
         return;
     }
-    SetAlpha(1.0);
-    main->SetAngle(0);
-    main->SetKeyColour(static_cast<int>(kNoMatte));
-    const bool face = IsFaceUp() && IsGameCard(GetCardId());
-    const int frame = face ? GetFaceIndex(GetCardId()) : 0;
-    const int k = GetPositionIndex();
-    const int seat = GetSeat();
-    switch (GetCardState()) {
-    case kStateDealing: {
-        ShowImage(face ? kCardFace50x68 : kCardBack50x68, frame, true);
-        const POINT at = GetDealPos();
-        SetPlace(at);
-        SetPos(at.x, at.y);
-        SetZ(-k);
-        break;
-    }
-    case kStateInHand:
-        if (seat == 0) {
-            ShowImage(face ? BigFace(GetSizeClass()) : BigBack(GetSizeClass()), frame, true);
-            if (face && (IsMarked() || IsHovered())) {
-                SetAlpha(IsMarked() ? 0.7 : 0.9);
-                main->SetKeyColour(kHighlightTint);
-            }
-            main->SetSize(GetBigWidth(), GetBigHeight());
-            const POINT at = GetHandPos();
-            SetPlace(at);
-            SetPos(at.x, at.y);
-            SetZ((100 + k) * 10);
-            if (guard_) {
-                PlaceMarkAtCorner();
-            }
-        } else {
-            main->SetAngle(seat == 1 ? 270 : seat == 4 ? 90 : 0);
-            ShowImage(face ? kCardFace50x68 : kCardBack50x68, frame, true);
-            main->SetSize(GetSmallWidth(), GetSmallHeight());
-            const POINT at = revealed_ ? GetRevealedPos() : GetHandPos();
-            SetPlace(at);
-            SetPos(at.x, at.y);
-            SetZ((100 - k) * 10);
-            if (revealed_ && guard_) {
-                PlaceMarkOnSideCard(at);
-            }
-        }
-        break;
-    case kStateOnTable: {
-        ShowImage(BigFace(GetSizeClass()), GetFaceIndex(GetCardId() < 0 ? 0 : GetCardId()), true);
-        main->SetAlpha(1.0);
-        SetZ(k - seat * 324 + 5240);
-        const POINT at = GetThrowPos();
-        SetPlace(at);
-        // A sliding card is carried by its task and placed when the task ends.
-        if (!IsMoving()) {
-            SetPos(at.x, at.y);
-        }
-        if (guard_) {
-            PlaceMarkAtCorner();
-        }
-        break;
-    }
-    default:
-        Hide();
-        Invalidate();
-        return;
-    }
-    Show();
-    Invalidate();
     if (ImageNumberObject* label = GetGroupLabel()) {
         label->SetValue(0);
         label->Hide();
@@ -309,10 +245,63 @@ void CMrVtCard::Refresh()
             mark->Hide();
         }
     } else if (SpriteObject* mark = GetMarkSprite();
-               mark != nullptr && seat != 0 && GetCardState() == kStateInHand && !revealed_) {
+               mark != nullptr && GetSeat() != 0 && state == kStateInHand && !revealed_) {
         // A hidden side hand does not give its guard card away.
         mark->Hide();
     }
+}
+
+bool CMrVtCard::ShowsFace()
+{
+    return IsFaceUp() && IsGameCard(GetCardId());
+}
+
+void CMrVtCard::ShowCardImage(bool face)
+{
+    const int frame = face ? GetFaceIndex(GetCardId()) : 0;
+    switch (GetCardState()) {
+    case kStateDealing:
+        ShowImage(face ? kCardFace50x68 : kCardBack50x68, frame, true);
+        break;
+    case kStateInHand:
+        if (GetSeat() == 0) {
+            ShowImage(face ? BigFace(GetSizeClass()) : BigBack(GetSizeClass()), frame, true);
+        } else {
+            ShowImage(face ? kCardFace50x68 : kCardBack50x68, frame, true);
+        }
+        break;
+    case kStateOnTable:
+        ShowImage(BigFace(GetSizeClass()), GetFaceIndex(GetCardId() < 0 ? 0 : GetCardId()), true);
+        break;
+    default:
+        break;
+    }
+}
+
+void CMrVtCard::TurnCard(SpriteObject& main)
+{
+    if (GetCardState() == kStateInHand && GetSeat() != 0) {
+        main.SetAngle(GetSeat() == 1 ? 270 : GetSeat() == 4 ? 90 : 0);
+    }
+}
+
+POINT CMrVtCard::GetSideHandPos()
+{
+    return revealed_ ? GetRevealedPos() : GetHandPos();
+}
+
+void CMrVtCard::PlaceMark(POINT at)
+{
+    if (!guard_) {
+        return;
+    }
+    if (GetCardState() == kStateInHand && GetSeat() != 0) {
+        if (revealed_) {
+            PlaceMarkOnSideCard(at);
+        }
+        return;
+    }
+    PlaceMarkAtCorner();
 }
 
 POINT CMrVtCard::GetDealPos()

@@ -60,6 +60,19 @@ public:
     bool IsInputEnabled() const { return inputEnabled_; }
     ImageNumberObject* GetGroupLabel();
 
+protected:
+    // A game card face up.
+    bool ShowsFace() override;
+    // The game's sizes: the big image of the class in the own hand and on the table, the small
+    // one in the other seats and the deal.
+    void ShowCardImage(bool face) override;
+    // 270 degrees on the left seat, 90 on the right.
+    void TurnCard(SpriteObject& main) override;
+    // The revealed layout for a hand laid open.
+    POINT GetSideHandPos() override;
+    // The guard mark where the card is seen.
+    void PlaceMark(POINT at) override;
+
 private:
     static bool IsGameCard(int id) { return id >= 0 && id < kGameCardIds; }
     // The guard mark at the card's lower left corner, just above it.
