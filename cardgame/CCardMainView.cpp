@@ -26,6 +26,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameData.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/shell/ReplayPanel.h"
 #include "platform/Rect.h"
 
@@ -726,54 +727,54 @@ int CCardMainView::OnEvent(EventRecord* record)
     switch (code) {
     case kEventAutoPass:
         return OnPassEvent(record);
-    case 80000002:
-    case 80000003:
+    case GameFrameEvents::kEventWashoutRound:
+    case GameFrameEvents::kEventResetMainGame:
         ArrangeTable();
         return 1;
     case kCmdStart:
         OnStartButton();
         return 1;
-    case 80000011:
+    case GameFrameEvents::kEventEnterReply1:
         RefreshPlayerBoards();
         return 1;
-    case 80000012:
-    case 80000013:
+    case GameFrameEvents::kEventEnterReply2:
+    case GameFrameEvents::kEventEnterReply3:
         RefreshBoards();
         return 1;
-    case 80000014:
+    case GameFrameEvents::kEventUserEntered:
         OnPlayerSeated(record->param1);
         return 1;
-    case 80000015:
+    case GameFrameEvents::kEventLookerOnEntered:
         OnLookerOnEntered(record->param1);
         return 1;
-    case 80000016:
+    case GameFrameEvents::kEventUserLeft:
         OnPlayerUnseated(record->param1);
         return 1;
-    case 80000017:
+    case GameFrameEvents::kEventLookerOnLeft:
         OnLookerOnLeft(record->param1);
         return 1;
-    case 80000018:
+    case GameFrameEvents::kEventRandomTable:
         ArrangeBoards();
         return 1;
-    case 80000020:
+    case GameFrameEvents::kEventTableChanged:
         ArrangeOccupiedBoards();
         return 1;
-    case 80000022:
+    case GameFrameEvents::kEventRankListSorted:
         ShowMatchScores();
         return 1;
-    case 80000030:
+    case GameFrameEvents::kEventMatchSignedUp:
         BindOwnBoard();
         return 1;
-    case 80000052:
+    case GameFrameEvents::kEventMatchResultShown:
         RedrawOwnBoard();
         return 1;
-    case 80000053:
+    case GameFrameEvents::kEventMatchResultCame:
         StopClockTimer();
         return 1;
-    case 80000007:
+    case kEventAnswerCardView:
         AnswerCardView(static_cast<std::int32_t>(record->param1), static_cast<int>(record->param2));
         return 1;
-    case 80000084:
+    case GameFrameEvents::kEventOpenSettings:
         return 1;
     case 80000101:
         OnChangeTable();

@@ -72,6 +72,8 @@ public:
     // The pass a turn gives itself when nothing can beat the last throw.
     static constexpr std::int32_t kEventAutoPass = 80000150;
     static constexpr std::int32_t kEventClockTick = 80000108;
+    // The look-on request box's answer: param1 the asker's user id, param2 1 allow / 0 deny.
+    static constexpr std::int32_t kEventAnswerCardView = 80000007;
 
     CCardMainView();
     ~CCardMainView() override;

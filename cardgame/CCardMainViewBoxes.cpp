@@ -61,8 +61,8 @@ void CCardMainView::OnCardViewAsked(const CardViewAsk& ask)
     if (!box->IsRegistered()) {
         return;
     }
-    const EventRecord allow{GetId(), 80000007, asker->userId, 1};
-    const EventRecord deny{GetId(), 80000007, asker->userId, 0};
+    const EventRecord allow{GetId(), kEventAnswerCardView, asker->userId, 1};
+    const EventRecord deny{GetId(), kEventAnswerCardView, asker->userId, 0};
     std::string picture;
     if (GameFrameLink* frame = app->GetGameFrame()) {
         picture = frame->GetCharacterImage(asker->character, 1);

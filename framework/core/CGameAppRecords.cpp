@@ -18,6 +18,7 @@
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/core/LobbyCommandLine.h"
 #include "framework/core/LobbyLeaveRecord.h"
@@ -47,8 +48,6 @@ constexpr std::int32_t kEventAdvertBar = 80000054;
 constexpr std::int32_t kEventUserList = 80000055;
 
 constexpr std::int32_t kEventUserListAll = 80000056;
-
-constexpr std::int32_t kEventChatText = 80000057;
 
 // The title level of a wire record is at most 15 characters in the player record.
 constexpr std::size_t kTitleChars = 15;
@@ -624,5 +623,5 @@ void CGameApp::PostChatText(const std::string& text)
         return;
     }
     // The side panel reads the text during the call; it stays ours.
-    SendEventTo(subSystem, kEventChatText, ToEventParam(text.c_str()));
+    SendEventTo(subSystem, GameFrameEvents::kEventChatText, ToEventParam(text.c_str()));
 }

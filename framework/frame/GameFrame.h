@@ -5,7 +5,8 @@
 // frame (close, fit, minimise, settings, help, shop), lets the player drag the window by its top
 // bar, and is the client's one place for message boxes, pop-up placement, the player detail box,
 // the fan-out of room events to "MainGame" and "SubSystem", and the boards of the quit rules. The
-// framework core reaches it through GameFrameLink (CGameApp::GetGameFrame).
+// framework core reaches it through GameFrameLink (CGameApp::GetGameFrame). The codes of the
+// events it answers and sends are GameFrameEvents, which the views name too.
 //
 // Depths: frame pieces 100000-100100; information boxes 90000 + 2n and popped-up boxes
 // 90000 + 10n, n the pop-up counter (engine setting 50012); the player detail box 70000; the
@@ -20,6 +21,7 @@
 
 #include "engine/core/EventRecord.h"
 #include "engine/scene/RectObject.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/frame/ShellBoxes.h"
 #include "framework/panel/SidePanelHost.h"
@@ -36,63 +38,8 @@ class SpriteObject;
 struct GamePlayerRecord;
 struct MatchDetailRecord;
 
-class GameFrame : public RectObject, public GameFrameLink, public SidePanelHost {
+class GameFrame : public RectObject, public GameFrameLink, public SidePanelHost, public GameFrameEvents {
 public:
-    // The application events it answers (OnEvent).
-    static constexpr std::int32_t kEventForceQuitOk = 80000008; // param1: the reason (a text block)
-    static constexpr std::int32_t kEventForceQuitCancel = 80000009;
-    static constexpr std::int32_t kEventQuitAnswer = 80000010; // param1 user id, param2 1 agree / 0 refuse
-    static constexpr std::int32_t kEventBuyCharacter = 80000041;
-    static constexpr std::int32_t kEventPlayerHover = 80000047;   // param1 user id, param2 input state
-    static constexpr std::int32_t kEventPlayerUnhover = 80000048; // param1 user id, param2 input state
-    static constexpr std::int32_t kEventDetailEnter = 80000049;
-    static constexpr std::int32_t kEventDetailLeave = 80000050;
-    static constexpr std::int32_t kEventDetailClose = 80000051;
-    static constexpr std::int32_t kEventSettings = 80000086;
-    static constexpr std::int32_t kEventHelp = 80000087;
-    static constexpr std::int32_t kEventShop = 80000088;
-    static constexpr std::int32_t kEventClose = 80000089;
-    static constexpr std::int32_t kEventQuitConfirmed = 80000090;
-    static constexpr std::int32_t kEventCloseWindow = 80000091;
-    static constexpr std::int32_t kEventToggleFit = 80000094;
-    static constexpr std::int32_t kEventMinimise = 80000095;
-    static constexpr std::int32_t kEventDragMove = 80000096;
-    static constexpr std::int32_t kEventBeginDrag = 80000097;
-    static constexpr std::int32_t kEventEndDrag = 80000098;
-    // Events it sends to "MainGame" and "SubSystem".
-    static constexpr std::int32_t kEventResetMainGame = 80000003;
-    static constexpr std::int32_t kEventEnterReply1 = 80000011;
-    static constexpr std::int32_t kEventEnterReply2 = 80000012;
-    static constexpr std::int32_t kEventEnterReply3 = 80000013;
-    static constexpr std::int32_t kEventUserEntered = 80000014; // param1 the player record
-    static constexpr std::int32_t kEventLookerOnEntered = 80000015;
-    static constexpr std::int32_t kEventUserLeft = 80000016;
-    static constexpr std::int32_t kEventLookerOnLeft = 80000017;
-    static constexpr std::int32_t kEventRandomTable = 80000018;
-    static constexpr std::int32_t kEventRefreshUserLists = 80000019;
-    static constexpr std::int32_t kEventTableChanged = 80000020;
-    static constexpr std::int32_t kEventSilverNotice = 80000021; // param1 the body
-    static constexpr std::int32_t kEventSeatNames = 80000062;    // param1 the body
-    static constexpr std::int32_t kEventOpenSettings = 80000084;
-    static constexpr std::int32_t kEventRecharge = 80000104; // param1 the body
-    // The match screens' own events (OnEvent).
-    static constexpr std::int32_t kEventMatchReady = 80000006;  // the start animation has faded: 201221
-    static constexpr std::int32_t kEventWashoutDone = 80000024; // 201161 when a game is going on
-    static constexpr std::int32_t kEventMatchEnd = 80000027;    // from the sequencer; param1 the 40-byte body
-    static constexpr std::int32_t kEventMatchResult = 80000029; // from the sequencer; param1 the 224-byte record
-    static constexpr std::int32_t kEventSignUp = 80000039;
-    static constexpr std::int32_t kEventGiveUp = 80000040;
-    static constexpr std::int32_t kEventMatchTick = 80000045; // the start countdown's second
-    static constexpr std::int32_t kEventAwardPage = 80000099;
-    static constexpr std::int32_t kEventExchangePage = 80000100;
-    // Match events it sends to "MainGame" and "SubSystem".
-    static constexpr std::int32_t kEventWashoutRound = 80000002;  // to "MainGame"
-    static constexpr std::int32_t kEventMatchStarts = 80000025;   // to "SubSystem"
-    static constexpr std::int32_t kEventSignedUpCount = 80000028; // param1 the count
-    static constexpr std::int32_t kEventMatchSignedUp = 80000030;
-    static constexpr std::int32_t kEventMatchResultShown = 80000052; // to "MainGame"
-    static constexpr std::int32_t kEventMatchResultCame = 80000053;  // to "MainGame"
-    static constexpr std::int32_t kEventMatchWelcome = 80000083;     // to "SubSystem"
     // The match records it reads, and how long a board that ends the match stays.
     static constexpr std::size_t kMatchEndBytes = 40;
     static constexpr std::size_t kMatchResultBytes = 224;

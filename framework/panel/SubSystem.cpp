@@ -18,10 +18,12 @@
 #include "framework/core/CGameNotify.h"
 #include "framework/core/ChatText.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/RecordFields.h"
 #include "framework/panel/AdvertBar.h"
 #include "framework/panel/ChatBox.h"
 #include "framework/panel/ChatTextView.h"
+#include "framework/panel/FacePanel.h"
 #include "framework/panel/InputBar.h"
 #include "framework/panel/MatchListBar.h"
 #include "framework/panel/OperateBar.h"
@@ -1100,134 +1102,134 @@ int SubSystem::OnEvent(EventRecord* record)
             (void)app->GetConnection()->Send201230(static_cast<std::int32_t>(p1));
         }
         break;
-    case 80000014:
+    case GameFrameEvents::kEventUserEntered:
         OnUserEntered(player);
         break;
-    case 80000015:
+    case GameFrameEvents::kEventLookerOnEntered:
         OnLookerOnEntered(player);
         break;
-    case 80000016:
+    case GameFrameEvents::kEventUserLeft:
         OnUserLeft(player);
         break;
-    case 80000017:
+    case GameFrameEvents::kEventLookerOnLeft:
         OnLookerOnLeft(player);
         break;
-    case 80000018:
+    case GameFrameEvents::kEventRandomTable:
         OnRandomTableAssigned();
         break;
-    case 80000019:
+    case GameFrameEvents::kEventRefreshUserLists:
         if (UserListBar* bar = GetUserListBar()) {
             bar->Refresh();
         }
         break;
-    case 80000020:
+    case GameFrameEvents::kEventTableChanged:
         OnTableChanged();
         break;
-    case 80000021:
+    case GameFrameEvents::kEventSilverNotice:
         OnSilverNotice(body);
         break;
-    case 80000022:
+    case GameFrameEvents::kEventRankListSorted:
         if (MatchListBar* bar = GetMatchListBar()) {
             bar->RefreshList();
         }
         break;
-    case 80000025:
+    case GameFrameEvents::kEventMatchStarts:
         if (MatchListBar* bar = GetMatchListBar()) {
             bar->StartClock();
         }
         break;
-    case 80000026:
+    case GameFrameEvents::kEventMatchEnded:
         if (MatchListBar* bar = GetMatchListBar()) {
             bar->StopClock();
         }
         break;
-    case 80000028:
+    case GameFrameEvents::kEventSignedUpCount:
         if (MatchListBar* bar = GetMatchListBar()) {
             bar->ShowEnrolledCount(static_cast<int>(p1));
         }
         break;
-    case 80000030:
+    case GameFrameEvents::kEventMatchSignedUp:
         OnMatchSignedUp();
         break;
-    case 80000057:
+    case GameFrameEvents::kEventChatText:
         if (ChatBox* box = GetChatBox()) {
             box->AppendChat(text);
         }
         break;
-    case 80000058:
+    case GameFrameEvents::kEventChatLine:
         ShowChatLine(body);
         break;
-    case 80000059:
+    case GameFrameEvents::kEventPlayerChat:
         ShowPlayerChat(body);
         break;
-    case 80000060:
+    case GameFrameEvents::kEventNoticeText:
         // The address is a heap text handed over with the event; it is ours to free.
         if (AdvertBar* bar = GetAdvertBar(); bar != nullptr && text != nullptr) {
             bar->NavigateTo(std::string(text).c_str());
         }
         FreeEventBlock(p1);
         break;
-    case 80000061:
+    case GameFrameEvents::kEventMemberAmulet:
         OnMemberAmulet(body);
         break;
-    case 80000062:
+    case GameFrameEvents::kEventSeatNames:
         OnSeatNamesChanged(p1);
         break;
-    case 80000066:
+    case GameFrameEvents::kEventLotteryStatus:
         OnLotteryStatus(body);
         break;
-    case 80000067:
+    case GameFrameEvents::kEventLotteryStatus2:
         OnLotteryStatus2(body);
         break;
-    case 80000068:
+    case GameFrameEvents::kEventLotteryDrawn:
         OnLotteryDrawn(body);
         break;
-    case 80000069:
+    case GameFrameEvents::kEventLotteryBroadcast:
         OnLotteryBroadcast(body);
         break;
-    case 80000070:
+    case GameFrameEvents::kEventErrorText:
         OnErrorText(body);
         break;
-    case 80000071:
+    case GameFrameEvents::kEventTaskRewardFailed:
         OnTaskRewardFailed(body);
         break;
-    case 80000072:
+    case GameFrameEvents::kEventRoomNotice:
         AppendNotice(text);
         break;
-    case 80000073:
+    case FacePanel::kLeftChoice:
         PutInputText(text, p2, 0);
         break;
-    case 80000074:
+    case FacePanel::kRightChoice:
         PutInputText(text, p2, 1);
         break;
-    case 80000076:
+    case InputBar::kSubmit:
         // The input box's submit hands its text over on the heap.
         SendChat(text);
         FreeEventBlock(p1);
         break;
-    case 80000075:
+    case InputBar::kSendPressed:
         if (InputBar* bar = GetInputBar()) {
             bar->SubmitInput();
         }
         break;
-    case 80000077:
+    case InputBar::kQuickChatPressed:
         if (InputBar* bar = GetInputBar()) {
             bar->ToggleQuickChat();
         }
         break;
-    case 80000078:
+    case InputBar::kPhraseChosen:
         SendChat(text);
         if (auto* menu = EventParamAs<BaseObject>(p2)) {
             menu->Hide();
             menu->Invalidate();
         }
         break;
-    case 80000083:
+    case GameFrameEvents::kEventMatchWelcome:
         if (ChatBox* box = GetChatBox()) {
             box->ClearText();
         }
         break;
-    case 80000104:
+    case GameFrameEvents::kEventRecharge:
         OnRechargeNotice(body);
         break;
     default:
