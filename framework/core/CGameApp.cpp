@@ -16,6 +16,7 @@
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/core/LobbyCommandLine.h"
 #include "framework/core/LobbyLeaveRecord.h"
@@ -43,8 +44,6 @@
 namespace {
 
 CGameApp* g_currentApp = nullptr;
-
-constexpr std::int32_t kEventRankListSorted = 80000022;
 
 constexpr const char* kTextConnecting =
     "\xD5\xFD\xD4\xDA\xC1\xAC\xBD\xD3\xD3\xCE\xCF\xB7\xB7\xFE\xCE\xF1\xC6\xF7......"; // 正在连接游戏服务器......
@@ -172,8 +171,8 @@ int CGameApp::SortRankList()
     for (std::size_t i = 0; i < keyed.size(); ++i) {
         entries[i] = keyed[i].second;
     }
-    SendEventTo(GetSubSystem(), kEventRankListSorted, 0);
-    return SendEventTo(GetMainGame(), kEventRankListSorted, 0);
+    SendEventTo(GetSubSystem(), GameFrameEvents::kEventRankListSorted, 0);
+    return SendEventTo(GetMainGame(), GameFrameEvents::kEventRankListSorted, 0);
 }
 
 int CGameApp::InitInstance()

@@ -12,6 +12,7 @@
 #include "framework/core/ChatText.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/core/GameWiveRavudu.h"
 #include "framework/core/RecordFields.h"
@@ -83,17 +84,6 @@ constexpr const char* kTextGameTimeout =
 constexpr const char* kTextSignUpFailed = "\xB1\xA8\xC3\xFB\xCA\xA7\xB0\xDC,\xC7\xEB\xD6\xD8\xCA\xD4!";
 // 退赛失败,请重试!
 constexpr const char* kTextGiveUpFailed = "\xCD\xCB\xC8\xFC\xCA\xA7\xB0\xDC,\xC7\xEB\xD6\xD8\xCA\xD4!";
-
-constexpr std::int32_t kEventMatchEnded = 80000026;
-constexpr std::int32_t kEventSignUpCount = 80000028;
-constexpr std::int32_t kEventSystemNotice = 80000058;
-constexpr std::int32_t kEventChatText = 80000059;
-constexpr std::int32_t kEventNoticeText = 80000060;
-constexpr std::int32_t kEventMemberAmulet = 80000061;
-constexpr std::int32_t kEventTableText = 80000063;
-constexpr std::int32_t kEventSeatState = 80000064;
-constexpr std::int32_t kEventMembership = 80000065;
-constexpr std::int32_t kEventLottery = 80000066; // 80000066-80000071: 214100-214103, 60031, 214110
 
 constexpr UINT kLobbyPost = WM_APP + 4359;
 constexpr std::int32_t kPlayerCallColour = 32768;
@@ -280,7 +270,7 @@ int CGameNotify::OnNoticeText(const std::uint8_t* body, std::size_t length)
     app_.SetNoticeText(BodyView(body, length).Text(32, kNoticeChars + 1));
     if (BaseObject* subSystem = app_.GetSubSystem()) {
         // The side panel owns the copy from here on.
-        SendTo(subSystem, kEventNoticeText, NewEventText(app_.GetNoticeText()));
+        SendTo(subSystem, GameFrameEvents::kEventNoticeText, NewEventText(app_.GetNoticeText()));
     }
     return 1;
 }
@@ -288,7 +278,7 @@ int CGameNotify::OnNoticeText(const std::uint8_t* body, std::size_t length)
 int CGameNotify::OnSystemNotice(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    SendTo(app_.GetSubSystem(), kEventSystemNotice, BodyParam(body));
+    SendTo(app_.GetSubSystem(), GameFrameEvents::kEventChatLine, BodyParam(body));
     return 1;
 }
 
@@ -463,7 +453,7 @@ int CGameNotify::OnChatText(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
     if (!app_.IsChatQuiet()) {
-        SendTo(app_.GetSubSystem(), kEventChatText, BodyParam(body));
+        SendTo(app_.GetSubSystem(), GameFrameEvents::kEventPlayerChat, BodyParam(body));
     }
     return 1;
 }
@@ -498,8 +488,8 @@ int CGameNotify::OnIdleRoundsWarning(const std::uint8_t* body, std::size_t lengt
 int CGameNotify::OnNotify211900(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    SendTo(app_.GetSubSystem(), kEventMemberAmulet, BodyParam(body));
-    SendTo(app_.GetMainGame(), kEventMemberAmulet, BodyParam(body));
+    SendTo(app_.GetSubSystem(), GameFrameEvents::kEventMemberAmulet, BodyParam(body));
+    SendTo(app_.GetMainGame(), GameFrameEvents::kEventMemberAmulet, BodyParam(body));
     return 1;
 }
 
@@ -511,7 +501,7 @@ int CGameNotify::OnNotify211910(const std::uint8_t* body, std::size_t length)
 int CGameNotify::OnNotify211920(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    SendTo(app_.GetMainGame(), kEventTableText, BodyParam(body));
+    SendTo(app_.GetMainGame(), GameFrameEvents::kEventTableText, BodyParam(body));
     return 1;
 }
 
@@ -658,7 +648,7 @@ int CGameNotify::OnNotify211241(const std::uint8_t* body, std::size_t length)
 int CGameNotify::OnNotify211190(const std::uint8_t* body, std::size_t length)
 {
     app_.SetMatchKind(600);
-    SendTo(app_.GetSubSystem(), kEventMatchEnded, 0);
+    SendTo(app_.GetSubSystem(), GameFrameEvents::kEventMatchEnded, 0);
     ToFrame(&GameFrameLink::ScheduleMatchEnd, body, length);
     return 1;
 }
@@ -741,8 +731,8 @@ int CGameNotify::OnNotify211242(const std::uint8_t* body, std::size_t length)
         ZekLog("211242 of %zu bytes is short; dropped", length);
         return 0;
     }
-    SendTo(app_.GetMainGame(), kEventSignUpCount, view.Int(8));
-    SendTo(app_.GetSubSystem(), kEventSignUpCount, view.Int(8));
+    SendTo(app_.GetMainGame(), GameFrameEvents::kEventSignedUpCount, view.Int(8));
+    SendTo(app_.GetSubSystem(), GameFrameEvents::kEventSignedUpCount, view.Int(8));
     return 1;
 }
 
@@ -793,7 +783,7 @@ int CGameNotify::OnNotify211430(const std::uint8_t* body, std::size_t length)
     if (!app_.OnNotify211430(body, length)) {
         return 0;
     }
-    ToMainGameThenSubSystem(kEventSeatState, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventSeatState, body);
     return 1;
 }
 
@@ -802,48 +792,48 @@ int CGameNotify::OnNotify211440(const std::uint8_t* body, std::size_t length)
     if (!app_.OnNotify211440(body, length)) {
         return 0;
     }
-    ToMainGameThenSubSystem(kEventMembership, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventMembership, body);
     return 1;
 }
 
 int CGameNotify::OnNotify214100(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    ToMainGameThenSubSystem(kEventLottery, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventLotteryStatus, body);
     return 1;
 }
 
 int CGameNotify::OnNotify214101(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    ToMainGameThenSubSystem(kEventLottery + 1, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventLotteryStatus2, body);
     return 1;
 }
 
 int CGameNotify::OnNotify214102(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    ToMainGameThenSubSystem(kEventLottery + 2, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventLotteryDrawn, body);
     return 1;
 }
 
 int CGameNotify::OnNotify214103(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    ToMainGameThenSubSystem(kEventLottery + 3, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventLotteryBroadcast, body);
     return 1;
 }
 
 int CGameNotify::OnErrorText(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    ToMainGameThenSubSystem(kEventLottery + 4, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventErrorText, body);
     return 1;
 }
 
 int CGameNotify::OnNotify214110(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    ToMainGameThenSubSystem(kEventLottery + 5, body);
+    ToMainGameThenSubSystem(GameFrameEvents::kEventTaskRewardFailed, body);
     return 1;
 }

@@ -17,6 +17,7 @@
 #include "framework/core/CGameView.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/core/LobbyMatchStartupRecord.h"
 #include "framework/core/LobbyMessages.h"
@@ -38,7 +39,6 @@
 
 namespace {
 
-constexpr std::int32_t kEventRoomNotice = 80000072; // to "SubSystem": param1 the notice text
 constexpr int kConnectionLostSeconds = 30;
 constexpr int kConnectionLostStyle = 0x31;
 constexpr int kBoxSeconds = 5;
@@ -587,7 +587,7 @@ void CGameFrameWnd::OnNoticeDownloaded(NoticeRequest* request)
     }
     GameFrame* frame = GetGameFrame();
     if (BaseObject* panel = frame != nullptr ? frame->GetSubSystem() : nullptr) {
-        EventRecord event{panel->GetId(), kEventRoomNotice, ToEventParam(text.c_str()), 0};
+        EventRecord event{panel->GetId(), GameFrameEvents::kEventRoomNotice, ToEventParam(text.c_str()), 0};
         panel->OnEvent(&event);
     }
 }

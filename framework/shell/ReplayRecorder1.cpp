@@ -6,13 +6,7 @@
 #include "engine/scene/BaseObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameData.h"
-
-namespace {
-
-// The table view's reset, as the root object sends it.
-constexpr std::int32_t kEventResetMainGame = 80000003;
-
-} // namespace
+#include "framework/core/GameFrameEvents.h"
 
 void ReplayRecorder1::StartRecording()
 {
@@ -60,7 +54,7 @@ void ReplayRecorder1::BeginPlayback()
         return;
     }
     if (BaseObject* view = app->GetMainGame()) {
-        EventRecord reset{0, kEventResetMainGame, 0, 0};
+        EventRecord reset{0, GameFrameEvents::kEventResetMainGame, 0, 0};
         view->OnEvent(&reset);
     }
 }
