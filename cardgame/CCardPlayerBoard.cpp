@@ -16,6 +16,7 @@
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GameFrameLink.h"
 #include "platform/Rect.h"
 
@@ -46,8 +47,10 @@ struct PlateInput {
 constexpr PlateInput kPlateInputs[] = {
     {VELORIN_EVENT_MOUSE_ENTER, CCardPlayerBoard::kEventPlateEnter, false},
     {VELORIN_EVENT_MOUSE_LEAVE, CCardPlayerBoard::kEventPlateLeave, false},
-    {VELORIN_EVENT_LBUTTON_DOWN, CCardPlayerBoard::kEventShowDetail, true},
-    {VELORIN_EVENT_RBUTTON_DOWN, CCardPlayerBoard::kEventDetailLeft, true},
+    // A press on the plate, sent to the root object with the player's user id: the left button shows
+    // the player's detail box, the right one lets it fade.
+    {VELORIN_EVENT_LBUTTON_DOWN, GameFrameEvents::kEventPlayerHover, true},
+    {VELORIN_EVENT_RBUTTON_DOWN, GameFrameEvents::kEventPlayerUnhover, true},
 };
 
 // The name of the record, which need not end inside its field.

@@ -29,10 +29,6 @@ public:
     // The plate's pointer enter and leave, sent to the board itself.
     static constexpr std::int32_t kEventPlateEnter = 80000001;
     static constexpr std::int32_t kEventPlateLeave = 80000002;
-    // A press on the plate, sent to the root object with the player's user id: the left button shows
-    // the player's detail box, the right one lets it fade.
-    static constexpr std::int32_t kEventShowDetail = 80000047;
-    static constexpr std::int32_t kEventDetailLeft = 80000048;
     // The avatar's size.
     static constexpr int kAvatarWidth = 135;
     static constexpr int kAvatarHeight = 270;

@@ -11,6 +11,7 @@
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "tests/cardgame/CardScene.h"
 
@@ -176,8 +177,8 @@ TEST_F(CCardPlayerBoardTest, BindingAChairShowsTheBoardAndHandsPlatePressesToThe
     const POINT at = At(board);
     Press(at.x, at.y, false);
     Press(at.x, at.y, true);
-    const auto shows = root->Of(CCardPlayerBoard::kEventShowDetail);
-    const auto lefts = root->Of(CCardPlayerBoard::kEventDetailLeft);
+    const auto shows = root->Of(GameFrameEvents::kEventPlayerHover);
+    const auto lefts = root->Of(GameFrameEvents::kEventPlayerUnhover);
     ASSERT_EQ(shows.size(), 1u);
     ASSERT_EQ(lefts.size(), 1u);
     EXPECT_EQ(shows[0].param1, 4321);
@@ -227,7 +228,7 @@ TEST_F(CCardPlayerBoardTest, ClearingTheChairDropsOnlyTheEnterSubscriptionAndBin
     scene.Scene().NextUpdate();
     const POINT at = At(board);
     Press(at.x, at.y, false);
-    const auto shows = root->Of(CCardPlayerBoard::kEventShowDetail);
+    const auto shows = root->Of(GameFrameEvents::kEventPlayerHover);
     ASSERT_EQ(shows.size(), 1u);
     EXPECT_EQ(shows[0].param1, 777);
     EXPECT_NE(plate->FindSubscription(VELORIN_EVENT_MOUSE_ENTER), nullptr);
