@@ -1,3 +1,5 @@
+// SubSystem: the creation of the bars, the bars by name, the layout, the start, the system buttons,
+// the chat, the room events, the server's notices and the routing of the panel's events.
 #include "framework/panel/SubSystem.h"
 
 #include <algorithm>
@@ -254,6 +256,8 @@ int Whole(double v)
 
 } // namespace
 
+// --- Creation of the bars ---
+
 template <class T> T* SubSystem::AddBar()
 {
     auto owned = std::make_unique<T>();
@@ -283,26 +287,6 @@ int SubSystem::OnCreate()
     CreateChatBox();
     CreateInputBar();
     return 0;
-}
-
-CanvasObject* SubSystem::GetBarsFrame()
-{
-    return FindPart<CanvasObject>(*this, barsFrameId_);
-}
-
-UserListBar* SubSystem::GetUserListBar()
-{
-    return dynamic_cast<UserListBar*>(FindObject(kUserListBarName));
-}
-
-AdvertBar* SubSystem::GetAdvertBar()
-{
-    return dynamic_cast<AdvertBar*>(FindObject(kAdvertBarName));
-}
-
-MatchListBar* SubSystem::GetMatchListBar()
-{
-    return dynamic_cast<MatchListBar*>(FindObject(kMatchListBarName));
 }
 
 void SubSystem::CreateAdvertBar()
@@ -345,11 +329,6 @@ void SubSystem::CreateUserListBar()
     }
     bar->AddColumn(5, 80, kColumnWatched);
     bar->Layout();
-}
-
-InputBar* SubSystem::GetInputBar()
-{
-    return dynamic_cast<InputBar*>(FindObject(kInputBarName));
 }
 
 void SubSystem::CreateInputBar()
@@ -412,14 +391,39 @@ void SubSystem::AddQuickChatPhrases()
     }
 }
 
-void SubSystem::ToggleDepositMenu()
+// --- The bars by name ---
+
+CanvasObject* SubSystem::GetBarsFrame()
 {
-    if (InputBar* bar = GetInputBar()) {
-        bar->ShowDepositMenu(1);
-        bar->LoadFixDeposit();
-        bar->FillDepositMenu();
-    }
+    return FindPart<CanvasObject>(*this, barsFrameId_);
 }
+
+UserListBar* SubSystem::GetUserListBar()
+{
+    return dynamic_cast<UserListBar*>(FindObject(kUserListBarName));
+}
+
+AdvertBar* SubSystem::GetAdvertBar()
+{
+    return dynamic_cast<AdvertBar*>(FindObject(kAdvertBarName));
+}
+
+MatchListBar* SubSystem::GetMatchListBar()
+{
+    return dynamic_cast<MatchListBar*>(FindObject(kMatchListBarName));
+}
+
+InputBar* SubSystem::GetInputBar()
+{
+    return dynamic_cast<InputBar*>(FindObject(kInputBarName));
+}
+
+ChatBox* SubSystem::GetChatBox()
+{
+    return dynamic_cast<ChatBox*>(FindObject(kChatBoxName));
+}
+
+// --- Layout ---
 
 int SubSystem::ImageHeight(const char* name)
 {
@@ -569,6 +573,8 @@ void SubSystem::LayoutInputBar(const RECT& rect)
     }
 }
 
+// --- Start ---
+
 void SubSystem::Start()
 {
     if (MatchListBar* bar = GetMatchListBar()) {
@@ -606,10 +612,7 @@ void SubSystem::StartMatchClock()
     }
 }
 
-ChatBox* SubSystem::GetChatBox()
-{
-    return dynamic_cast<ChatBox*>(FindObject(kChatBoxName));
-}
+// --- System buttons ---
 
 void SubSystem::ClearChat()
 {
@@ -683,6 +686,17 @@ void SubSystem::OpenAdvicePage()
         (void)app->OpenUrlInLobby(url, 1);
     }
 }
+
+void SubSystem::ToggleDepositMenu()
+{
+    if (InputBar* bar = GetInputBar()) {
+        bar->ShowDepositMenu(1);
+        bar->LoadFixDeposit();
+        bar->FillDepositMenu();
+    }
+}
+
+// --- Chat ---
 
 void SubSystem::PutInputText(const char* text, EventParam ignored, int toInput)
 {
@@ -819,6 +833,8 @@ void SubSystem::OnMemberAmulet(const std::uint8_t* record)
     }
 }
 
+// --- Room events ---
+
 bool SubSystem::SeatedInRandomRoom()
 {
     CGameApp* app = GetApp();
@@ -906,6 +922,8 @@ void SubSystem::OnTableChanged()
     app->PostChatText(FormatText(kTableChanged, app->GetTableId() + 1));
     ClearHistory();
 }
+
+// --- The server's notices ---
 
 void SubSystem::OnSilverNotice(const std::uint8_t* record)
 {
@@ -1070,6 +1088,8 @@ void SubSystem::OnTaskRewardFailed(const std::uint8_t* record)
     }
     app->PostChatText(FormatText(kTaskFailed, view.Text(8, 24).c_str()));
 }
+
+// --- Event routing ---
 
 int SubSystem::OnEvent(EventRecord* record)
 {

@@ -43,6 +43,7 @@ public:
     SubSystem() = default;
     ~SubSystem() override = default;
 
+    // --- Engine hooks ---
     // Creates the bars.
     int OnCreate() override;
     // Dispatches the panel's events; always 1.
@@ -52,19 +53,25 @@ public:
     // The bars' first drawing, the welcome line and the notice download.
     void Start() override;
 
+    // --- Virtual operations, in slot order ---
     virtual void Reserved() {}
+    // The match list's clock.
     virtual void StartMatchClock();
+    // The system buttons.
     virtual void ClearChat();
     virtual void SaveScreenshot();
     virtual void OpenAdvicePage();
     virtual void ToggleFacePanel();
+    // The chat.
     virtual void PutInputText(const char* text, EventParam ignored, int toInput);
     virtual void SendChat(const char* text);
     // The records come with their length (the event's param2); a short one shows nothing.
     virtual void ShowChatLine(const std::uint8_t* record);
     virtual void ShowPlayerChat(const std::uint8_t* record);
     virtual void AppendNotice(const char* text);
+    // A match's sign-up.
     virtual void OnMatchSignedUp() {}
+    // The creation of the bars and their heights.
     virtual void CreateAdvertBar();
     virtual void CreateOperateBar();
     virtual void CreateUserListBar();
@@ -79,8 +86,10 @@ public:
     virtual int GetChatBoxHeight();
     virtual int GetInputBarHeight();
     virtual void AddQuickChatPhrases();
+    // The safe-box button's menu.
     virtual void ToggleDepositMenu();
     virtual void CreateDepositMenu();
+    // The server's notices and the room events.
     virtual void OnMemberAmulet(const std::uint8_t* record);
     virtual void OnSeatNamesChanged(EventParam value) { (void)value; }
     virtual void OnUserEntered(GamePlayerRecord* player);
@@ -100,6 +109,7 @@ public:
     virtual void OnErrorText(const std::uint8_t* record);
     virtual void OnTaskRewardFailed(const std::uint8_t* record);
 
+    // --- The bars by name ---
     // The frame drawn behind the advert bar and the user list; null in a match.
     CanvasObject* GetBarsFrame();
     UserListBar* GetUserListBar();
@@ -107,6 +117,8 @@ public:
     InputBar* GetInputBar();
     AdvertBar* GetAdvertBar();
     MatchListBar* GetMatchListBar();
+
+    // --- The system buttons' helpers ---
     // The file stem of a screenshot taken at that local time.
     std::string ScreenshotStem(const std::tm& when);
     // The address of the platform's advice page for this game.
