@@ -21,7 +21,7 @@ const std::vector<Layer>& Layers()
         {"platform/", {"platform/"}, {}},
         {"net/", {"net/", "platform/"}, {"openssl/", "zlib.h"}},
         {"engine/core/", {"engine/core/", "platform/"}, {"zlib.h"}},
-        {"engine/render/", {"engine/render/", "engine/core/", "platform/"}, {"zlib.h", "immintrin.h"}},
+        {"engine/render/", {"engine/render/", "engine/core/", "platform/"}, {"zlib.h", "libdeflate.h", "immintrin.h"}},
         {"engine/scene/", {"engine/scene/", "engine/render/", "engine/core/", "platform/"}, {}},
         {"engine/controls/", {"engine/", "platform/"}, {}},
         {"framework/core/", {"framework/core/", "engine/", "net/", "platform/"}, {}},

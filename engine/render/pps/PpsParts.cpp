@@ -1,9 +1,11 @@
 #include "engine/render/pps/PpsParts.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "engine/render/pps/ImageFlags.h"
 #include "engine/render/pps/PpsFormat.h"
@@ -155,9 +157,15 @@ bool PpsInflatePart(const std::uint8_t* part, std::size_t partSize, std::uint8_t
     if (part == nullptr || partSize == 0 || plane == nullptr || planeSize == 0) {
         return false;
     }
-    uLongf produced = static_cast<uLongf>(planeSize);
-    const int rc = uncompress(plane, &produced, part, static_cast<uLong>(partSize));
-    return rc == Z_OK && produced == planeSize;
+    // libdeflate inflates a whole buffer two to three times as fast as zlib's streaming inflate, and
+    // the start decodes a hundred pictures. One decompressor a thread: it is not shared.
+    thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (inflater == nullptr) {
+        return false;
+    }
+    // Without a place for the size, a part that inflates to fewer bytes than the plane fails.
+    return libdeflate_zlib_decompress(inflater.get(), part, partSize, plane, planeSize, nullptr) == LIBDEFLATE_SUCCESS;
 }
 
 std::optional<std::vector<std::uint8_t>> PpsEncodeBestPart(const std::uint8_t* plane, std::size_t byteCount,
