@@ -100,7 +100,7 @@ void FillRecord(platform::DecodedImage& decoded, ImageRecord* out)
     }
     out->flags = flags;
     out->dataSize = static_cast<std::uint32_t>(decoded.pixels.size());
-    out->pixels = std::make_unique<std::uint8_t[]>(decoded.pixels.size());
+    out->pixels = std::make_unique_for_overwrite<std::uint8_t[]>(decoded.pixels.size());
     std::memcpy(out->pixels.get(), decoded.pixels.data(), decoded.pixels.size());
 }
 

@@ -96,7 +96,7 @@ void CopyImageRecord(const ImageRecord* source, ImageRecord* destination, bool w
         std::memcpy(destination->palette.get(), source->palette.get(), kPaletteBytes);
     }
     if (withPixels && source->pixels) {
-        destination->pixels = std::make_unique<std::uint8_t[]>(source->dataSize);
+        destination->pixels = std::make_unique_for_overwrite<std::uint8_t[]>(source->dataSize);
         std::memcpy(destination->pixels.get(), source->pixels.get(), source->dataSize);
         destination->dataSize = source->dataSize;
     }

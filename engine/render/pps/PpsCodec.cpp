@@ -346,17 +346,18 @@ bool PpsDecodeFrame(const std::uint8_t* parts, const std::uint8_t* previous, std
             return false;
         }
     } else if (eightBit) {
-        std::vector<std::uint8_t> indexPlane(pixels);
-        std::vector<std::uint8_t> alphaPlane(pixels);
-        if (!DecodeColour(colour, fh.colourSize, indexPlane.data(), pixels, fh, codec) ||
-            !DecodeAlpha(alpha, fh.alphaSize, alphaPlane.data(), pixels, codec)) {
+        // The planes are decoded whole or the frame fails: they need no zeroing first.
+        const auto indexPlane = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
+        const auto alphaPlane = std::make_unique_for_overwrite<std::uint8_t[]>(pixels);
+        if (!DecodeColour(colour, fh.colourSize, indexPlane.get(), pixels, fh, codec) ||
+            !DecodeAlpha(alpha, fh.alphaSize, alphaPlane.get(), pixels, codec)) {
             return false;
         }
-        MergeAlphaPlane(indexPlane.data(), alphaPlane.data(), frame, pixels, 8);
+        MergeAlphaPlane(indexPlane.get(), alphaPlane.get(), frame, pixels, 8);
     } else {
-        std::vector<std::uint8_t> colourPlane(pixels * 3);
+        const auto colourPlane = std::make_unique_for_overwrite<std::uint8_t[]>(pixels * 3);
         std::vector<std::uint8_t> alphaPlane(pixels, 0xFF);
-        if (!DecodeColour(colour, fh.colourSize, colourPlane.data(), colourPlane.size(), fh, codec)) {
+        if (!DecodeColour(colour, fh.colourSize, colourPlane.get(), pixels * 3, fh, codec)) {
             return false;
         }
         if (hasAlpha) {
@@ -368,7 +369,7 @@ bool PpsDecodeFrame(const std::uint8_t* parts, const std::uint8_t* previous, std
         } else {
             keepAlpha = true;
         }
-        MergeAlphaPlane(colourPlane.data(), alphaPlane.data(), frame, pixels, 32);
+        MergeAlphaPlane(colourPlane.get(), alphaPlane.data(), frame, pixels, 32);
     }
 
     if ((fh.flags & kPpsFrameDelta) == 0 || previous == nullptr) {
@@ -453,7 +454,8 @@ std::uint32_t PpsDecode(const std::uint8_t* file, std::size_t size, ImageRecord&
     if ((header.flags & kImageAnimated) != 0) {
         out.delays = std::make_unique<std::uint32_t[]>(FrameCountOrOne(out));
     }
-    out.pixels = std::make_unique<std::uint8_t[]>(decodedSize);
+    // Not zeroed: every frame below is decoded whole into its place, or the image is dropped.
+    out.pixels = std::make_unique_for_overwrite<std::uint8_t[]>(decodedSize);
 
     const std::uint8_t* previous = nullptr;
     for (std::uint32_t i = 0; i < header.frameCount; ++i) {
