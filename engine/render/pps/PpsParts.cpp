@@ -158,8 +158,10 @@ bool PpsInflatePart(const std::uint8_t* part, std::size_t partSize, std::uint8_t
         return false;
     }
     // libdeflate inflates a whole buffer two to three times as fast as zlib's streaming inflate, and
-    // the start decodes a hundred pictures. One decompressor a thread: it is not shared.
-    thread_local const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
+    // the start decodes a hundred pictures. A decompressor is a plain allocation, made for each part:
+    // one kept per thread would register its destructor under the loader's lock, which the sound
+    // thread holds while it opens its libraries at start, and the first picture would wait for it.
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> inflater(
         libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
     if (inflater == nullptr) {
         return false;
