@@ -93,6 +93,7 @@ CGameApp::CGameApp(std::string appName, int defaultPort, int versionMajor, int v
 
 CGameApp::~CGameApp()
 {
+    JoinFontCheck();
     StopCommThread();
     JoinPageOpeners();
     FreeSignRequests();
@@ -179,7 +180,8 @@ int CGameApp::InitInstance()
 {
     ZekLogInit("Game", 0xA001D);
     ZekLogSetFolder(platform::NativePath(GetLogFolder()));
-    ReportMissingFonts();
+    JoinFontCheck();
+    fontCheck_ = std::thread(&CGameApp::ReportMissingFonts);
     if (!ParseCommandLine()) {
         return 0;
     }
@@ -203,8 +205,17 @@ void CGameApp::ReportMissingFonts()
     std::fprintf(stderr, "mrvt: %s\n", text.c_str());
 }
 
+void CGameApp::JoinFontCheck()
+{
+    if (fontCheck_.joinable()) {
+        fontCheck_.join();
+    }
+}
+
 int CGameApp::ExitInstance()
 {
+    // Its note goes to the log, which ends here.
+    JoinFontCheck();
     ZekLogTerm();
     StopCommThread();
     JoinPageOpeners();

@@ -485,6 +485,7 @@ private:
     // Without fonts that draw Chinese every text is blank: the log and standard error say which
     // faces lack one and the packages that bring them.
     static void ReportMissingFonts();
+    void JoinFontCheck();
 
     bool IsBadSeat(int seat) const { return seat < 0 || seat >= kMaxSeats; }
     void ApplySilverOrScore(int seat, int which, std::int32_t value);
@@ -547,6 +548,10 @@ private:
         std::shared_ptr<std::atomic<bool>> done;
     };
     std::vector<PageOpener> pageOpeners_;
+    // The font check runs while the window system starts: fontconfig's first read of its
+    // configuration is a tenth of the way to the first frame, and the glyph source it warms up is
+    // the one the first frame's texts use (it takes its own lock).
+    std::thread fontCheck_;
     GameFrameLink* gameFrame_ = nullptr;
     HWND mainWindow_ = 0;
 
