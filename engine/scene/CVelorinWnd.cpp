@@ -131,6 +131,9 @@ UINT CVelorinWnd::StartEngine(std::unique_ptr<RectObject> root, std::unique_ptr<
     Load(core_, std::move(input), true);
 
     if (objectModule != nullptr && paintModule != nullptr) {
+        // The root's creation and layout redraw the scene as they go: the window's first frame is
+        // built once, when they are done.
+        const ObjectModule::FrameHold hold(objectModule);
         paintModule->Resize(clientWidth_, clientHeight_);
         objectModule->SetViewCentre(clientWidth_ / 2, clientHeight_ / 2);
         objectModule->SetViewSize(clientWidth_, clientHeight_);
@@ -159,6 +162,8 @@ void CVelorinWnd::OnResize()
     if (objects == nullptr) {
         return;
     }
+    // As at the start: the new layout is drawn once, not at each of its steps.
+    const ObjectModule::FrameHold hold(objects);
     objects->SetViewCentre(clientWidth_ / 2, clientHeight_ / 2);
     objects->SetViewSize(clientWidth_, clientHeight_);
     if (RectObject* root = GetRootObject()) {

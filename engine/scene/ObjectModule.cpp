@@ -597,9 +597,23 @@ void ObjectModule::RebuildDrawList()
     }
 }
 
+ObjectModule::FrameHold::FrameHold(ObjectModule* module) : module_(module)
+{
+    if (module_ != nullptr) {
+        ++module_->frameHolds_;
+    }
+}
+
+ObjectModule::FrameHold::~FrameHold()
+{
+    if (module_ != nullptr && --module_->frameHolds_ == 0) {
+        module_->BuildDisplayList();
+    }
+}
+
 void ObjectModule::BuildDisplayList()
 {
-    if (dirty_.IsEmpty()) {
+    if (dirty_.IsEmpty() || frameHolds_ > 0) {
         return;
     }
     // While the window is minimised nothing is painted; the dirty areas wait for the restore.

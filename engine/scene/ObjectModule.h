@@ -112,8 +112,21 @@ public:
     virtual BaseObject* GetObject(int id);
     virtual void SetViewSize(int width, int height);
     virtual void SetViewCentre(int x, int y);
-    // Dirties the whole view and builds a frame at once.
+    // Dirties the whole view and builds a frame at once (under a FrameHold, when it ends).
     virtual void RedrawAll();
+    // While one is alive no frame is built: the dirty areas gather, and the last hold to end builds
+    // one frame of them all. A window's first layout redraws the scene at every step it takes;
+    // held, the scene is drawn once. A null module holds nothing.
+    class FrameHold {
+    public:
+        explicit FrameHold(ObjectModule* module);
+        ~FrameHold();
+        FrameHold(const FrameHold&) = delete;
+        FrameHold& operator=(const FrameHold&) = delete;
+
+    private:
+        ObjectModule* module_;
+    };
     // The greatest z of the objects of a layer, never below 0.
     virtual double GetTopZ(unsigned layer);
     virtual int GetDrawIndex(int id);
@@ -211,6 +224,7 @@ private:
     std::vector<DrawnObject> touching_; // the objects of the frame being built, in draw order
     std::vector<std::unique_ptr<BaseObject>> retired_;
     int dispatchDepth_ = 0;
+    int frameHolds_ = 0;
     std::uint64_t deletions_ = 0; // counts deletions, so that a walk knows when to look again
     std::uint64_t framesBuilt_ = 0;
     TextRenderer textRenderer_;

@@ -177,6 +177,28 @@ TEST_F(CVelorinWndTest, ResizingRebuildsTheViewOnlyForANewNonZeroSize)
     EXPECT_EQ(view, (RECT{0, 0, 640, 480}));
 }
 
+// A root whose layout redraws the scene at each of its steps, as the game's views do.
+class RedrawingRoot : public RectObject {
+public:
+    void Layout() override
+    {
+        RedrawAll();
+        RedrawAll();
+    }
+};
+
+TEST_F(CVelorinWndTest, TheFirstLayoutAndEachNewSizeAreDrawnOnceThoughTheyRedrawAsTheyGo)
+{
+    window_->StartEngine(std::make_unique<RedrawingRoot>(), nullptr);
+    EXPECT_EQ(Objects().FramesBuilt(), 1u) << "the start drew the scene more than once";
+    EXPECT_EQ(Host().Picture().Width(), 320);
+    SendMessage(hwnd(), WM_SIZE, SIZE_RESTORED, MAKELPARAM(400, 300));
+    EXPECT_EQ(Objects().FramesBuilt(), 2u) << "a new size drew the scene more than once";
+    // Outside a layout a redraw is built at once, as before.
+    Objects().RedrawAll();
+    EXPECT_EQ(Objects().FramesBuilt(), 3u);
+}
+
 TEST_F(CVelorinWndTest, WindowMessagesReachTheInputModule)
 {
     Start();
