@@ -323,7 +323,17 @@ bool SdlPresenter::PresentSurface()
         // A new window surface, or a present without a new frame (the window system lost what the
         // window showed): the whole picture, black beyond it.
         pending_.clear();
-        SDL_FillRect(shown, nullptr, SDL_MapRGB(shown->format, 0, 0, 0));
+        // Only beyond the picture: the first present would otherwise write the whole window
+        // surface twice, the first time it is touched.
+        const Uint32 black = SDL_MapRGB(shown->format, 0, 0, 0);
+        if (shown->w > width_) {
+            const SDL_Rect right{width_, 0, shown->w - width_, shown->h};
+            SDL_FillRect(shown, &right, black);
+        }
+        if (shown->h > height_) {
+            const SDL_Rect below{0, height_, std::min(width_, shown->w), shown->h - height_};
+            SDL_FillRect(shown, &below, black);
+        }
         SDL_Rect all{0, 0, width_, height_};
         const bool ok = SDL_BlitSurface(picture_, nullptr, shown, &all) == 0;
         return SDL_UpdateWindowSurface(window_) == 0 && ok;
