@@ -15,23 +15,25 @@
 // below 5%; at most 100 MB resident; no more threads than the jobs the program has (the display,
 // sound, MIDI, the network, the relay), each named. The skin packs' read is printed for reference.
 //
-// Where the start goes, from a profile of the client's start (perf record --call-graph dwarf at
-// 4 kHz, the client started by the lobby under Xvfb, no sound device), its main thread's way from
-// main() to the first present, in profiler time: SDL's video start inside the work area's query,
-// 17%, two thirds of it the X input method's open with its compose table read (the bare window
-// pays the same); building the table view and the side panels, 21%, most of it decoding the
-// pictures they show (12%, zlib's inflate 7.5%); the first layout and drawing of the table, 10%,
-// the felt's background 8%; page faults, memory touched for the first time (the frame buffers and
-// the decoded pictures), a quarter of the whole across all of these. The dynamic loader's work for
-// the shared libraries the client links comes before main() and is in the start-up figure too.
-// Off the way to the first frame: the sound outputs open on a thread of their own; the libraries
-// of the sound, the web and the rarer pictures are shared objects that the first call needing one
-// opens, and the web backend that the advert page's address check opens is opened after the
-// started frame is shown (the page is asked for a moment later); the three frame buffers are not
-// written over before the first frame draws them (their pages come zero from the system); the
-// colour-key pass after every picture drawn on a canvas is vectorised. What stands in the way of
-// the goal is the work the first frame shows: the pictures it decodes, its first layout and
-// drawing, and the first touch of their memory.
+// Where the start goes, in wall time on a quiet machine (the client's own marks at each step, read
+// beside the screen's pixel; about 105 ms in all against the bare window's 32): from the lobby's
+// start to the client's main(), 15-20 ms: the lobby's fork, then the dynamic loader mapping and
+// starting the 68 shared libraries the client links (the bare window links 51); before the window,
+// 5-7 ms: the log, the communication thread, and the table server's connection and version check;
+// SDL's video start and the window, about 25 ms, most of it the X input method's open with its
+// compose table read (the bare window pays the same); the engine's start, 40-50 ms: the side
+// panel's bars about 8, the table view about 10, the felt's background twice (its first draw in
+// the frame's creation, then in its layout) 4 each, the panels' layout about 4, and the one frame
+// they make about 8, three full-screen copies first touched; then about 10 ms from the first
+// present to the pixel on the screen (the window surface's first touch and the X server's copy).
+// Already off that way: the sound outputs open, and the font check runs, on threads of their own;
+// the libraries of the sound, the web and the rarer pictures are shared objects that the first call
+// needing one opens, and the web backend is opened after the first frame; the pictures' zlib parts
+// are inflated by libdeflate, and their buffers are not zeroed before they are decoded; the first
+// layout's many redraws make one frame; the frame buffers are not written over before the first
+// frame draws them. What stands in the way of the goal is the work the first frame shows (about a
+// hundred pictures decoded, some two hundred objects made and laid out, and the frame drawn), and
+// the libraries loaded before main().
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
