@@ -9,6 +9,7 @@
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
 #include "framework/core/FrameworkResourceNames.h"
+#include "framework/core/GameFrameEvents.h"
 #include "platform/ByteOrder.h"
 
 namespace {
@@ -177,7 +178,7 @@ int CGameView::OnEvent(EventRecord* record)
     }
     const EventParam body = record->param1;
     switch (record->code) {
-    case 80000063: {
+    case GameFrameEvents::kEventTableText: {
         // The notice's text lies at +32 of the body; an empty one is no notice.
         const auto* bytes = reinterpret_cast<const char*>(body);
         if (bytes != nullptr && bytes[kNoticeTextOffset] != '\0') {
@@ -185,25 +186,25 @@ int CGameView::OnEvent(EventRecord* record)
         }
         break;
     }
-    case 80000064:
+    case GameFrameEvents::kEventSeatState:
         OnSeatStateChanged(body);
         break;
-    case 80000066:
+    case GameFrameEvents::kEventLotteryStatus:
         OnNotify214100(body);
         break;
-    case 80000067:
+    case GameFrameEvents::kEventLotteryStatus2:
         OnNotify214101(body);
         break;
-    case 80000068:
+    case GameFrameEvents::kEventLotteryDrawn:
         OnNotify214102(body);
         break;
-    case 80000069:
+    case GameFrameEvents::kEventLotteryBroadcast:
         OnNotify214103(body);
         break;
-    case 80000070:
+    case GameFrameEvents::kEventErrorText:
         OnServerErrorText(body);
         break;
-    case 80000071:
+    case GameFrameEvents::kEventTaskRewardFailed:
         OnNotify214110(body);
         break;
     case kEventIdleKick:
