@@ -10,6 +10,7 @@
 #include "engine/scene/BaseObject.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameChatRecord.h"
+#include "framework/core/GameFrameEvents.h"
 #include "game/CMainFrame.h"
 #include "game/CMrVtGameFrame.h"
 #include "game/MrVtViewHandlers.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr const char* kSection = "GAMESET";
 constexpr UINT kFrameStart = WM_APP + 1457;
-constexpr std::int32_t kEventChatLine = 80000058;
 constexpr std::int32_t kReplayGameId = 30;
 constexpr const char* kLoopback = "127.0.0.1";
 
@@ -283,7 +283,7 @@ void CMrVtApp::PostSampleResult()
     chat.Write(record.data());
     if (BaseObject* panel = GetSubSystem()) {
         EventRecord event;
-        InitEventRecord(&event, 0, kEventChatLine, ToEventParam(record.data()), 0);
+        InitEventRecord(&event, 0, GameFrameEvents::kEventChatLine, ToEventParam(record.data()), 0);
         panel->OnEvent(&event);
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GameFrameLink.h"
 #include "game/CMrVtApp.h"
 #include "game/CMrVtCard.h"
@@ -876,7 +877,7 @@ int CMrVtMainView::OnEvent(EventRecord* record)
     case kCmdAskForCard:
         OnCardRequestButton();
         return 0;
-    case kEventSettingsBoard:
+    case GameFrameEvents::kEventOpenSettings: // the frame's settings button: the board shown or hidden
         if (CMrVtSetBoard* board = GetSetBoard()) {
             if (board->IsShown() != 0) {
                 board->Hide();

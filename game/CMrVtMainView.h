@@ -347,8 +347,7 @@ protected:
     std::uint64_t choiceTask_ = 0;
 
 private:
-    // The view's own events: the tasks it sets itself, and the frame's settings button.
-    static constexpr std::int32_t kEventSettingsBoard = 80000084;  // the settings board shown or hidden
+    // The view's own events: the tasks it sets itself.
     static constexpr std::int32_t kEventDealTick = 80000107;       // the deal's next card
     static constexpr std::int32_t kEventPlayStartTimer = 80000154; // play begun: the clock, the buttons
     static constexpr std::int32_t kEventPlayStart = 80000155;      // the role choice over: play begins
