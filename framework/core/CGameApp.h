@@ -66,6 +66,8 @@ public:
     static constexpr int kMaxLookOn = 64;
     static constexpr int kHistoryRounds = 30;
     static constexpr std::size_t kRoomEntryBytes = 64;
+    // Where the table's player records begin in a playing enter reply that carries them (210210).
+    static constexpr std::size_t kSeatPlayersFixed = 60;
 
     using SeatValues = std::array<std::int32_t, kMaxSeats>;
     using RoomEntry = std::array<std::uint8_t, kRoomEntryBytes>;

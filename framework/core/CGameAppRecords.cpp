@@ -59,8 +59,6 @@ constexpr std::size_t kSeatNameStride = 52;
 // 211028 and its relatives carry their players after a fixed part.
 constexpr std::size_t kMatchTableFixed = 64;
 
-constexpr std::size_t kSeatPlayersFixed = 60;
-
 constexpr std::size_t kTablePlayersFixed = 68;
 
 // A value before the round and its change, both as the server sent them: added in 64 bits and held

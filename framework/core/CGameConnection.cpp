@@ -291,8 +291,6 @@ constexpr std::int32_t kReplySilverTooLow = 210541;
 constexpr std::int32_t kReplySilverTooHigh = 210542;
 
 constexpr std::size_t kSeatHeadBytes = 32;
-// Where the table's player records begin in a playing enter reply that carries them.
-constexpr std::size_t kSeatPlayersFixed = 60;
 constexpr std::int64_t kMaxReportedRoundTripMs = 60000;
 
 // The first integer of a reply body, 0 when there is none.
@@ -1092,7 +1090,7 @@ void CGameConnection::StoreEnterReply2(const std::uint8_t* body, std::size_t len
         return;
     }
     const std::size_t listEnd =
-        kSeatPlayersFixed + static_cast<std::size_t>(BodyView(body, length).Int(8)) * GameWiveRavudu::kBytes;
+        CGameApp::kSeatPlayersFixed + static_cast<std::size_t>(BodyView(body, length).Int(8)) * GameWiveRavudu::kBytes;
     CopyInto(app_.GetTableRecord(), body + listEnd, length - listEnd, "the playing enter reply's table");
 }
 
