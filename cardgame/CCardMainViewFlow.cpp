@@ -285,7 +285,7 @@ void CCardMainView::MoveClock(int chair, int seconds)
     if (clock != nullptr && seconds >= 0) {
         clock->SetValue(seconds);
     }
-    const bool waiting = data != nullptr && (data->GetStatus() & 0x100) != 0;
+    const bool waiting = data != nullptr && (data->GetStatus() & TS_WAITING_THROW) != 0;
     if (CCardPlayerBoard* board = GetBoard(ChairToSeat(chair)); board != nullptr && clock != nullptr) {
         POINT at{};
         board->GetThrowAnchor(&at, waiting ? (LastThrowChair() == -1 ? 1 : 0) : 2);

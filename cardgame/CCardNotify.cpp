@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cardgame/CCardApp.h"
+#include "cardgame/CCardTable.h"
 #include "cardgame/CardRelayCode.h"
 #include "engine/scene/BaseObject.h"
 #include "framework/core/CGameData.h"
@@ -275,7 +276,7 @@ int CCardNotify::OnTurnStart(const std::uint8_t* body, std::size_t length)
     (void)body;
     (void)length;
     if (CGameData* data = App().GetGameData()) {
-        data->SetStatus(kTurnStartStatus);
+        data->SetStatus(TS_PLAYING | TS_WAITING_THROW); // a turn starts: the table waits for a throw
     }
     if (CardViewHandlers* view = GetCardView()) {
         view->OnTurnStart();

@@ -30,8 +30,6 @@ public:
     static constexpr std::int32_t kClockMove = 221165;
     static constexpr std::int32_t kTurnStart = 221168;
     static constexpr std::int32_t kTableArranged = 211300;
-    // The status of a table waiting for a throw once a turn starts.
-    static constexpr DWORD kTurnStartStatus = 0x101;
 
     explicit CCardNotify(CCardApp& app);
     ~CCardNotify() override;

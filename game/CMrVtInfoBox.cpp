@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "cardgame/CCardTable.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ImageNumberObject.h"
@@ -21,7 +22,6 @@ constexpr int kDigitSpacing = 18;
 constexpr COLORREF kNameColour = 0x22D6F4;
 constexpr COLORREF kMatchColour = 0x81C593;
 constexpr int kDescriptionColour = 0x9FEC5;
-constexpr int kPlayBegun = 0x100;
 constexpr char kKnockoutByBouts[] = "\xB6\xA8\xBE\xD6\xCC\xD4\xCC\xAD"; // 定局淘汰
 
 void DrawPicture(SceneObject& from, CanvasObject& canvas, const char* name, int frame, int x, int y)
@@ -92,7 +92,7 @@ void CMrVtInfoBox::ShowGameInfoBox(const GameInfo& info)
     if (digits != nullptr) {
         digits->DrawGlyphs(box, 80, 11, FormatText("%d\xB7\xD6", info.baseScore).c_str(), 0x1); // %d分
     }
-    if ((info.status & kPlayBegun) != 0) {
+    if ((info.status & TS_WAITING_THROW) != 0) {
         box->SetTextColour(kNameColour, 1.0);
         box->SetFont(13, 400, kSongTi);
         if (info.mode == 3 || info.mode == 5) {

@@ -17,7 +17,7 @@ class CMrVtInfoBox {
 public:
     struct GameInfo {
         std::int32_t baseScore = 0;
-        std::int32_t status = 0; // the stored status word; 0x100 once play has begun
+        std::int32_t status = 0; // the stored status word; TS_WAITING_THROW once play has begun
         int mode = 0;
         std::int32_t guardCardId = 0;
         bool guardRevealed = false;
