@@ -26,6 +26,11 @@ void CZekAes::ContextDeleter::operator()(evp_cipher_ctx_st* ctx) const
 
 CZekAes::CZekAes() = default;
 
+void CZekAes::FetchCiphers()
+{
+    (void)CipherFor(16);
+}
+
 CZekAes::~CZekAes()
 {
     OPENSSL_cleanse(key_, sizeof key_);

@@ -28,6 +28,10 @@ public:
     // in and out may be the same run.
     [[nodiscard]] bool EncryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
     [[nodiscard]] bool DecryptBlocks(const std::uint8_t* in, std::uint8_t* out, std::size_t count);
+    // Fetches the ciphers now, on the calling thread. The library's first fetch reads its
+    // configuration and builds its tables (a few milliseconds); a program that calls this on a
+    // thread of its own early on does not pay that in its first message.
+    static void FetchCiphers();
 
     // Bytes of key the bit count selects: 16, 24 or 32, or 0 when it is refused.
     static constexpr std::size_t KeyBytesFor(std::int32_t keyBits)

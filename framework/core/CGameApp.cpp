@@ -29,6 +29,7 @@
 #include "framework/core/TableSettlement.h"
 #include "framework/core/WaitCursor.h"
 #include "framework/core/WaitDialogState.h"
+#include "net/CZekAes.h"
 #include "net/ZekLog.h"
 #include "net/ZekUtils.h"
 #include "platform/Gbk.h"
@@ -93,7 +94,7 @@ CGameApp::CGameApp(std::string appName, int defaultPort, int versionMajor, int v
 
 CGameApp::~CGameApp()
 {
-    JoinFontCheck();
+    JoinStartThreads();
     StopCommThread();
     JoinPageOpeners();
     FreeSignRequests();
@@ -180,8 +181,9 @@ int CGameApp::InitInstance()
 {
     ZekLogInit("Game", 0xA001D);
     ZekLogSetFolder(platform::NativePath(GetLogFolder()));
-    JoinFontCheck();
+    JoinStartThreads();
     fontCheck_ = std::thread(&CGameApp::ReportMissingFonts);
+    cipherStart_ = std::thread(&CZekAes::FetchCiphers);
     if (!ParseCommandLine()) {
         return 0;
     }
@@ -205,17 +207,20 @@ void CGameApp::ReportMissingFonts()
     std::fprintf(stderr, "mrvt: %s\n", text.c_str());
 }
 
-void CGameApp::JoinFontCheck()
+void CGameApp::JoinStartThreads()
 {
     if (fontCheck_.joinable()) {
         fontCheck_.join();
+    }
+    if (cipherStart_.joinable()) {
+        cipherStart_.join();
     }
 }
 
 int CGameApp::ExitInstance()
 {
     // Its note goes to the log, which ends here.
-    JoinFontCheck();
+    JoinStartThreads();
     ZekLogTerm();
     StopCommThread();
     JoinPageOpeners();

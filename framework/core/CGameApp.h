@@ -487,7 +487,7 @@ private:
     // Without fonts that draw Chinese every text is blank: the log and standard error say which
     // faces lack one and the packages that bring them.
     static void ReportMissingFonts();
-    void JoinFontCheck();
+    void JoinStartThreads();
 
     bool IsBadSeat(int seat) const { return seat < 0 || seat >= kMaxSeats; }
     void ApplySilverOrScore(int seat, int which, std::int32_t value);
@@ -554,6 +554,8 @@ private:
     // configuration is a tenth of the way to the first frame, and the glyph source it warms up is
     // the one the first frame's texts use (it takes its own lock).
     std::thread fontCheck_;
+    // The cipher library's start, taken off the version check's request the same way.
+    std::thread cipherStart_;
     GameFrameLink* gameFrame_ = nullptr;
     HWND mainWindow_ = 0;
 
