@@ -326,7 +326,8 @@ bool FeltShows(Display* display)
 struct ClientFigures {
     std::string skipped; // why nothing was measured, or empty
     std::vector<double> startupMs;
-    std::vector<double> floorMs;      // the bare window's start-ups
+    std::vector<double> floorMs;      // the bare window's start-ups, through the lobby as the client's
+    std::vector<double> directMs;     // the bare window's, started by the benchmark itself
     std::vector<double> startupCpuMs; // the client's CPU time by its first frame
     std::vector<double> floorCpuMs;   // the bare window's
     double idleCpuPercent = -1;
@@ -504,8 +505,9 @@ double MainThreadCpuMs(pid_t pid)
     return static_cast<double>(ns) / 1e6;
 }
 
-// The bare SDL2 window on a private Xvfb: the milliseconds from its start to its first frame, and
-// in *cpuMs the processor time its main thread took for that.
+// The bare SDL2 window on a private Xvfb, started by the benchmark itself (no lobby before it): the
+// milliseconds from its start to its first frame, and in *cpuMs the processor time its main thread
+// took for that.
 double BareWindowMs(double* cpuMs, std::string* error)
 {
     testsupport::XvfbServer xvfb;
@@ -550,8 +552,11 @@ public:
     }
 
     // Starts everything and waits for the client's first frame; the start-up in ms, or -1 with *error.
-    // clientEnv is added to the environment of the programs it starts.
-    double Start(std::string* error, const std::vector<std::string>& clientEnv = {})
+    // clientEnv is added to the environment of the programs it starts. program is what the lobby
+    // starts in the client's place (its arguments first; the lobby adds its command line), mrvt
+    // when empty.
+    double Start(std::string* error, const std::vector<std::string>& clientEnv = {},
+                 std::vector<std::string> program = {})
     {
         if (!xvfb_.Start(kScreenWidth, kScreenHeight, error)) {
             *error = "Xvfb is missing or did not start (" + *error + ")";
@@ -587,9 +592,14 @@ public:
             return -1;
         }
         const auto started = Clock::now();
-        lobby_ = Spawn({bin + "/lobbystub", "--server", "127.0.0.1:" + port->substr(15), "--key-file", keys,
-                        "--client-output", home_ + "/mrvt.out", "--", bin + "/mrvt"},
-                       env, -1);
+        if (program.empty()) {
+            program = {bin + "/mrvt"};
+        }
+        std::vector<std::string> lobby = {bin + "/lobbystub",  "--server", "127.0.0.1:" + port->substr(15),
+                                          "--key-file",        keys,       "--client-output",
+                                          home_ + "/mrvt.out", "--"};
+        lobby.insert(lobby.end(), program.begin(), program.end());
+        lobby_ = Spawn(lobby, env, -1);
         const double ms = WaitForFelt(display_, started, deadline);
         const std::vector<pid_t> children = Children(lobby_);
         if (ms < 0 || children.empty()) {
@@ -674,15 +684,26 @@ ClientFigures RunClient()
 {
     ClientFigures figures;
     std::string error;
+    // The floor is started as the client is: the lobby starts it, and the time runs from the
+    // lobby's start. The one the benchmark starts itself shows what the lobby's own start adds.
+    const std::vector<std::string> bareWindow = {BinFolder() + "/bare_window_floor", std::to_string(kScreenWidth),
+                                                 std::to_string(kScreenHeight)};
     for (int run = 0; run < kStarts; ++run) {
         double cpu = -1;
-        const double bare = BareWindowMs(&cpu, &error);
-        if (bare < 0) {
+        const double direct = BareWindowMs(&cpu, &error);
+        if (direct < 0) {
             figures.skipped = error;
             return figures;
         }
-        figures.floorMs.push_back(bare);
-        figures.floorCpuMs.push_back(cpu);
+        figures.directMs.push_back(direct);
+        TableRun bare;
+        const double ms = bare.Start(&error, {}, bareWindow);
+        if (ms < 0) {
+            figures.skipped = "the bare window through the lobby: " + error;
+            return figures;
+        }
+        figures.floorMs.push_back(ms);
+        figures.floorCpuMs.push_back(bare.CpuAtFrameMs());
     }
     // Every start but the last is only timed; the last one stays for the table's figures.
     for (int run = 0; run + 1 < kStarts; ++run) {
@@ -741,9 +762,11 @@ void PrintGoals(const ClientFigures& f, double packMs)
     if (!measured) {
         std::printf("client_bench: the client run is skipped: %s\n", f.skipped.c_str());
     } else {
-        std::printf("client start-up %.0f ms (median of %s), a bare SDL2 window's %.0f ms (median of %s), "
-                    "packs read in %.2f ms: %.1f x the bare window\n",
+        std::printf("client start-up %.0f ms (median of %s), a bare SDL2 window's %.0f ms (median of %s), both "
+                    "started by the lobby, packs read in %.2f ms: %.1f x the bare window\n",
                     startup, List(f.startupMs).c_str(), floor, List(f.floorMs).c_str(), packMs, startup / floor);
+        std::printf("the bare window started without the lobby: %.0f ms (median of %s)\n", Median(f.directMs),
+                    List(f.directMs).c_str());
         std::printf("main thread's processor time by the first frame: the client's %.0f ms (median of %s), the bare "
                     "window's %.0f ms "
                     "(median of %s)\n",
