@@ -100,12 +100,21 @@ ButtonObject* InputBar::GetButton(int slot)
 
 PopupMenuObject* InputBar::GetQuickChatMenu()
 {
-    return FindPart<PopupMenuObject>(*this, quickMenuId_);
+    auto* menu = FindPart<PopupMenuObject>(*this, quickMenuId_);
+    if (menu != nullptr) {
+        AddDuePhrases(*menu);
+    }
+    return menu;
 }
 
 PopMenu* InputBar::GetDepositMenu()
 {
-    return FindPart<PopMenu>(*this, depositMenuId_);
+    auto* menu = FindPart<PopMenu>(*this, depositMenuId_);
+    if (menu != nullptr && depositRowsDue_) {
+        depositRowsDue_ = false;
+        AddDepositRows(*menu);
+    }
+    return menu;
 }
 
 CanvasObject* InputBar::GetFrame()
@@ -310,7 +319,7 @@ void InputBar::AddQuickChatPhrase(const char* text)
     if (text == nullptr) {
         return;
     }
-    PopupMenuObject* menu = GetQuickChatMenu();
+    auto* menu = FindPart<PopupMenuObject>(*this, quickMenuId_);
     if (menu == nullptr) {
         auto owned = std::make_unique<PopupMenuObject>();
         menu = owned.get();
@@ -327,9 +336,22 @@ void InputBar::AddQuickChatPhrase(const char* text)
     }
     phrases_.emplace_back(text);
     // The record points at the stored phrase, which lives as long as the bar.
-    const EventRecord notify{PanelId(), kPhraseChosen, ToEventParam(phrases_.back().c_str()), ToEventParam(menu)};
-    menu->AddItem(phrases_.back().c_str(), &notify, kPhraseColour);
-    menu->Hide();
+    duePhrases_.push_back(
+        EventRecord{PanelId(), kPhraseChosen, ToEventParam(phrases_.back().c_str()), ToEventParam(menu)});
+    // A row draws its phrase, glyph by glyph: the rows of a menu nobody has opened are made when
+    // it is first asked for. One added to a menu that is open is made now, and closes it.
+    if (menu->IsShown() != 0) {
+        AddDuePhrases(*menu);
+    }
+}
+
+void InputBar::AddDuePhrases(PopupMenuObject& menu)
+{
+    for (const EventRecord& notify : duePhrases_) {
+        menu.AddItem(EventParamAs<const char>(notify.param1), &notify, kPhraseColour);
+        menu.Hide();
+    }
+    duePhrases_.clear();
 }
 
 void InputBar::ToggleQuickChat()
@@ -383,32 +405,40 @@ void InputBar::CreateDepositMenu(int width, int itemHeight)
     menu->Create(width + 2, itemHeight, 12, 0xBEDCD2);
     menu->SetFocusable(true);
     PlaceAt(menu, GetZ() + kDepositMenuDepth);
+    menu->SubscribeTo(VELORIN_EVENT_FOCUS_LOST, GetId(), kMenuFocusLost, 0, 0);
+    menu->Hide();
+    // Its rows are made, with the amounts in force now, when the menu is first asked for.
+    depositRowPresets_ = presets_;
+    depositRowsDue_ = true;
+}
+
+void InputBar::AddDepositRows(PopMenu& menu)
+{
     char caption[32];
     for (int i = 0; i < kPresets; ++i) {
-        std::snprintf(caption, sizeof caption, kAmountFormat, static_cast<int>(presets_[static_cast<std::size_t>(i)]));
+        std::snprintf(caption, sizeof caption, kAmountFormat,
+                      static_cast<int>(depositRowPresets_[static_cast<std::size_t>(i)]));
         const EventRecord notify{GetId(), kPresetChosen, i, 0};
-        menu->AddItem(caption, &notify, 0, 0, false);
-        menu->AddSeparator();
+        menu.AddItem(caption, &notify, 0, 0, false);
+        menu.AddSeparator();
     }
     const EventRecord quickSet{GetId(), kQuickSet, 0, 0};
-    menu->AddItem(kQuickSetText, &quickSet, 0, 0, false);
-    menu->AddSeparator();
+    menu.AddItem(kQuickSetText, &quickSet, 0, 0, false);
+    menu.AddSeparator();
     const EventRecord safeBox{GetId(), kOpenSafeBox, 0, 0};
-    menu->AddItem(kSafeBoxText, &safeBox, 0, 0, false);
-    menu->SetBorderColour(0x0A503C);
-    menu->SetItemBackColours(0xBEDCD2, 0x55C8E1, 0x6000);
-    menu->CentreCaptions();
-    menu->SetItemSeparatorColours(0xAFC8BE, 0xC8E6DC);
-    menu->SetItemSeparatorMargins(1);
-    menu->SubscribeTo(VELORIN_EVENT_FOCUS_LOST, GetId(), kMenuFocusLost, 0, 0);
+    menu.AddItem(kSafeBoxText, &safeBox, 0, 0, false);
+    menu.SetBorderColour(0x0A503C);
+    menu.SetItemBackColours(0xBEDCD2, 0x55C8E1, 0x6000);
+    menu.CentreCaptions();
+    menu.SetItemSeparatorColours(0xAFC8BE, 0xC8E6DC);
+    menu.SetItemSeparatorMargins(1);
     ImageView icon;
-    if (PopMenuItem* item = menu->GetItem(kPresets)) {
+    if (PopMenuItem* item = menu.GetItem(kPresets)) {
         item->SetIcon(*GetImage(&icon, kIconQuickSetSilver, 0));
     }
-    if (PopMenuItem* item = menu->GetItem(kPresets + 1)) {
+    if (PopMenuItem* item = menu.GetItem(kPresets + 1)) {
         item->SetIcon(*GetImage(&icon, kIconSafeBox, 0));
     }
-    menu->Hide();
 }
 
 void InputBar::FillDepositMenu()

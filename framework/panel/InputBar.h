@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <list>
 #include <string>
+#include <vector>
 
 #include "engine/scene/CompositeObject.h"
 
@@ -82,6 +83,7 @@ public:
     ButtonObject* GetQuickChatButton();
     ButtonObject* GetSendButton();
     ButtonObject* GetButton(int slot);
+    // The menus, their rows made on the first call after they were due.
     PopupMenuObject* GetQuickChatMenu();
     PopMenu* GetDepositMenu();
     CanvasObject* GetFrame();
@@ -95,8 +97,11 @@ private:
     void ShowBoard(const std::string& text);
     ButtonObject* MakeButton(const char* image, int code, bool onPress);
     void CentreOnScreen(BaseObject& dialog);
+    void AddDuePhrases(PopupMenuObject& menu);
+    void AddDepositRows(PopMenu& menu);
 
     std::list<std::string> phrases_; // the menu's records point at these texts
+    std::vector<EventRecord> duePhrases_; // records of the phrases whose rows are not made yet
     std::array<int, kMaxButtons> buttons_{};
     std::array<std::int32_t, kPresets> presets_{};
     int selectedPreset_ = 0;
@@ -106,6 +111,8 @@ private:
     int quickMenuId_ = 0;
     int frameId_ = 0;
     int depositMenuId_ = 0;
+    bool depositRowsDue_ = false;
+    std::array<std::int32_t, kPresets> depositRowPresets_{}; // the amounts its rows are made with
     int safeBoxId_ = 0;
     int setDepositId_ = 0;
 };

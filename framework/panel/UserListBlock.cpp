@@ -90,7 +90,12 @@ CanvasObject* UserListBlock::GetCanvas()
 
 PopMenu* UserListBlock::GetMenu()
 {
-    return menuId_ != 0 ? dynamic_cast<PopMenu*>(GetObject(menuId_)) : nullptr;
+    auto* menu = menuId_ != 0 ? dynamic_cast<PopMenu*>(GetObject(menuId_)) : nullptr;
+    if (menu != nullptr && menuRowsDue_) {
+        menuRowsDue_ = false;
+        AddMenuRows(*menu);
+    }
+    return menu;
 }
 
 void UserListBlock::CreateMenu()
@@ -105,6 +110,14 @@ void UserListBlock::CreateMenu()
     menu->Create(kMenuWidth, kMenuItemHeight, kMenuFontSize, kMenuColour);
     menu->SetFocusable(true);
     PlaceAt(menu, GetZ() + kMenuDepth);
+    menu->Hide();
+    // The rows' captions cost their glyphs at the start, for a menu nobody may open: they are made
+    // when the menu is first asked for, hidden as they would have been.
+    menuRowsDue_ = true;
+}
+
+void UserListBlock::AddMenuRows(PopMenu& menu)
+{
     struct Item {
         const char* text;
         int code;
@@ -119,12 +132,11 @@ void UserListBlock::CreateMenu()
     };
     for (const Item& item : items) {
         const EventRecord notify{GetId(), item.code, 0, 0};
-        menu->AddItem(item.text, &notify, 0, 0, item.bold);
+        menu.AddItem(item.text, &notify, 0, 0, item.bold);
         if (item.separatorAfter) {
-            menu->AddSeparator();
+            menu.AddSeparator();
         }
     }
-    menu->Hide();
 }
 
 void UserListBlock::SelectRow(int index)

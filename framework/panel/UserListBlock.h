@@ -75,6 +75,7 @@ public:
 
     // The canvas of w x h (transparent) and its pointer subscriptions.
     virtual void Create(int w, int h);
+    // The row menu, hidden; its rows are made when GetMenu first hands it out.
     virtual void CreateMenu();
     virtual void SelectRow(int index);
     // show 0 hides the menu; otherwise it takes the focus and is placed at (x, y) (kept inside the
@@ -110,6 +111,7 @@ public:
     int GetRowHeight();
     int GetContentWidth() const;
     CanvasObject* GetCanvas();
+    // The menu, its rows made on the first call after CreateMenu.
     PopMenu* GetMenu();
 
 private:
@@ -118,6 +120,7 @@ private:
     void DrawCell(CanvasObject& canvas, const UserListColumn& column, const GamePlayerRecord& player, int x, int y);
     void OnHover(int x, int y);
     void OnLeave();
+    void AddMenuRows(PopMenu& menu);
     void FillMenu();
     void PlaceMenu(PopMenu& menu, int x, int y);
     void CallSelected();
@@ -129,5 +132,6 @@ private:
     int hovered_ = -1;
     int selected_ = -1;
     int menuId_ = 0;
+    bool menuRowsDue_ = false; // made by CreateMenu, its rows not yet
     std::map<std::int32_t, std::int32_t> lookOnAllowed_;
 };
