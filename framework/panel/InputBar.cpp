@@ -328,6 +328,7 @@ void InputBar::AddQuickChatPhrase(const char* text)
             return;
         }
         quickMenuId_ = menu->GetId();
+        duePhrases_.clear(); // those of a menu that is gone went with it
         menu->Create(200, 20, 12, kQuickMenuColour);
         menu->SetTopmost();
         menu->SetFocusable(true);

@@ -100,7 +100,7 @@ private:
     void AddDuePhrases(PopupMenuObject& menu);
     void AddDepositRows(PopMenu& menu);
 
-    std::list<std::string> phrases_; // the menu's records point at these texts
+    std::list<std::string> phrases_;      // the menu's records point at these texts
     std::vector<EventRecord> duePhrases_; // records of the phrases whose rows are not made yet
     std::array<int, kMaxButtons> buttons_{};
     std::array<std::int32_t, kPresets> presets_{};

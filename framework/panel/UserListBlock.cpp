@@ -111,8 +111,8 @@ void UserListBlock::CreateMenu()
     menu->SetFocusable(true);
     PlaceAt(menu, GetZ() + kMenuDepth);
     menu->Hide();
-    // The rows' captions cost their glyphs at the start, for a menu nobody may open: they are made
-    // when the menu is first asked for, hidden as they would have been.
+    // Making the rows draws their captions glyph by glyph, at the start, for a menu nobody may open:
+    // they are made when the menu is first asked for, hidden as they would have been.
     menuRowsDue_ = true;
 }
 

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/EditBoxObject.h"
+#include "engine/controls/LinkButtonObject.h"
 #include "engine/controls/PopupMenuObject.h"
 #include "framework/panel/ChatBox.h"
 #include "framework/panel/InputBar.h"
@@ -20,23 +23,40 @@ namespace {
 
 constexpr RECT kPanel{540, 30, 790, 590};
 
+void AddBarSkins(SidePanelScene& on)
+{
+    const std::vector<std::uint32_t> states = {0x101010, 0x202020, 0x303030, 0x404040};
+    for (const char* name : {kBtnQuickChat, kBtnSendChat}) {
+        on.AddSkin(name, 20, 20, states);
+    }
+    on.AddSkin(kInputBoxBkg, 60, 22, {0x505050});
+    on.AddSkin(kBtnFace, 30, 20, states);
+    on.AddSkin(kBtnClearChat, 30, 20, states);
+    on.AddSkin(kBtnScreenshot, 40, 20, states);
+    on.AddSkin(kBtnComplain, 20, 20, states);
+    on.AddSkin(kBtnSafeBox, 20, 20, states);
+    on.Root().SetIntSetting(50013, 1);
+}
+
+// Named before it registers, as the frame adds it: the bars it makes then address their buttons'
+// records to it by that name.
+SubSystem* AddPanelAsTheFrameDoes(SidePanelScene& on)
+{
+    auto owned = std::make_unique<SubSystem>();
+    SubSystem* panel = owned.get();
+    panel->SetName("SubSystem");
+    on.Root().AddObject(std::move(owned));
+    panel->SetRect(kPanel);
+    return panel;
+}
+
 class InputBarTest : public ::testing::Test {
 protected:
     InputBarTest()
     {
         // The user's file lies in the platform's folder, which the shared ini names.
         folders.SetPlatformProgram();
-        const std::vector<std::uint32_t> states = {0x101010, 0x202020, 0x303030, 0x404040};
-        for (const char* name : {kBtnQuickChat, kBtnSendChat}) {
-            scene.AddSkin(name, 20, 20, states);
-        }
-        scene.AddSkin(kInputBoxBkg, 60, 22, {0x505050});
-        scene.AddSkin(kBtnFace, 30, 20, states);
-        scene.AddSkin(kBtnClearChat, 30, 20, states);
-        scene.AddSkin(kBtnScreenshot, 40, 20, states);
-        scene.AddSkin(kBtnComplain, 20, 20, states);
-        scene.AddSkin(kBtnSafeBox, 20, 20, states);
-        scene.Root().SetIntSetting(50013, 1);
+        AddBarSkins(scene);
     }
 
     SubSystem* MakePanel()
@@ -160,6 +180,86 @@ TEST_F(InputBarTest, TheQuickChatMenuOpensAboveItsButtonAndAPhraseIsSent)
     Send(panel, 80000077, nullptr);
     Send(panel, 80000077, nullptr);
     EXPECT_FALSE(menu->IsShown()) << "a second press closes it";
+}
+
+// What a person sees of each menu, opened with a click on its button, and what a click on one of
+// its rows does: the same whether a caller asked for the menu at the start, which makes its rows
+// then, or nobody did until the click, which makes them on opening.
+TEST(InputBarMenusTest, AMenuOpenedByItsButtonLooksAndActsTheSameWhetherItsRowsWereMadeAtTheStartOrOnOpening)
+{
+    SettingsFolders folders;
+    folders.SetPlatformProgram();
+    enum class Menu { QuickChat, Deposit };
+    struct Opened {
+        testimages::Picture picture;
+        std::vector<std::string> captions;
+        std::size_t rowsMadeOnOpening = 0;
+        std::vector<std::int32_t> sent;
+        std::vector<std::string> chat;
+        bool shownAfterTheChoice = true;
+    };
+    const auto open = [](Menu which, bool askedAtTheStart) {
+        SidePanelScene on;
+        AddBarSkins(on);
+        SubSystem* panel = AddPanelAsTheFrameDoes(on);
+        InputBar* bar = panel->GetInputBar();
+        const auto menu = [&]() -> PopupMenuObject* {
+            return which == Menu::QuickChat ? bar->GetQuickChatMenu()
+                                            : static_cast<PopupMenuObject*>(bar->GetDepositMenu());
+        };
+        if (askedAtTheStart) {
+            (void)menu()->Items().size();
+        }
+        BaseObject* button = which == Menu::QuickChat ? static_cast<BaseObject*>(bar->GetQuickChatButton())
+                                                      : on.Root().FindObject(InputBar::kSafeBoxButtonName);
+        Opened opened;
+        const std::size_t before = on.Objects().GetEntryCount();
+        on.ClickOn(button);
+        opened.rowsMadeOnOpening = on.Objects().GetEntryCount() - before;
+        PopupMenuObject* shown = menu();
+        EXPECT_EQ(shown->IsShown(), 1);
+        on.Redraw();
+        opened.picture = on.Capture(static_cast<int>(shown->GetLeft()), static_cast<int>(shown->GetTop()),
+                                    static_cast<int>(shown->GetWidth()), static_cast<int>(shown->GetHeight()));
+        for (LinkButtonObject* item : shown->Items()) {
+            opened.captions.push_back(item->GetText());
+        }
+        // The third phrase; the last row of the silver menu, the safe box.
+        on.ClickOn(shown->GetItem(which == Menu::QuickChat ? 2 : 7));
+        opened.shownAfterTheChoice = shown->IsShown() != 0;
+        for (const PanelConnection::Sent& sent : on.app.connection.sent) {
+            opened.sent.push_back(sent.id);
+        }
+        opened.chat = on.app.connection.chat;
+        return opened;
+    };
+    for (const Menu which : {Menu::QuickChat, Menu::Deposit}) {
+        const char* name = which == Menu::QuickChat ? "quick chat" : "silver";
+        const Opened early = open(which, true);
+        const Opened late = open(which, false);
+        EXPECT_EQ(early.rowsMadeOnOpening, 0U) << name;
+        EXPECT_GE(late.rowsMadeOnOpening, 2 * early.captions.size()) << name << ": each row and its face";
+        ASSERT_GT(early.picture.width, 0) << name;
+        const std::set<std::uint32_t> colours(early.picture.argb.begin(), early.picture.argb.end());
+        EXPECT_GT(colours.size(), 2U) << name << ": the frame, the rows and their captions";
+        EXPECT_EQ(late.picture.width, early.picture.width) << name;
+        EXPECT_EQ(late.picture.height, early.picture.height) << name;
+        EXPECT_TRUE(late.picture.argb == early.picture.argb) << name << ": the opened menu's pixels";
+        EXPECT_EQ(late.captions, early.captions) << name;
+        EXPECT_EQ(late.sent, early.sent) << name;
+        EXPECT_EQ(late.chat, early.chat) << name;
+        EXPECT_FALSE(late.shownAfterTheChoice) << name;
+        EXPECT_FALSE(early.shownAfterTheChoice) << name;
+    }
+    const Opened quick = open(Menu::QuickChat, false);
+    ASSERT_EQ(quick.captions.size(), 10U);
+    ASSERT_EQ(quick.chat.size(), 1U);
+    EXPECT_EQ(quick.chat[0], quick.captions[2]) << "the clicked phrase is said";
+    const Opened deposit = open(Menu::Deposit, false);
+    ASSERT_EQ(deposit.captions.size(), 8U);
+    // 100 两
+    EXPECT_EQ(deposit.captions[0], "100 \xC1\xBD");
+    EXPECT_EQ(deposit.sent, (std::vector<std::int32_t>{200040})) << "the safe box is asked for";
 }
 
 TEST_F(InputBarTest, ChatLinesAreCutToTheLimitAndHeldBackWithinTwoSeconds)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "framework/core/RecordFields.h"
 #include "framework/panel/ListScrollBar.h"
 #include "framework/panel/PopMenu.h"
+#include "framework/panel/PopMenuItem.h"
 #include "framework/panel/UserListBar.h"
 #include "framework/panel/UserListBlock.h"
 #include "framework/shell/ShellResourceNames.h"
@@ -25,40 +27,47 @@ constexpr int kHeight = SidePanelScene::kHeaderHeight + 6 * SidePanelScene::kRow
 const char kAllow[] = "\xD4\xCA\xD0\xED\xC5\xD4\xB9\xDB\xBF\xB4\xC5\xC6";  // 允许旁观看牌
 const char kForbid[] = "\xBD\xFB\xD6\xB9\xC5\xD4\xB9\xDB\xBF\xB4\xC5\xC6"; // 禁止旁观看牌
 
+UserListBar* MakeBarIn(SidePanelScene& on)
+{
+    UserListBar* bar = on.Add<UserListBar>();
+    bar->AddColumn(0, 138, "name");
+    bar->AddColumn(1, 60, "score");
+    bar->AddColumn(2, 60, "silver");
+    bar->AddColumn(5, 80, "watched");
+    bar->SetSize(kWidth, kHeight);
+    bar->SetPos(kLeft + kWidth / 2, kTop + kHeight / 2);
+    bar->Show();
+    bar->Layout();
+    return bar;
+}
+
+// Three seated (the own player in seat 1) and one looker-on of seat 3.
+void SeatThreeAndOneLookerIn(SidePanelScene& on)
+{
+    on.app.Seat(SidePanelApp::Player(1001, "own", 1));
+    on.app.Seat(SidePanelApp::Player(1002, "two", 2));
+    on.app.Seat(SidePanelApp::Player(1003, "three", 3));
+    on.app.AddLooker(0, SidePanelApp::Player(1010, "looker", 3, true));
+}
+
+int RowY(int row)
+{
+    return kTop + SidePanelScene::kHeaderHeight + row * SidePanelScene::kRowHeight + 16;
+}
+
+void RightClickRowIn(SidePanelScene& on, int row)
+{
+    on.User().Move(kLeft + 50, RowY(row));
+    on.User().RightDown(kLeft + 50, RowY(row));
+    on.User().RightUp(kLeft + 50, RowY(row));
+    on.NextUpdate();
+}
+
 class UserListTest : public ::testing::Test {
 protected:
-    UserListBar* MakeBar()
-    {
-        UserListBar* bar = scene.Add<UserListBar>();
-        bar->AddColumn(0, 138, "name");
-        bar->AddColumn(1, 60, "score");
-        bar->AddColumn(2, 60, "silver");
-        bar->AddColumn(5, 80, "watched");
-        bar->SetSize(kWidth, kHeight);
-        bar->SetPos(kLeft + kWidth / 2, kTop + kHeight / 2);
-        bar->Show();
-        bar->Layout();
-        return bar;
-    }
-
-    // Three seated (the own player in seat 1) and one looker-on of seat 3.
-    void SeatThreeAndOneLooker()
-    {
-        scene.app.Seat(SidePanelApp::Player(1001, "own", 1));
-        scene.app.Seat(SidePanelApp::Player(1002, "two", 2));
-        scene.app.Seat(SidePanelApp::Player(1003, "three", 3));
-        scene.app.AddLooker(0, SidePanelApp::Player(1010, "looker", 3, true));
-    }
-
-    static int RowY(int row) { return kTop + SidePanelScene::kHeaderHeight + row * SidePanelScene::kRowHeight + 16; }
-
-    void RightClickRow(int row)
-    {
-        scene.User().Move(kLeft + 50, RowY(row));
-        scene.User().RightDown(kLeft + 50, RowY(row));
-        scene.User().RightUp(kLeft + 50, RowY(row));
-        scene.NextUpdate();
-    }
+    UserListBar* MakeBar() { return MakeBarIn(scene); }
+    void SeatThreeAndOneLooker() { SeatThreeAndOneLookerIn(scene); }
+    void RightClickRow(int row) { RightClickRowIn(scene, row); }
 
     void Command(UserListBlock* block, int code)
     {
@@ -149,6 +158,69 @@ TEST_F(UserListTest, TheMenuOffersTheCallAndThePermissionOnlyWhereTheyMakeSense)
     EXPECT_EQ(block->GetMenu()->GetItem(UserListBlock::kItemSilver)->GetText(), "\xD2\xF8\xD7\xD3\xA3\xBA"
                                                                                 "10110\xC1\xBD")
         << "银子：%d两 of the last one";
+}
+
+// The menu a right click on a row opens, and what a click on its call row does: the same whether a
+// caller asked for the menu right after the list was made, which makes its rows then, or nobody did
+// until the right click, which makes them on opening.
+TEST(UserListMenuTest, TheRowMenuLooksAndActsTheSameWhetherItsRowsWereMadeAtTheStartOrOnOpening)
+{
+    struct Opened {
+        testimages::Picture picture;
+        std::vector<std::string> captions;
+        std::vector<bool> bold;
+        std::vector<bool> separators;
+        std::size_t rowsMadeOnOpening = 0;
+        std::vector<std::int32_t> calls;
+        bool shownAfterTheCall = true;
+    };
+    const auto open = [](bool askedAtTheStart) {
+        SidePanelScene on;
+        SeatThreeAndOneLookerIn(on);
+        UserListBlock* block = MakeBarIn(on)->GetBlock();
+        if (askedAtTheStart) {
+            (void)block->GetMenu()->Items().size();
+        }
+        Opened opened;
+        const std::size_t before = on.Objects().GetEntryCount();
+        RightClickRowIn(on, 2);
+        opened.rowsMadeOnOpening = on.Objects().GetEntryCount() - before;
+        PopMenu* menu = block->GetMenu();
+        EXPECT_EQ(menu->IsShown(), 1);
+        on.Redraw();
+        opened.picture = on.Capture(static_cast<int>(menu->GetLeft()), static_cast<int>(menu->GetTop()),
+                                    static_cast<int>(menu->GetWidth()), static_cast<int>(menu->GetHeight()));
+        for (PopMenuItem* row : menu->Rows()) {
+            opened.captions.push_back(row->GetText());
+            opened.bold.push_back(row->IsBold());
+            opened.separators.push_back(row->HasSeparator());
+        }
+        on.ClickOn(menu->GetItem(UserListBlock::kItemCall));
+        opened.shownAfterTheCall = menu->IsShown() != 0;
+        for (const PanelConnection::Sent& sent : on.app.connection.sent) {
+            opened.calls.push_back(sent.userId);
+        }
+        return opened;
+    };
+    const Opened early = open(true);
+    const Opened late = open(false);
+    EXPECT_EQ(early.rowsMadeOnOpening, 0U);
+    ASSERT_EQ(late.captions.size(), 8U);
+    EXPECT_GE(late.rowsMadeOnOpening, 2 * late.captions.size()) << "each row and its face, made on opening";
+    ASSERT_GT(early.picture.width, 0);
+    const std::set<std::uint32_t> colours(early.picture.argb.begin(), early.picture.argb.end());
+    EXPECT_GT(colours.size(), 2U) << "the frame, the rows and their captions";
+    EXPECT_EQ(late.picture.width, early.picture.width);
+    EXPECT_EQ(late.picture.height, early.picture.height);
+    EXPECT_TRUE(late.picture.argb == early.picture.argb) << "the opened menu's pixels";
+    EXPECT_EQ(late.captions, early.captions);
+    EXPECT_EQ(late.captions[UserListBlock::kItemTitle], "three") << "filled for the row clicked";
+    EXPECT_EQ(late.bold, early.bold);
+    EXPECT_EQ(late.separators, early.separators);
+    EXPECT_EQ(late.calls, early.calls);
+    EXPECT_EQ(late.calls, (std::vector<std::int32_t>{1003})) << "the player of the row is called";
+    EXPECT_FALSE(late.shownAfterTheCall);
+    EXPECT_FALSE(early.shownAfterTheCall);
 }
 
 TEST_F(UserListTest, AllowingAndThenForbiddingALookerOnPostsTwoLinesAndLeavesNobodyAllowed)
