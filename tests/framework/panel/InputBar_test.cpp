@@ -218,9 +218,7 @@ TEST(InputBarMenusTest, AMenuOpenedByItsButtonLooksAndActsTheSameWhetherItsRowsW
         opened.rowsMadeOnOpening = on.Objects().GetEntryCount() - before;
         PopupMenuObject* shown = menu();
         EXPECT_EQ(shown->IsShown(), 1);
-        on.Redraw();
-        opened.picture = on.Capture(static_cast<int>(shown->GetLeft()), static_cast<int>(shown->GetTop()),
-                                    static_cast<int>(shown->GetWidth()), static_cast<int>(shown->GetHeight()));
+        opened.picture = on.CaptureObject(*shown);
         for (LinkButtonObject* item : shown->Items()) {
             opened.captions.push_back(item->GetText());
         }

@@ -82,3 +82,10 @@ void PanelScene::ClickOn(BaseObject* object)
     User().Click(x, y);
     NextUpdate();
 }
+
+testimages::Picture PanelScene::CaptureObject(BaseObject& object)
+{
+    Redraw();
+    return Capture(static_cast<int>(object.GetLeft()), static_cast<int>(object.GetTop()),
+                   static_cast<int>(object.GetWidth()), static_cast<int>(object.GetHeight()));
+}

@@ -64,4 +64,6 @@ public:
     void AddFrameSkin(const std::string& name);
     // Moves the pointer onto the object's centre and clicks there; the next update delivers it.
     void ClickOn(BaseObject* object);
+    // The scene redrawn, then the output's pixels over the object's rectangle.
+    testimages::Picture CaptureObject(BaseObject& object);
 };

@@ -187,9 +187,7 @@ TEST(UserListMenuTest, TheRowMenuLooksAndActsTheSameWhetherItsRowsWereMadeAtTheS
         opened.rowsMadeOnOpening = on.Objects().GetEntryCount() - before;
         PopMenu* menu = block->GetMenu();
         EXPECT_EQ(menu->IsShown(), 1);
-        on.Redraw();
-        opened.picture = on.Capture(static_cast<int>(menu->GetLeft()), static_cast<int>(menu->GetTop()),
-                                    static_cast<int>(menu->GetWidth()), static_cast<int>(menu->GetHeight()));
+        opened.picture = on.CaptureObject(*menu);
         for (PopMenuItem* row : menu->Rows()) {
             opened.captions.push_back(row->GetText());
             opened.bold.push_back(row->IsBold());
