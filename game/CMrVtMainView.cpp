@@ -177,6 +177,10 @@ ImageNumberObject* CMrVtMainView::GetCountdown()
 
 CMrVtSetBoard* CMrVtMainView::GetSetBoard()
 {
+    if (setBoardDue_) {
+        setBoardDue_ = false;
+        MakeSetBoard();
+    }
     return FindPart<CMrVtSetBoard>(*this, setBoardId_);
 }
 
@@ -328,12 +332,9 @@ void CMrVtMainView::CreateDecorations()
         rawCountdown->Hide();
         countdownId_ = rawCountdown->GetId();
     }
-    auto setBoard = std::make_unique<CMrVtSetBoard>();
-    CMrVtSetBoard* rawSetBoard = setBoard.get();
-    AddObject(std::move(setBoard));
-    if (rawSetBoard->IsRegistered()) {
-        setBoardId_ = rawSetBoard->GetId();
-    }
+    // The settings board loads its pictures and draws its labels: made when it is first asked for
+    // (the settings button), since nothing of it shows before.
+    setBoardDue_ = true;
     struct Spec {
         const char* image;
         bool looping;
@@ -364,6 +365,20 @@ void CMrVtMainView::CreateDecorations()
 }
 
 // --- Layout ---
+
+void CMrVtMainView::MakeSetBoard()
+{
+    auto setBoard = std::make_unique<CMrVtSetBoard>();
+    CMrVtSetBoard* rawSetBoard = setBoard.get();
+    AddObject(std::move(setBoard));
+    if (!rawSetBoard->IsRegistered()) {
+        return;
+    }
+    setBoardId_ = rawSetBoard->GetId();
+    if (setBoardCentre_) {
+        rawSetBoard->SetPos(setBoardCentre_->x, setBoardCentre_->y);
+    }
+}
 
 void CMrVtMainView::SetLayoutValues(int width, int height)
 {
@@ -399,7 +414,8 @@ void CMrVtMainView::Layout()
     if (SpriteObject* pattern = GetTablePattern()) {
         pattern->SetPos(cx, cy);
     }
-    if (CMrVtSetBoard* board = GetSetBoard()) {
+    setBoardCentre_ = POINT{cx, cy};
+    if (auto* board = FindPart<CMrVtSetBoard>(*this, setBoardId_)) {
         board->SetPos(cx, cy);
     }
     for (int i = 0; i < kCards; ++i) {

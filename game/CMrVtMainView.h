@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -246,6 +247,7 @@ public:
     ButtonObject* GetVoiceButton();
     ButtonObject* GetSignInButton();
     ImageNumberObject* GetCountdown();
+    // Made on the first call.
     CMrVtSetBoard* GetSetBoard();
     SpriteObject* GetSlogan();
     SpriteObject* GetEnthroneAnimation();
@@ -361,6 +363,10 @@ private:
     static constexpr std::int32_t kEventDealDone = 80000176;    // the deal's end told to the server
     static constexpr std::int32_t kEventAutoPassBig = 80000181; // the pass before an unbeatable throw
 
+    // --- Helpers of the creation (CMrVtMainView.cpp) ---
+    // The settings board, where the last layout put the view's centre.
+    void MakeSetBoard();
+
     // --- Helpers of the deal (CMrVtMainViewDeal.cpp) ---
     // The per-card step of the deal, for card k to the receiving chair.
     void DealCard(int k);
@@ -420,6 +426,8 @@ private:
     int signInId_ = 0;
     int countdownId_ = 0;
     int setBoardId_ = 0;
+    bool setBoardDue_ = false;            // to be made when first asked for
+    std::optional<POINT> setBoardCentre_; // where the last layout put it
     int sloganId_ = 0;
     int enthroneId_ = 0;
     int guardAnimId_ = 0;

@@ -172,9 +172,8 @@ TEST(CMainFrame, TheWindowHasItsDialogBarWhileItExists)
 // The root object as the program shows it in a 1280 x 800 window, over the skin packs the build
 // generated beside the test program (loaded before the frame is made: the scene's program folder is
 // a fresh one), with the game's settings at their defaults but the music on.
-class GameFrameInput : public ::testing::Test {
-protected:
-    GameFrameInput()
+struct FramedTable {
+    FramedTable()
     {
         app.SetGameFrame(nullptr);
         app.Settings().music = 1;
@@ -209,6 +208,20 @@ protected:
     ControlScene scene{1280, 800};
     CMrVtGameFrame* frame = nullptr;
     CMrVtMainView* view = nullptr;
+};
+
+class GameFrameInput : public ::testing::Test {
+protected:
+    void Click(int x, int y) { table.Click(x, y); }
+    bool BoardShown() { return table.BoardShown(); }
+
+    static constexpr int kGearX = FramedTable::kGearX;
+    static constexpr int kGearY = FramedTable::kGearY;
+
+    FramedTable table;
+    MrVtTestApp& app = table.app;
+    ControlScene& scene = table.scene;
+    CMrVtMainView*& view = table.view;
 };
 
 TEST_F(GameFrameInput, TheGearOpensAndClosesTheSettingsBoardAtEachPressAnywhereOnIt)
@@ -255,6 +268,70 @@ TEST_F(GameFrameInput, OkOnTheSettingsBoardLeavesThePlayingSongWhereItIs)
     Click(static_cast<int>(board->GetLeft()) + 84, static_cast<int>(board->GetTop()) + 187);
     EXPECT_EQ(app.Settings().music, 0);
     EXPECT_EQ(scene.Music().IsChannelActive(0), 0);
+}
+
+// The board the gear opens, and what its music box and OK do: the same whether a caller asked for
+// the board right after the frame was made, which makes it then, or nobody did until the gear was
+// pressed, which makes it on opening.
+TEST(GameFrameSettingsBoard, TheGearOpensTheSameBoardWhetherItWasMadeAtTheStartOrOnOpening)
+{
+    struct Opened {
+        testimages::Picture picture;
+        std::size_t madeOnOpening = 0;
+        std::vector<int> boxes;
+        int musicAfterOk = -1;
+        bool shownAfterOk = true;
+    };
+    const auto open = [](bool askedAtTheStart) {
+        FramedTable table;
+        Opened opened;
+        if (table.view == nullptr) {
+            ADD_FAILURE() << "no view";
+            return opened;
+        }
+        if (askedAtTheStart) {
+            (void)table.view->GetSetBoard();
+        }
+        const std::size_t before = table.scene.Objects().GetEntryCount();
+        // The pointer comes from the table, as a player's does.
+        table.scene.User().Move(FramedTable::kGearX, 200);
+        table.scene.NextUpdate();
+        table.Click(FramedTable::kGearX, FramedTable::kGearY);
+        opened.madeOnOpening = table.scene.Objects().GetEntryCount() - before;
+        CMrVtSetBoard* board = table.view->GetSetBoard();
+        EXPECT_TRUE(table.BoardShown());
+        table.scene.Redraw();
+        opened.picture = table.scene.Capture(static_cast<int>(board->GetLeft()), static_cast<int>(board->GetTop()),
+                                             static_cast<int>(board->GetWidth()), static_cast<int>(board->GetHeight()));
+        for (int row = 0; row < CMrVtSetBoard::kRows; ++row) {
+            CheckBoxObject* box = board->GetCheckBox(row);
+            opened.boxes.push_back(box != nullptr ? box->GetState() : -1);
+        }
+        CheckBoxObject* music = board->GetCheckBox(CMrVtSetBoard::kMusic);
+        if (music == nullptr) {
+            ADD_FAILURE() << "no music box";
+            return opened;
+        }
+        table.Click(static_cast<int>(music->GetX()), static_cast<int>(music->GetY()));
+        // OK lies 84 pixels in from the board's left edge, 187 down from its top.
+        table.Click(static_cast<int>(board->GetLeft()) + 84, static_cast<int>(board->GetTop()) + 187);
+        opened.musicAfterOk = table.app.Settings().music;
+        opened.shownAfterOk = table.BoardShown();
+        return opened;
+    };
+    const Opened early = open(true);
+    const Opened late = open(false);
+    EXPECT_EQ(early.madeOnOpening, 0U);
+    EXPECT_GT(late.madeOnOpening, 0U) << "the board and its parts, made on opening";
+    ASSERT_GT(early.picture.width, 0);
+    EXPECT_EQ(late.picture.width, early.picture.width);
+    EXPECT_EQ(late.picture.height, early.picture.height);
+    EXPECT_TRUE(late.picture.argb == early.picture.argb) << "the opened board's pixels";
+    EXPECT_EQ(late.boxes, early.boxes);
+    EXPECT_EQ(late.musicAfterOk, 0) << "the music switched off there";
+    EXPECT_EQ(early.musicAfterOk, 0);
+    EXPECT_FALSE(late.shownAfterOk);
+    EXPECT_FALSE(early.shownAfterOk);
 }
 
 } // namespace
