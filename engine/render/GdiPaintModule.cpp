@@ -77,9 +77,18 @@ void CutIntoPieces(const std::vector<RECT>& rects, std::vector<RECT>& pieces)
     }
 }
 
+// The bytes of a buffer, for the page populator.
+template <class Buffer> std::span<std::byte> BytesOf(Buffer& buffer)
+{
+    return std::as_writable_bytes(std::span(buffer));
+}
+
 } // namespace
 
-GdiPaintModule::~GdiPaintModule() = default;
+GdiPaintModule::~GdiPaintModule()
+{
+    populator_.Stop();
+}
 
 platform::Presenter* GdiPaintModule::WindowPresenter() const
 {
@@ -136,6 +145,10 @@ void GdiPaintModule::Resize(int width, int height)
     if (bytes != 4 && bytes > 0) {
         screen_.assign(pixels * static_cast<std::size_t>(bytes), 0);
     }
+    // The scene is built before the first frame is drawn: by then the pages of its buffers are
+    // there, instead of each faulting in at the frame's first touch. In the order the frame writes
+    // them (the screen buffer was written above).
+    populator_.Start({BytesOf(background_), BytesOf(scene_), BytesOf(output_)});
     if (platform::Presenter* presenter = WindowPresenter()) {
         // One that cannot take the size now is given it again with the next frame (below).
         (void)presenter->Resize(width, height);
@@ -144,6 +157,7 @@ void GdiPaintModule::Resize(int width, int height)
 
 void GdiPaintModule::ClearBuffers()
 {
+    populator_.Stop();
     // Their memory goes back (a cleared buffer keeps what it drew in its room).
     background_ = PixelBuffer();
     scene_ = PixelBuffer();

@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "engine/render/PaintModule.h"
-#include "engine/render/ZeroedAllocator.h"
+#include "platform/PagePopulator.h"
+#include "platform/ZeroedAllocator.h"
 
 namespace platform {
 class Presenter;
@@ -30,7 +31,7 @@ class Presenter;
 class GdiPaintModule : public PaintModule {
 public:
     // A frame buffer: zeros until drawn, without a pass that writes them.
-    using PixelBuffer = std::vector<std::uint32_t, ZeroedAllocator<std::uint32_t>>;
+    using PixelBuffer = std::vector<std::uint32_t, platform::ZeroedAllocator<std::uint32_t>>;
 
     GdiPaintModule() = default;
     ~GdiPaintModule() override;
@@ -40,8 +41,8 @@ public:
     void Release() override;
     // 1034 presents; everything else goes to PaintModule. Answers 0.
     int OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra) override;
-    // New zero-filled buffers for a new size; nothing for the current size. A size of 0 or below
-    // leaves no buffers.
+    // New zero-filled buffers for a new size, their pages made resident on a thread of their own
+    // meanwhile; nothing for the current size. A size of 0 or below leaves no buffers.
     void Resize(int width, int height) override;
     void RenderFrame(const DisplayList* list) override;
     // Draws the node whole into the scene buffer.
@@ -90,4 +91,6 @@ private:
     std::vector<std::uint8_t> screen_;
     std::vector<RECT> rects_;
     std::vector<RECT> pieces_; // rects_ cut into pieces that do not overlap
+    // Makes the pages of the buffers of the last Resize resident; stopped before they are freed.
+    platform::PagePopulator populator_;
 };

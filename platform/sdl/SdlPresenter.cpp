@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "platform/AsciiText.h"
@@ -25,6 +26,17 @@ Uint32 TextureFormat(int depth)
     default:
         return SDL_PIXELFORMAT_ARGB8888;
     }
+}
+
+// The held picture in memory: at 32 bits without an alpha channel, since the frame's alpha byte
+// means nothing on the screen; zero bytes are then black at every depth, and a copy to a window
+// surface of the same format is a plain copy.
+Uint32 PictureFormat(int depth)
+{
+    if (depth == 32) {
+        return SDL_PIXELFORMAT_RGB888;
+    }
+    return TextureFormat(depth);
 }
 
 // SDL's video is started once and stays up for the life of the process: quitting it unloads the
@@ -123,6 +135,9 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(const std::string& titleUtf8,
         SetError(error, presenter->path_ == Path::kTexture ? "SDL texture" : "SDL surface");
         return nullptr;
     }
+    if (presenter->path_ == Path::kWindowSurface) {
+        presenter->PopulatePages(SDL_GetWindowSurface(presenter->window_));
+    }
     return presenter;
 }
 
@@ -167,6 +182,7 @@ bool SdlPresenter::ChoosePath()
 
 SdlPresenter::~SdlPresenter()
 {
+    populator_.Stop();
     if (picture_ != nullptr) {
         SDL_FreeSurface(picture_);
     }
@@ -211,23 +227,38 @@ bool SdlPresenter::MakePicture(int width, int height)
     if (path_ == Path::kTexture) {
         return MakeTexture(width, height);
     }
-    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, depth_, TextureFormat(depth_));
+    // Rows of whole 4-byte words, as SDL lays out the pictures it makes itself.
+    const int pitch = (width * (depth_ / 8) + 3) / 4 * 4;
+    // A new picture starts black, as the interface promises: its block comes zeroed.
+    decltype(pixels_) pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height));
+    SDL_Surface* picture =
+        SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, depth_, pitch, PictureFormat(depth_));
     if (picture == nullptr) {
         return false;
     }
-    // A copy, not a blend: the frame's alpha byte means nothing on the screen.
+    // A copy, not a blend.
     SDL_SetSurfaceBlendMode(picture, SDL_BLENDMODE_NONE);
-    // A new picture starts black, as the interface promises.
-    SDL_FillRect(picture, nullptr, SDL_MapRGB(picture->format, 0, 0, 0));
+    populator_.Stop();
     if (picture_ != nullptr) {
         SDL_FreeSurface(picture_);
     }
     picture_ = picture;
+    pixels_ = std::move(pixels);
     width_ = width;
     height_ = height;
     pending_.clear();
     shownSurface_ = nullptr;
     return true;
+}
+
+void SdlPresenter::PopulatePages(SDL_Surface* windowSurface)
+{
+    std::vector<std::span<std::byte>> blocks{std::as_writable_bytes(std::span(pixels_))};
+    if (windowSurface != nullptr && windowSurface->pixels != nullptr) {
+        const auto bytes = static_cast<std::size_t>(windowSurface->pitch) * static_cast<std::size_t>(windowSurface->h);
+        blocks.emplace_back(static_cast<std::byte*>(windowSurface->pixels), bytes);
+    }
+    populator_.Start(std::move(blocks));
 }
 
 bool SdlPresenter::Resize(int width, int height)
@@ -238,7 +269,13 @@ bool SdlPresenter::Resize(int width, int height)
     if (width == width_ && height == height_) {
         return true;
     }
-    return MakePicture(width, height);
+    if (!MakePicture(width, height)) {
+        return false;
+    }
+    if (path_ == Path::kWindowSurface) {
+        PopulatePages(nullptr);
+    }
+    return true;
 }
 
 bool SdlPresenter::Update(const void* frame, const RECT* rects, std::size_t count)
@@ -311,6 +348,8 @@ bool SdlPresenter::PresentTexture()
 
 bool SdlPresenter::PresentSurface()
 {
+    // Asking for the window's surface may free the one the thread populates.
+    populator_.Stop();
     SDL_Surface* shown = picture_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
     if (shown == nullptr) {
         return false;
@@ -404,6 +443,7 @@ void SdlPresenter::PlaceWindow(POINT origin, int width, int height)
     if (window_ == nullptr) {
         return;
     }
+    populator_.Stop();
     SDL_SetWindowPosition(window_, origin.x, origin.y);
     SDL_SetWindowSize(window_, width, height);
 }

@@ -6,7 +6,9 @@
 // itself: on X11 the held picture is then a surface in memory, and Present copies only the
 // rectangles updated since the last present to the window's own surface and shows those (the
 // whole picture when a present comes without new rectangles: the window system lost what it
-// showed). Elsewhere SDL's software renderer takes the texture's place.
+// showed). Elsewhere SDL's software renderer takes the texture's place. The pages of that picture
+// and of the window's surface are made resident on a short-lived thread while the program goes on
+// (PagePopulator.h), so that the first frame does not stop for their first touch.
 // Checklist: 32-bit (ARGB8888, bytes blue, green, red, alpha), 24-bit (BGR) and 16-bit (RGB565)
 // frames; read-back of the shown picture; no scaling, no input (the window's events belong to
 // whoever pumps SDL's queue).
@@ -19,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/PagePopulator.h"
 #include "platform/Presenter.h"
+#include "platform/ZeroedAllocator.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -78,13 +82,16 @@ private:
     [[nodiscard]] bool MakePicture(int width, int height);
     [[nodiscard]] bool PresentTexture();
     [[nodiscard]] bool PresentSurface();
+    // Starts making the picture's pages resident, and those of the window's surface when given.
+    void PopulatePages(SDL_Surface* windowSurface);
     // The rectangles of the held picture shown since the last Present.
     void NotePending(const RECT& r);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    SDL_Surface* picture_ = nullptr; // the held picture on the window-surface path
+    SDL_Surface* picture_ = nullptr; // the held picture on the window-surface path, over pixels_
+    std::vector<std::uint8_t, ZeroedAllocator<std::uint8_t>> pixels_; // zeros until written: black
     Path path_ = Path::kTexture;
     std::vector<RECT> pending_;
     // The window surface the last present drew on: a new one (after a resize) holds nothing yet.
@@ -94,6 +101,10 @@ private:
     int depth_ = 32;
     int width_ = 0;
     int height_ = 0;
+    // SDL frees the window's surface only when asked for it again after the window changed size
+    // (its event pump only marks it stale) or when the window goes: the thread is stopped before
+    // each of those calls and before the picture is freed.
+    PagePopulator populator_;
 };
 
 } // namespace platform

@@ -1,9 +1,10 @@
 // ZeroedAllocator: the allocator of large buffers whose elements start as zeros. Blocks come from
 // calloc, which hands out pages fresh from the system as they are (already zero) without writing
 // them, and an element made without a value keeps the zero its block holds: a frame buffer of the
-// window's size is not written over once before the first frame draws into it. Only for trivial
-// element types, and only for buffers that grow from empty (an element made without a value in
-// room a smaller size left behind holds whatever that size put there).
+// window's size is not written over once before the first frame draws into it (PagePopulator.h
+// makes its pages resident away from the thread that draws). Only for trivial element types, and
+// only for buffers that grow from empty (an element made without a value in room a smaller size
+// left behind holds whatever that size put there).
 // Any thread.
 #pragma once
 
@@ -11,6 +12,8 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+
+namespace platform {
 
 template <class T> class ZeroedAllocator {
     static_assert(std::is_trivial_v<T>, "a zero block is the value of trivial types only");
@@ -40,3 +43,5 @@ public:
 
     friend bool operator==(const ZeroedAllocator&, const ZeroedAllocator&) noexcept { return true; }
 };
+
+} // namespace platform
