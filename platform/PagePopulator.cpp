@@ -70,11 +70,15 @@ void PagePopulator::Start(std::vector<std::span<std::byte>> blocks)
 
 void PagePopulator::Stop()
 {
-    if (!thread_.joinable()) {
-        return;
-    }
     stop_.store(true);
-    thread_.join();
+    Wait();
+}
+
+void PagePopulator::Wait()
+{
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 void PagePopulator::Run(std::vector<std::span<std::byte>> blocks, std::optional<Method> forced)

@@ -5,7 +5,7 @@
 // kernel populates the pages for writing (MADV_POPULATE_WRITE, Linux 5.14 and later); an older one
 // locks and unlocks each piece at once, which leaves it resident. Where neither can be done the
 // thread gives up and the pages come on first touch as before.
-// The owner's thread calls Start, Stop and the destructor; the blocks must stay mapped until Stop.
+// The owner's thread calls Start, Stop, Wait and the destructor; the blocks must stay mapped until Stop.
 #pragma once
 
 #include <atomic>
@@ -37,6 +37,8 @@ public:
     // Stops the thread after the piece it is at and waits for it; the pages it did not reach come on
     // first touch. After it the blocks may be freed. Nothing when no thread was started.
     void Stop();
+    // Waits for the thread to go through every block (or give up). Nothing when no thread was started.
+    void Wait();
 
     // Tests: the method of the threads started from now on (null: the kernel's populate, locking
     // where the kernel has none).

@@ -443,9 +443,14 @@ void SdlPresenter::PlaceWindow(POINT origin, int width, int height)
     if (window_ == nullptr) {
         return;
     }
+    // A new size makes the window's surface stale: the one the thread populates is freed when the
+    // surface is asked for next, here, and the new one is populated in its place.
     populator_.Stop();
     SDL_SetWindowPosition(window_, origin.x, origin.y);
     SDL_SetWindowSize(window_, width, height);
+    if (path_ == Path::kWindowSurface) {
+        PopulatePages(SDL_GetWindowSurface(window_));
+    }
 }
 
 void SdlPresenter::MinimiseWindow()
