@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/MessageThread.h"
@@ -37,10 +38,11 @@ int PopulatePiece(PagePopulator::Method method, std::byte* at, std::size_t bytes
     }
     for (std::size_t done = 0; done < bytes; done += kLockedPieceBytes) {
         const std::size_t length = std::min(kLockedPieceBytes, bytes - done);
-        if (mlock(at + done, length) != 0) {
+        // Straight to the kernel: the sanitizers put a call that does nothing in place of mlock.
+        if (syscall(SYS_mlock, at + done, length) != 0) {
             return errno;
         }
-        (void)munlock(at + done, length); // the pages stay resident either way
+        (void)syscall(SYS_munlock, at + done, length); // the pages stay resident either way
     }
     return 0;
 }

@@ -104,6 +104,26 @@ TEST_P(SdlPresenterTest, ResizeGivesABlackPictureOfTheNewSize)
     }
 }
 
+// Placing the window at a new size gives it a new surface (the one made with the window is freed
+// when it is asked for again): the picture still reaches the window whole.
+TEST_P(SdlPresenterTest, AWindowPlacedAtANewSizeShowsTheWholePicture)
+{
+    auto presenter = Open(40, 30);
+    ASSERT_NE(presenter, nullptr);
+    presenter->PlaceWindow(POINT{10, 10}, 64, 48);
+    ASSERT_TRUE(presenter->Resize(64, 48));
+    std::vector<std::uint32_t> frame(64 * 48, 0xFF30A050u);
+    const RECT all{0, 0, 64, 48};
+    ASSERT_TRUE(presenter->Update(frame.data(), &all, 1));
+    ASSERT_TRUE(presenter->Present());
+    std::vector<std::uint32_t> shown;
+    ASSERT_TRUE(presenter->ReadBack(&shown));
+    ASSERT_EQ(shown.size(), frame.size());
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        ASSERT_EQ(shown[i], 0xFF30A050u) << "pixel " << i;
+    }
+}
+
 TEST_P(SdlPresenterTest, ReportsTheWindowsStateToItsWindowRecord)
 {
     auto presenter = Open(50, 40);
