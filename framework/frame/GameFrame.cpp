@@ -71,7 +71,11 @@ int GameFrame::OnCreate()
     if (CGameApp* app = GetApp(); app != nullptr && app->IsMatch() != 0) {
         CreateMatchWidgets();
     }
-    DrawTableBackground();
+    // The frame's pieces are placed now (the first layout reads the splitter's width); the felt
+    // waits for the layout that follows, which draws it again over the table's rectangle before any
+    // frame could show the first.
+    DrawFramePieces();
+    MarkFeltDue();
     CreateChildren();
     return 0;
 }
@@ -83,6 +87,11 @@ int GameFrame::OnEvent(EventRecord* record)
     }
     const auto* input = EventParamAs<const InputState>(record->param2);
     switch (record->code) {
+    case kEventFeltDue:
+        if (feltDue_) {
+            DrawTableBackground();
+        }
+        return 1;
     case kEventForceQuitOk: {
         const char* reason = EventParamAs<const char>(record->param1);
         if (CGameApp* app = GetApp()) {

@@ -82,6 +82,8 @@ public:
     virtual void InitMetrics();
     // The game loads its resource packs here; the base loads none.
     virtual void LoadResources() {}
+    // The felt (the pattern, the halo and the corners, into the background layer), then the frame's
+    // pieces. Called by every layout; the creation leaves the felt to the layout that follows it.
     virtual void DrawTableBackground();
     // The halo over the table view's rectangle (its part of DrawTableBackground): stretched to the
     // largest square in the middle.
@@ -307,6 +309,12 @@ protected:
     SIZE ImageSize(const char* name);
 
 private:
+    // Sent to itself by the creation: the felt is drawn then unless a layout drew it before.
+    static constexpr std::int32_t kEventFeltDue = 80001001;
+
+    void MarkFeltDue();
+    // The top bar, the borders and the splitter, as DrawTableBackground ends.
+    void DrawFramePieces();
     // An information box in the middle of the view, above the earlier ones.
     void OpenInfoBox(const InfoBoxSpec& spec);
     CanvasObject* Part(int id);
@@ -395,6 +403,8 @@ private:
     bool detailPinned_ = false;
 
     CGameFrameWnd* window_ = nullptr;
+    // The felt has not been drawn since the creation.
+    bool feltDue_ = false;
 };
 
 // The rectangles of "MainGame" and "SubSystem" of the main window's root object; the root

@@ -273,8 +273,26 @@ void GameFrame::DrawSplitterBackground()
     splitter->Layout();
 }
 
+void GameFrame::MarkFeltDue()
+{
+    feltDue_ = true;
+    // Without a layout before the next frame the felt is drawn at that update.
+    EventRecord due{GetId(), kEventFeltDue, 0, 0};
+    PostEvent(&due);
+}
+
+void GameFrame::DrawFramePieces()
+{
+    DrawFrameTop();
+    DrawFrameLeft();
+    DrawFrameRight();
+    DrawFrameBottom();
+    DrawSplitterBackground();
+}
+
 void GameFrame::DrawTableBackground()
 {
+    feltDue_ = false;
     RECT view{};
     GetViewRect(&view);
     const int w = RectWidth(view);
@@ -308,11 +326,7 @@ void GameFrame::DrawTableBackground()
                              0);
         }
     }
-    DrawFrameTop();
-    DrawFrameLeft();
-    DrawFrameRight();
-    DrawFrameBottom();
-    DrawSplitterBackground();
+    DrawFramePieces();
 }
 
 void GameFrame::DrawTableHalo(const RECT& table)
