@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "platform/Paths.h"
 #include "platform/WindowDisplay.h"
 #include "platform/null/NullHostWindow.h"
+#include "tests/engine/controls/ControlScene.h"
 #include "tests/framework/frame/FrameWindowScene.h"
 #include "tests/support/TestImageFiles.h"
 
@@ -154,6 +156,88 @@ TEST(GameFrameLayoutTest, AMissingTopImageGivesAPlainBarOf25Pixels)
         auto& host = static_cast<platform::NullHostWindow&>(*scene.window->GetHostWindow());
         EXPECT_NE(host.Picture().PixelAt(400, 24) & 0xFFFFFF, 0x22B14Cu) << "the skin's bar is drawn instead";
     }
+}
+
+// Writes down, each time the felt is drawn, how many frames the window had shown by then. With
+// drawnAtCreation it also draws the felt where the creation once did, just before its children.
+class FeltCountingFrame : public TestGameFrame {
+public:
+    FeltCountingFrame(const platform::NullPresenter* picture, bool drawnAtCreation)
+        : TestGameFrame(TestShellSkin(), std::make_shared<ViewLog>(), std::make_shared<ViewLog>(), nullptr),
+          picture_(picture), drawnAtCreation_(drawnAtCreation)
+    {
+    }
+    void DrawTableBackground() override
+    {
+        framesBefore->push_back(picture_ != nullptr ? picture_->PresentCount() : -1);
+        TestGameFrame::DrawTableBackground();
+    }
+    void CreateChildren() override
+    {
+        if (drawnAtCreation_) {
+            DrawTableBackground();
+        }
+        TestGameFrame::CreateChildren();
+    }
+
+    // Kept by the test: the engine deletes the frame.
+    std::shared_ptr<std::vector<int>> framesBefore = std::make_shared<std::vector<int>>();
+
+private:
+    const platform::NullPresenter* picture_;
+    bool drawnAtCreation_;
+};
+
+TEST(GameFrameLayoutTest, TheFeltIsDrawnOnceBeforeTheFirstFrameAndThatFrameIsAsWhenTheCreationDrewItToo)
+{
+    struct Case {
+        const char* what;
+        bool drawnAtCreation;
+        std::vector<int> framesBefore; // at each drawing up to the first frame and a while after
+    };
+    const Case cases[] = {
+        {"the frame as it is", false, {0}},
+        {"the felt also drawn at the creation", true, {0, 0}},
+    };
+    std::vector<std::vector<std::uint8_t>> firstFrames;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameWindowScene scene;
+        scene.CreateOnly();
+        auto& host = static_cast<platform::NullHostWindow&>(*scene.window->GetHostWindow());
+        auto root = std::make_unique<FeltCountingFrame>(&host.Picture(), c.drawnAtCreation);
+        const std::shared_ptr<std::vector<int>> framesBefore = root->framesBefore;
+        ASSERT_NE(scene.window->StartEngine(std::move(root), nullptr), 0u);
+        // The window shows the frame the start built when it is first painted.
+        for (int ms = 0; ms < 100 && host.Picture().PresentCount() == 0; ++ms) {
+            scene.Run(1);
+        }
+        ASSERT_EQ(host.Picture().PresentCount(), 1);
+        firstFrames.push_back(host.Picture().Picture());
+        // The engine's next updates draw nothing more of it.
+        scene.Run(50);
+        EXPECT_EQ(*framesBefore, c.framesBefore);
+    }
+    ASSERT_EQ(firstFrames.size(), 2u);
+    EXPECT_FALSE(firstFrames[0].empty());
+    EXPECT_TRUE(firstFrames[0] == firstFrames[1]) << "the first frames differ";
+}
+
+// A frame that no layout follows (made inside another object) still shows its felt from the first
+// frame on.
+TEST(GameFrameLayoutTest, WithoutALayoutTheFeltIsDrawnAtTheNextUpdate)
+{
+    ControlScene scene{640, 480};
+    auto owned = std::make_unique<FeltCountingFrame>(nullptr, false);
+    const std::shared_ptr<std::vector<int>> framesBefore = owned->framesBefore;
+    scene.Root().AddObject(std::move(owned));
+    EXPECT_TRUE(framesBefore->empty()) << "the creation leaves it to a layout";
+    scene.NextUpdate();
+    EXPECT_EQ(framesBefore->size(), 1u);
+    // The test skin's pictures are all 0x336699; nothing else covers the middle of the view.
+    EXPECT_EQ(scene.PixelAt(320, 240), 0x336699u);
+    scene.NextUpdate();
+    EXPECT_EQ(framesBefore->size(), 1u) << "drawn once";
 }
 
 TEST(GameFrameLayoutTest, TheFrameButtonsStandFromRightToLeftOnTheTopBar)
