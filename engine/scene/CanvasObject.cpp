@@ -499,6 +499,20 @@ void CanvasObject::Resample(int width, int height)
     Invalidate();
 }
 
+void CanvasObject::ResizeCleared(int width, int height)
+{
+    if (width < 1 || height < 1 || !Holdable(width, height)) {
+        Clear();
+        return;
+    }
+    // Clear writes every pixel of the new buffer.
+    FillRecord(*record_, width, height,
+               std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(width) * std::size_t(height) * 4));
+    image_.SetSize(width, height);
+    Clear();
+    Invalidate();
+}
+
 void CanvasObject::MakeKeyTransparent()
 {
     if (DWORD* pixels = GetPixels()) {

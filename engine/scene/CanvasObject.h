@@ -140,6 +140,10 @@ public:
 
     // The shared text renderer handed over by Create (not owned); null without one.
     TextRenderer* GetRenderer() const { return renderer_; }
+    // Resample followed by Clear, for a canvas that is drawn anew after a resize: the old pixels
+    // are not scaled into the new buffer, only to be cleared (most of a resize's time). The size
+    // stays when it cannot be had, as with Resample; the canvas is cleared either way.
+    void ResizeCleared(int width, int height);
 
     // A drawing session: while one is open the canvas's text calls keep the renderer's lock and
     // its own style saved once, instead of taking the lock and saving the style again per call

@@ -107,8 +107,7 @@ void GameFrame::DrawFrameTop()
     RECT view{};
     GetViewRect(&view);
     const int w = RectWidth(view);
-    bar->Resample(w, topHeight_);
-    bar->Clear();
+    bar->ResizeCleared(w, topHeight_);
     ImageView tile{};
     GetImage(&tile, kFrameTop, 0);
     // A missing tile has no width: nothing to repeat.
@@ -217,8 +216,7 @@ void GameFrame::DrawSideBorder(int id, const char* image, int width, bool right)
     }
     RECT view{};
     GetViewRect(&view);
-    border->Resample(width, RectHeight(view));
-    border->Clear();
+    border->ResizeCleared(width, RectHeight(view));
     ImageView picture{};
     if (GetImage(&picture, image, 0)->width > 0) {
         border->DrawImage(&picture, 0, 0, 0, 0, 0, 0, 1.0);
@@ -238,8 +236,7 @@ void GameFrame::DrawFrameBottom()
     RECT view{};
     GetViewRect(&view);
     const int w = RectWidth(view);
-    border->Resample(w, bottomHeight_);
-    border->Clear();
+    border->ResizeCleared(w, bottomHeight_);
     ImageView image{};
     if (GetImage(&image, kFrameBottom, 0)->width > 0) {
         border->DrawImage(&image, 0, 0, 0, 0, 0, 0, 1.0);

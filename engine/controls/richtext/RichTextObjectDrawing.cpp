@@ -407,7 +407,8 @@ void RichTextObject::SetBackgroundImage(const char* name)
 void RichTextObject::ResizeBackground(int width, int height)
 {
     if (CanvasObject* background = GetBackgroundCanvas()) {
-        background->Resample(width, height);
+        // Redrawn below: its old pixels are not kept.
+        background->ResizeCleared(width, height);
         background->SetSize(width, height);
     }
     RedrawBackground();

@@ -544,14 +544,12 @@ void RichTextObject::Resize(int width, int height)
     }
     const int vw = static_cast<int>(viewWidth_);
     const int vh = static_cast<int>(viewHeight_);
-    text->Resample(vw, vh);
+    text->ResizeCleared(vw, vh);
     text->SetSize(vw, vh);
-    text->Clear();
     if (CanvasObject* selection = GetSelectionCanvas()) {
         selection->SetPos(text->GetX(), text->GetY());
-        selection->Resample(vw, vh);
+        selection->ResizeCleared(vw, vh);
         selection->SetSize(vw, vh);
-        selection->Clear();
     }
     RelayoutObjects();
     UpdateClip();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -450,6 +451,48 @@ TEST(CanvasObjectTest, ResampleScalesTheBufferButNotTheObject)
     for (const auto& [w, h] : std::vector<std::pair<int, int>>{{0, 5}, {5, -1}, {70000, 1}, {60000, 60000}}) {
         canvas.Resample(w, h);
         EXPECT_EQ(canvas.GetCanvasWidth(), 4) << w << " x " << h;
+    }
+}
+
+// For every new size, one a canvas can have or not, and for a clear or a coloured background:
+// the canvas Resample and Clear leave, with the object's size and the text style kept.
+TEST(CanvasObjectTest, ResizeClearedLeavesWhatResampleAndClearLeave)
+{
+    const std::vector<std::pair<int, int>> sizes = {{4, 2}, {2, 1}, {1, 1}, {7, 5}, {0, 5}, {5, -1}, {70000, 1}};
+    for (const COLORREF background : {kKey, kBlack}) {
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(testing::Message() << w << " x " << h << ", background " << background);
+            const auto drawn = [background](CanvasObject& canvas) {
+                canvas.Create(3, 2, background, nullptr);
+                canvas.SetPixel(1, 0, kRed);
+                canvas.SetTextColour(kRed, 0.5);
+                canvas.SetFont(17, 700, "face");
+            };
+            CanvasObject expected;
+            drawn(expected);
+            expected.Resample(w, h);
+            expected.Clear();
+            CanvasObject canvas;
+            drawn(canvas);
+            canvas.ResizeCleared(w, h);
+            ASSERT_EQ(canvas.GetCanvasWidth(), expected.GetCanvasWidth());
+            ASSERT_EQ(canvas.GetCanvasHeight(), expected.GetCanvasHeight());
+            const std::size_t count = std::size_t(canvas.GetCanvasWidth()) * canvas.GetCanvasHeight();
+            EXPECT_TRUE(std::equal(canvas.GetPixels(), canvas.GetPixels() + count, expected.GetPixels()));
+            EXPECT_EQ(canvas.GetWidth(), 3);
+            EXPECT_EQ(canvas.GetHeight(), 2);
+            ImageView view;
+            canvas.GetImageView(&view);
+            EXPECT_EQ(view.record->dataSize, count * 4);
+            TextStyle style;
+            TextStyle expectedStyle;
+            canvas.GetTextStyle(&style);
+            expected.GetTextStyle(&expectedStyle);
+            EXPECT_EQ(style.colour, expectedStyle.colour);
+            EXPECT_EQ(style.alpha, expectedStyle.alpha);
+            EXPECT_EQ(style.size, 17);
+            EXPECT_EQ(style.weight, 700);
+        }
     }
 }
 
