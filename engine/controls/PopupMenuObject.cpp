@@ -110,9 +110,9 @@ void PopupMenuObject::Layout()
     const int n = static_cast<int>(items.size());
     const int width = itemWidth_ + 2 * margin_;
     const int height = itemHeight_ * n + 2 * margin_;
-    bg->Resample(width, height);
+    // Drawn anew: the old picture need not be scaled into the new size.
+    bg->ResizeCleared(width, height);
     bg->SetSize(width, height); // about the background's centre
-    bg->Clear();
     bg->DrawBorder(0, 1);
     const int x = static_cast<int>(std::trunc(bg->GetLeft() + (itemWidth_ + 1) / 2 + margin_));
     int y = static_cast<int>(std::trunc(bg->GetTop() + (itemHeight_ + 1) / 2 + margin_));
