@@ -1,11 +1,13 @@
 #include "game/CMrVtGameFrame.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineMessageBox.h"
 #include "engine/render/ImageView.h"
+#include "engine/render/PaintModule.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMrVtBars.h"
 #include "game/CMrVtMainView.h"
@@ -22,6 +24,10 @@ constexpr const char* kTextSkinMissing =
 constexpr const char* kTextReinstall = "\xC7\xEB\xD6\xD8\xD0\xC2\xB0\xB2\xD7\xB0\xD3\xCE\xCF\xB7\xA1\xA3";
 
 constexpr const char* kTextError = "\xB4\xED\xCE\xF3"; // 错误
+
+// The packs whose pictures the table's first frame shows, by their place in kPacks, in the order it
+// first asks for them: the frame, the chat box, then the common pictures.
+constexpr std::size_t kFirstFramePacks[] = {0, 2, 1};
 
 } // namespace
 
@@ -40,6 +46,12 @@ void CMrVtGameFrame::LoadResources()
     }
     if (!missing.empty()) {
         ShowEngineMessageBox(kTextSkinMissing + missing + "\n" + kTextReinstall, kTextError);
+    }
+    // Decoded beside the objects that are made next, most of them are ready when asked for.
+    if (PaintModule* paint = GetPaintModule()) {
+        for (const std::size_t pack : kFirstFramePacks) {
+            paint->PrefetchPackImages(MakeModulePath(kPacks[pack]));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "engine/core/ResourceModule.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -256,6 +257,27 @@ int ResourceModule::LoadPackMemory(const std::uint8_t* block, std::size_t length
         Insert(std::move(entry), false);
     }
     return count;
+}
+
+std::vector<ResourcePlace> ResourceModule::PackPlaces(std::string_view path, std::uint32_t typeHash,
+                                                      std::string* packPath) const
+{
+    std::string wanted(path);
+    std::replace(wanted.begin(), wanted.end(), '/', '\\');
+    const auto pack = std::find_if(packs_.rbegin(), packs_.rend(), [&](const auto& p) { return p->path == wanted; });
+    if (pack == packs_.rend()) {
+        return {};
+    }
+    std::vector<ResourcePlace> places;
+    for (const auto& [key, entry] : registry_) {
+        if (entry.pack == pack->get() && entry.typeHash == typeHash) {
+            places.push_back(ResourcePlace{entry.offset, entry.length});
+        }
+    }
+    if (packPath != nullptr) {
+        *packPath = wanted;
+    }
+    return places;
 }
 
 bool ResourceModule::Exists(const NameKey& key) const

@@ -39,6 +39,12 @@ struct ResourcePackHandle {
     std::uint64_t size = 0;
 };
 
+// Where a pack entry's bytes lie in its pack file.
+struct ResourcePlace {
+    std::uint32_t offset = 0;
+    std::uint32_t length = 0;
+};
+
 struct ResourceEntry {
     NameKey key;
     std::uint32_t typeHash = 0;         // TypeHash of the lower-case file extension (the pack's for pack entries)
@@ -90,6 +96,11 @@ public:
     // whose bytes live only in memory (registered blocks, memory packs) keep them, as nothing could
     // read them again.
     virtual void ReleaseData(const NameKey& key);
+
+    // The places of the entries of that type hash that the pack file at path (as LoadPackFile was
+    // given it, last loaded) registered and still holds, in key order; its system path in *packPath.
+    // Empty when no such pack is loaded.
+    std::vector<ResourcePlace> PackPlaces(std::string_view path, std::uint32_t typeHash, std::string* packPath) const;
 
     std::size_t EntryCount() const { return registry_.size(); }
     std::size_t OpenFileCount() const { return packs_.size(); }

@@ -120,6 +120,8 @@ int GdiPaintModule::OnMessage(std::int32_t message, ModuleParam param, ModulePar
 {
     if (message == kPaintPresent) {
         Present();
+        // The first frame is on the screen: what the start did not ask for is not kept.
+        EndPrefetch();
         return 0;
     }
     return PaintModule::OnMessage(message, param, extra);

@@ -39,7 +39,7 @@ public:
     // PaintModule's Init, the run-log line and setting 18; the screen depth is the presenter's.
     [[nodiscard]] bool Init() override;
     void Release() override;
-    // 1034 presents; everything else goes to PaintModule. Answers 0.
+    // 1034 presents, and ends the start's prefetch; everything else goes to PaintModule. Answers 0.
     int OnMessage(std::int32_t message, ModuleParam param, ModuleParam extra) override;
     // New zero-filled buffers for a new size, their pages made resident on a thread of their own
     // meanwhile; nothing for the current size. A size of 0 or below leaves no buffers.

@@ -7,8 +7,11 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/ResourceCategories.h"
 #include "engine/core/ResourceModule.h"
+#include "engine/render/ImagePrefetch.h"
 #include "engine/render/pps/PpsCodec.h"
+#include "platform/HeapMemory.h"
 #include "platform/ImageDecode.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -110,17 +113,20 @@ PaintModule::PaintModule() = default;
 
 PaintModule::~PaintModule()
 {
+    EndPrefetch();
     cache_.clear();
 }
 
 bool PaintModule::Init()
 {
     resources_ = dynamic_cast<ResourceModule*>(FindModule(kResourceModuleId));
+    prefetchEnded_ = false;
     return resources_ != nullptr;
 }
 
 void PaintModule::Release()
 {
+    EndPrefetch();
     for (auto& [key, record] : cache_) {
         FreeImage(record);
     }
@@ -277,19 +283,66 @@ int PaintModule::DecodePps(const std::uint8_t* bytes, std::uint32_t length, Imag
         return 0;
     }
     ImageRecord decoded;
-    std::string error;
-    const std::uint32_t size = PpsDecode(bytes, length, decoded, &error);
-    if (size == 0) {
-        WriteDailyLog("PaintModule: .pps image not decoded: %s", error.c_str());
-        return 0;
+    ImagePrefetch::Taken taken;
+    if (prefetch_ == nullptr || !prefetch_->Take(bytes, length, &decoded, &taken)) {
+        taken.size = DecodePpsQuietly(bytes, length, &decoded, &taken.failure);
     }
-    if ((decoded.flags & kImagePaletteBlock) != 0) {
-        WriteDailyLog("PaintModule: .pps image with a palette block cannot be shown");
-        FreeImageRecord(&decoded);
+    if (taken.size == 0) {
+        WriteDailyLog("%s", taken.failure.c_str());
         return 0;
     }
     *out = std::move(decoded);
-    return static_cast<int>(size);
+    return static_cast<int>(taken.size);
+}
+
+std::uint32_t PaintModule::DecodePpsQuietly(const std::uint8_t* bytes, std::uint32_t length, ImageRecord* out,
+                                            std::string* failure)
+{
+    std::string error;
+    const std::uint32_t size = PpsDecode(bytes, length, *out, &error);
+    if (size == 0) {
+        *failure = "PaintModule: .pps image not decoded: " + error;
+        return 0;
+    }
+    if ((out->flags & kImagePaletteBlock) != 0) {
+        *failure = "PaintModule: .pps image with a palette block cannot be shown";
+        FreeImageRecord(out);
+        return 0;
+    }
+    return size;
+}
+
+void PaintModule::PrefetchPackImages(std::string_view path)
+{
+    if (resources_ == nullptr || prefetchEnded_) {
+        return;
+    }
+    std::string packPath;
+    const std::vector<ResourcePlace> places = resources_->PackPlaces(path, TypeHash(".pps"), &packPath);
+    if (places.empty()) {
+        return;
+    }
+    if (prefetch_ == nullptr) {
+        prefetch_ = std::make_unique<ImagePrefetch>(ImagePrefetch::DefaultThreadCount());
+    }
+    std::vector<ImagePrefetch::Place> queued;
+    queued.reserve(places.size());
+    for (const ResourcePlace& place : places) {
+        queued.push_back(ImagePrefetch::Place{place.offset, place.length});
+    }
+    prefetch_->Add(platform::NativePath(packPath), queued);
+}
+
+void PaintModule::EndPrefetch()
+{
+    if (prefetch_ == nullptr) {
+        return;
+    }
+    prefetch_->Stop();
+    prefetch_.reset();
+    // The workers' arenas hold the freed pictures among the taken ones; their pages go back now.
+    platform::ReturnFreeHeapPages();
+    prefetchEnded_ = true;
 }
 
 ImageRecord* PaintModule::TakeSlot()

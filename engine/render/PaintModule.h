@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/EngineModule.h"
@@ -27,6 +29,7 @@
 #include "engine/render/pps/ImageRecord.h"
 #include "platform/WinTypes.h"
 
+class ImagePrefetch;
 class ResourceModule;
 
 // Paint module messages.
@@ -87,6 +90,18 @@ public:
                                           ImageRecord* out);
     [[nodiscard]] virtual int DecodePps(const std::uint8_t* bytes, std::uint32_t length, ImageRecord* out);
     virtual void CopyImage(ImageRecord* destination, ImageRecord* source) = 0;
+    // Has the ".pps" pictures of the pack file at path, loaded by the resource module, decoded on
+    // worker threads from now on until EndPrefetch, for DecodePps to take when it is given their
+    // bytes. Nothing on a one-core machine, once a prefetch has ended (the start is over) or for a
+    // pack that is not loaded.
+    void PrefetchPackImages(std::string_view path);
+    // Joins the prefetch's workers and frees the pictures nobody took; the decoders decode every
+    // picture themselves from then on. Safe when there is none.
+    void EndPrefetch();
+    // DecodePps's decode without its log line: the decoded size into *out (a zeroed record), or 0
+    // with *failure holding the line to log. Stateless; any thread.
+    [[nodiscard]] static std::uint32_t DecodePpsQuietly(const std::uint8_t* bytes, std::uint32_t length,
+                                                        ImageRecord* out, std::string* failure);
     // The serial of the last stored record (1 before any).
     virtual int GetLastSerial() { return serialCounter_; }
     // Gives the record the next serial and the last tick time and stores it in a pooled slot,
@@ -105,6 +120,8 @@ public:
     void MakeBlitParams(BlitParams* out, const DrawRecord* record) const;
 
     std::size_t CachedImageCount() const { return cache_.size(); }
+    // The prefetch that runs now, or null.
+    ImagePrefetch* Prefetch() const { return prefetch_.get(); }
     int GetScreenDepth() const { return screenDepth_; }
 
 protected:
@@ -132,4 +149,6 @@ private:
     std::map<NameKey, ImageRecord*, NameKeyLess> cache_;
     std::deque<ImageRecord> slots_; // the record pool; a deque never moves its elements
     std::vector<ImageRecord*> freeSlots_;
+    std::unique_ptr<ImagePrefetch> prefetch_;
+    bool prefetchEnded_ = false;
 };
