@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/render/PaintModule.h"
+#include "platform/HeapMemory.h"
 #include "platform/MessageThread.h"
 
 namespace {
@@ -75,10 +76,16 @@ void ImagePrefetch::Add(const std::filesystem::path& packFile, const std::vector
 void ImagePrefetch::StartWorkers()
 {
     while (workers_.size() < threadCount_) {
+        {
+            const std::lock_guard lock(mutex_);
+            ++runningWorkers_;
+        }
         try {
             workers_.emplace_back(&ImagePrefetch::WorkerMain, this);
         } catch (const std::system_error&) {
             // The workers there are will do; with none, every picture is decoded where it is asked for.
+            const std::lock_guard lock(mutex_);
+            --runningWorkers_;
             return;
         }
     }
@@ -90,7 +97,7 @@ bool ImagePrefetch::Take(const std::uint8_t* bytes, std::uint32_t length, ImageR
         return false;
     }
     std::unique_lock lock(mutex_);
-    Job* job = FindReadJob(bytes, length, lock);
+    Job* job = stopping_ ? nullptr : FindReadJob(bytes, length, lock);
     if (job == nullptr) {
         return false;
     }
@@ -134,6 +141,41 @@ void ImagePrefetch::Drop(Job& job)
     // Its buffers are freed with the rest at Stop, off the start's path.
     job.state = State::Dropped;
     byLength_.erase(job.index);
+}
+
+void ImagePrefetch::Finish()
+{
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopping_) {
+            return;
+        }
+        stopping_ = true;
+        finishing_ = true;
+        finished_ = runningWorkers_ == 0;
+    }
+    changed_.notify_all();
+}
+
+bool ImagePrefetch::Finished() const
+{
+    const std::lock_guard lock(mutex_);
+    return finished_;
+}
+
+void ImagePrefetch::FreeJobsLast(std::unique_lock<std::mutex>& lock)
+{
+    // No Take looks at the jobs once the prefetch is stopping, and no other worker is left.
+    std::deque<Job> jobs;
+    jobs.swap(jobs_);
+    byLength_.clear();
+    lock.unlock();
+    jobs.clear();
+    // The workers' arenas hold the freed pictures among the taken ones, and a thread's arena gives
+    // back only its top by itself.
+    platform::ReturnFreeHeapPages();
+    lock.lock();
+    finished_ = true;
 }
 
 void ImagePrefetch::Stop()
@@ -224,5 +266,8 @@ void ImagePrefetch::WorkerMain()
         job->result = std::move(result);
         job->state = State::Done;
         changed_.notify_all();
+    }
+    if (--runningWorkers_ == 0 && finishing_) {
+        FreeJobsLast(lock);
     }
 }

@@ -10,9 +10,12 @@
 // and left to the caller. Nothing is matched by key, so a picture registered later under the same
 // name from somewhere else is never served the pack's.
 //
-// Stop ends the workers (each finishes the picture it is on), joins them and frees every record
-// that was not taken; the destructor stops. Constructed, fed and taken from on the user-interface
-// thread; only the workers run elsewhere, and they touch nothing but this object.
+// Finish ends the prefetch without waiting: each worker finishes the picture it is on, and the last
+// one out frees every record that was not taken and gives the heap's free pages back, off the
+// user-interface thread. Stop ends the workers the same way but waits for them and frees on the
+// calling thread; it (or the destructor) also joins the workers after a Finish. Constructed, fed
+// and taken from on the user-interface thread; only the workers run elsewhere, and they touch
+// nothing but this object.
 #pragma once
 
 #include <condition_variable>
@@ -59,8 +62,13 @@ public:
     // The record decoded from exactly these bytes, moved into *out (a zeroed record), with the
     // decoder's answer in *taken: true. False when no worker has it: the caller decodes the bytes.
     [[nodiscard]] bool Take(const std::uint8_t* bytes, std::uint32_t length, ImageRecord* out, Taken* taken);
-    // Ends the workers, waits for them and frees what was not taken. Safe twice; Add and Take find
-    // nothing afterwards.
+    // Has the workers end and the last of them free what was not taken; returns at once. Add and Take
+    // find nothing afterwards.
+    void Finish();
+    // After Finish: every worker has ended, and Stop joins them without waiting.
+    [[nodiscard]] bool Finished() const;
+    // Ends the workers, waits for them and frees what was not taken. Safe twice and after Finish;
+    // Add and Take find nothing afterwards.
     void Stop();
 
     // Waits until every queued picture has been read and decoded (or dropped): for the tests, which
@@ -89,6 +97,8 @@ private:
 
     void StartWorkers();
     void WorkerMain();
+    // The last worker out after Finish: frees the jobs and gives the heap's free pages back.
+    void FreeJobsLast(std::unique_lock<std::mutex>& lock);
     // The next queued job, marked Reading; null when the workers are to end.
     Job* NextJob(std::unique_lock<std::mutex>& lock);
     // A job a worker has read these bytes for, waiting while one of that length is being read; null
@@ -102,6 +112,9 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_; // a job was queued, read or decoded, or the workers are to end
     bool stopping_ = false;
+    bool finishing_ = false; // Finish was called: the last worker out frees the jobs
+    bool finished_ = false;
+    unsigned runningWorkers_ = 0;
     std::vector<std::filesystem::path> packs_;
     std::deque<Job> jobs_; // a deque never moves its elements, so a worker keeps its job's address
     std::size_t nextJob_ = 0;

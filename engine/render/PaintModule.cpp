@@ -9,7 +9,6 @@
 #include "engine/core/ResourceModule.h"
 #include "engine/render/ImagePrefetch.h"
 #include "engine/render/pps/PpsCodec.h"
-#include "platform/HeapMemory.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
 
@@ -113,7 +112,7 @@ PaintModule::PaintModule() = default;
 
 PaintModule::~PaintModule()
 {
-    EndPrefetch();
+    JoinPrefetch();
     cache_.clear();
 }
 
@@ -126,7 +125,7 @@ bool PaintModule::Init()
 
 void PaintModule::Release()
 {
-    EndPrefetch();
+    JoinPrefetch();
     for (auto& [key, record] : cache_) {
         FreeImage(record);
     }
@@ -140,6 +139,9 @@ void PaintModule::Release()
 void PaintModule::Update()
 {
     DrainMessages();
+    if (prefetch_ != nullptr && prefetchEnded_ && prefetch_->Finished()) {
+        JoinPrefetch();
+    }
     const std::uint32_t now = GetLastTickTime();
     const std::uint32_t frameTime = now - lastFrameTime_;
     const double rate = frameTime == 0 ? 999.99 : 1000.0 / frameTime;
@@ -335,13 +337,26 @@ void PaintModule::PrefetchPackImages(std::string_view path)
 
 void PaintModule::EndPrefetch()
 {
+    if (prefetch_ == nullptr || prefetchEnded_) {
+        return;
+    }
+    // The workers free what was not taken themselves; an update joins them once they are gone.
+    prefetch_->Finish();
+    prefetchEnded_ = true;
+}
+
+std::uint32_t PaintModule::WorkDueIn(std::uint32_t) const
+{
+    return prefetch_ != nullptr && prefetchEnded_ ? 0 : kNoWork;
+}
+
+void PaintModule::JoinPrefetch()
+{
     if (prefetch_ == nullptr) {
         return;
     }
     prefetch_->Stop();
     prefetch_.reset();
-    // The workers' arenas hold the freed pictures among the taken ones; their pages go back now.
-    platform::ReturnFreeHeapPages();
     prefetchEnded_ = true;
 }
 

@@ -52,10 +52,12 @@ public:
     [[nodiscard]] bool Init() override;
     // Frees every cached record and empties the cache.
     void Release() override;
-    // Drains the posted messages and counts a frame.
+    // Drains the posted messages, counts a frame and joins an ended prefetch's workers once they
+    // are gone.
     void Update() override;
-    // Frames arrive from the object module as they are built: nothing is due of its own.
-    std::uint32_t WorkDueIn(std::uint32_t) const override { return kNoWork; }
+    // Frames arrive from the object module as they are built: nothing is due of its own but the
+    // join of an ended prefetch.
+    std::uint32_t WorkDueIn(std::uint32_t now) const override;
     ModuleId GetId() const override { return kPaintModuleId; }
     const char* GetName() const override { return "PaintModule"; }
     // 1033 renders the list, 1035 frees a record; answers 0 for every message.
@@ -95,8 +97,9 @@ public:
     // bytes. Nothing on a one-core machine, once a prefetch has ended (the start is over) or for a
     // pack that is not loaded.
     void PrefetchPackImages(std::string_view path);
-    // Joins the prefetch's workers and frees the pictures nobody took; the decoders decode every
-    // picture themselves from then on. Safe when there is none.
+    // Ends the prefetch: its workers finish, free the pictures nobody took and are joined by a later
+    // update (or Release); the decoders decode every picture themselves from then on. Safe when there
+    // is none.
     void EndPrefetch();
     // DecodePps's decode without its log line: the decoded size into *out (a zeroed record), or 0
     // with *failure holding the line to log. Stateless; any thread.
@@ -120,7 +123,7 @@ public:
     void MakeBlitParams(BlitParams* out, const DrawRecord* record) const;
 
     std::size_t CachedImageCount() const { return cache_.size(); }
-    // The prefetch that runs now, or null.
+    // The prefetch, from its first pack until its workers are joined; else null.
     ImagePrefetch* Prefetch() const { return prefetch_.get(); }
     int GetScreenDepth() const { return screenDepth_; }
 
@@ -136,6 +139,8 @@ private:
     static bool FullNameKey(const char* fullName, NameKey* key);
     ImageRecord* Cached(const NameKey& key) const;
     ImageRecord* TakeSlot();
+    // Ends the prefetch's workers, waits for them and frees it.
+    void JoinPrefetch();
     void ReturnSlot(ImageRecord* slot);
 
     int screenDepth_ = 32;

@@ -188,8 +188,14 @@ TEST(ImagePrefetch, TheWorkersAreJoinedAndWhatWasNotTakenFreedAfterTheFirstFrame
         }
         ASSERT_NE(Shown(paint, pictures[3].name), nullptr);
         if (byFrame) {
-            // The window's first paint presents the first frame.
+            // The window's first paint presents the first frame; the workers then end of themselves,
+            // and the module's next update after that joins them.
             prefetched.Harness().Core().SendModuleMessage(kPaintModuleId, kPaintPresent, 0);
+            ASSERT_NE(Shown(paint, pictures[5].name), nullptr) << "decoded where asked for";
+            for (int tries = 0; tries < 1000000 && paint.Prefetch() != nullptr; ++tries) {
+                paint.Update();
+                std::this_thread::yield();
+            }
         } else {
             paint.Release();
         }
@@ -295,12 +301,16 @@ TEST(ImagePrefetch, TheWorkersAreNamedAndStopEndsThemWhileTheyDecode)
         ASSERT_TRUE(prefetch.Running());
         prefetch.WaitUntilIdle();
         // A worker that found nothing left to decode may not have run yet.
-        for (int tries = 0; tries < 5000 && named() < 2; ++tries) {
+        for (int tries = 0; tries < 1000000 && named() < 2; ++tries) {
             std::this_thread::yield();
         }
         EXPECT_EQ(named(), 2u);
         prefetch.Stop();
         EXPECT_FALSE(prefetch.Running());
+        // A joined thread's task leaves the list a moment after the join.
+        for (int tries = 0; tries < 1000000 && named() > 0; ++tries) {
+            std::this_thread::yield();
+        }
         EXPECT_EQ(named(), 0u);
         prefetch.Stop();
         ImageRecord record;
@@ -313,7 +323,16 @@ TEST(ImagePrefetch, TheWorkersAreNamedAndStopEndsThemWhileTheyDecode)
     for (int round = 0; round < 10; ++round) {
         ImagePrefetch prefetch(3);
         prefetch.Add(file, places);
-        prefetch.Stop();
+        if (round % 2 == 0) {
+            prefetch.Stop();
+        } else {
+            // The workers end and free the jobs themselves; the one left to the destructor is a join.
+            prefetch.Finish();
+            for (int tries = 0; tries < 1000000 && !prefetch.Finished(); ++tries) {
+                std::this_thread::yield();
+            }
+            EXPECT_TRUE(prefetch.Finished());
+        }
         EXPECT_EQ(prefetch.PendingCount(), 0u);
     }
 }
