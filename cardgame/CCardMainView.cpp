@@ -621,6 +621,8 @@ void CCardMainView::Layout()
     SetLayoutValues(w, h);
     if (SpriteObject* pattern = GetTablePattern()) {
         pattern->SetPos(cx, top + h / 2);
+        // Made off the screen and shown there: the scene learns of it only when told.
+        pattern->Invalidate();
     }
     for (std::size_t i = 0; i < spriteIds_.size(); ++i) {
         if (CCardSprite* sprite = GetSprite(static_cast<int>(i))) {

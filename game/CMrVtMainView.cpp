@@ -413,6 +413,8 @@ void CMrVtMainView::Layout()
     }
     if (SpriteObject* pattern = GetTablePattern()) {
         pattern->SetPos(cx, cy);
+        // Made off the screen and shown there: the scene learns of it only when told.
+        pattern->Invalidate();
     }
     setBoardCentre_ = POINT{cx, cy};
     if (auto* board = FindPart<CMrVtSetBoard>(*this, setBoardId_)) {

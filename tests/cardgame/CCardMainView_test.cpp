@@ -211,6 +211,19 @@ POINT PaintBlock(CardViewFixture& f, BaseObject* object)
     return at;
 }
 
+// The table's pattern is on the screen from the view's first frame, not only once something moves
+// it again.
+TEST(CCardMainViewScreen, TheTablePatternIsDrawnFromTheFirstFrame)
+{
+    CardViewFixture f;
+    SpriteObject* pattern = f.view->GetTablePattern();
+    ASSERT_NE(pattern, nullptr);
+    ASSERT_NE(pattern->IsShown(), 0);
+    f.scene.Scene().Redraw();
+    const POINT at = At(pattern);
+    EXPECT_EQ(f.scene.Scene().PixelAt(at.x, at.y), f.scene.SkinColour(kBitBkgPattern, 0));
+}
+
 // What the view hides leaves the screen, not only the scene: the area it covered is drawn again.
 TEST(CCardMainViewScreen, HiddenPartsLeaveTheScreen)
 {

@@ -13,6 +13,7 @@
 #include "engine/core/EngineMessageBox.h"
 #include "engine/core/MusicModule.h"
 #include "engine/render/ImageView.h"
+#include "engine/scene/SpriteObject.h"
 #include "framework/panel/InputBar.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMainFrame.h"
@@ -243,6 +244,28 @@ TEST_F(GameFrameInput, TheGearOpensAndClosesTheSettingsBoardAtEachPressAnywhereO
         shown = !shown;
         EXPECT_EQ(BoardShown(), shown);
     }
+}
+
+// The table's mark lies on the felt from the first frame on, as it does after the window's size
+// changed: without it the same part of the screen looks otherwise.
+TEST_F(GameFrameInput, TheTablesMarkIsOnTheFirstFrame)
+{
+    ASSERT_NE(view, nullptr);
+    SpriteObject* mark = view->GetTablePattern();
+    ASSERT_NE(mark, nullptr);
+    ASSERT_GT(mark->GetWidth(), 0);
+    scene.NextUpdate();
+    const auto area = [&] {
+        return scene
+            .Capture(static_cast<int>(mark->GetLeft()), static_cast<int>(mark->GetTop()),
+                     static_cast<int>(mark->GetWidth()), static_cast<int>(mark->GetHeight()))
+            .argb;
+    };
+    const std::vector<std::uint32_t> first = area();
+    mark->Hide();
+    mark->Invalidate();
+    scene.NextUpdate();
+    EXPECT_NE(first, area()) << "the first frame does not show the mark";
 }
 
 TEST_F(GameFrameInput, OkOnTheSettingsBoardLeavesThePlayingSongWhereItIs)
