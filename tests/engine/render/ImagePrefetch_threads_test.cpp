@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 #include "engine/render/ImagePrefetch.h"
 #include "engine/render/pps/PpsCodec.h"
 #include "tests/engine/render/pps/PpsTestImages.h"
+#include "tests/support/HeadlessEngine.h"
 #include "tests/support/PaintHarness.h"
 
 namespace {
@@ -229,6 +231,46 @@ TEST(ImagePrefetch, AFileThatDoesNotDecodeIsLoggedOnceWhenAskedFor)
     EXPECT_EQ(count(), 0u) << "nothing is logged for a picture nobody asked for";
     EXPECT_EQ(Shown(paint, "broken"), nullptr);
     EXPECT_EQ(count(), 1u);
+}
+
+// A renderer whose ".pps" decoder is its own: every picture it is asked for comes out as one grey
+// pixel, the prefetch or not.
+class OwnDecoder : public GdiPaintModule {
+public:
+    int DecodePps(const std::uint8_t* bytes, std::uint32_t length, ImageRecord* out) override
+    {
+        (void)bytes;
+        (void)length;
+        ++calls;
+        *out = SolidImage(1, 1, 0xFF808080u);
+        return 4;
+    }
+    int calls = 0;
+};
+
+TEST(ImagePrefetch, ASubclassesOwnDecoderStillDecodesEveryPicture)
+{
+    const std::vector<Picture> pictures = SamplePictures();
+    TempProgramFolder folder;
+    const std::filesystem::path file = folder.Path() / "skin.qvr";
+    WritePack(file, pictures);
+    HeadlessEngine engine;
+    ResourceModule* resources = engine.Load(std::make_unique<ResourceModule>(), true, true);
+    OwnDecoder* paint = engine.Load(std::make_unique<OwnDecoder>(), true, true);
+    ASSERT_NE(resources, nullptr);
+    ASSERT_NE(paint, nullptr);
+    ASSERT_GT(resources->LoadPackFile(file.string()), 0);
+    paint->PrefetchPackImages(file.string());
+    if (paint->Prefetch() != nullptr) {
+        paint->Prefetch()->WaitUntilIdle();
+    }
+    for (const Picture& p : pictures) {
+        const ImageRecord* got = Shown(*paint, p.name);
+        ASSERT_NE(got, nullptr) << p.name;
+        EXPECT_EQ(got->width, 1) << p.name << ": the pack's picture instead of the subclass's";
+    }
+    EXPECT_EQ(paint->calls, static_cast<int>(pictures.size()));
+    engine.Core().UnloadAll();
 }
 
 // The workers against the user-interface thread taking pictures as they come, from the first one
