@@ -101,13 +101,26 @@ bool MusicModule::Init()
         Adopt(OpenOutputs(std::move(audio_), std::move(midi_)));
         return true;
     }
+    // The system's outputs are opened from the first tick on, after the window's first frame:
+    // loading the sound libraries and the soundfont holds the dynamic loader's lock and the memory
+    // map's for tens of milliseconds, and the window's start, which makes threads and maps memory,
+    // would wait for them.
+    openDue_ = true;
+    return true;
+}
+
+void MusicModule::StartOpening()
+{
+    if (!openDue_) {
+        return;
+    }
+    openDue_ = false;
     opening_ = std::async(std::launch::async, [midi = midi_]() mutable {
         platform::NameCurrentThread("SoundOpen");
         OpenedOutputs opened = OpenOutputs(nullptr, std::move(midi));
         platform::EndAudioThread();
         return opened;
     });
-    return true;
 }
 
 MusicModule::OpenedOutputs MusicModule::OpenOutputs(std::unique_ptr<platform::AudioOutput> audio,
@@ -131,6 +144,7 @@ MusicModule::OpenedOutputs MusicModule::OpenOutputs(std::unique_ptr<platform::Au
 
 void MusicModule::TakeOutputs()
 {
+    StartOpening();
     if (opening_.valid()) {
         Adopt(opening_.get());
     }
@@ -157,6 +171,8 @@ bool MusicModule::HasOutput()
 
 void MusicModule::Release()
 {
+    // Outputs never asked for are not opened only to be closed.
+    openDue_ = false;
     TakeOutputs();
     const std::lock_guard lock(SoundSystemLock());
     audio_.reset();
@@ -167,6 +183,7 @@ void MusicModule::Update()
 {
     // Outputs that have opened are taken at the next tick, so that a table where nothing plays
     // still logs why it is silent; a tick never waits for them.
+    StartOpening();
     if (opening_.valid() && opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
         TakeOutputs();
     }
@@ -191,7 +208,7 @@ void MusicModule::Update()
 
 std::uint32_t MusicModule::WorkDueIn(std::uint32_t) const
 {
-    return opening_.valid() || playing_ != nullptr ? 0 : kNoWork;
+    return openDue_ || opening_.valid() || playing_ != nullptr ? 0 : kNoWork;
 }
 
 int MusicModule::OnMessage(std::int32_t, ModuleParam, ModuleParam)
@@ -254,7 +271,7 @@ void MusicModule::UnloadSound(const char* path)
 {
     // Nothing is loaded before the outputs are taken, so there is nothing to unload yet: the view
     // that unloads its song as it starts (music off) does not wait for the sound system.
-    if (opening_.valid()) {
+    if (OutputsOpening()) {
         return;
     }
     if (audio_ == nullptr || muted_ != 0 || path == nullptr) {

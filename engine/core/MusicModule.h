@@ -119,8 +119,8 @@ public:
     bool HasOutput();
     MidiStreamPlayer* GetMidiPlayer() const { return midiPlayer_.get(); }
     std::size_t PlayingCount() const;
-    // True while the system's outputs are still being opened in the background.
-    bool OutputsOpening() const { return opening_.valid(); }
+    // True while the system's outputs are still to be opened or being opened in the background.
+    bool OutputsOpening() const { return openDue_ || opening_.valid(); }
     std::size_t CachedCount() const { return cache_.size(); }
 
 private:
@@ -134,7 +134,9 @@ private:
 
     static OpenedOutputs OpenOutputs(std::unique_ptr<platform::AudioOutput> audio,
                                      std::shared_ptr<platform::MidiOutput> midi);
-    // Takes the outputs of the opening thread, waiting for them; nothing once taken.
+    // Starts opening the system's outputs in the background when that is due.
+    void StartOpening();
+    // Takes the outputs of the opening thread, starting and waiting for them; nothing once taken.
     void TakeOutputs();
     void Adopt(OpenedOutputs outputs);
 
@@ -159,5 +161,6 @@ private:
     std::map<NameKey, CachedSound, NameKeyLess> cache_;
     std::unique_ptr<MidiStreamPlayer> midiPlayer_;
     std::shared_ptr<platform::MidiOutput> midi_;
+    bool openDue_ = false;               // the system's outputs are to be opened at the next tick
     std::future<OpenedOutputs> opening_; // valid while the system's outputs are being opened
 };

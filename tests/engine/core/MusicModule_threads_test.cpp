@@ -2,11 +2,14 @@
 // clock and are let settle at every millisecond.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "engine/core/MusicModule.h"
 #include "tests/engine/core/MusicHarness.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/PageResidence.h"
 #include "tests/support/SmfBuilder.h"
 
 namespace {
@@ -134,6 +137,26 @@ TEST(MusicSystemOutputTest, ASongPlaysThroughTheSystemOutputsAndEnds)
     }
     EXPECT_EQ(music->IsChannelActive(0), 0);
     EXPECT_EQ(sink->ended, (std::vector<EventRecord>{kEnd}));
+}
+
+// The window's start makes threads and maps memory: the sound system, whose libraries and
+// soundfont hold the loader's and the memory map's locks while they load, opens after it, from the
+// engine's first tick on.
+TEST(MusicSystemOutputTest, TheSystemOutputsOpenFromTheFirstTickNotAtTheStart)
+{
+    platform::testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    HeadlessEngine engine;
+    engine.Load(std::make_unique<ResourceModule>());
+    MusicModule* music = engine.Load(std::make_unique<MusicModule>());
+    ASSERT_NE(music, nullptr);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(testsupport::ThreadsNamed("SoundOpen"), 0) << "the outputs opened before the first tick";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(music->OutputsOpening());
+    engine.AdvanceMs(1);
+    EXPECT_TRUE(music->HasOutput());
+    EXPECT_FALSE(music->OutputsOpening());
 }
 
 } // namespace
