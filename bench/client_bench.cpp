@@ -9,31 +9,39 @@
 // table and the turn is still the client's at the end).
 // Without Xvfb the client run is skipped with a message and its goal lines say so.
 // Goals: start-up within 2.5 times a bare SDL2 window's (bench/floor/bare_window_floor.cpp, started
-// and timed the same way); an idle table at most 0.3% of one core and at most 20 wake-ups a second
-// (voluntary context switches of all its threads), both beside the same table with the engine
-// ticking every 5 ms for ever (MRVT_ENGINE_ALWAYS_TICK=1); a table where only the turn clock counts
-// below 5%; at most 100 MB resident; no more threads than the jobs the program has (the display,
-// sound, MIDI, the network, the relay), each named. The skin packs' read is printed for reference.
+// and timed the same way: the lobby starts it, and the time runs from the lobby's start; the bare
+// window started by the benchmark itself is printed beside it); an idle table at most 0.3% of one
+// core and at most 20 wake-ups a second (voluntary context switches of all its threads), both
+// beside the same table with the engine ticking every 5 ms for ever (MRVT_ENGINE_ALWAYS_TICK=1); a
+// table where only the turn clock counts below 5%; at most 100 MB resident; no more threads than
+// the jobs the program has (the display, sound, MIDI, the network, the relay), each named. The skin
+// packs' read is printed for reference.
 //
-// Where the start goes, in wall time on a quiet machine (the client's own marks at each step, read
-// beside the screen's pixel; about 105 ms in all against the bare window's 32): from the lobby's
-// start to the client's main(), 15-20 ms: the lobby's fork, then the dynamic loader mapping and
-// starting the 68 shared libraries the client links (the bare window links 51); before the window,
-// 5-7 ms: the log, the communication thread, and the table server's connection and version check;
-// SDL's video start and the window, about 25 ms, most of it the X input method's open with its
-// compose table read (the bare window pays the same); the engine's start, 40-50 ms: the side
-// panel's bars about 8, the table view about 10, the felt's background twice (its first draw in
-// the frame's creation, then in its layout) 4 each, the panels' layout about 4, and the one frame
-// they make about 8, three full-screen copies first touched; then about 10 ms from the first
-// present to the pixel on the screen (the window surface's first touch and the X server's copy).
-// Already off that way: the sound outputs open, and the font check runs, on threads of their own;
-// the libraries of the sound, the web and the rarer pictures are shared objects that the first call
-// needing one opens, and the web backend is opened after the first frame; the pictures' zlib parts
-// are inflated by libdeflate, and their buffers are not zeroed before they are decoded; the first
-// layout's many redraws make one frame; the frame buffers are not written over before the first
-// frame draws them. What stands in the way of the goal is the work the first frame shows (about a
-// hundred pictures decoded, some two hundred objects made and laid out, and the frame drawn), and
-// the libraries loaded before main().
+// Where the start goes, in wall time on a quiet machine (the client's own marks at each step, the
+// main thread's processor time beside; about 95 ms in all against the bare window's 40 through the
+// lobby, 34 started directly): the lobby's own start and its fork, about 5 ms (the bare window pays
+// it too); from the fork to the client's main(), about 15 ms, nearly all of it the dynamic loader
+// mapping and relocating the 68 shared libraries the client links (a program that links the same
+// libraries and does nothing takes 14 ms to start and end, one that links SDL2's alone 8; libcrypto
+// is 3.4 of the difference, libtiff, libgif and SDL2_image with theirs 2); before the window, about
+// 7 ms, 2 of them processing: the log, the communication thread, and the table server's connection
+// and version check; SDL's video start and the window, about 22 ms, 11 of them processing, the rest
+// waiting for the X server (its keyboard map and round trips; the bare window pays the same); the
+// engine's start to the scene made, about 30 ms, 17 of them processing: the side panel's bars and
+// the table view; their layout about 8 (the felt drawn once, the halo, the chat box), the one frame
+// about 5, and the first present about 7, nearly all of it waiting for the X server's copy.
+// Already off that way: the sound outputs open from the engine's first tick on, after the first
+// frame, on a thread of their own (their libraries and soundfont held the loader's and the memory
+// map's locks for tens of milliseconds); the font check and the cipher library's start run on
+// threads of their own; the libraries of the sound, the web and the rarer pictures are shared
+// objects that the first call needing one opens, and the web backend is opened after the first
+// frame; the start's pictures are decoded on the image prefetch's worker threads while the scene
+// is made (their zlib parts by libdeflate, their buffers not zeroed first); the popup menus' rows
+// and the settings board are made when first opened; the felt is drawn once; the first layout's
+// many redraws make one frame; the frame buffers' and the window surface's pages are made
+// resident on a thread while the scene is made. What is left is the scene the first frame shows
+// (some two hundred objects made and laid out, the frame drawn), the libraries loaded before
+// main(), and the waits on the X server that the bare window has too.
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
