@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -110,25 +111,36 @@ const ImageRecord* Shown(GdiPaintModule& paint, const std::string& name)
     return view.record;
 }
 
-// The records of a module that decodes every picture itself, to compare with.
+// The records of a module that decodes every picture itself, to compare with. The module's engine
+// is gone when the constructor returns, as an engine's manual clock is the only one while it lives.
 class DirectDecode {
 public:
     explicit DirectDecode(const std::vector<Picture>& pictures)
     {
+        PaintHarness harness;
         for (const Picture& p : pictures) {
-            harness_.AddFile(p.name + ".pps", p.file);
+            harness.AddFile(p.name + ".pps", p.file);
+        }
+        for (const Picture& p : pictures) {
+            if (const ImageRecord* record = Shown(harness.Paint(), p.name)) {
+                CopyImageRecord(record, &records_[p.name], true);
+            }
         }
     }
-    const ImageRecord* Record(const std::string& name) { return Shown(harness_.Paint(), name); }
+    const ImageRecord* Record(const std::string& name) const
+    {
+        const auto found = records_.find(name);
+        return found != records_.end() ? &found->second : nullptr;
+    }
 
 private:
-    PaintHarness harness_;
+    std::map<std::string, ImageRecord> records_;
 };
 
 TEST(ImagePrefetch, PicturesTakenFromThePrefetchAreTheOnesADirectDecodeGives)
 {
     const std::vector<Picture> pictures = SamplePictures();
-    DirectDecode direct(pictures);
+    const DirectDecode direct(pictures);
     PrefetchedPack prefetched(pictures);
     GdiPaintModule& paint = prefetched.Paint();
     ImagePrefetch* prefetch = paint.Prefetch();
@@ -163,6 +175,7 @@ TEST(ImagePrefetch, PicturesTakenFromThePrefetchAreTheOnesADirectDecodeGives)
 TEST(ImagePrefetch, AKeyRegisteredAgainFromALooseFileIsNotServedThePacksPicture)
 {
     const std::vector<Picture> pictures = SamplePictures();
+    const DirectDecode direct(pictures);
     PrefetchedPack prefetched(pictures);
     PaintHarness& harness = prefetched.Harness();
     // pic0_0 comes again as a loose file with the twin's bytes (the same length, other pixels).
@@ -172,7 +185,6 @@ TEST(ImagePrefetch, AKeyRegisteredAgainFromALooseFileIsNotServedThePacksPicture)
         .write(reinterpret_cast<const char*>(twin.file.data()), static_cast<std::streamsize>(twin.file.size()));
     ASSERT_FALSE(IsNullKey(harness.Resources().RegisterFile(loose)));
 
-    DirectDecode direct(pictures);
     const ImageRecord* got = Shown(prefetched.Paint(), pictures.front().name);
     ASSERT_NE(got, nullptr);
     ExpectSameImage(*direct.Record("twin"), *got, "the loose file's picture");
