@@ -349,6 +349,11 @@ std::vector<std::string> CFixHtmlView::LinksOfId(const std::string& id)
 
 LRESULT CFixHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_DESTROY) {
+        // The workers post to the window: they end before it goes, whichever class's end destroys
+        // it. A result posted while the window's messages are taken away would be no one's.
+        loader_.Stop();
+    }
     if (message == WM_TIMER && wParam == kLayoutTimer) {
         OnLayoutOverdue();
         return 0;

@@ -196,6 +196,20 @@ TEST_F(HtmlViewTest, OnceEachPageIsShownNoTransferIsLeftRunning)
     }
 }
 
+// The advert control and the test views destroy the window in their own ends, before the view's
+// end stops the loader: the window's destroying stops it, so that no worker posts a page while the
+// window's messages are being taken away (that page was nobody's to free).
+TEST_F(HtmlViewTest, DestroyingTheWindowEndsTheTransfersUnderWayFirst)
+{
+    testsupport::LoopbackListener slow;
+    view.NavigatePost("http://127.0.0.1:" + std::to_string(slow.Port()) + "/ad.htm", 0, "", "", nullptr, 0);
+    const std::unique_ptr<LoopbackStream> fetch = slow.Accept();
+    ASSERT_NE(fetch, nullptr);
+    ASSERT_EQ(view.Loader().Running(), 1u) << "the page's transfer waits for its answer";
+    view.Destroy();
+    EXPECT_EQ(view.Loader().Running(), 0u) << "a transfer outlived the window it posts to";
+}
+
 // The picture's thread marks itself done before it posts its result, so the loader can count no
 // transfer while the result still waits in the window's queue: the picture is due until the view
 // has taken it. The picture comes from a listener the test answers itself, once the page is shown.
