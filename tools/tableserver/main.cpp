@@ -3,7 +3,6 @@
 // message to standard error, writes each round as a replay file into the --replays folder when it
 // is given one, and ends on SIGINT or SIGTERM, or after --rounds rounds. Exit status 0,
 // 1 when it cannot listen or wait, 2 for a usage or key-file problem.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,22 +12,10 @@
 #include "net/ZekKeyTable.h"
 #include "net/ZekLog.h"
 #include "platform/Paths.h"
+#include "platform/StopSignalWaiter.h"
 #include "tools/tableserver/ServerLog.h"
 #include "tools/tableserver/TableServer.h"
 #include "tools/tableserver/TableServerOptions.h"
-
-namespace {
-
-TableServer* g_server = nullptr;
-
-extern "C" void OnStopSignal(int)
-{
-    if (g_server != nullptr) {
-        g_server->Stop();
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -66,12 +53,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tableserver: %s\n", error.c_str());
         return 1;
     }
+    // The stop signals are waited for before the port is told: whoever reads it may stop the server
+    // at once.
+    const platform::StopSignalWaiter stops([&server] { server.Stop(); });
     std::printf("listening port=%u\n", server.Port());
     std::fflush(stdout);
-    g_server = &server;
-    std::signal(SIGINT, OnStopSignal);
-    std::signal(SIGTERM, OnStopSignal);
-    const int status = server.Run();
-    g_server = nullptr;
-    return status;
+    return server.Run();
 }
