@@ -35,6 +35,8 @@ constexpr std::int32_t kUser = 1001 + kChair;
 // Rounds played once the chat is full, over which the heap is watched.
 constexpr int kWatchedRounds = 24;
 constexpr int kMostRounds = 200;
+// About 27 lines come into the chat a round.
+constexpr int kChatLines = 150;
 // The most the heap in use may grow a round, as the straight line through the watched rounds'
 // figures rises: the figures move by a few ten KiB with what the table shows as a round ends, a
 // line a round keeps the same while a block kept every round lifts it.
@@ -97,6 +99,9 @@ public:
         scene_.App().SeatRecord(kChair).seat = kChair;
         view_ = scene_.AddView<CMrVtMainView>(1280, 700);
         panel_.box = scene_.Add<ChatBox>();
+        // A full chat drops its first line for each new one whatever its limit: a smaller one than
+        // the client's fills in a few rounds, which keeps the test short under the sanitizers.
+        panel_.box->GetView()->SetMaxLines(kChatLines);
         connection_.client = &client_;
     }
     ~ManyRounds()
