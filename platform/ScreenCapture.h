@@ -1,7 +1,8 @@
 // Capture of what is on the screen, in the shape the Windows calls give it: a screen-compatible
-// bitmap fetched as a device-independent bitmap. A program here has no portable way to read the
-// windows of other programs, so the screen it captures is its own: the picture that one of its
-// windows shows, at the depth that window's picture has.
+// bitmap fetched as a device-independent bitmap. The screen it captures is the program's own: the
+// picture that one of its windows shows, at the depth that window's picture has. The X server would
+// give the whole desktop, but that holds other programs' windows, which may show anything private
+// (a password, a mail), and a screenshot of the game is saved and may be uploaded and shared.
 // User-interface thread (the window's presenter belongs to it).
 #pragma once
 
