@@ -52,11 +52,24 @@ inline bool IsMet(const Goal& goal, double value)
     return false;
 }
 
+// Before the first goal line of the program, a line end: the console reporter ends each line of its
+// table with the newline and then its colour reset ("\e[m"), which would stand at the start of the
+// first goal line, and a reader of the lines that begin with "goal" would miss it.
+inline void EndTheTablesLastLine()
+{
+    static bool ended = false;
+    if (!ended) {
+        std::printf("\n");
+        ended = true;
+    }
+}
+
 // One line in words of the goal's own: measured ("12 threads, 0 unnamed") against goal ("<= 16,
 // 0 unnamed"). Without a measure the line says "not measured", with why after it when given.
 inline void PrintGoalLine(const std::string& name, const std::optional<std::string>& measured, const std::string& goal,
                           bool met, const std::string& why = std::string())
 {
+    EndTheTablesLastLine();
     if (!measured) {
         std::printf("goal %s: not measured%s (goal %s) not met\n", name.c_str(),
                     why.empty() ? "" : (", " + why).c_str(), goal.c_str());
