@@ -14,9 +14,7 @@ namespace {
 TEST(CMrVtBarsTest, TheGamesPanelOffersItsNinePhrasesAndAnInputBarAsWideAsThePanel)
 {
     SidePanelScene scene;
-    CMrVtBars* panel = scene.Add<CMrVtBars>();
-    panel->SetName("SubSystem");
-    panel->SetRect(RECT{540, 30, 790, 590});
+    CMrVtBars* panel = scene.AddPanel<CMrVtBars>(RECT{540, 30, 790, 590});
     InputBar* bar = panel->GetInputBar();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetWidth(), 250);

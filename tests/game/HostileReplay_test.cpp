@@ -19,9 +19,7 @@ TEST(HostileReplayTest, ShortChatStepsPlayThroughTheSidePanelWithinTheirBytes)
         SCOPED_TRACE(name);
         SidePanelScene scene;
         scene.app.Seat(SidePanelApp::Player(1001, "me", 2));
-        CMrVtBars* panel = scene.Add<CMrVtBars>();
-        panel->SetName("SubSystem");
-        panel->SetRect(RECT{540, 30, 790, 590});
+        CMrVtBars* panel = scene.AddPanel<CMrVtBars>(RECT{540, 30, 790, 590});
         ASSERT_NE(panel->GetChatBox(), nullptr);
         scene.app.link.subSystem = panel;
         ReplayRecorder1* replay = scene.Add<ReplayRecorder1>();

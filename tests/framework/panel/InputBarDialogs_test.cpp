@@ -20,9 +20,7 @@ protected:
     InputBarDialogsTest()
     {
         folders.SetPlatformProgram();
-        panel = scene.Add<SubSystem>();
-        panel->SetName("SubSystem");
-        panel->SetRect(kPanel);
+        panel = scene.AddPanel<SubSystem>(kPanel);
         bar = panel->GetInputBar();
     }
 

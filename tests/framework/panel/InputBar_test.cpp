@@ -38,18 +38,6 @@ void AddBarSkins(SidePanelScene& on)
     on.Root().SetIntSetting(50013, 1);
 }
 
-// Named before it registers, as the frame adds it: the bars it makes then address their buttons'
-// records to it by that name.
-SubSystem* AddPanelAsTheFrameDoes(SidePanelScene& on)
-{
-    auto owned = std::make_unique<SubSystem>();
-    SubSystem* panel = owned.get();
-    panel->SetName("SubSystem");
-    on.Root().AddObject(std::move(owned));
-    panel->SetRect(kPanel);
-    return panel;
-}
-
 class InputBarTest : public ::testing::Test {
 protected:
     InputBarTest()
@@ -59,13 +47,7 @@ protected:
         AddBarSkins(scene);
     }
 
-    SubSystem* MakePanel()
-    {
-        SubSystem* panel = scene.Add<SubSystem>();
-        panel->SetName("SubSystem");
-        panel->SetRect(kPanel);
-        return panel;
-    }
+    SubSystem* MakePanel() { return scene.AddPanel<SubSystem>(kPanel); }
 
     void Send(SubSystem* panel, int code, const char* text, EventParam p2 = 0)
     {
@@ -201,7 +183,7 @@ TEST(InputBarMenusTest, AMenuOpenedByItsButtonLooksAndActsTheSameWhetherItsRowsW
     const auto open = [](Menu which, bool askedAtTheStart) {
         SidePanelScene on;
         AddBarSkins(on);
-        SubSystem* panel = AddPanelAsTheFrameDoes(on);
+        SubSystem* panel = on.AddPanel<SubSystem>(kPanel);
         InputBar* bar = panel->GetInputBar();
         const auto menu = [&]() -> PopupMenuObject* {
             return which == Menu::QuickChat ? bar->GetQuickChatMenu()

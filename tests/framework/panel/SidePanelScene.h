@@ -114,6 +114,24 @@ public:
     // The texts the application posted to the chat, in order.
     std::vector<std::string> ChatLines() const;
 
+    // A side panel of class T as the frame adds it: named "SubSystem" before it registers, since
+    // the bars it makes as it registers address their buttons' records to it by that name.
+    template <class T> T* AddPanel()
+    {
+        auto owned = std::make_unique<T>();
+        T* panel = owned.get();
+        panel->SetName("SubSystem");
+        Root().AddObject(std::move(owned));
+        return panel;
+    }
+    // The same, then given the rectangle.
+    template <class T> T* AddPanel(const RECT& rect)
+    {
+        T* panel = AddPanel<T>();
+        panel->SetRect(rect);
+        return panel;
+    }
+
     SidePanelApp app;
     PanelRootFrame* root = nullptr;
     ProbeObject* chat = nullptr;

@@ -43,13 +43,7 @@ protected:
         scene.Root().SetIntSetting(50011, kBelow);
     }
 
-    TestPanel* MakePanel()
-    {
-        TestPanel* panel = scene.Add<TestPanel>();
-        panel->SetName("SubSystem");
-        panel->SetRect(kPanel);
-        return panel;
-    }
+    TestPanel* MakePanel() { return scene.AddPanel<TestPanel>(kPanel); }
 
     std::vector<std::string> Titles(UserListBar* bar)
     {
@@ -402,8 +396,7 @@ TEST_F(SubSystemTest, AnOperateBarTakesItsHeightAtTheTopAndSpreadsItsThreeButton
 {
     scene.AddSkin(kSystemOperateBar, 250, 30, {0x606060});
     scene.AddSkin("op", 40, 20, {0x101010, 0x202020, 0x303030, 0x404040});
-    OperatePanel* panel = scene.Add<OperatePanel>();
-    panel->SetName("SubSystem");
+    OperatePanel* panel = scene.AddPanel<OperatePanel>();
     auto* bar = dynamic_cast<OperateBar*>(scene.Root().FindObject("OpereateBar"));
     ASSERT_NE(bar, nullptr);
     for (int slot = 0; slot < OperateBar::kSlots; ++slot) {
