@@ -78,7 +78,7 @@ public:
     CCardMainView();
     ~CCardMainView() override;
 
-    // --- Engine and framework hooks ---
+    // --- Construction, layout and the view's events (CCardMainView.cpp) ---
     // Makes the parts: clock, decorations, click layer, boards, card sprites, buttons; resets the
     // table when no game runs.
     int OnCreate() override;
@@ -89,13 +89,8 @@ public:
     // Places everything for the view's rectangle: the cards choose their size class first.
     void Layout() override;
     int OnEvent(EventRecord* record) override;
-    void ArrangeTable() override;
-    void RearrangeTable() override { ArrangeTable(); }
-    void ClearTable() override;
-    void RestoreTable() override;
-    void OnSeatStateChanged(EventParam body) override;
+    virtual CCardApp* GetApp();
 
-    // --- Virtual operations ---
     // The game's play state; none in the card layer.
     virtual CardPlayState* GetLastThrow() { return nullptr; }
     // The chair's seat clock (9 ints, the first the seconds shown); none in the card layer.
@@ -105,26 +100,6 @@ public:
         return nullptr;
     }
     virtual int GetCardSpriteCount() { return kCardSprites; }
-    virtual CCardApp* GetApp();
-
-    // Boards and seats.
-    virtual void BindOwnBoard();
-    virtual void RefreshPlayerBoards();
-    virtual void RefreshBoards();
-    virtual void OnPlayerSeated(EventParam record);
-    virtual void OnPlayerUnseated(EventParam record);
-    virtual void OnLookerOnEntered(EventParam record) { (void)record; }
-    virtual void OnLookerOnLeft(EventParam record) { (void)record; }
-    virtual void ArrangeBoards();
-    virtual void ArrangeOccupiedBoards();
-    virtual void RedrawOwnBoard();
-    virtual void ShowMatchScores();
-
-    // Pointer events of the cards (80000116-80000122); 1 when handled.
-    virtual int OnCardEvent(EventRecord* record);
-    // The button commands 80000126-80000147; 1.
-    virtual int OnCommand(EventRecord* record);
-    virtual int OnPassEvent(EventRecord* record);
 
     // Creation.
     virtual void CreatePlayerBoards(int count);
@@ -141,9 +116,39 @@ public:
     TooltipObject* GetTooltip(BaseObject* object);
     // The tooltip attached to the object says the text from now on; nothing without one.
     void SetTooltipText(BaseObject* object, const char* text);
-    virtual void OnStartButton();
+    virtual void PlaceStartButton();
 
-    // Moves (hints, throw, pass).
+    // Seats and chairs.
+    virtual int IsPartner(int chair);
+    virtual void SetLayoutValues(int width, int height);
+    virtual int SeatToChair(int seat);
+    virtual int ChairToSeat(int chair);
+    virtual int PrevSeat(int seat);
+    virtual int NextSeat(int seat);
+    virtual int PrevChair(int chair);
+    virtual int NextChair(int chair);
+    // The seat is below the seat count and its board shows its avatar.
+    virtual int HasBoard(int seat);
+
+    // --- Boards and seats (CCardMainViewBoards.cpp) ---
+    void ArrangeTable() override;
+    void RearrangeTable() override { ArrangeTable(); }
+    void OnSeatStateChanged(EventParam body) override;
+    virtual void BindOwnBoard();
+    virtual void RefreshPlayerBoards();
+    virtual void RefreshBoards();
+    virtual void OnPlayerSeated(EventParam record);
+    virtual void OnPlayerUnseated(EventParam record);
+    virtual void OnLookerOnEntered(EventParam record) { (void)record; }
+    virtual void OnLookerOnLeft(EventParam record) { (void)record; }
+    virtual void ArrangeBoards();
+    virtual void ArrangeOccupiedBoards();
+    virtual void RedrawOwnBoard();
+
+    // --- The button commands and the moves: hints, throw, pass (CCardMainViewMoves.cpp) ---
+    // The button commands 80000126-80000147; 1.
+    virtual int OnCommand(EventRecord* record);
+    virtual int OnPassEvent(EventRecord* record);
     virtual void OnThrowButton();
     virtual void OnPassButton();
     virtual void OnHintButton();
@@ -159,7 +164,7 @@ public:
     virtual void AutoSelect();
     virtual void ShowPassHint();
 
-    // Sorting and selecting.
+    // --- Sorting and the select buttons (CCardMainViewSorting.cpp) ---
     virtual void SelectSingles(std::int32_t command);
     virtual void SelectPairs(std::int32_t command);
     virtual void SelectTriples(std::int32_t command);
@@ -168,6 +173,10 @@ public:
     virtual void ToggleSortMode3();
     virtual void ToggleSortBigSmall();
     virtual void SortHand(int mode);
+
+    // --- Picking, the hand's analysis and the lookups over the sprites (CCardMainViewSelection.cpp) ---
+    // Pointer events of the cards (80000116-80000122); 1 when handled.
+    virtual int OnCardEvent(EventRecord* record);
     virtual void OnCardClicked();
     virtual void UnselectAll();
     virtual int SelectLowestOfCount(int n);
@@ -182,78 +191,12 @@ public:
                             UniteRecord& result, int mask, int wild);
     virtual int SearchHintB(const std::int32_t* ids, int count, std::int32_t* out, int outLen, UniteRecord previous,
                             UniteRecord& result, int mask, int wild);
-
-    // The game's flow.
-    virtual void ResetTable();
-    virtual void ShowStartButton();
-    virtual void PlaceStartButton();
-    virtual void ShowWaitSolo();
-    virtual void HideWaitSolo();
-    virtual void PlaceWaitSolo();
-    void OnTableArranged() override;
-    virtual void PlayThrowSound(int type, int count);
-    virtual void ShowPassLabel(int chair, int kind, int unused);
-    virtual void ArrangeChairCards(int chair);
-    virtual void ShowCardsLeft(int chair, int count);
-    virtual void SortChairCards(int chair);
-    virtual void SetChairCards(int chair, const std::int32_t* ids, int count);
-    virtual void ClearThrownSprites(int chair);
-    virtual void MoveClock(int chair, int seconds);
-    virtual void StartClockTimer();
-    virtual void StopClockTimer();
-    virtual void OnClockTick();
-    virtual void AutoPlayTick();
-    virtual void OnAutoPlayButton();
-    virtual void SetAutoPlayButton(int on);
-    virtual void OnAutoPlayOn(int chair);
-    virtual void OnAutoPlayOff(int chair);
-    virtual void ApplySoundSetting();
-    virtual void ShowExtraControls(int show);
-
-    // The game's flow: the game's start, the play's start, the end of a round.
-    virtual void OnGameStart();
-    virtual void OnGameStartHook() {}
-    virtual void OnPlayStart();
-    virtual void OnSettlementClosed();
-    virtual void OnNextRound();
-    virtual void OnMatchRoundTimeout();
-    virtual void OnChangeTable();
-
-    // Card viewing: a looker-on asks the watched player, who answers.
-    virtual void OnAskCardView();
-    virtual void AnswerCardView(std::int32_t asker, int allow);
-    virtual int IsWatchedHandShown();
-
-    // Boxes and the avatar canvas.
-    virtual void ShowGameInfoBox();
-    virtual void ShowMatchInfoBox();
-    virtual void ToggleResultBox();
-    // The box the game's settlement code makes: the view places, shows and hides it; enabled is the
-    // object the result button enables between games (may be the box itself).
-    virtual void SetResultBox(BaseObject* box, BaseObject* enabled);
-    virtual void ShowCharacter(int characterId);
-    virtual void HideCharacter();
-
-    // The card notifications.
-    void OnPlayerStarted(int chair) override;
-    void OnGameData(const GameDataHeader& header, std::span<const std::uint8_t> payload) override;
-    void OnPlayerOffline(std::int32_t userId) override;
-    void OnCardViewAsked(const CardViewAsk& ask) override;
-    void OnCardViewReply(const CardViewReply& reply) override;
-    void OnCardsShown(const CardsShown& cards) override;
-    void OnPass(const PassRecord& pass) override;
-    void OnThrow(const ThrowRecord& record) override;
-    void OnClockMove(int chair) override;
-    void OnTurnStart() override;
-    void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
-
-    // Lookups over the sprites. The own hand: the sprites of the own chair in a hand.
+    // The own hand: the sprites of the own chair in a hand.
     virtual CCardSprite* FindSpriteById(int id);
     // The chair's in-hand sprite with the id, else any in-hand sprite of the chair, else none.
     virtual CCardSprite* FindSpriteByChairId(int chair, int id);
     virtual CCardSprite* FindSpriteByChairIndex(int chair, int index);
     virtual int CountSprites(int chair, int state);
-    virtual int IsPartner(int chair);
     // The own hand's ids, or its selected part, by position index from the highest down; the count.
     virtual int GetSelectedIds(IdList& out);
     virtual int GetIdsOfCount(IdList& out, int n);
@@ -267,17 +210,76 @@ public:
     // Reorders by card order x 1000 + id, highest first; -1 entries are not counted. The count.
     virtual int SortIdsByOrder(std::int32_t* ids, int count);
     virtual int CountSelected();
-    virtual void SetLayoutValues(int width, int height);
-    virtual int SeatToChair(int seat);
-    virtual int ChairToSeat(int chair);
-    virtual int PrevSeat(int seat);
-    virtual int NextSeat(int seat);
-    virtual int PrevChair(int chair);
-    virtual int NextChair(int chair);
-    // The seat is below the seat count and its board shows its avatar.
-    virtual int HasBoard(int seat);
 
-    // --- Parts and state, for the game's view and the tests ---
+    // --- The game's flow: the start, the chairs' cards, the end of a round (CCardMainViewFlow.cpp) ---
+    void ClearTable() override;
+    void RestoreTable() override;
+    virtual void OnStartButton();
+    virtual void ResetTable();
+    virtual void ShowStartButton();
+    virtual void PlayThrowSound(int type, int count);
+    virtual void ShowPassLabel(int chair, int kind, int unused);
+    virtual void ArrangeChairCards(int chair);
+    virtual void ShowCardsLeft(int chair, int count);
+    virtual void SortChairCards(int chair);
+    virtual void SetChairCards(int chair, const std::int32_t* ids, int count);
+    virtual void ClearThrownSprites(int chair);
+    virtual void MoveClock(int chair, int seconds);
+    virtual void OnGameStart();
+    virtual void OnGameStartHook() {}
+    virtual void OnPlayStart();
+    virtual void OnSettlementClosed();
+    virtual void OnNextRound();
+
+    // --- The clock, auto-play and the sound setting (CCardMainViewClock.cpp) ---
+    virtual void StartClockTimer();
+    virtual void StopClockTimer();
+    virtual void OnClockTick();
+    virtual void AutoPlayTick();
+    virtual void OnAutoPlayButton();
+    virtual void SetAutoPlayButton(int on);
+    virtual void OnAutoPlayOn(int chair);
+    virtual void OnAutoPlayOff(int chair);
+    virtual void ApplySoundSetting();
+    virtual void ShowExtraControls(int show);
+
+    // --- Match rooms (CCardMainViewMatch.cpp) ---
+    virtual void ShowMatchScores();
+    virtual void ShowWaitSolo();
+    virtual void HideWaitSolo();
+    virtual void PlaceWaitSolo();
+    void OnTableArranged() override;
+    virtual void OnMatchRoundTimeout();
+    virtual void OnChangeTable();
+    virtual void ShowMatchInfoBox();
+
+    // --- Card viewing, the boxes and the avatar canvas (CCardMainViewBoxes.cpp) ---
+    // A looker-on asks the watched player, who answers.
+    virtual void OnAskCardView();
+    virtual void AnswerCardView(std::int32_t asker, int allow);
+    virtual int IsWatchedHandShown();
+    void OnCardViewAsked(const CardViewAsk& ask) override;
+    void OnCardViewReply(const CardViewReply& reply) override;
+    virtual void ShowGameInfoBox();
+    virtual void ToggleResultBox();
+    // The box the game's settlement code makes: the view places, shows and hides it; enabled is the
+    // object the result button enables between games (may be the box itself).
+    virtual void SetResultBox(BaseObject* box, BaseObject* enabled);
+    virtual void ShowCharacter(int characterId);
+    virtual void HideCharacter();
+
+    // --- The card notifications (CCardMainViewNotify.cpp) ---
+    void OnPlayerStarted(int chair) override;
+    void OnGameData(const GameDataHeader& header, std::span<const std::uint8_t> payload) override;
+    void OnPlayerOffline(std::int32_t userId) override;
+    void OnCardsShown(const CardsShown& cards) override;
+    void OnPass(const PassRecord& pass) override;
+    void OnThrow(const ThrowRecord& record) override;
+    void OnClockMove(int chair) override;
+    void OnTurnStart() override;
+    void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
+
+    // --- Parts and state, for the game's view and the tests (CCardMainView.cpp) ---
     CCardSprite* GetSprite(int index);
     CCardPlayerBoard* GetBoard(int seat);
     int GetBoardCount() const { return boardCount_; }
@@ -320,6 +322,7 @@ protected:
     static constexpr char kDigitPenName[] = "DigitPen";
     static constexpr char kDigitPen2Name[] = "DigitPen2";
 
+    // --- Helpers (CCardMainView.cpp) ---
     // An id list of -1 entries only.
     static IdList EmptyIds();
     // A scratch card table of the card layer for one analysis.
@@ -331,7 +334,6 @@ protected:
     // Shows or hides the part (nothing for none) and redraws its area: a hide alone leaves the part
     // drawn on the screen until something else covers it.
     static void ShowOrHide(BaseObject* object, bool show);
-
     // The sprites and boards that CreateCardSprites and CreatePlayerBoards make: the card layer's
     // own unless a game's view makes its own kinds.
     virtual std::unique_ptr<CCardSprite> NewCardSprite();
@@ -345,28 +347,36 @@ protected:
     CCardConnection* Connection();
     int OwnChair();
     int IsLookingOn();
-    // The own turn of a game that is played here: not a replay, not looking on, and the game's
-    // current chair is the own. The play buttons show only then.
-    bool IsOwnTurnToPlay();
-    // A sprite of the own chair in its hand.
-    bool IsOwnHand(CCardSprite* sprite);
-    // The own hand's ids (or its raised part) by position index from the highest down; the count.
-    int CollectOwnIds(IdList& out, bool selectedOnly);
-    CCardSprite* SpriteOfEvent(const EventRecord* record);
     // A button is there, shown and enabled.
     static bool IsLive(ButtonObject* button);
     void PlaySoundNamed(const char* name);
+
+    // --- Helpers of the moves (CCardMainViewMoves.cpp) ---
+    // The own turn of a game that is played here: not a replay, not looking on, and the game's
+    // current chair is the own. The play buttons show only then.
+    bool IsOwnTurnToPlay();
+
+    // --- Helpers of the sorting (CCardMainViewSorting.cpp) ---
     // The select buttons' common part.
     void RunSelectButton(std::int32_t command, int (CCardMainView::*select)());
     int SelectSinglesNow() { return SelectByCount(1); }
     int SelectPairsNow() { return SelectByCount(2); }
     int SelectTriplesNow() { return SelectByCount(3); }
     int SelectBombsNow();
+
+    // --- Helpers of the picking (CCardMainViewSelection.cpp) ---
+    // A sprite of the own chair in its hand.
+    bool IsOwnHand(CCardSprite* sprite);
+    // The own hand's ids (or its raised part) by position index from the highest down; the count.
+    int CollectOwnIds(IdList& out, bool selectedOnly);
+    CCardSprite* SpriteOfEvent(const EventRecord* record);
     // Marks the own-hand run of position indexes between a and b, unmarks the rest.
     void MarkRun(int a, int b);
     void OnCardDrag(CCardSprite* card, const EventRecord* record);
     void OnCardEnter(CCardSprite* card);
     void OnCardLeave(CCardSprite* card);
+
+    // --- State ---
     int sortMode_ = 1;
     int previousSortMode_ = 1;
     int lastSelectCommand_ = 0;
@@ -382,6 +392,7 @@ protected:
     int autoPlayThreshold_ = 2;
 
 private:
+    // The parts by id (CCardMainView.cpp).
     ButtonObject* ButtonById(int id);
 
     std::vector<int> spriteIds_;
