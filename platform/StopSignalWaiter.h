@@ -13,10 +13,12 @@ namespace platform {
 class StopSignalWaiter {
 public:
     // Blocks SIGINT and SIGTERM in the calling thread, and so in every thread it starts from now
-    // on, and waits for the first of them on a thread of its own, which then calls onSignal once.
-    // Made before the program starts any other thread.
+    // on, and waits for the first of them on a thread of its own, which then calls onSignal once; a
+    // second one ends the program at once, by that signal's default action. Made before the
+    // program starts any other thread.
     explicit StopSignalWaiter(std::function<void()> onSignal);
-    // Ends the waiting thread; onSignal is not called when no signal came.
+    // Ends the waiting thread; onSignal is not called when no signal came, and one that comes from
+    // now on stays pending.
     ~StopSignalWaiter();
     StopSignalWaiter(const StopSignalWaiter&) = delete;
     StopSignalWaiter& operator=(const StopSignalWaiter&) = delete;

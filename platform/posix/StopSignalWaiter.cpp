@@ -31,16 +31,28 @@ StopSignalWaiter::StopSignalWaiter(std::function<void()> onSignal)
         int signal = 0;
         sigwait(&signals, &signal);
         // The end's own wake-up is a signal too: the pthread_kill happens after ending_ is written.
-        if (!ending_) {
-            onSignal();
+        if (ending_) {
+            return;
         }
+        onSignal();
+        // A second one while the program winds down ends it at once, as if nothing had caught it.
+        sigwait(&signals, &signal);
+        if (ending_) {
+            return;
+        }
+        std::signal(signal, SIG_DFL);
+        sigset_t taken;
+        sigemptyset(&taken);
+        sigaddset(&taken, signal);
+        pthread_sigmask(SIG_UNBLOCK, &taken, nullptr);
+        raise(signal);
     });
 }
 
 StopSignalWaiter::~StopSignalWaiter()
 {
     ending_ = true;
-    // A thread that took its signal has ended already and is only joined.
+    // The thread waits for a first or a second signal: this one wakes it to end.
     pthread_kill(thread_.native_handle(), SIGTERM);
     thread_.join();
 }
