@@ -1,9 +1,9 @@
 // The table server's door: connections that never greet or never enter cannot hold its places
 // (a greeting deadline, then a short enter deadline, a few waiting places per address, the oldest
 // silent connection and then the oldest greeted one giving way when the server is full, while the
-// players at the table keep theirs), and a server whose clients sit at the table waits instead of
-// spinning once their enter deadlines have passed. A client that sends faster than its budget is
-// slowed down and keeps its seat.
+// players at the table and the connections whose requests deciphered with the key keep theirs), and a server whose
+// clients sit at the table waits instead of spinning once their enter deadlines have passed. A client that sends faster
+// than its budget is slowed down and keeps its seat.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -103,6 +103,32 @@ TEST(TableServerDoor, GreetedConnectionsFromSeveralAddressesGiveWayToPlayersAndN
     EXPECT_EQ(server.Count("dropped link=3: the oldest connection that has not entered"), 1u) << server.Dump();
     EXPECT_EQ(server.Count("dropped"), 2u) << server.Dump();
     EXPECT_EQ(server.Count("refused a connection"), 0u) << server.Dump();
+}
+
+TEST(TableServerDoor, AConnectionThatSpokeWithTheKeyNeverGivesWayToKeylessOnes)
+{
+    TableServerHarness server(Settings());
+    // A client between its version request and its enter request, as every client is for a moment.
+    RawTableClient keyed(server.Port());
+    ASSERT_TRUE(keyed.Greet());
+    ASSERT_TRUE(keyed.Sync()) << server.Dump();
+    // Greeted keyless connections from its own address fill that address's places, then from four
+    // more the server's.
+    std::vector<std::unique_ptr<RawTableClient>> greeted;
+    for (std::uint32_t address = 1; address <= 5; ++address) {
+        for (int i = 0; i < 8; ++i) {
+            greeted.push_back(std::make_unique<RawTableClient>(server.Port(), Loopback(address)));
+            ASSERT_TRUE(greeted.back()->Greet());
+            ASSERT_TRUE(server.WaitFor("greeted link=", greeted.size() + 1)) << server.Dump();
+        }
+    }
+    ASSERT_TRUE(server.WaitFor("accepted link=" + std::to_string(greeted.size() + 1) + " ")) << server.Dump();
+    EXPECT_TRUE(greeted[0]->WaitClosed()) << "its address's oldest keyless one gave way\n" << server.Dump();
+    EXPECT_EQ(server.Count("dropped link=1:"), 0u) << server.Dump();
+    testsupport::ZekReceived reply;
+    const std::int32_t serial = keyed.Send(200110, rawbodies::EnterRecord(kUser, kChair));
+    ASSERT_TRUE(keyed.WaitReply(serial, &reply)) << server.Dump();
+    EXPECT_EQ(reply.header.id, kEnteredWaiting) << server.Dump();
 }
 
 TEST(TableServerDoor, AGreetingIsDueSoonAndEnteringSomeTimeAfterIt)

@@ -224,9 +224,9 @@ int TableServer::WaitMs() const
 bool TableServer::MakeRoom(std::uint32_t address)
 {
     const auto waiting = [](const std::unique_ptr<Peer>& p) { return !p->entered && p->endReason.empty(); };
-    const auto ungreeted = [](const std::unique_ptr<Peer>& p) {
-        return p->greetedAt < 0 && !p->closing && p->endReason.empty();
-    };
+    // Those that may be ended for a newcomer: never one at the table, closing, or with the key.
+    const auto yielding = [&](const std::unique_ptr<Peer>& p) { return waiting(p) && !p->closing && !p->keyed; };
+    const auto ungreeted = [&](const std::unique_ptr<Peer>& p) { return yielding(p) && p->greetedAt < 0; };
     const auto fromAddress = [&](const std::unique_ptr<Peer>& p) { return p->address == address; };
     const auto oldestWhere = [&](const auto& take) {
         Peer* oldest = nullptr;
@@ -240,23 +240,25 @@ bool TableServer::MakeRoom(std::uint32_t address)
     const auto held = static_cast<std::size_t>(
         std::count_if(peers_.begin(), peers_.end(), [&](const auto& p) { return fromAddress(p) && waiting(p); }));
     if (held >= settings_.mostWaitingPerAddress) {
-        if (Peer* oldest = oldestWhere([&](const auto& p) { return fromAddress(p) && waiting(p); })) {
-            log_.Line("dropped link=%d: the oldest of %zu connections from %s that have not entered",
-                      oldest->link->Id(), held, platform::FormatIpv4(address).c_str());
-            oldest->endReason = "it gave way to a newer connection from its address";
+        Peer* oldest = oldestWhere([&](const auto& p) { return fromAddress(p) && yielding(p); });
+        if (oldest == nullptr) {
+            return false;
         }
+        log_.Line("dropped link=%d: the oldest of %zu connections from %s that have not entered", oldest->link->Id(),
+                  held, platform::FormatIpv4(address).c_str());
+        oldest->endReason = "it gave way to a newer connection from its address";
     }
     const auto live = static_cast<std::size_t>(
         std::count_if(peers_.begin(), peers_.end(), [](const auto& p) { return p->endReason.empty(); }));
     if (live < kMostClients) {
         return true;
     }
-    // The greeting needs no key: a connection that greeted and waits gives way as well, after those
-    // that did not greet.
+    // The greeting needs no key: a connection that greeted and sent nothing gives way as well, after
+    // those that did not greet.
     Peer* oldest = oldestWhere(ungreeted);
     const char* what = "has not greeted";
     if (oldest == nullptr) {
-        oldest = oldestWhere([&](const auto& p) { return waiting(p) && !p->closing; });
+        oldest = oldestWhere(yielding);
         what = "has not entered";
     }
     if (oldest == nullptr) {
@@ -305,6 +307,8 @@ void TableServer::ReadPeer(Peer& peer)
     std::vector<LinkRequest> requests;
     std::string reason;
     const bool open = peer.link->Receive(requests, &reason);
+    // Every request the link hands over deciphered with the key.
+    peer.keyed = peer.keyed || !requests.empty();
     for (LinkRequest& request : requests) {
         peer.unserved.push_back(std::move(request));
     }

@@ -11,7 +11,9 @@
 // its requests wait meanwhile (at most one read's worth; the socket holds the rest). Connections
 // that have not entered yet cannot hold the places: each address keeps at most a few of them, and
 // when the server is full a new connection takes the place of the oldest one that has not greeted,
-// else of the oldest one that has greeted but not entered; a player at the table keeps its place.
+// else of the oldest one that has greeted but sent no request yet. A player at the table keeps its
+// place, and so does a connection whose request has deciphered with the key (the greeting needs
+// none): a new connection is refused rather than end one of those.
 // Given a replay folder, it hands every notification to a TableReplayWriter, which writes each
 // round there as a replay file.
 //
@@ -93,6 +95,7 @@ private:
         bool entered = false;
         int chair = -1;
         std::int32_t userId = 0;
+        bool keyed = false; // a request of its deciphered with the key
         // A closing peer gets what is queued, then the end of the stream, and goes once the client
         // has closed too (so that the last bytes are not lost to a reset), or at closeBy.
         bool closing = false;
@@ -113,8 +116,9 @@ private:
     // One wait and what it brought; false when waiting failed.
     bool PassOnce();
     void AcceptAll();
-    // Room for a new connection from the address: false when every place is held by clients at the
-    // table or closing; otherwise the oldest waiting connection that must give way is ended.
+    // Room for a new connection from the address: false when every place it could take is held by
+    // clients at the table, closing or keyed; otherwise the oldest waiting one without a key that
+    // must give way is ended.
     bool MakeRoom(std::uint32_t address);
     // When the peer must have greeted, entered or closed; never once it is at the table.
     platform::Millis Deadline(const Peer& peer) const;
