@@ -93,7 +93,7 @@ if [[ ${XDG_RUNTIME_DIR:-} != /* ]]; then
   export XDG_RUNTIME_DIR=$runtime
 fi
 
-server_args=(--port 0 --key-file "$keys")
+server_args=(--port 0 --key-file "$keys" --log "$log")
 client_bin=$bin
 stub_args=()
 if [ "$match" = 1 ]; then
@@ -125,7 +125,8 @@ fi
 # The server's log holds the deal's seed: the user's only, also when an older run left it open.
 (umask 077 && : >"$log")
 chmod 600 "$log"
-"$bin/tableserver" "${server_args[@]}" >"$port_file" 2>"$log" &
+# It writes its log itself (rolling over at its size); what it says before that is appended to it.
+"$bin/tableserver" "${server_args[@]}" >"$port_file" 2>>"$log" &
 server=$!
 line=
 # Up to a minute: a server built with a sanitizer on a busy machine starts slowly.

@@ -9,6 +9,7 @@
 #include "platform/FtpClient.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
+#include "platform/PrivateFile.h"
 
 namespace platform {
 
@@ -45,9 +46,6 @@ void InitCurlOnce()
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 } // namespace
 
@@ -64,7 +62,7 @@ bool FtpPutFile(const FtpUpload& upload, std::string* error)
     const std::filesystem::path local = NativePath(upload.localFile);
     std::error_code sizeError;
     const auto size = std::filesystem::file_size(local, sizeError);
-    std::unique_ptr<std::FILE, FileCloser> file(sizeError ? nullptr : std::fopen(local.c_str(), "rb"));
+    FileHandle file(sizeError ? nullptr : std::fopen(local.c_str(), "rb"));
     if (!file) {
         SetError(error, "the file to send cannot be read");
         return false;

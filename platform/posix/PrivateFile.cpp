@@ -23,6 +23,8 @@ public:
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
     int Get() const { return fd_; }
+    // The descriptor is someone else's to close from now on.
+    void Release() { fd_ = -1; }
 
 private:
     int fd_;
@@ -71,6 +73,40 @@ PrivateFileResult ReadPrivateFile(const std::filesystem::path& path, std::size_t
         at += static_cast<std::size_t>(n);
     }
     return PrivateFileResult::kRead;
+}
+
+FileHandle OpenPrivateAppend(const std::filesystem::path& path, std::string* error)
+{
+    const auto fail = [&](const std::string& why) {
+        *error = path.string() + ": " + why;
+        return FileHandle();
+    };
+    // O_NOFOLLOW: a link planted at the name would have the lines written wherever it points.
+    const int fd =
+        open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        return fail(errno == ELOOP ? "a link, not a file" : std::strerror(errno));
+    }
+    Descriptor file(fd);
+    struct stat st {};
+    if (fstat(fd, &st) != 0) {
+        return fail(std::strerror(errno));
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail("not a regular file");
+    }
+    if (st.st_uid != geteuid()) {
+        return fail("another user's file");
+    }
+    if ((st.st_mode & 077) != 0 && fchmod(fd, st.st_mode & 0700) != 0) {
+        return fail(std::strerror(errno));
+    }
+    FileHandle handle(fdopen(fd, "a"));
+    if (handle == nullptr) {
+        return fail(std::strerror(errno));
+    }
+    file.Release();
+    return handle;
 }
 
 void WipeBytes(void* data, std::size_t length)

@@ -9,6 +9,7 @@ TableServerHarness::TableServerHarness(const TableServerSettings& settings)
     : log_([this](const std::string& line) {
           std::lock_guard guard(mutex_);
           lines_.push_back(line);
+          lineThreads_.push_back(std::this_thread::get_id());
           changed_.notify_all();
       })
 {
@@ -76,6 +77,17 @@ bool TableServerHarness::WaitFor(const std::string& text, std::size_t count, int
     });
 }
 
+std::thread::id TableServerHarness::ThreadOf(const std::string& text) const
+{
+    std::lock_guard guard(mutex_);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].find(text) != std::string::npos) {
+            return lineThreads_[i];
+        }
+    }
+    return {};
+}
+
 std::string TableServerHarness::Dump() const
 {
     std::lock_guard guard(mutex_);
@@ -90,4 +102,5 @@ void TableServerHarness::ForgetLines()
 {
     std::lock_guard guard(mutex_);
     lines_.clear();
+    lineThreads_.clear();
 }

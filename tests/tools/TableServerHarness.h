@@ -35,6 +35,8 @@ public:
     std::size_t Count(const std::string& text) const;
     // Waits until count lines contain text; false after timeoutMs (real time).
     bool WaitFor(const std::string& text, std::size_t count = 1, int timeoutMs = 60000) const;
+    // The thread that logged the first line containing text; a default id when none did.
+    std::thread::id ThreadOf(const std::string& text) const;
     // The whole log, for a failure message.
     std::string Dump() const;
     // Drops the lines logged so far (a long run keeps only what its failure message needs).
@@ -48,6 +50,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<std::string> lines_;
+    std::vector<std::thread::id> lineThreads_; // who logged each line
     bool ended_ = false;
     int status_ = -1;
     ServerLog log_;

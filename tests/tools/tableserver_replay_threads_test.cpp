@@ -2,13 +2,18 @@
 // that the client's replay file takes: the client's application name and version, the recorded
 // seat's user and chair, the table and its five players, and as steps exactly the notifications the
 // seat got from the round's start record to its result, in their order, with times that do not go
-// back. A round without a folder writes nothing, and a folder that cannot be made costs no round.
+// back. A round without a folder writes nothing, and a folder that cannot be made costs no round and
+// is logged with the system's reason. The files are written off the table's thread, never over a
+// file of the same name another server made, and the folder keeps only the newest of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/shell/ReplayFile.h"
@@ -29,7 +34,7 @@ constexpr int kChair = 3;
 constexpr std::int32_t kStartRecordId = 211040;
 constexpr std::int32_t kResultId = 211080;
 
-TableServerSettings Settings(const fs::path& folder)
+TableServerSettings Settings(const fs::path& folder, std::size_t keep = 1000)
 {
     TableServerSettings s;
     s.table.roomId = RawTableClient::kRoom;
@@ -37,6 +42,7 @@ TableServerSettings Settings(const fs::path& folder)
     s.table.robotDelayMs = 1000;
     s.table.seed = 7;
     s.replayFolder = folder.string();
+    s.keepReplays = keep;
     return s;
 }
 
@@ -143,7 +149,81 @@ TEST(TableServerReplays, WithoutAFolderOrWithOneThatCannotBeMadeTheRoundsArePlay
         ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 2, &pushes));
         EXPECT_EQ(server.Count("replay written "), 0u) << server.Dump();
         EXPECT_EQ(server.Count("cannot be written"), folder.empty() ? 0u : 2u) << server.Dump();
+        if (!folder.empty()) {
+            EXPECT_EQ(server.Count("cannot be written: cannot create a file beside it: Not a directory"), 2u)
+                << "the system's reason is given\n"
+                << server.Dump();
+        }
     }
+}
+
+TEST(TableServerReplays, TheFileIsWrittenOffTheTablesThread)
+{
+    platform::ManualClock clock;
+    testsupport::TempFolder top{"mrvt-server-replays-"};
+    TableServerHarness server(Settings(top.Path()));
+    std::vector<testsupport::ZekReceived> pushes;
+    ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 1, &pushes));
+    ASSERT_TRUE(server.WaitFor("replay written ")) << server.Dump();
+    const std::thread::id table = server.ThreadOf("round 1 ends");
+    ASSERT_NE(table, std::thread::id());
+    EXPECT_NE(server.ThreadOf("replay written "), table) << "the disk's wait holds no request\n" << server.Dump();
+}
+
+// Another server sharing the folder wrote its round 1 in each second around this one's.
+TEST(TableServerReplays, ANameAnotherServerTookIsNeverReplaced)
+{
+    platform::ManualClock clock;
+    testsupport::TempFolder folder{"mrvt-server-replays-"};
+    const std::time_t now = std::time(nullptr);
+    std::vector<fs::path> theirs;
+    for (std::time_t t = now - 5; t <= now + 120; ++t) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        char name[64];
+        std::strftime(name, sizeof name, "mrvt-round1-%Y%m%d-%H%M%S.lqrep", &local);
+        theirs.push_back(folder / name);
+        folder.Write(name, "the other server's round");
+    }
+    TableServerHarness server(Settings(folder.Path()));
+    std::vector<testsupport::ZekReceived> pushes;
+    ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 1, &pushes));
+    ASSERT_TRUE(server.WaitFor("replay written ")) << server.Dump();
+    for (const fs::path& file : theirs) {
+        EXPECT_EQ(folder.Read(file.filename()), "the other server's round") << file;
+    }
+    std::vector<fs::path> ours;
+    for (const fs::path& file : Files(folder.Path())) {
+        if (std::find(theirs.begin(), theirs.end(), file) == theirs.end()) {
+            ours.push_back(file);
+        }
+    }
+    ASSERT_EQ(ours.size(), 1u) << server.Dump();
+    EXPECT_EQ(ours[0].string().substr(ours[0].string().size() - 8), "-2.lqrep") << ours[0];
+}
+
+TEST(TableServerReplays, TheFolderKeepsTheNewestRoundsAndOthersFiles)
+{
+    platform::ManualClock clock;
+    testsupport::TempFolder folder{"mrvt-server-replays-"};
+    folder.Write("mine.lqrep", "a replay the player keeps");
+    folder.Write("mrvt-round1-notes.txt", "not a replay");
+    TableServerHarness server(Settings(folder.Path(), 2));
+    std::vector<testsupport::ZekReceived> pushes;
+    ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 3, &pushes));
+    ASSERT_TRUE(server.WaitFor("replay written ", 3)) << server.Dump();
+    ASSERT_TRUE(server.WaitFor("replay removed ")) << server.Dump();
+    std::vector<std::string> names;
+    for (const fs::path& file : Files(folder.Path())) {
+        names.push_back(file.filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 4u) << server.Dump();
+    EXPECT_EQ(names[0], "mine.lqrep");
+    EXPECT_EQ(names[1].rfind("mrvt-round1-notes", 0), 0u);
+    EXPECT_EQ(names[2].rfind("mrvt-round2-", 0), 0u) << names[2];
+    EXPECT_EQ(names[3].rfind("mrvt-round3-", 0), 0u) << names[3];
+    EXPECT_EQ(server.Count("replay removed "), 1u) << server.Dump();
 }
 
 } // namespace

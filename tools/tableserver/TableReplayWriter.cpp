@@ -6,7 +6,9 @@
 #include <ctime>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "framework/core/GamePlayerRecord.h"
 #include "platform/ReplaceFile.h"
@@ -15,6 +17,7 @@ namespace {
 
 constexpr std::int32_t kStartRecordId = 211040;
 constexpr std::int32_t kResultId = 211080;
+constexpr const char* kExtension = ".lqrep";
 
 std::tm LocalNow()
 {
@@ -60,12 +63,38 @@ GamePlayerRecord PlayerOf(const GameWiveRavudu& wire)
     return player;
 }
 
+// Whether the file is one of those the writers of this name make.
+bool IsRoundFile(const std::filesystem::directory_entry& entry)
+{
+    const std::string name = entry.path().filename().string();
+    std::error_code error;
+    return entry.is_regular_file(error) && name.rfind(std::string(TableReplayWriter::kAppName) + "-round", 0) == 0 &&
+           entry.path().extension() == kExtension;
+}
+
 } // namespace
 
 TableReplayWriter::TableReplayWriter(std::filesystem::path folder, int versionMajor, int versionMinor,
-                                     const TableGame& game, ServerLog& log)
-    : folder_(std::move(folder)), versionMajor_(versionMajor), versionMinor_(versionMinor), game_(game), log_(log)
+                                     const TableGame& game, ServerLog& log, std::size_t keep)
+    : folder_(std::move(folder)), versionMajor_(versionMajor), versionMinor_(versionMinor), game_(game), log_(log),
+      keep_(std::max<std::size_t>(keep, 1)), writer_([this] { WriteQueued(); })
 {
+}
+
+TableReplayWriter::~TableReplayWriter()
+{
+    {
+        std::lock_guard guard(mutex_);
+        ending_ = true;
+    }
+    queued_.notify_one();
+    writer_.join();
+}
+
+std::filesystem::path TableReplayWriter::LastFile() const
+{
+    std::lock_guard guard(mutex_);
+    return lastFile_;
 }
 
 void TableReplayWriter::Observe(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body)
@@ -113,24 +142,90 @@ void TableReplayWriter::Begin(int chair)
     chair_ = chair;
     startedAt_ = platform::NowMs();
     char name[96] = {};
-    std::snprintf(name, sizeof name, "%s-round%d-%08d-%06d.lqrep", kAppName, game_.RoundsPlayed() + 1, header.startDate,
+    std::snprintf(name, sizeof name, "%s-round%d-%08d-%06d", kAppName, game_.RoundsPlayed() + 1, header.startDate,
                   header.startTime);
-    file_ = folder_ / name;
+    stem_ = name;
 }
 
 void TableReplayWriter::Save()
 {
     chair_ = -1;
     const std::tm now = LocalNow();
-    const auto bytes = replay_.MakeFileBytes(DateOf(now), TimeOf(now));
+    auto bytes = replay_.MakeFileBytes(DateOf(now), TimeOf(now));
     replay_.Clear();
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (!bytes ||
-        !platform::ReplaceFile(file_, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()))) {
-        log_.Line("the replay %s cannot be written", file_.string().c_str());
+    if (!bytes) {
+        log_.Line("the replay %s cannot be written: it does not compress", stem_.c_str());
         return;
     }
-    lastFile_ = file_;
-    log_.Line("replay written %s", file_.string().c_str());
+    {
+        std::lock_guard guard(mutex_);
+        jobs_.push_back({stem_, std::move(*bytes)});
+    }
+    queued_.notify_one();
+}
+
+void TableReplayWriter::WriteQueued()
+{
+    std::unique_lock guard(mutex_);
+    for (;;) {
+        queued_.wait(guard, [&] { return ending_ || !jobs_.empty(); });
+        if (jobs_.empty()) {
+            return;
+        }
+        const Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        guard.unlock();
+        Write(job);
+        guard.lock();
+    }
+}
+
+void TableReplayWriter::Write(const Job& job)
+{
+    std::error_code made;
+    std::filesystem::create_directories(folder_, made); // a folder it cannot make fails the write below
+    std::string error;
+    const std::filesystem::path file = platform::WriteNewFile(
+        folder_, job.stem, kExtension,
+        std::string_view(reinterpret_cast<const char*>(job.bytes.data()), job.bytes.size()), &error);
+    if (file.empty()) {
+        log_.Line("the replay %s cannot be written: %s", (folder_ / (job.stem + kExtension)).string().c_str(),
+                  error.c_str());
+        return;
+    }
+    {
+        std::lock_guard guard(mutex_);
+        lastFile_ = file;
+    }
+    log_.Line("replay written %s", file.string().c_str());
+    Trim();
+}
+
+void TableReplayWriter::Trim()
+{
+    struct Kept {
+        std::filesystem::file_time_type time;
+        std::filesystem::path path;
+    };
+    std::vector<Kept> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder_, error)) {
+        std::error_code timeError;
+        const auto time = entry.last_write_time(timeError);
+        if (IsRoundFile(entry) && !timeError) {
+            files.push_back({time, entry.path()});
+        }
+    }
+    if (files.size() <= keep_) {
+        return;
+    }
+    // Newest first; within one moment the later name (a higher round, a later second) first.
+    std::sort(files.begin(), files.end(),
+              [](const Kept& a, const Kept& b) { return a.time != b.time ? a.time > b.time : a.path > b.path; });
+    for (std::size_t i = keep_; i < files.size(); ++i) {
+        std::error_code removed;
+        if (std::filesystem::remove(files[i].path, removed)) {
+            log_.Line("replay removed %s: the folder keeps the newest %zu", files[i].path.string().c_str(), keep_);
+        }
+    }
 }

@@ -11,9 +11,15 @@
 // Server thread.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <span>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "framework/shell/ReplayFile.h"
 #include "platform/Clock.h"
@@ -26,21 +32,33 @@ public:
     // client's to play as it stands.
     static constexpr const char* kAppName = "mrvt";
 
-    // folder: where the files go (made when missing); game: the table whose rounds are written.
+    // folder: where the files go (made when missing); game: the table whose rounds are written;
+    // keep: how many of its files the folder keeps (at least one).
     TableReplayWriter(std::filesystem::path folder, int versionMajor, int versionMinor, const TableGame& game,
-                      ServerLog& log);
+                      ServerLog& log, std::size_t keep);
+    // Writes what is queued, then ends the writing thread.
+    ~TableReplayWriter();
     TableReplayWriter(const TableReplayWriter&) = delete;
     TableReplayWriter& operator=(const TableReplayWriter&) = delete;
 
     // One notification as the table sends it to the humans at the chairs of the mask.
     void Observe(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body);
 
-    // The file written last; empty before the first.
-    const std::filesystem::path& LastFile() const { return lastFile_; }
+    // The file written last; empty before the first. Any thread.
+    std::filesystem::path LastFile() const;
 
 private:
+    struct Job {
+        std::string stem; // the name without its extension
+        std::vector<std::uint8_t> bytes;
+    };
+
     void Begin(int chair);
     void Save();
+    // The writing thread: each job written, then the folder trimmed.
+    void WriteQueued();
+    void Write(const Job& job);
+    void Trim();
 
     std::filesystem::path folder_;
     int versionMajor_ = 0;
@@ -50,6 +68,13 @@ private:
     ReplayFile replay_{ReplayLayout::Table};
     int chair_ = -1; // the seat recorded; -1 between rounds
     platform::Millis startedAt_ = 0;
-    std::filesystem::path file_; // where the round being recorded goes
+    std::string stem_; // the name of the round being recorded, without its extension
+    std::size_t keep_ = 1;
+
+    mutable std::mutex mutex_;
+    std::condition_variable queued_;
+    std::deque<Job> jobs_;
+    bool ending_ = false;
     std::filesystem::path lastFile_;
+    std::thread writer_; // last: it starts once the rest is made
 };

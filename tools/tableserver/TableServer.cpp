@@ -75,7 +75,8 @@ TableServer::TableServer(const TableServerSettings& settings, std::span<const st
         match_ = std::make_unique<MatchGame>(settings.match, game_, static_cast<TableOutput&>(*this), log);
     }
     if (!settings.replayFolder.empty()) {
-        replays_ = std::make_unique<TableReplayWriter>(settings.replayFolder, kVersionMajor, kVersionMinor, game_, log);
+        replays_ = std::make_unique<TableReplayWriter>(settings.replayFolder, kVersionMajor, kVersionMinor, game_, log,
+                                                       settings.keepReplays);
     }
     std::copy(key.begin(), key.end(), key_.begin());
 }

@@ -44,6 +44,8 @@ struct TableServerSettings {
     std::size_t mostWaitingPerAddress = 8;
     // Where each round goes as a replay file (TableReplayWriter); empty: nowhere.
     std::string replayFolder;
+    // The server's replay files the folder keeps, the newest.
+    std::size_t keepReplays = 1000;
     TableSettings table;
     MatchSettings match; // tables 0: a plain table
 };

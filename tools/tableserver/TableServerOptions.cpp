@@ -7,7 +7,7 @@ const char kTableServerUsage[] =
     "usage: tableserver [--port N] [--key-file F] [--robot-delay MS] [--seed S] [--rounds K]\n"
     "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N]\n"
     "                   [--match TABLES] [--match-start S] [--match-rounds R] [--match-fee F]\n"
-    "                   [--replays FOLDER]\n"
+    "                   [--replays FOLDER] [--keep-replays N] [--log FILE] [--log-bytes N]\n"
     "  --port N         the port to listen on; 0 (the default) picks a free one\n"
     "  --key-file F     the codec key file (default $XDG_CONFIG_HOME/mrvt/keys); entry 2 is the key\n"
     "  --robot-delay MS how long a robot takes for a move (default 1000)\n"
@@ -22,7 +22,10 @@ const char kTableServerUsage[] =
     "  --match-start S  the match starts S seconds after the sign-up (default 20)\n"
     "  --match-rounds R the rounds of the match; the last round's players are ranked (default 2)\n"
     "  --match-fee F    the sign-up fee in silver (default 100)\n"
-    "  --replays FOLDER write each round as a replay file (.lqrep) of its first human seat there\n";
+    "  --replays FOLDER write each round as a replay file (.lqrep) of its first human seat there\n"
+    "  --keep-replays N keep the newest N of the server's replay files there (default 1000)\n"
+    "  --log FILE       write the log to FILE (made private) instead of standard error\n"
+    "  --log-bytes N    past N bytes the log becomes FILE.1 and a new one begins (default 16 MiB)\n";
 
 namespace {
 
@@ -75,6 +78,18 @@ bool ParseTableServerOptions(int argc, const char* const* argv, TableServerOptio
             out->keyFile = value;
         } else if (arg == "--replays") {
             s.replayFolder = value;
+        } else if (arg == "--keep-replays") {
+            if (!number(1, 100000000)) {
+                return false;
+            }
+            s.keepReplays = static_cast<std::size_t>(n);
+        } else if (arg == "--log") {
+            out->logFile = value;
+        } else if (arg == "--log-bytes") {
+            if (!number(4096, 1LL << 40)) {
+                return false;
+            }
+            out->logBytes = static_cast<std::uint64_t>(n);
         } else if (arg == "--robot-delay") {
             if (!number(0, 600000)) {
                 return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "tools/tableserver/TableServer.h"
@@ -11,9 +12,14 @@ constexpr std::size_t kServerKeyEntry = 2;
 
 extern const char kTableServerUsage[];
 
+// The size at which the log file rolls over: some two thousand rounds' lines.
+constexpr std::uint64_t kDefaultLogBytes = 16ull * 1024 * 1024;
+
 struct TableServerOptions {
     TableServerSettings server;
     std::string keyFile; // empty: the user's config folder's "keys"
+    std::string logFile; // empty: standard error
+    std::uint64_t logBytes = kDefaultLogBytes;
     bool seedGiven = false;
     bool help = false;
 };

@@ -1,8 +1,10 @@
 // tableserver: hosts one table of 抛星 for the client to play at on this machine. Robots play every
 // seat no human client takes. It prints "listening port=N" as its first line, logs one line per
-// message to standard error, writes each round as a replay file into the --replays folder when it
-// is given one, and ends on SIGINT or SIGTERM, or after --rounds rounds. Exit status 0,
-// 1 when it cannot listen or wait, 2 for a usage or key-file problem.
+// message to standard error (or to its --log file, which rolls over), writes each round as a replay
+// file into the --replays folder when it is given one (keeping the newest --keep-replays), and ends
+// on SIGINT or SIGTERM (a second one ends it at once), or after --rounds rounds. Exit status 0, 1
+// when it cannot listen or wait, 2 for a usage, key-file or log-file problem.
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,15 +49,31 @@ int main(int argc, char** argv)
     // The rules' own diagnostics stay out of the program folder; the server logs its refusals itself.
     ZekLogInit("tableserver", kZekLogCrLf);
     ServerLog log;
+    if (!options.logFile.empty() && !log.OpenFile(options.logFile, options.logBytes, &error)) {
+        std::fprintf(stderr, "tableserver: the log cannot be opened: %s\n", error.c_str());
+        return 2;
+    }
     log.Line("seed %u", options.server.table.seed);
+    // The stop signals are waited for before the server starts a thread of its own (the replays'
+    // writer), which could otherwise take one and end at once, and before the port is told: whoever
+    // reads it may stop the server at once.
+    std::atomic<bool> stopAsked{false};
+    std::atomic<TableServer*> running{nullptr};
+    const platform::StopSignalWaiter stops([&] {
+        stopAsked = true;
+        if (TableServer* server = running.load()) {
+            server->Stop();
+        }
+    });
     TableServer server(options.server, std::span<const std::uint8_t, 16>(key, 16), log);
+    running = &server;
+    if (stopAsked) {
+        server.Stop();
+    }
     if (!server.Listen(&error)) {
         std::fprintf(stderr, "tableserver: %s\n", error.c_str());
         return 1;
     }
-    // The stop signals are waited for before the port is told: whoever reads it may stop the server
-    // at once.
-    const platform::StopSignalWaiter stops([&server] { server.Stop(); });
     std::printf("listening port=%u\n", server.Port());
     std::fflush(stdout);
     return server.Run();
