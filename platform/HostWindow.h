@@ -39,7 +39,8 @@ struct HostWindowSpec {
     // A second left press within the double-click time comes as WM_LBUTTONDBLCLK (CS_DBLCLKS).
     bool doubleClicks = false;
     // A small window without a frame, centred above the program's other windows and kept out of
-    // the task bar (a pop-up tool window).
+    // the task bar (a pop-up tool window). It never takes the keyboard: the window that has it
+    // keeps it.
     bool popup = false;
 };
 

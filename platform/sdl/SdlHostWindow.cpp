@@ -236,6 +236,9 @@ std::unique_ptr<SdlHostWindow> SdlHostWindow::Open(HWND window, const HostWindow
     ClientToScreen(window, &origin);
     host->origin_ = origin;
 
+    if (spec.popup) {
+        X11ShowWithoutFocus(SDL_GetWindowFromID(host->WindowId()));
+    }
     const bool first = WindowsById().empty();
     WindowsById()[host->WindowId()] = host.get();
     if (first) {

@@ -118,7 +118,8 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(const std::string& titleUtf8,
         SetError(error, "SDL video");
         return nullptr;
     }
-    const Uint32 flags = popup ? SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
+    // A pop-up is shown by its host window, which keeps the keyboard where it is.
+    const Uint32 flags = popup ? SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                      SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY
                                : SDL_WINDOW_SHOWN;
     const int position = popup ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;

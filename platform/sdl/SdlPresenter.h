@@ -40,7 +40,8 @@ public:
         kWindowSurface, // a picture in memory, its changed rectangles copied to the window's surface
     };
     // Opens a window of width x height client pixels titled titleUtf8 and a picture of that size;
-    // a popup one has no frame, is centred, stays above the others and keeps out of the task bar.
+    // a popup one has no frame, is centred, stays above the others, keeps out of the task bar and is
+    // left hidden for its caller to show (X11ShowWithoutFocus).
     // Null, with *error set, when SDL's video or the window cannot be started.
     [[nodiscard]] static std::unique_ptr<SdlPresenter> Create(const std::string& titleUtf8, int width, int height,
                                                               int depth = 32, std::string* error = nullptr,

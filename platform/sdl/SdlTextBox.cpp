@@ -8,6 +8,7 @@
 #include "platform/Gbk.h"
 #include "platform/sdl/SdlHostWindow.h"
 #include "platform/sdl/SdlPresenter.h"
+#include "platform/sdl/X11Display.h"
 
 namespace platform {
 
@@ -294,11 +295,14 @@ int SdlTextBox::Run(const Spec& spec)
     const std::vector<std::uint32_t> picture = Paint(spec, layout, *fonts, font);
     const int x = screen.left + (screen.right - screen.left - layout.width) / 2;
     const int y = screen.top + (screen.bottom - screen.top - layout.height) / 3;
-    const BoxWindow window(SDL_CreateWindow(GbkToUtf8(spec.caption).c_str(), x, y, layout.width, layout.height,
-                                            SDL_WINDOW_SHOWN | SDL_WINDOW_ALWAYS_ON_TOP));
+    BoxWindow window(SDL_CreateWindow(GbkToUtf8(spec.caption).c_str(), x, y, layout.width, layout.height,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_ALWAYS_ON_TOP));
     if (!window) {
         return -1;
     }
+    // The box takes the keyboard while it asks; the window that had it gets it back after.
+    const X11FocusReturn focus(window.get());
+    SDL_ShowWindow(window.get());
     SDL_RaiseWindow(window.get());
     const std::uint32_t id = SDL_GetWindowID(window.get());
     Show(window.get(), picture, layout);
@@ -319,6 +323,8 @@ int SdlTextBox::Run(const Spec& spec)
             others.push_back(e);
         }
     }
+    window.reset();
+    focus.GiveBack();
     for (SDL_Event& e : others) {
         SDL_PushEvent(&e);
     }

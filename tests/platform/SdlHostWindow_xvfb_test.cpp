@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Cursor.h"
@@ -10,7 +14,9 @@
 #include "platform/WindowDisplay.h"
 #include "platform/WindowInput.h"
 #include "platform/sdl/SdlHostWindow.h"
+#include "platform/sdl/SdlTextBox.h"
 #include "tests/support/SdlEventScript.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/XvfbWindowTest.h"
 
 namespace {
@@ -363,6 +369,111 @@ TEST_F(SdlHostWindowTest, FocusChangesOfTheWindowSystemAreTheWindowsFocusMessage
     EXPECT_EQ(got[got.size() - 2].message, WM_KILLFOCUS);
     EXPECT_EQ(got.back().message, WM_SETFOCUS);
     EXPECT_EQ(GetFocus(), hwnd());
+}
+
+// What the player types with the keyboard of the X server, as xdotool types it into the window that
+// has the server's input focus (ASCII only).
+void TypeOnTheServer(const std::string& text)
+{
+    const std::string command = "xdotool type --delay 30 '" + text + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+// The characters of the WM_CHAR messages among the messages.
+std::string TypedText(const std::vector<Message>& messages)
+{
+    std::string text;
+    for (const Message& m : messages) {
+        if (m.message == WM_CHAR) {
+            text += static_cast<char>(m.wParam);
+        }
+    }
+    return text;
+}
+
+// A pop-up such as the wait dialog never takes the keyboard: what the player types while it shows
+// and after it has closed reaches the window that had it, which never hears that it lost it. A
+// pop-up that took the server's focus got the keys meanwhile, and left the focus to no window at
+// all when it closed.
+TEST_F(SdlHostWindowTest, APopUpLeavesTheKeyboardWithTheWindowThatHasIt)
+{
+    MRVT_NEEDS_PROGRAMS("xdotool");
+    std::vector<Message> main;
+    const auto typeAndWait = [&](const std::string& text, const std::string& expected) {
+        TypeOnTheServer(text);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (TypedText(main) != expected && std::chrono::steady_clock::now() < deadline) {
+            platform::PumpUntilIdle();
+            for (const Message& m : window_.received) {
+                main.push_back(m);
+            }
+            window_.received.clear();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    typeAndWait("ab", "ab");
+    ASSERT_EQ(TypedText(main), "ab") << "the window does not take typing before any pop-up";
+
+    RecordingWindow popupWindow;
+    ASSERT_TRUE(popupWindow.Create());
+    platform::HostWindowSpec spec;
+    spec.width = 60;
+    spec.height = 20;
+    spec.popup = true;
+    std::string error;
+    auto popup = platform::HostWindow::Open(popupWindow.GetSafeHwnd(), spec, &error);
+    ASSERT_NE(popup, nullptr) << error;
+    typeAndWait("cd", "abcd");
+    EXPECT_EQ(TypedText(main), "abcd") << "keys typed while the pop-up shows";
+    popup.reset();
+    typeAndWait("ef", "abcdef");
+    EXPECT_EQ(TypedText(main), "abcdef") << "keys typed after the pop-up closed";
+    EXPECT_EQ(TypedText(popupWindow.received), "");
+    for (const Message& m : main) {
+        EXPECT_NE(m.message, WM_KILLFOCUS) << "the window lost the focus to the pop-up";
+    }
+    EXPECT_EQ(GetFocus(), hwnd());
+}
+
+// A message box of the program's own takes the keyboard while it asks, and gives it back to the
+// window that had it when it closes: without a window manager the focus fell to no window at all,
+// and the table took no typing after the box.
+TEST_F(SdlHostWindowTest, AMessageBoxGivesTheKeyboardBackWhenItCloses)
+{
+    MRVT_NEEDS_PROGRAMS("xdotool");
+    std::atomic<bool> answered{false};
+    // Return, pressed again and again into the window with the focus once the box shows.
+    std::thread player([&answered] {
+        if (std::system("xdotool search --sync --onlyvisible --name mrvt-focus-box >/dev/null 2>&1") != 0) {
+            return;
+        }
+        while (!answered.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            if (!answered.load() && std::system("xdotool key Return >/dev/null 2>&1") != 0) {
+                return;
+            }
+        }
+    });
+    const int answer = platform::SdlTextBox::Run({"?", "mrvt-focus-box", {"OK"}, 0, 0});
+    answered = true;
+    player.join();
+    if (answer < 0) {
+        MRVT_LACKING("a font that draws the box's text");
+    }
+    EXPECT_EQ(answer, 0);
+
+    std::vector<Message> main;
+    TypeOnTheServer("gh");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TypedText(main) != "gh" && std::chrono::steady_clock::now() < deadline) {
+        platform::PumpUntilIdle();
+        for (const Message& m : window_.received) {
+            main.push_back(m);
+        }
+        window_.received.clear();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    EXPECT_EQ(TypedText(main), "gh") << "keys typed after the box closed";
 }
 
 TEST_F(SdlHostWindowTest, CursorCaptureAndConfinementReachTheDisplay)
