@@ -335,12 +335,12 @@ int CCardMainView::ThrowCards(const std::int32_t* ids, int count)
     UniteDetails details;
     details.Clear();
     if (app == nullptr || !table->GetUniteDetails(OwnChair(), ids, n, details, kThrowMask)) {
-        return 10100;
+        return CCardConnection::kRequestFailed;
     }
     const bool chosen =
         LastThrowChair() == -1 ? table->SelectBestUnite(details) : table->SelectBeatingUnite(LastThrowUnite(), details);
     if (!chosen || details.count == 0) {
-        return 10100;
+        return CCardConnection::kRequestFailed;
     }
     ThrowRecord record;
     record.nUserID = app->GetUserId();
@@ -350,7 +350,7 @@ int CCardMainView::ThrowCards(const std::int32_t* ids, int count)
     record.nNextChair = PrevChair(app->GetSeatNo());
     record.unite = details.records[0];
     CCardConnection* connection = Connection();
-    return connection != nullptr ? connection->SendThrow(record) : 10100;
+    return connection != nullptr ? connection->SendThrow(record) : CCardConnection::kRequestFailed;
 }
 
 void CCardMainView::OnPassButton()

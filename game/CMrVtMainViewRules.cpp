@@ -91,14 +91,14 @@ int CMrVtMainView::ThrowCards(const std::int32_t* ids, int count)
     UniteDetails details;
     details.Clear();
     if (app == nullptr || !rules.GetUniteDetails(OwnChair(), ids, n, details, UT_PAIR)) {
-        return 10100;
+        return CCardConnection::kRequestFailed;
     }
     // A following throw is checked card by card as the rules check it: the card table's choice of a
     // beating set compares the sets' keys only and would let out a throw the server refuses.
     const bool chosen = LastThrowChair() == -1 ? rules.SelectBestUnite(details)
                                                : rules.CompareCards(LastThrowUnite(), details.records[0]);
     if (!chosen || details.count == 0) {
-        return 10100;
+        return CCardConnection::kRequestFailed;
     }
     ThrowRecord record;
     record.nUserID = app->GetUserId();
@@ -108,7 +108,7 @@ int CMrVtMainView::ThrowCards(const std::int32_t* ids, int count)
     record.nNextChair = PrevChair(OwnChair());
     record.unite = details.records[0];
     CCardConnection* connection = Connection();
-    return connection != nullptr ? connection->SendThrow(record) : 10100;
+    return connection != nullptr ? connection->SendThrow(record) : CCardConnection::kRequestFailed;
 }
 
 int CMrVtMainView::SearchBeating(const std::int32_t* hand, int n, std::int32_t* out, int capacity,

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cardgame/CCardConnection.h"
 #include "cardgame/CCardMainView.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
@@ -281,7 +282,7 @@ TEST_F(CardViewPlayTest, CardsThatFormNoCombinationAreNeverSent)
 {
     f.DealOwn({Id(k6), Id(k9)});
     const std::vector<int> ids = {Id(k6), Id(k9)};
-    EXPECT_EQ(f.view->ThrowCards(ids.data(), 2), 10100);
+    EXPECT_EQ(f.view->ThrowCards(ids.data(), 2), CCardConnection::kRequestFailed);
     OwnTurn();
     f.view->SelectIds(ids.data(), 2);
     f.view->UpdateThrowButton();

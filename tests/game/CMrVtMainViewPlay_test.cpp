@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "cardgame/CCardConnection.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ImageNumberObject.h"
@@ -206,7 +207,7 @@ TEST_F(CMrVtMainViewPlayTest, TheThrowButtonFollowsTheGamesOrder)
             EXPECT_EQ(connection.throws[0].nNextChair, 4) << c.what;
         } else {
             EXPECT_TRUE(connection.throws.empty()) << c.what;
-            EXPECT_EQ(result, 10100) << c.what;
+            EXPECT_EQ(result, CCardConnection::kRequestFailed) << c.what;
         }
     }
 }
