@@ -49,8 +49,6 @@ public:
     using IdList = std::array<std::int32_t, kIdList>;
     // A value count: entries 1-15 count the cards of a value.
     using ValueCount = std::array<int, 16>;
-    // Every combination type but the straight flush and the big bomb.
-    static constexpr int kThrowMask = 0x81767;
 
     // Button commands.
     static constexpr std::int32_t kCmdStart = 80000004;

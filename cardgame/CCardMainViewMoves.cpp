@@ -108,7 +108,7 @@ void CCardMainView::OnHintButton()
     UniteRecord result = lastHint_;
     bool ok = false;
     if (lastHint_.nType != 0) {
-        ok = SearchHintA(hand.data(), n, found.data(), kIdList, lastHint_, result, kThrowMask, 1) != 0;
+        ok = SearchHintA(hand.data(), n, found.data(), kIdList, lastHint_, result, kFullUniteMask, 1) != 0;
         if (ok) {
             lastHint_ = result;
             SelectIds(found.data(), kIdList);
@@ -124,7 +124,7 @@ void CCardMainView::OnHintButton()
         }
     }
     found = EmptyIds();
-    ok = SearchHintA(hand.data(), n, found.data(), kIdList, LastThrowUnite(), result, kThrowMask, 1) != 0;
+    ok = SearchHintA(hand.data(), n, found.data(), kIdList, LastThrowUnite(), result, kFullUniteMask, 1) != 0;
     if (ok) {
         lastHint_ = result;
         SelectIds(found.data(), kIdList);
@@ -144,7 +144,7 @@ int CCardMainView::NextHint()
     for (int guard = 0; guard < 4096; ++guard) {
         IdList found = EmptyIds();
         UniteRecord result;
-        if (SearchHintA(hand.data(), n, found.data(), kIdList, previous, result, kThrowMask, 1) == 0) {
+        if (SearchHintA(hand.data(), n, found.data(), kIdList, previous, result, kFullUniteMask, 1) == 0) {
             return 0;
         }
         const ValueCount used = CountValues(found.data(), result.nCardCount);
@@ -183,9 +183,9 @@ void CCardMainView::AutoSelectBeating()
     for (int guard = 0; guard < 4096; ++guard) {
         IdList found = EmptyIds();
         UniteRecord result;
-        if (SearchHintA(hand.data(), n, found.data(), kIdList, previous, result, kThrowMask, 0) == 0) {
+        if (SearchHintA(hand.data(), n, found.data(), kIdList, previous, result, kFullUniteMask, 0) == 0) {
             found = EmptyIds();
-            if (SearchHintA(hand.data(), n, found.data(), kIdList, previous, result, kThrowMask, 1) == 0) {
+            if (SearchHintA(hand.data(), n, found.data(), kIdList, previous, result, kFullUniteMask, 1) == 0) {
                 break;
             }
         }
@@ -209,8 +209,8 @@ void CCardMainView::AutoSelectBeating()
     }
     IdList found = EmptyIds();
     UniteRecord result = lastHint_;
-    if (SearchHintA(hand.data(), n, found.data(), kIdList, LastThrowUnite(), result, kThrowMask, 0) != 0 ||
-        SearchHintA(hand.data(), n, found.data(), kIdList, LastThrowUnite(), result, kThrowMask, 1) != 0) {
+    if (SearchHintA(hand.data(), n, found.data(), kIdList, LastThrowUnite(), result, kFullUniteMask, 0) != 0 ||
+        SearchHintA(hand.data(), n, found.data(), kIdList, LastThrowUnite(), result, kFullUniteMask, 1) != 0) {
         lastHint_ = result;
         SelectIds(found.data(), kIdList);
     }
@@ -289,7 +289,7 @@ void CCardMainView::ShowPlayButtons()
     IdList found = EmptyIds();
     UniteRecord result = lastHint_;
     const UniteRecord last = LastThrowUnite();
-    if (SearchHintA(hand.data(), n, found.data(), kIdList, last, result, kThrowMask, 1) == 0) {
+    if (SearchHintA(hand.data(), n, found.data(), kIdList, last, result, kFullUniteMask, 1) == 0) {
         const bool bigJoker = last.nType == 0x1 && last.nCardCount >= 1 && GetCardValue(last.nCardIDs[0]) == 15;
         if (n <= 3 && (n < last.nCardCount || bigJoker)) {
             const EventRecord pass{GetId(), kEventAutoPass, 0, 0};
@@ -334,7 +334,7 @@ int CCardMainView::ThrowCards(const std::int32_t* ids, int count)
     auto table = ScratchTable();
     UniteDetails details;
     details.Clear();
-    if (app == nullptr || !table->GetUniteDetails(OwnChair(), ids, n, details, kThrowMask)) {
+    if (app == nullptr || !table->GetUniteDetails(OwnChair(), ids, n, details, kFullUniteMask)) {
         return CCardConnection::kRequestFailed;
     }
     const bool chosen =

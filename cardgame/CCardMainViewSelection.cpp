@@ -492,7 +492,7 @@ void CCardMainView::UpdateThrowButton()
     auto table = ScratchTable();
     UniteDetails details;
     details.Clear();
-    if (!table->GetUniteDetails(OwnChair(), selected.data(), selectedCount_, details, kThrowMask)) {
+    if (!table->GetUniteDetails(OwnChair(), selected.data(), selectedCount_, details, kFullUniteMask)) {
         return;
     }
     const bool legal =

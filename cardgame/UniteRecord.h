@@ -25,7 +25,8 @@ constexpr std::int32_t UT_JOKER_BOMB = 0x80000;
 constexpr std::int32_t UT_ANY = 0x10000000;
 // Every type from single to bomb but the straight flush and the big bomb.
 constexpr std::int32_t kBombBeats = 0x1767;
-// kBombBeats and the joker bomb: the card layer's full analysis mask.
+// kBombBeats and the joker bomb: the card layer's full analysis mask, with which the table view's
+// throw check, its hints and the throw itself analyse.
 constexpr std::int32_t kFullUniteMask = 0x81767;
 
 struct UniteRecord {
