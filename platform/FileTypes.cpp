@@ -140,7 +140,7 @@ std::string MimePackageText(const FileType& type)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
            "  <mime-type type=\"" +
-           FileTypeMimeType(type) + "\">\n    <comment>" + EscapeMarkup(GbkToUtf8(type.description)) +
+           FileTypeMimeType(type) + "\">\n    <comment>" + EscapeXml(GbkToUtf8(type.description)) +
            "</comment>\n    <glob pattern=\"*" + Lower(type.extension) + "\"/>\n  </mime-type>\n</mime-info>\n";
 }
 

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-std::string EscapeMarkup(std::string_view text)
+std::string EscapeXml(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());

@@ -9,7 +9,8 @@
 namespace platform {
 
 // text with &, <, > and " as &amp;, &lt;, &gt; and &quot;, fit for an element's text and a quoted
-// attribute value; every other byte is kept.
-std::string EscapeMarkup(std::string_view text);
+// attribute value; every other byte is kept. (The chat's rich text has markup of its own, made
+// literal by EscapeMarkup in engine/controls/richtext/RichTextMarkup.h.)
+std::string EscapeXml(std::string_view text);
 
 } // namespace platform

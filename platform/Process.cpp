@@ -248,7 +248,7 @@ bool OpenSecretUrl(std::string_view url, std::string* error)
         SetError(error, std::string("the forwarding page cannot be made: ") + std::strerror(errno));
         return false;
     }
-    const std::string target = EscapeMarkup(GbkToUtf8(url));
+    const std::string target = EscapeXml(GbkToUtf8(url));
     const std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
                              "<meta http-equiv=\"refresh\" content=\"0;url=" +
                              target + "\"></head><body><a href=\"" + target + "\">" + target + "</a></body></html>\n";

@@ -74,8 +74,8 @@ std::string CFixHtmlView::ErrorPage(const std::string& address, const std::strin
         return text;
     };
     return "<html><body style=\"background:#ffffff;color:#444444\"><p><b>" + platform::GbkToUtf8(kTextPageFailed) +
-           "</b></p><p>" + platform::EscapeMarkup(platform::GbkToUtf8(withoutSignature(address).substr(0, 200))) +
-           "</p><p>" + platform::EscapeMarkup(platform::GbkToUtf8(withoutSignature(why))) + "</p></body></html>";
+           "</b></p><p>" + platform::EscapeXml(platform::GbkToUtf8(withoutSignature(address).substr(0, 200))) +
+           "</p><p>" + platform::EscapeXml(platform::GbkToUtf8(withoutSignature(why))) + "</p></body></html>";
 }
 
 void CFixHtmlView::StartLoad(const std::string& address)

@@ -24,7 +24,7 @@ TEST(MarkupText, TheMarkupsCharactersBecomeEntitiesAndEveryOtherByteStays)
         {std::string("nul\0byte", 8), std::string("nul\0byte", 8)},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(platform::EscapeMarkup(c.text), c.escaped) << "text: " << c.text;
+        EXPECT_EQ(platform::EscapeXml(c.text), c.escaped) << "text: " << c.text;
     }
 }
 
