@@ -3,6 +3,8 @@
 // User-interface thread.
 #pragma once
 
+#include <span>
+
 #include "framework/panel/SubSystem.h"
 
 class CMrVtBars : public SubSystem {
@@ -10,6 +12,10 @@ public:
     CMrVtBars() = default;
     ~CMrVtBars() override = default;
 
+    // The game's quick-chat phrases, in the menu's order: the one list of this game.
+    static std::span<const char* const> QuickChatPhrases();
+
+    // Offers QuickChatPhrases in place of the framework's.
     void AddQuickChatPhrases() override;
 
 protected:

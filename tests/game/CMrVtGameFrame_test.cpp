@@ -5,6 +5,8 @@
 // the engine's input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -145,12 +147,14 @@ TEST(CMrVtGameFrame, TheSidePanelAndTheTableViewAreItsChildren)
     auto* frame = scene.Add<CMrVtGameFrame>();
     ASSERT_NE(dynamic_cast<CMrVtMainView*>(frame->GetMainGame()), nullptr);
     EXPECT_STREQ(frame->GetMainGame()->GetName(), "MainGame");
-    // The game's own side panel: its nine phrases, not the framework's ten.
+    // The game's own side panel with the game's phrases, not the framework's.
     auto* panel = dynamic_cast<CMrVtBars*>(frame->GetSubSystem());
     ASSERT_NE(panel, nullptr);
     EXPECT_STREQ(panel->GetName(), "SubSystem");
     ASSERT_NE(panel->GetInputBar(), nullptr);
-    EXPECT_EQ(panel->GetInputBar()->GetPhrases().size(), 9U);
+    const std::list<std::string>& phrases = panel->GetInputBar()->GetPhrases();
+    EXPECT_TRUE(std::equal(phrases.begin(), phrases.end(), CMrVtBars::QuickChatPhrases().begin(),
+                           CMrVtBars::QuickChatPhrases().end()));
     panel->SetRect(RECT{540, 30, 790, 590});
     EXPECT_EQ(panel->GetInputBar()->GetWidth(), 250) << "the input bar as wide as the panel";
     EXPECT_EQ(frame->GetSidePanelNormalWidth(), frame->GetSidePanelWidth());
