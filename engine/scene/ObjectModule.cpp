@@ -321,6 +321,9 @@ void ObjectModule::RedrawAll()
         std::lock_guard guard(lock_);
         AddDirtyRect(view_);
     }
+    // A layout places objects without invalidating each one; one that lay outside the view when the
+    // list was last made would otherwise stay out of it wherever it stands now.
+    RebuildDrawList();
     BuildDisplayList();
 }
 

@@ -112,7 +112,9 @@ public:
     virtual BaseObject* GetObject(int id);
     virtual void SetViewSize(int width, int height);
     virtual void SetViewCentre(int x, int y);
-    // Dirties the whole view and builds a frame at once (under a FrameHold, when it ends).
+    // Takes every object's present state, dirties the whole view and builds a frame at once (under
+    // a FrameHold, when it ends): an object a layout moved into the view without telling the module
+    // is drawn too.
     virtual void RedrawAll();
     // While one is alive no frame is built: the dirty areas gather, and the last hold to end builds
     // one frame of them all. A window's first layout redraws the scene at every step it takes;

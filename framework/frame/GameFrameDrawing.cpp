@@ -107,7 +107,9 @@ void GameFrame::DrawFrameTop()
     RECT view{};
     GetViewRect(&view);
     const int w = RectWidth(view);
+    // The object takes the picture's size too: the title and the buttons are placed by its edges.
     bar->ResizeCleared(w, topHeight_);
+    bar->SetSize(w, topHeight_);
     ImageView tile{};
     GetImage(&tile, kFrameTop, 0);
     // A missing tile has no width: nothing to repeat.
@@ -217,6 +219,7 @@ void GameFrame::DrawSideBorder(int id, const char* image, int width, bool right)
     RECT view{};
     GetViewRect(&view);
     border->ResizeCleared(width, RectHeight(view));
+    border->SetSize(width, RectHeight(view));
     ImageView picture{};
     if (GetImage(&picture, image, 0)->width > 0) {
         border->DrawImage(&picture, 0, 0, 0, 0, 0, 0, 1.0);
@@ -237,6 +240,7 @@ void GameFrame::DrawFrameBottom()
     GetViewRect(&view);
     const int w = RectWidth(view);
     border->ResizeCleared(w, bottomHeight_);
+    border->SetSize(w, bottomHeight_);
     ImageView image{};
     if (GetImage(&image, kFrameBottom, 0)->width > 0) {
         border->DrawImage(&image, 0, 0, 0, 0, 0, 0, 1.0);

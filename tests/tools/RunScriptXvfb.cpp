@@ -1,6 +1,7 @@
 #include "tests/tools/RunScriptXvfb.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -121,6 +122,44 @@ void RunScriptXvfb::Type(const std::string& text)
 void RunScriptXvfb::Key(const std::string& name)
 {
     const std::string command = "DISPLAY=" + display_ + " xdotool key " + Quote(name) + " >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+}
+
+bool RunScriptXvfb::ClientWindow(Frame* out)
+{
+    // The client's SDL window has the program's name for its class.
+    const std::string command =
+        "DISPLAY=" + display_ + " xdotool search --class '^mrvt$' getwindowgeometry --shell 2>/dev/null";
+    std::string shell;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
+            shell += buffer;
+        }
+        pclose(pipe);
+    }
+    // WINDOW=id comes first, then one NAME=value a line.
+    const auto value = [&shell](const std::string& name, int* to) {
+        const std::size_t at = shell.find("\n" + name + "=");
+        if (at == std::string::npos) {
+            return false;
+        }
+        *to = std::atoi(shell.c_str() + at + name.size() + 2);
+        return true;
+    };
+    Frame frame;
+    if (!value("X", &frame.x) || !value("Y", &frame.y) || !value("WIDTH", &frame.width) ||
+        !value("HEIGHT", &frame.height)) {
+        return false;
+    }
+    *out = frame;
+    return true;
+}
+
+void RunScriptXvfb::SizeClientWindow(int width, int height)
+{
+    const std::string command = "DISPLAY=" + display_ + " xdotool search --class '^mrvt$' windowsize %@ " +
+                                std::to_string(width) + " " + std::to_string(height) + " >/dev/null 2>&1";
     (void)std::system(command.c_str());
 }
 

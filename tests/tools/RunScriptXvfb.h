@@ -33,6 +33,13 @@ public:
         // 0 outside the screen.
         std::uint32_t At(int x, int y) const;
     };
+    // A window's place and size on the screen.
+    struct Frame {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+    };
     // Whether each channel of the pixel lies within tolerance of the colour's (both 0x00RRGGBB).
     static bool Near(std::uint32_t pixel, std::uint32_t colour, int tolerance);
 
@@ -55,6 +62,10 @@ protected:
     void Type(const std::string& text);
     // One key pressed and released, named as xdotool names it ("Return").
     void Key(const std::string& name);
+    // The client's window as the X server places it; false while it has none.
+    bool ClientWindow(Frame* out);
+    // Sizes the client's window from outside, as another program (a window manager) may.
+    void SizeClientWindow(int width, int height);
     // With MRVT_SCREENSHOT_DIR set, the screen is written there as name.png.
     void Picture(const std::string& name);
     // The screen now; empty (with a failure recorded) when it cannot be read.

@@ -296,6 +296,20 @@ TEST_F(ObjectModuleTest, RedrawAllPaintsTheWholeViewAtOnceAndAResizeRedrawsWhatI
     EXPECT_EQ(scene.Frames().Last().records.size(), 3u) << "everything visible again is repainted";
 }
 
+// A layout after a resize places objects without invalidating each one, and then redraws all: an
+// object that lay outside the new view when it was set, and that the layout moved into it, is drawn
+// there.
+TEST_F(ObjectModuleTest, RedrawAllDrawsWhatALayoutMovedIntoTheViewWithoutTellingTheModule)
+{
+    ProbeObject* below = scene.AddProbe(400, 550, 10, 10);
+    scene.NextUpdate();
+    objects.SetViewCentre(300, 200);
+    objects.SetViewSize(600, 400); // view {0, 0, 600, 400}: the object lies below it
+    below->SetPos(400, 350);
+    objects.RedrawAll();
+    EXPECT_TRUE(scene.Frames().LastDrawsAt(400, 350)) << "the object moved into the view is not drawn";
+}
+
 TEST_F(ObjectModuleTest, RecordsAndRectanglesAreViewRelativeAfterTheViewMoves)
 {
     ProbeObject* p = scene.AddProbe(1000, 800, 10, 10);
