@@ -141,6 +141,18 @@ BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni)
     return TRUE;
 }
 
+int GetSystemMetrics(int index)
+{
+    if (index != SM_CXSCREEN && index != SM_CYSCREEN) {
+        return 0;
+    }
+    SIZE screen{platform::g_nullWorkArea.right, platform::g_nullWorkArea.bottom};
+    if (platform::SelectedDisplayBackend() == platform::DisplayBackend::Sdl) {
+        (void)platform::SdlPresenter::DesktopSize(&screen); // without a display, the null one's
+    }
+    return index == SM_CXSCREEN ? screen.cx : screen.cy;
+}
+
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint)
 {
     (void)repaint;

@@ -106,18 +106,24 @@ void SetDisplayLostHook(std::function<void()> saveWhatIsKept);
 void RunDisplayLostHook();
 
 // The work area of the null display (SPI_GETWORKAREA without a display): 1280 x 1024 at (0, 0)
-// until a test sets another.
+// until a test sets another. The null display's screen reaches to the work area's right and bottom
+// edges.
 void SetNullWorkArea(const RECT& area);
 
 } // namespace platform
 
 // The Windows calls on a window's place and state that go through its host window.
 constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
 constexpr int SW_SHOWMINIMIZED = 2;
 constexpr int SW_MINIMIZE = 6;
 // Only SPI_GETWORKAREA is known: the desktop's part not taken by panels and docks, in screen
 // coordinates (a RECT at out) of the selected display. FALSE for another action.
 BOOL SystemParametersInfo(UINT action, UINT param, void* out, UINT winIni);
+// SM_CXSCREEN and SM_CYSCREEN: the width and height of the selected display's desktop (the first
+// screen's display mode); 0 for another index.
+int GetSystemMetrics(int index);
 // Moves and sizes a window with a host window (a popup: its window is its client area). FALSE when
 // there is none or the size is not positive. repaint is not used: the engine redraws on WM_SIZE.
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);

@@ -69,6 +69,8 @@ constexpr const char* kTextServerNotAnswering = "\xD3\xCE\xCF\xB7\xB7\xFE\xCE\xF
 
 // The status text of an opened page names its first characters.
 constexpr std::size_t kOpeningUrlChars = 32;
+// The widest desktop that counts as a small screen.
+constexpr int kSmallScreenWidth = 800;
 
 } // namespace
 
@@ -179,6 +181,7 @@ int CGameApp::SortRankList()
 
 int CGameApp::InitInstance()
 {
+    smallScreen_ = GetSystemMetrics(SM_CXSCREEN) <= kSmallScreenWidth;
     ZekLogInit("Game", 0xA001D);
     ZekLogSetFolder(platform::NativePath(GetLogFolder()));
     JoinStartThreads();

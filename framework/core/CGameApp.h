@@ -80,8 +80,8 @@ public:
     CGameApp& operator=(const CGameApp&) = delete;
 
     // --- Start and end ---
-    // The framework's start: the log, the lobby's command line, the communication thread and the
-    // connect. 1 when the client goes on (connected with its version accepted, or running without a
+    // The framework's start: the screen's size, the log, the lobby's command line, the communication
+    // thread and the connect. 1 when the client goes on (connected with its version accepted, or running without a
     // lobby); 0 when it must end. The game's start-up runs first and then creates the main window.
     virtual int InitInstance();
     // The framework's end: the log, the communication thread, the page openers.
@@ -376,6 +376,9 @@ public:
     const std::string& GetAppTitle() const { return line_.title; }
     int IsStandalone() const { return standalone_ ? 1 : 0; }
     void SetStandalone(int on) { standalone_ = on != 0; }
+    // 1 when the desktop is at most 800 pixels wide, as measured when the program started
+    // (InitInstance: the program chooses its display after the application is built).
+    int IsSmallScreen() const { return smallScreen_ ? 1 : 0; }
     int GetVersionMajor() const { return versionMajor_; }
     int GetVersionMinor() const { return versionMinor_; }
     std::int32_t GetMatchInfo1() const { return matchValue_; }
@@ -508,6 +511,7 @@ private:
     bool replayMode_ = false;
     bool chatQuiet_ = false;
     bool standalone_ = false;
+    bool smallScreen_ = false;
     bool matchMode_ = false;
     bool gamePlaying_ = false;
     int requiredMajor_ = 0;

@@ -471,4 +471,14 @@ bool SdlPresenter::UsableBounds(RECT* area)
     return true;
 }
 
+bool SdlPresenter::DesktopSize(SIZE* size)
+{
+    SDL_DisplayMode mode{};
+    if (!StartVideo() || SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+        return false;
+    }
+    *size = SIZE{mode.w, mode.h};
+    return true;
+}
+
 } // namespace platform

@@ -74,6 +74,9 @@ public:
     // The usable bounds of the first display (the desktop less its panels), starting SDL's video
     // when needed. False when there is no display.
     [[nodiscard]] static bool UsableBounds(RECT* area);
+    // The size of the first display's desktop (its display mode), starting SDL's video when needed.
+    // False when there is no display.
+    [[nodiscard]] static bool DesktopSize(SIZE* size);
 
 private:
     SdlPresenter() = default;

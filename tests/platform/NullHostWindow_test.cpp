@@ -135,14 +135,19 @@ TEST(NullHostWindow, MoveWindowAndShowWindowChangeTheRecordsAndSendTheSizes)
     EXPECT_FALSE(ShowWindow(hwnd, SW_SHOWMINIMIZED));
 }
 
-TEST(NullHostWindow, TheWorkAreaIsTheNullDisplaysUntilATestSetsAnother)
+TEST(NullHostWindow, TheWorkAreaAndTheScreenAreTheNullDisplaysUntilATestSetsAnother)
 {
     RECT area{};
     ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0));
     EXPECT_EQ(area, (RECT{0, 0, 1280, 1024}));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
     platform::SetNullWorkArea(RECT{0, 30, 1024, 738});
     SystemParametersInfo(SPI_GETWORKAREA, 0, &area, 0);
     EXPECT_EQ(area, (RECT{0, 30, 1024, 738}));
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1024) << "the screen reaches to the work area's edges";
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 738);
+    EXPECT_EQ(GetSystemMetrics(2), 0) << "only the screen's size is known";
     platform::SetNullWorkArea(RECT{0, 0, 1280, 1024});
     EXPECT_FALSE(SystemParametersInfo(0x0001, 0, &area, 0)) << "only the work area is known";
     EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));

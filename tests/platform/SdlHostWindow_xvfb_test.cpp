@@ -328,7 +328,7 @@ TEST_F(SdlHostWindowTest, WindowChangesKeepTheRecordsAndBecomeTheirMessages)
     EXPECT_EQ(Run(), (std::vector<Message>{{WM_CLOSE, 0, 0}}));
 }
 
-TEST_F(SdlHostWindowTest, MoveWindowSizesTheSdlWindowAndTheWorkAreaIsTheScreens)
+TEST_F(SdlHostWindowTest, MoveWindowSizesTheSdlWindowAndTheWorkAreaAndTheDesktopAreTheScreens)
 {
     ASSERT_TRUE(MoveWindow(hwnd(), 20, 30, 140, 90, TRUE));
     // The window system answers with the window's new size; a timer bounds the wait.
@@ -356,6 +356,9 @@ TEST_F(SdlHostWindowTest, MoveWindowSizesTheSdlWindowAndTheWorkAreaIsTheScreens)
     EXPECT_GT(area.right - area.left, 0);
     EXPECT_GT(area.bottom - area.top, 0);
     EXPECT_NE(area, (RECT{0, 0, 1280, 1024})) << "the screen's, not the null display's";
+    // The X server's screen is 320 x 240.
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 320);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 240);
 }
 
 TEST_F(SdlHostWindowTest, FocusChangesOfTheWindowSystemAreTheWindowsFocusMessages)

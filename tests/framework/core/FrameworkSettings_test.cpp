@@ -9,6 +9,7 @@
 #include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkSettings.h"
 #include "platform/Gbk.h"
+#include "platform/HostWindow.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 #include "tests/framework/core/SettingsFolders.h"
@@ -230,6 +231,25 @@ TEST_F(FrameworkSettingsTest, StartLobbyRunsTheProgramWithoutAShell)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(std::filesystem::exists(marker)) << "the lobby did not run within 5 s";
+}
+
+// The desktop is measured when the program starts, not when the application is built: the program
+// chooses its display in between.
+TEST_F(FrameworkSettingsTest, ADesktopAtMost800PixelsWideIsASmallScreen)
+{
+    const struct {
+        int width;
+        int small;
+    } cases[] = {{640, 1}, {800, 1}, {801, 0}, {1280, 0}};
+    for (const auto& c : cases) {
+        SettingsApp app;
+        platform::SetNullWorkArea(RECT{0, 0, c.width, 600});
+        app.SetStandalone(1);
+        EXPECT_EQ(app.InitInstance(), 1);
+        EXPECT_EQ(app.IsSmallScreen(), c.small) << "a desktop " << c.width << " pixels wide";
+        app.ExitInstance();
+    }
+    platform::SetNullWorkArea(RECT{0, 0, 1280, 1024});
 }
 
 } // namespace
