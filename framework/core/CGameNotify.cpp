@@ -9,6 +9,7 @@
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/CGameData.h"
 #include "framework/core/ChatText.h"
 #include "framework/core/FrameworkResourceNames.h"
 #include "framework/core/FrameworkUtils.h"
@@ -331,8 +332,10 @@ int CGameNotify::OnQuitRequest(const std::uint8_t* body, std::size_t length)
     app_.PostChatText(
         FormatText(kTextQuitAnswer, kQuitAnswerColour, ChatLiteral(app_.GetPlayerName(view.Int(0))).c_str(),
                    agreed ? kTextAgreed : kTextRefused, ChatLiteral(app_.GetPlayerName(view.Int(16))).c_str()));
-    if (!agreed) {
-        ResetQuitRequestTime();
+    // After a refusal the player may ask again at once instead of waiting out the answers.
+    CGameData* data = app_.GetGameData();
+    if (!agreed && data != nullptr) {
+        data->ClearForcedQuitTick();
     }
     return 1;
 }

@@ -124,10 +124,6 @@ public:
     DWORD GetLastTick() const { return lastTick_; }
 
 protected:
-    // After a refused quit request the game data's quit-request time starts again; the base has no
-    // game data to tell.
-    virtual void ResetQuitRequestTime() {}
-
     CGameApp& App() { return app_; }
     void SetLastCode(std::int32_t code) { lastZero_ = code; }
 

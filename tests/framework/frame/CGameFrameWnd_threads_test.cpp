@@ -251,6 +251,28 @@ TEST_F(ConnectedFrameTest, TheForcedQuitBoxTakesTheReasonUnderItsTitleAndSendsIt
     EXPECT_EQ(scene.app.gameData.GetForcedQuitCount(), 1);
 }
 
+TEST_F(ConnectedFrameTest, ARefusedForcedQuitLetsThePlayerAskAgainAtOnce)
+{
+    FakeShellBoxes boxes;
+    server->SetAnswer(201130, TableAnswer::Result(210030, IntsBody({0})));
+    scene.Open();
+    scene.app.SetGamePlaying();
+    scene.app.gameData.NoteForcedQuit(GetTickCount());
+    // Another player's refusal reaches the window as every server message does.
+    const Bytes refusal = IntsBody({1002, 0, 0, 0, scene.app.GetUserId(), 0}, 40);
+    auto* envelope = new ZekEnvelope;
+    envelope->connectionSerial = scene.app.connection.GetSerial();
+    auto* message = new ZekMessage;
+    message->header.id = 201213;
+    message->SetBody(refusal.data(), static_cast<std::int32_t>(refusal.size()));
+    PostMessage(scene.Hwnd(), kZekNotifyMessage, reinterpret_cast<WPARAM>(envelope), reinterpret_cast<LPARAM>(message));
+    platform::PumpUntilIdle();
+    Close();
+    ASSERT_EQ(FakeShellBoxes::Boxes().size(), 1u) << "the box to ask again, not the wait for answers";
+    EXPECT_EQ(FakeShellBoxes::Boxes()[0].kind, "forceQuit");
+    EXPECT_EQ(scene.app.gameData.GetForcedQuitCount(), 1) << "the refused request still counts";
+}
+
 TEST_F(ConnectedFrameTest, AfterTwoForcedQuitRequestsThePlayerPlaysOnOrPays)
 {
     struct Case {
