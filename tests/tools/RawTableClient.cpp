@@ -10,6 +10,7 @@
 #include "framework/core/GameEnterRecord.h"
 #include "framework/core/GameLeaveRecord.h"
 #include "net/ZekStageHeader.h"
+#include "platform/ByteOrder.h"
 #include "tests/support/IntBodies.h"
 #include "tests/tools/TableServerHarness.h"
 
@@ -283,6 +284,21 @@ Bytes Leave(std::int32_t userId, int chair)
     r.ownUserId = userId;
     Bytes body(GameLeaveRecord::kBytes, 0);
     r.Write(body.data());
+    return body;
+}
+
+Bytes QuitRequest(std::int32_t userId, int chair, const std::string& reason)
+{
+    Bytes body = SeatHead(userId, chair, 84);
+    std::copy_n(reason.begin(), std::min<std::size_t>(reason.size(), 63), body.begin() + 20);
+    return body;
+}
+
+Bytes QuitAnswer(std::int32_t userId, int chair, std::int32_t askingUserId, bool agree)
+{
+    Bytes body = SeatHead(userId, chair, 40);
+    platform::StoreLe32(body.data() + 16, static_cast<std::uint32_t>(askingUserId));
+    platform::StoreLe32(body.data() + 20, agree ? 1 : 0);
     return body;
 }
 

@@ -81,4 +81,8 @@ testsupport::Bytes Throw(std::int32_t userId, int chair, const std::vector<std::
 testsupport::Bytes Pass(std::int32_t userId, int chair);
 testsupport::Bytes Chat(std::int32_t userId, int chair, const std::string& text);
 testsupport::Bytes Leave(std::int32_t userId, int chair);
+// A request to quit the running round (201212) with its reason, as the client's quit box sends it.
+testsupport::Bytes QuitRequest(std::int32_t userId, int chair, const std::string& reason);
+// An answer (201213) to the asking user's request.
+testsupport::Bytes QuitAnswer(std::int32_t userId, int chair, std::int32_t askingUserId, bool agree);
 } // namespace rawbodies

@@ -356,6 +356,15 @@ TEST(TableServerInput, HostileBodiesEndTheConnectionAndTheSeatWaitsForItsUser)
          [](RawTableClient& c) { c.Send(GM_DEAL_SHOWN, rawbodies::GameCode(kUser, 0), false); }, "naming another seat"},
         {"a leave for another user", [](RawTableClient& c) { c.Send(201125, rawbodies::Leave(42, kChair)); },
          "a leave record for another user"},
+        {"a quit request too short",
+         [](RawTableClient& c) { c.Send(201212, rawbodies::SeatHead(kUser, kChair, 40), false); },
+         "a body shorter than its record"},
+        {"a quit request for another user",
+         [](RawTableClient& c) { c.Send(201212, rawbodies::QuitRequest(42, kChair, "why"), false); },
+         "naming another seat"},
+        {"a quit answer for another chair",
+         [](RawTableClient& c) { c.Send(201213, rawbodies::QuitAnswer(kUser, 4, 9001, true), false); },
+         "naming another seat"},
     };
     for (const WireCase& c : cases) {
         RawTableClient client(server.Port());

@@ -2,7 +2,11 @@
 // generator draws the deal's shuffle keys and the first chair of the first game, so that a seed
 // gives the same games again; later games begin at the chair that finished first in the game
 // before. It adds what only the server does to the rules' state: handing the guard to another
-// chair when the emperor asks for a card (要牌), and the seat state bits the table record shows.
+// chair when the emperor asks for a card (要牌), the seat state bits the table record shows, and what
+// a forced quit costs: a chair that leaves the running round with the others' leave loses as much
+// as a round of the mode in force can cost anyone (明保 6 points, 暗保 4, 明独 32, 暗独 16; before
+// the choice, the mode a silent choice takes), times the base score and, with a base silver, the
+// base silver.
 //
 // Server thread.
 #pragma once
@@ -29,6 +33,9 @@ public:
     void GiveGuard(int chair, int cardId);
     // Sets or clears seat state bits.
     void SetSeatBits(int chair, DWORD bits, bool on);
+    // The forced quit's penalty of the leaving seat (the one-seat settlement's points).
+    void GetOneSeatPoints(int seat, std::int32_t& points, std::int32_t& scoreChange,
+                          std::int32_t& silverChange) override;
 
     std::mt19937& Random() { return random_; }
 

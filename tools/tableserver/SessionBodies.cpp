@@ -14,6 +14,11 @@ constexpr std::size_t kLeftBytes = 64;
 constexpr std::size_t kChatLineBytes = 128;
 constexpr std::size_t kChatTextOffset = 36;
 constexpr std::int32_t kChatKindPlayer = 8;
+constexpr std::size_t kQuitRequestBytes = 84;
+constexpr std::size_t kQuitReasonOffset = 20;
+constexpr std::size_t kQuitReasonBytes = 64;
+constexpr std::size_t kQuitAnswerBytes = 40;
+constexpr std::size_t kGameEndedBytes = 28;
 
 bool Refuse(std::string* why, const char* reason)
 {
@@ -125,6 +130,55 @@ Body ChatLineBody(std::int32_t userId, const std::string& text)
     // The line ends in CR LF, which the table's chat bubble takes off again.
     const std::string line = text.substr(0, kChatLineBytes - kChatTextOffset - 3) + "\r\n";
     std::memcpy(body.data() + kChatTextOffset, line.data(), line.size());
+    return body;
+}
+
+bool ReadQuitRequest(std::span<const std::uint8_t> body, SeatHead& head, Body& relayed, std::string& reason,
+                     std::string* why)
+{
+    if (!ReadSeatHead(body, kQuitRequestBytes, head, why)) {
+        return false;
+    }
+    relayed.assign(body.begin(), body.begin() + kQuitRequestBytes);
+    relayed[kQuitReasonOffset + kQuitReasonBytes - 1] = 0;
+    const auto* text = reinterpret_cast<const char*>(relayed.data() + kQuitReasonOffset);
+    reason.assign(text, strnlen(text, kQuitReasonBytes));
+    return true;
+}
+
+bool ReadQuitAnswer(std::span<const std::uint8_t> body, SeatHead& head, std::int32_t& askingUserId, bool& agreed,
+                    std::string* why)
+{
+    if (!ReadSeatHead(body, 24, head, why)) {
+        return false;
+    }
+    askingUserId = IntAt(body, 16);
+    agreed = IntAt(body, 20) != 0;
+    return true;
+}
+
+Body QuitAnswerBody(const SeatHead& answering, std::int32_t askingUserId, bool agreed)
+{
+    Body body(kQuitAnswerBytes, 0);
+    PutInt(body, 0, answering.userId);
+    PutInt(body, 4, answering.roomId);
+    PutInt(body, 8, answering.table);
+    PutInt(body, 12, answering.chair);
+    PutInt(body, 16, askingUserId);
+    PutInt(body, 20, agreed ? 1 : 0);
+    return body;
+}
+
+Body GameEndedBody(const SeatHead& leaving, bool forced, std::int32_t scoreChange, std::int32_t silverChange)
+{
+    Body body(kGameEndedBytes, 0);
+    PutInt(body, 0, leaving.userId);
+    PutInt(body, 4, leaving.chair);
+    PutInt(body, 8, forced ? 1 : 0);
+    PutInt(body, 12, leaving.roomId);
+    PutInt(body, 16, leaving.table);
+    PutInt(body, 20, scoreChange);
+    PutInt(body, 24, silverChange);
     return body;
 }
 

@@ -1,7 +1,8 @@
 // The bodies the table server reads and writes besides the records that have their own classes:
 // the seat head that opens most requests, the 16-byte bodies of the game's own requests (their four
 // ints in the order fixed per code), the version reply, the ready, join, leave and offline
-// notifications, the chat line as the table gets it and the card holder list. Readers check the length and every chair
+// notifications, the chat line as the table gets it, the forced quit's request, answers and end,
+// and the card holder list. Readers check the length and every chair
 // and user before anything is used, and say why they refused a body. Free functions; any thread.
 #pragma once
 
@@ -42,6 +43,21 @@ Body LeftBody(std::int32_t userId, int chair, std::int32_t table);
 Body OfflineBody(std::int32_t userId, std::int32_t roomId, std::int32_t table, int chair);
 // The chat line to the table (211200): {+0 sender, +8 kind 8, +36 the text, CR LF and a terminator}.
 Body ChatLineBody(std::int32_t userId, const std::string& text);
+
+// A request to quit the running round (201212): the seat head, +20 the reason (64 bytes). *relayed
+// is the body as the others get it, the reason cut at its field's end; *reason its text.
+bool ReadQuitRequest(std::span<const std::uint8_t> body, SeatHead& head, Body& relayed, std::string& reason,
+                     std::string* why);
+// An answer to another's request to quit (201213): the seat head, +16 the asking user, +20 the
+// answer (non-zero: agreed).
+bool ReadQuitAnswer(std::span<const std::uint8_t> body, SeatHead& head, std::int32_t& askingUserId, bool& agreed,
+                    std::string* why);
+// The answer as the table gets it (201213): the answering seat's head, +16 the asking user, +20
+// 1 agreed or 0 refused.
+Body QuitAnswerBody(const SeatHead& answering, std::int32_t askingUserId, bool agreed);
+// The table's game ended because a player left it (211000): {+0 user, +4 chair, +8 1 when it was a
+// forced quit, +12 room, +16 table, +20 its score change, +24 its silver change}.
+Body GameEndedBody(const SeatHead& leaving, bool forced, std::int32_t scoreChange, std::int32_t silverChange);
 
 // One int, as the mode (19840352), a chair payload and the emperor's choice carry it.
 Body IntBody(std::int32_t value);

@@ -22,6 +22,9 @@ constexpr std::int32_t kOfflineId = 211240;
 constexpr std::int32_t kThrowId = 221170;
 constexpr std::int32_t kPassId = 223100;
 constexpr std::int32_t kRelayId = 229500;
+constexpr std::int32_t kQuitAskId = 201212;
+constexpr std::int32_t kQuitAnswerId = 201213;
+constexpr std::int32_t kGameEndedId = 211000;
 constexpr platform::Millis kNever = LLONG_MAX;
 // The client waits this long after the mode before its clock starts (longer for 明独).
 constexpr platform::Millis kPlayStartMs = 500;
@@ -188,6 +191,9 @@ void TableGame::Leave(int chair)
     if (!IsChair(chair) || Seat(chair).kind == SeatKind::kRobot) {
         return;
     }
+    if (quit_.chair == chair) {
+        quit_ = {};
+    }
     TableSeat& seat = SeatAt(chair);
     const std::int32_t userId = seat.player.userId;
     seat.kind = SeatKind::kRobot;
@@ -203,6 +209,9 @@ void TableGame::Lost(int chair)
 {
     if (!IsChair(chair) || !IsHuman(chair)) {
         return;
+    }
+    if (quit_.chair == chair) {
+        quit_ = {}; // its answers would reach nobody
     }
     TableSeat& seat = SeatAt(chair);
     seat.kind = SeatKind::kAway;
@@ -336,6 +345,101 @@ void TableGame::RelayToOthers(int chair, std::int32_t code, std::span<const std:
     Send(HumanMask() & ~(1u << chair), kRelayId, RelayFrom(chair, code, payload));
 }
 
+// --- Forced quit -----------------------------------------------------------------------------
+
+void TableGame::AskToQuit(int chair, std::span<const std::uint8_t> request, bool reasonGiven)
+{
+    if (!RoundRunning() || !IsChair(chair) || !IsHuman(chair)) {
+        log_.Line("refused chair=%d quit request: no round is running", chair);
+        return;
+    }
+    if (quit_.chair >= 0) {
+        log_.Line("refused chair=%d quit request: chair %d's waits for its answers", chair, quit_.chair);
+        return;
+    }
+    const platform::Millis now = platform::NowMs();
+    quit_.chair = chair;
+    quit_.waiting = kAllChairs & ~(1u << chair);
+    quit_.reasonGiven = reasonGiven;
+    quit_.robotsDue = now + settings_.robotDelayMs;
+    quit_.humansDue = now + kQuitAnswerWaitMs;
+    log_.Line("quit asked by chair=%d %s", chair, reasonGiven ? "with a reason" : "without a reason");
+    Send(HumanMask() & ~(1u << chair), kQuitAskId, request);
+}
+
+void TableGame::AnswerQuit(int chair, std::int32_t askingUserId, bool agreed)
+{
+    if (quit_.chair < 0 || Seat(quit_.chair).player.userId != askingUserId || !IsChair(chair) || !IsHuman(chair) ||
+        (quit_.waiting & (1u << chair)) == 0) {
+        log_.Line("ignored chair=%d quit answer: no request of user %d waits for it", chair, askingUserId);
+        return;
+    }
+    TakeQuitAnswer(chair, agreed);
+}
+
+bool TableGame::StepQuitAnswers(platform::Millis now)
+{
+    if (quit_.chair < 0) {
+        return false;
+    }
+    for (int c = 0; c < kChairs; ++c) {
+        if ((quit_.waiting & (1u << c)) == 0) {
+            continue;
+        }
+        // A robot, also one in an away human's stead, lets a player go who says why.
+        if (!IsHuman(c) && now >= quit_.robotsDue) {
+            TakeQuitAnswer(c, quit_.reasonGiven);
+            return true;
+        }
+        if (IsHuman(c) && now >= quit_.humansDue) {
+            log_.Line("timeout chair=%d quit answer", c);
+            TakeQuitAnswer(c, false);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TableGame::TakeQuitAnswer(int chair, bool agreed)
+{
+    const int asker = quit_.chair;
+    quit_.waiting &= ~(1u << chair);
+    log_.Line("quit answer chair=%d to chair=%d: %s", chair, asker, agreed ? "agreed" : "refused");
+    Send(HumanMask(), kQuitAnswerId, QuitAnswerBody(HeadOf(chair), Seat(asker).player.userId, agreed));
+    if (!agreed) {
+        quit_ = {};
+        return;
+    }
+    if (quit_.waiting == 0) {
+        quit_ = {};
+        ForcedQuit(asker);
+    }
+}
+
+void TableGame::ForcedQuit(int chair)
+{
+    const OneSeatResult cost = rules_.SettleOneSeat(chair, false, {});
+    log_.Line("forced quit chair=%d user=%d score=%d silver=%d: the round ends", chair, Seat(chair).player.userId,
+              cost.scoreChange, cost.silverChange);
+    Send(HumanMask(), kGameEndedId, GameEndedBody(HeadOf(chair), true, cost.scoreChange, cost.silverChange));
+    output_.Dismiss(HumanMask());
+    const platform::Millis now = platform::NowMs();
+    for (int c = 0; c < kChairs; ++c) {
+        TableSeat& seat = SeatAt(c);
+        if (seat.kind != SeatKind::kRobot) {
+            seat.kind = SeatKind::kRobot;
+            seat.player = RobotPlayerRecord(c);
+            rules_.SetSeatBits(c, CGameTable::kSeatAway, false);
+        }
+        seat.ready = false;
+        seat.readyDue = now + settings_.robotDelayMs;
+    }
+    rules_.SetStatus(0);
+    turnChair_ = -1;
+    decider_ = -1;
+    phase_ = Phase::kWaiting;
+}
+
 // --- The round -------------------------------------------------------------------------------
 
 void TableGame::Tick()
@@ -345,6 +449,17 @@ void TableGame::Tick()
 }
 
 platform::Millis TableGame::NextDue() const
+{
+    platform::Millis quitDue = kNever;
+    for (int c = 0; c < kChairs && quit_.chair >= 0; ++c) {
+        if ((quit_.waiting & (1u << c)) != 0) {
+            quitDue = std::min(quitDue, IsHuman(c) ? quit_.humansDue : quit_.robotsDue);
+        }
+    }
+    return std::min(quitDue, PhaseDue());
+}
+
+platform::Millis TableGame::PhaseDue() const
 {
     switch (phase_) {
     case Phase::kWaiting: {
@@ -372,6 +487,9 @@ platform::Millis TableGame::NextDue() const
 bool TableGame::Step()
 {
     const platform::Millis now = platform::NowMs();
+    if (StepQuitAnswers(now)) {
+        return true;
+    }
     const auto allShown = [&] {
         for (int c = 0; c < kChairs; ++c) {
             if (IsHuman(c) && !shown_[static_cast<std::size_t>(c)]) {
@@ -653,6 +771,7 @@ std::int32_t TableGame::PlayPass(int chair, bool automatic)
 
 void TableGame::EndRound()
 {
+    quit_ = {}; // the round is over: nobody needs the others' leave to go
     Body result(ResultRecord::kBytes, 0);
     rules_.Settle(result, 0, false, {});
     rules_.SetStatus(0);

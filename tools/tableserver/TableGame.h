@@ -15,6 +15,12 @@
 //            the clock; a turn whose time runs out is moved for its chair; the last throw ends the
 //            round with the result record (211080) and the table waits again
 //
+// While a round runs a human may ask to quit it (a forced quit): the others' humans are shown the
+// request, the robots answer it (agreeing when it gives a reason) and every answer goes to all
+// humans. The first refusal ends the request; when all agree, the leaver pays the forced quit's
+// penalty, the round ends for everyone at the table (211000 with the leaver and its cost), and the
+// humans' seats go back to the robots, as their clients leave the table on that notice.
+//
 // Robot moves come after the robot delay. The table tells the humans through TableOutput; it never
 // sees a connection. Server thread.
 #pragma once
@@ -40,6 +46,9 @@ public:
     // One notification to the humans at the chairs of the mask (bit c for chair c); logged once,
     // also when no human is there to get it.
     virtual void Notify(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body) = 0;
+    // The humans at the chairs of the mask are no longer at the table: their connections end once
+    // what was sent to them has gone.
+    virtual void Dismiss(unsigned chairs) = 0;
 };
 
 struct TableSettings {
@@ -80,6 +89,8 @@ public:
     static constexpr platform::Millis kBonusGraceMs = 5000;
     static constexpr platform::Millis kChoiceGraceMs = 3000;
     static constexpr platform::Millis kTurnGraceMs = 3000;
+    // A human's answer to a request to quit is due within its box's countdown and a grace.
+    static constexpr platform::Millis kQuitAnswerWaitMs = 30000 + 3000;
 
     TableGame(const TableSettings& settings, TableOutput& output, ServerLog& log);
     TableGame(const TableGame&) = delete;
@@ -117,6 +128,14 @@ public:
     // A relayed card-layer message of the chair to the other humans.
     void RelayToOthers(int chair, std::int32_t code, std::span<const std::uint8_t> payload);
 
+    // --- Forced quit ---
+    // The chair asks to quit the running round: request is its body as the others are shown it
+    // (201212). Refused (logged) outside a round and while another request waits for its answers.
+    void AskToQuit(int chair, std::span<const std::uint8_t> request, bool reasonGiven);
+    // A human's answer to the request of the asking user; one that answers nothing waiting is logged.
+    void AnswerQuit(int chair, std::int32_t askingUserId, bool agreed);
+    // The chair whose request waits for its answers, or -1.
+    int QuitAsker() const { return quit_.chair; }
     // --- Time ---
     // Does what is due by the platform clock (robot moves, deadlines, the next round).
     void Tick();
@@ -151,6 +170,8 @@ private:
     Body RelayFrom(int chair, std::int32_t code, std::span<const std::uint8_t> payload) const;
     platform::Millis ReadyDelay(int chair) const;
 
+    // When the phase has something to do next.
+    platform::Millis PhaseDue() const;
     // One due step; false when nothing was due.
     bool Step();
     void MakeReady(int chair);
@@ -169,6 +190,11 @@ private:
     std::int32_t PlayPass(int chair, bool automatic);
     void EndRound();
     void AfterSeatChange(int chair);
+    // The answers that are due: the robots' after their delay, a silent human's as a refusal.
+    bool StepQuitAnswers(platform::Millis now);
+    void TakeQuitAnswer(int chair, bool agreed);
+    // Every other chair agreed: the leaver pays, the round ends and the humans leave the table.
+    void ForcedQuit(int chair);
 
     TableSettings settings_;
     TableOutput& output_;
@@ -188,5 +214,13 @@ private:
     platform::Millis turnExtra_ = 0;
     platform::Millis turnDue_ = 0;
     int backMidRound_ = -1; // the chair that came back into the running round, for Welcome
+    struct QuitRequest {
+        int chair = -1;       // the asking chair; -1: no request waits
+        unsigned waiting = 0; // the chairs whose answers are still due
+        bool reasonGiven = false;
+        platform::Millis robotsDue = 0;
+        platform::Millis humansDue = 0;
+    };
+    QuitRequest quit_;
     std::array<std::int32_t, kChairs> lastPoints_{};
 };

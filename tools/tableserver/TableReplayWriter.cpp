@@ -17,6 +17,7 @@ namespace {
 
 constexpr std::int32_t kStartRecordId = 211040;
 constexpr std::int32_t kResultId = 211080;
+constexpr std::int32_t kGameEndedId = 211000;
 constexpr const char* kExtension = ".lqrep";
 
 std::tm LocalNow()
@@ -112,6 +113,19 @@ void TableReplayWriter::Observe(unsigned chairs, std::int32_t id, std::span<cons
     if (id == kResultId) {
         Save();
     }
+    if (id == kGameEndedId) {
+        Abandon();
+    }
+}
+
+void TableReplayWriter::Abandon()
+{
+    if (chair_ < 0) {
+        return;
+    }
+    chair_ = -1;
+    replay_.Clear();
+    log_.Line("the replay %s is not written: the round ended without its result", stem_.c_str());
 }
 
 void TableReplayWriter::Begin(int chair)

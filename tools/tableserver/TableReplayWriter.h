@@ -1,7 +1,8 @@
 // TableReplayWriter: writes each round the table server hosts as a table replay file (layout 1, the
 // file the client's replay panel plays, built by the replay file of the client's recorder) into a
 // folder: the table and its five players as the round begins, then every notification that one
-// human seat gets, stamped with the milliseconds since the round began, up to the round's result.
+// human seat gets, stamped with the milliseconds since the round began, up to the round's result (a
+// round that ends without one, by a forced quit, is not written).
 // The seat is the first human that gets the round's start record; a round without a human is not
 // written. The file is named after the game, the round of this run and the local time it began
 // ("mrvt-round3-20261224-185012.lqrep"), in ASCII: the client reads its command line as the
@@ -55,6 +56,8 @@ private:
 
     void Begin(int chair);
     void Save();
+    // The round being recorded ended without its result (a forced quit): it is not written.
+    void Abandon();
     // The writing thread: each job written, then the folder trimmed.
     void WriteQueued();
     void Write(const Job& job);

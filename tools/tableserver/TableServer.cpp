@@ -31,6 +31,8 @@ constexpr std::int32_t kThrowRequest = 221080;
 constexpr std::int32_t kPassRequest = 223000;
 constexpr std::int32_t kRelayRequest = 229510;
 constexpr std::int32_t kChatNotify = 211200;
+constexpr std::int32_t kQuitRequest = 201212;
+constexpr std::int32_t kQuitAnswer = 201213;
 
 constexpr std::int32_t kUnsupported = 10000;
 constexpr std::int32_t kGameRunning = 210030;
@@ -462,6 +464,10 @@ void TableServer::HandleEntered(Peer& peer, LinkRequest& request)
     case kRelayRequest:
         HandleRelay(peer, request);
         return;
+    case kQuitRequest:
+    case kQuitAnswer:
+        HandleQuit(peer, request);
+        return;
     case GM_RESULT_SHOWN:
     case GM_DEAL_SHOWN:
     case GM_HAND_CHECK:
@@ -643,6 +649,39 @@ void TableServer::HandleRelay(Peer& peer, const LinkRequest& request)
     Reply(peer, request, result);
 }
 
+void TableServer::HandleQuit(Peer& peer, const LinkRequest& request)
+{
+    if (!CheckHead(peer, request, 16)) {
+        return;
+    }
+    SeatHead head;
+    std::string why;
+    if (request.id == kQuitRequest) {
+        Body relayed;
+        std::string reason;
+        if (!ReadQuitRequest(request.body, head, relayed, reason, &why)) {
+            Refuse(peer, request, why);
+            return;
+        }
+        if (match_) {
+            // A match has no forced quit: its client asks nobody.
+            log_.Line("unsupported link=%d id=%d in a match", peer.link->Id(), request.id);
+        } else {
+            game_.AskToQuit(peer.chair, relayed, !reason.empty());
+        }
+        Reply(peer, request, TableGame::kResultDone);
+        return;
+    }
+    std::int32_t asking = 0;
+    bool agreed = false;
+    if (!ReadQuitAnswer(request.body, head, asking, agreed, &why)) {
+        Refuse(peer, request, why);
+        return;
+    }
+    game_.AnswerQuit(peer.chair, asking, agreed);
+    Reply(peer, request, TableGame::kResultDone);
+}
+
 void TableServer::HandleGameCode(Peer& peer, const LinkRequest& request)
 {
     SeatHead head;
@@ -721,6 +760,18 @@ void TableServer::Notify(unsigned chairs, std::int32_t id, std::span<const std::
         encoded = true;
         if (!peer->link->QueuePush(payload_)) {
             peer->endReason = "it does not read what it is sent";
+        }
+    }
+}
+
+void TableServer::Dismiss(unsigned chairs)
+{
+    for (const auto& peer : peers_) {
+        if (peer->entered && peer->chair >= 0 && (chairs & (1u << peer->chair)) != 0) {
+            log_.Line("dismissed link=%d user=%d chair=%d", peer->link->Id(), peer->userId, peer->chair);
+            peer->entered = false;
+            peer->chair = -1;
+            CloseAfterFlush(*peer);
         }
     }
 }
