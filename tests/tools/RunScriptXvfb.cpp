@@ -236,6 +236,17 @@ bool RunScriptXvfb::Logged(const std::string& text) const
     return ServerLog().find(text) != std::string::npos;
 }
 
+bool RunScriptXvfb::StartRound(Point start)
+{
+    return WaitFor(
+        [&] {
+            Click(start);
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            return Logged("send id=211040");
+        },
+        120);
+}
+
 std::string RunScriptXvfb::RunOutput() const
 {
     return ReadTestFile(top_.Path() / "run.out");

@@ -74,6 +74,9 @@ protected:
     // The log of run.sh's web server (one line a request).
     std::string WebLog() const;
     bool Logged(const std::string& text) const;
+    // Clicks the start button once a second, as the window may still be drawing its first picture,
+    // until the server has sent the round's start record; false when it did not within the limit.
+    bool StartRound(Point start);
     std::string RunOutput() const;
 
     // Polls done every 200 ms for up to seconds.

@@ -52,14 +52,7 @@ protected:
         Rest rest;
         StartGame("", environment);
         EXPECT_TRUE(WaitFor([&] { return Logged("accepted link=1"); }, 120)) << RunOutput();
-        EXPECT_TRUE(WaitFor(
-            [&] {
-                Click(kStart);
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                return Logged("send id=211040");
-            },
-            120))
-            << ServerLog();
+        EXPECT_TRUE(StartRound(kStart)) << ServerLog();
         const Clock::time_point started = Clock::now();
         EXPECT_TRUE(WaitFor([&] { return Logged("recv link=1 chair=0 id=19840344"); }, 120)) << ServerLog();
         rest.dealSeconds = std::chrono::duration<double>(Clock::now() - started).count();

@@ -59,14 +59,7 @@ TEST_F(ForcedQuitXvfb, RefusedWithoutAReasonAgreedWithOneAndThenTheWindowCloses)
 {
     StartGame();
     ASSERT_TRUE(WaitFor([&] { return Logged("accepted link=1"); }, 120)) << RunOutput();
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            Click(kStart);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            return Logged("send id=211040");
-        },
-        120))
-        << ServerLog();
+    ASSERT_TRUE(StartRound(kStart)) << ServerLog();
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
     ASSERT_NO_FATAL_FAILURE(AskToQuit("", 1, "quit-box-empty"));

@@ -46,15 +46,7 @@ TEST_F(RoundXvfb, APlayerPlaysAWholeRoundByClicks)
 {
     StartGame();
     ASSERT_TRUE(WaitFor([&] { return Logged("accepted link=1"); }, 120)) << RunOutput();
-    // Start is pressed until the round begins (the window may still be drawing its first picture).
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            Click(kStart);
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-            return Logged("send id=211040");
-        },
-        120))
-        << ServerLog();
+    ASSERT_TRUE(StartRound(kStart)) << ServerLog();
     ASSERT_TRUE(WaitFor([&] { return Logged("recv link=1 chair=0 id=19840344"); }, 120))
         << "the client asks for the hand list when play starts\n"
         << ServerLog();
