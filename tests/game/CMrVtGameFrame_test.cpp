@@ -15,8 +15,11 @@
 #include "engine/core/EngineMessageBox.h"
 #include "engine/core/MusicModule.h"
 #include "engine/render/ImageView.h"
+#include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/panel/InputBar.h"
+#include "framework/panel/ListScrollBar.h"
+#include "framework/panel/UserListBar.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMainFrame.h"
 #include "game/CMrVtBars.h"
@@ -295,6 +298,57 @@ TEST_F(GameFrameInput, OkOnTheSettingsBoardLeavesThePlayingSongWhereItIs)
     Click(static_cast<int>(board->GetLeft()) + 84, static_cast<int>(board->GetTop()) + 187);
     EXPECT_EQ(app.Settings().music, 0);
     EXPECT_EQ(scene.Music().IsChannelActive(0), 0);
+}
+
+// Whether each channel of two pixels (0x00RRGGBB) lies within tolerance of the other's.
+bool Near(std::uint32_t a, std::uint32_t b, int tolerance)
+{
+    for (int shift : {0, 8, 16}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The user list's two scroll bars as the skin draws them: the track and the thumb keep their
+// rounded ends and are filled all the way between them, however long the page makes the thumb.
+TEST_F(GameFrameInput, TheUserListsScrollBarsAreFilledBetweenTheirEnds)
+{
+    auto* panel = dynamic_cast<SubSystem*>(table.frame->GetSubSystem());
+    ASSERT_NE(panel, nullptr);
+    UserListBar* list = panel->GetUserListBar();
+    ASSERT_NE(list, nullptr);
+    for (bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "vertical" : "horizontal");
+        ListScrollBar* bar = vertical ? list->GetVerticalBar() : list->GetHorizontalBar();
+        ASSERT_NE(bar, nullptr);
+        CanvasObject* track = bar->GetTrack();
+        CanvasObject* thumb = bar->GetThumb();
+        ASSERT_NE(track, nullptr);
+        ASSERT_NE(thumb, nullptr);
+        // A point on the part's middle line, `along` pixels from its start edge.
+        const auto pixel = [&](CanvasObject& part, double along) {
+            const double x = vertical ? part.GetX() : part.GetLeft() + along;
+            const double y = vertical ? part.GetTop() + along : part.GetY();
+            return scene.PixelAt(static_cast<int>(x), static_cast<int>(y));
+        };
+        const double thumbLength = vertical ? thumb->GetHeight() : thumb->GetWidth();
+        ASSERT_GT(thumbLength, 60) << "a thumb long enough to show its middle";
+        if (SpriteObject* grip = bar->GetGrip()) {
+            grip->Hide(); // the grip's stripes lie on the thumb's centre
+        }
+        scene.Redraw();
+        // Just past the rounded end, and a third of the way along.
+        EXPECT_PRED3(Near, pixel(*thumb, 10), pixel(*thumb, thumbLength / 3), 12) << "the thumb's middle is not filled";
+        thumb->Hide();
+        thumb->Invalidate();
+        scene.Redraw();
+        const double trackLength = vertical ? track->GetHeight() : track->GetWidth();
+        EXPECT_PRED3(Near, pixel(*track, trackLength - 12), pixel(*track, trackLength / 2), 8)
+            << "the track's middle is not filled";
+    }
 }
 
 // The board the gear opens, and what its music box and OK do: the same whether a caller asked for

@@ -222,6 +222,19 @@ void DrawSidePanel(SkinWriter& skin, TextRenderer& text)
     skin.AddImage(SkinPack::Common, kScrollCorner, Picture(Frame(16, 16, kPanelDark)));
 }
 
+// The rounded ends of the scroll bars' track and thumb: their radius and a pixel of the edge.
+constexpr int kTrackCap = 8;
+constexpr int kThumbCap = 7;
+
+// A bar is drawn with its two ends kept and the rest stretched along it, each end as long as the
+// image's hotspot plus half the image: the hotspot that makes the ends `cap` pixels long.
+void KeepCaps(Picture* picture, bool vertical, int cap)
+{
+    const int length = vertical ? picture->Height() : picture->Width();
+    const int hotspot = cap - (length + 1) / 2;
+    picture->SetHotspot(vertical ? 0 : hotspot, vertical ? hotspot : 0);
+}
+
 void DrawScrollBars(SkinWriter& skin, TextRenderer& text)
 {
     for (bool vertical : {true, false}) {
@@ -230,7 +243,9 @@ void DrawScrollBars(SkinWriter& skin, TextRenderer& text)
         Frame track(w, h);
         Painter p(track, text);
         DrawPanel(p, 0, 0, float(w), float(h), {kPanelDark, 0, Shade(kPanelDark, -0.15f), 7});
-        skin.AddImage(SkinPack::Common, vertical ? kScrollBarVertBack : kScrollBarHorzBack, Picture(std::move(track)));
+        Picture trackPicture(std::move(track));
+        KeepCaps(&trackPicture, vertical, kTrackCap);
+        skin.AddImage(SkinPack::Common, vertical ? kScrollBarVertBack : kScrollBarHorzBack, std::move(trackPicture));
         const int tw = vertical ? 16 : 40;
         const int th = vertical ? 40 : 16;
         Picture thumb;
@@ -242,6 +257,7 @@ void DrawScrollBars(SkinWriter& skin, TextRenderer& text)
                       {Shade(face, 0.1f), Shade(face, -0.05f), Shade(face, -0.3f), 6});
             thumb.Add(std::move(frame));
         }
+        KeepCaps(&thumb, vertical, kThumbCap);
         skin.AddImage(SkinPack::Common, vertical ? kScrollBarVertBtn : kScrollBarHorzBtn, std::move(thumb));
         Frame grip(8, 8);
         Painter g(grip, text);

@@ -30,6 +30,14 @@ public:
     void Add(Frame frame, std::uint32_t delayMs = 0);
     // The picture is played: its frames carry their display times.
     void SetAnimated(bool animated) { animated_ = animated; }
+    // The image's hotspot. A stretched skin keeps caps of hotspot + half its length at both ends
+    // and stretches what lies between them, so a negative hotspot leaves a middle to stretch.
+    void SetHotspot(int x, int y)
+    {
+        hotspotX_ = x;
+        hotspotY_ = y;
+        hasHotspot_ = true;
+    }
 
     int Width() const { return frames_.empty() ? 0 : frames_.front().width; }
     int Height() const { return frames_.empty() ? 0 : frames_.front().height; }
@@ -37,9 +45,15 @@ public:
     const Frame& FrameAt(int index) const { return frames_.at(std::size_t(index)); }
     std::uint32_t DelayAt(int index) const { return delays_.at(std::size_t(index)); }
     bool IsAnimated() const { return animated_; }
+    bool HasHotspot() const { return hasHotspot_; }
+    int HotspotX() const { return hotspotX_; }
+    int HotspotY() const { return hotspotY_; }
 
 private:
     std::vector<Frame> frames_;
     std::vector<std::uint32_t> delays_;
     bool animated_ = false;
+    bool hasHotspot_ = false;
+    int hotspotX_ = 0;
+    int hotspotY_ = 0;
 };

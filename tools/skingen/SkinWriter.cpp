@@ -84,6 +84,11 @@ std::vector<std::uint8_t> EncodePicture(const Picture& picture, std::string* err
             out[3] = static_cast<std::uint8_t>(argb >> 24);
         }
     }
+    if (picture.HasHotspot()) {
+        record.flags |= kImageHotspot;
+        record.hotspotX = static_cast<std::int16_t>(picture.HotspotX());
+        record.hotspotY = static_cast<std::int16_t>(picture.HotspotY());
+    }
     if (picture.IsAnimated()) {
         record.flags |= kImageAnimated;
         record.delays = std::make_unique<std::uint32_t[]>(std::size_t(frames));
