@@ -238,7 +238,9 @@ inline constexpr SkinImage kShellSkinImages[] = {
     // high, centred 90 above the bottom) stands under the own picture (down to 144 below the top).
     {kSystemMatchListBar, SkinImageKind::Picture, 1, 0, 330},
     {kSystemUserListBar},
-    {kUserListBlock, SkinImageKind::States, 3},
+    // A user list row holds the player's picture (32 x 30, one pixel below the row's top) above
+    // the row's bottom line.
+    {kUserListBlock, SkinImageKind::States, 3, 0, 32},
     {kSystemInputBar},
     {kBtnQuickChat, SkinImageKind::States, 4},
     {kBtnSendChat, SkinImageKind::States, 4},

@@ -159,13 +159,15 @@ void DrawSidePanel(SkinWriter& skin, TextRenderer& text)
         skin.AddImage(SkinPack::Common, kSystemUserListBar, Picture(std::move(header)));
     }
     {
-        // Rows: hovered, the second shade, the first shade.
+        // Rows: hovered, the second shade, the first shade. A row holds the player's picture, 30
+        // pixels high one pixel below its top, above the line along its bottom.
         const Argb fills[] = {Rgb(0xF7E8BE), Rgb(0xFBFDFB), Rgb(0xEEF5F0)};
+        constexpr int kRowHeight = 32;
         Picture rows;
         for (Argb fill : fills) {
-            Frame row(kWidth, 26, fill);
+            Frame row(kWidth, kRowHeight, fill);
             Painter p(row, text);
-            p.Fill(RectShape(0, 25, float(kWidth), 26), Rgb(0xDDE6E0));
+            p.Fill(RectShape(0, kRowHeight - 1, float(kWidth), kRowHeight), Rgb(0xDDE6E0));
             rows.Add(std::move(row));
         }
         skin.AddImage(SkinPack::Common, kUserListBlock, std::move(rows));
