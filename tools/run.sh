@@ -93,9 +93,11 @@ if [[ ${XDG_RUNTIME_DIR:-} != /* ]]; then
   export XDG_RUNTIME_DIR=$runtime
 fi
 
-server_args=(--port 0 --key-file "$keys" --log "$log")
+# The room's title of each level from 0: the lobby gives the room's list, the server each result's.
+titles='新丁|入门|学徒|熟手|好手|能手|高手|名手|行家|专家|大师|宗师|牌王|牌圣|星使|星君|星王|星圣|星帝|星神'
+server_args=(--port 0 --key-file "$keys" --log "$log" --level-titles "$titles")
 client_bin=$bin
-stub_args=()
+stub_args=(--titles "$titles")
 if [ "$match" = 1 ]; then
   server_args+=(--match 4 --match-start 20)
   stub_args+=(--match)

@@ -74,6 +74,8 @@ TEST(TableServerProgram, RefusesWhatItCannotUse)
         {"--key-file", keys, "--frobnicate", "1"},
         {"--key-file", keys, "--keep-replays", "0"},
         {"--key-file", keys, "--log-bytes", "100"},
+        {"--key-file", keys, "--level-titles", "a||b"},
+        {"--key-file", keys, "--level-titles", std::string(32, 'x')},
         {"--key-file", tool.PathOf("missing")},
         {"--key-file", open},
         {"--key-file", two},

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/PassRecord.h"
 #include "cardgame/ThrowRecord.h"
 #include "framework/core/GameWiveRavudu.h"
+#include "framework/core/RecordFields.h"
 #include "game/GameCodes.h"
 #include "game/GameRecords.h"
 #include "net/ZekChunkHeader.h"
@@ -528,6 +531,31 @@ TEST_F(TableServerRound, ASeatWhoseTimeRunsOutIsPlayedForIt)
     ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server.Dump();
     EXPECT_EQ(ScoreSum(driver.result), 0);
     EXPECT_EQ(driver.result.nPlaces[kChair] > 0, true);
+}
+
+// The room's titles given to the server reach the clients with each round's result.
+TEST(TableServerLevels, TheResultGivesEachSeatTheTitleOfItsNewLevel)
+{
+    TableServerSettings settings = Settings(0, 1);
+    const char* titles[] = {"\xD0\xC2\xB6\xA1", "\xC8\xEB\xC3\xC5"}; // 新丁, 入门
+    for (std::int32_t level = 0; level < 2; ++level) {
+        LevelTitleEntry entry;
+        entry.key = level;
+        std::memcpy(entry.title, titles[level], std::strlen(titles[level]));
+        settings.table.levelTitles.push_back(entry);
+    }
+    platform::ManualClock clock;
+    TableServerHarness server(settings);
+    RawTableClient client(server.Port());
+    RawRoundDriver driver(client, clock, kUser, kChair);
+    ASSERT_EQ(client.Enter(kUser, kChair), 210200);
+    ASSERT_TRUE(driver.Start()) << server.Dump();
+    ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server.Dump();
+    for (int c = 0; c < 5; ++c) {
+        const std::int32_t level = driver.result.result.newLevel[c];
+        const std::string title = recordfields::FieldText(driver.result.result.levelTitle[c]);
+        EXPECT_EQ(title, level < 2 ? titles[level] : "") << "chair " << c << " at level " << level;
+    }
 }
 
 TEST_F(TableServerRound, ConnectionsThatSayNothingDoNotHoldTheTable)

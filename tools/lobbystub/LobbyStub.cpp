@@ -23,7 +23,8 @@ constexpr const char* kZoneName = "\xD0\xDD\xCF\xD0\xC7\xF8";                  /
 constexpr const char* kRoomName = "\xD0\xC2\xCA\xD6\xB7\xBF";                  // 新手房
 constexpr const char* kMatchName = "\xC5\xD7\xD0\xC7\xCC\xD4\xCC\xAD\xC8\xFC"; // 抛星淘汰赛
 
-GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn)
+// A player of the room at level 0, with that level's title from the room's list ('|' between items).
+GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn, const std::string& titles)
 {
     GamePlayerRecord p;
     p.userId = userId;
@@ -32,6 +33,7 @@ GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn
     p.lookOn = lookOn;
     p.silver = 10000;
     recordfields::SetFieldText(p.name, "player" + std::to_string(userId));
+    recordfields::SetFieldText(p.levelTitle, titles.substr(0, titles.find('|')));
     return p;
 }
 
@@ -105,13 +107,13 @@ std::vector<std::uint8_t> LobbyStub::StartupRecord() const
     r.titleList = o.titles;
     r.table.tableNumber = o.table;
     if (!o.omitOwn) {
-        (o.lookOn != 0 ? r.lookers : r.seated).push_back(MakePlayer(o.userId, o.table, o.seat, o.lookOn));
+        (o.lookOn != 0 ? r.lookers : r.seated).push_back(MakePlayer(o.userId, o.table, o.seat, o.lookOn, o.titles));
     }
     for (const LobbyStubPlayer& p : o.others) {
-        r.seated.push_back(MakePlayer(p.userId, o.table, p.seat, 0));
+        r.seated.push_back(MakePlayer(p.userId, o.table, p.seat, 0, o.titles));
     }
     for (const LobbyStubPlayer& p : o.lookers) {
-        r.lookers.push_back(MakePlayer(p.userId, o.table, p.seat, 1));
+        r.lookers.push_back(MakePlayer(p.userId, o.table, p.seat, 1, o.titles));
     }
     r.table.seatedCount = static_cast<std::int32_t>(r.seated.size());
     r.table.lookOnCount = static_cast<std::int32_t>(r.lookers.size());
@@ -136,7 +138,7 @@ std::vector<std::uint8_t> LobbyStub::MatchStartupRecord() const
     table.tableNumber = o.table;
     table.seatedCount = 1;
     table.Write(record.data() + LobbyMatchStartupRecord::kTableAt);
-    MakePlayer(o.userId, o.table, o.seat, o.lookOn).Write(record.data() + LobbyMatchStartupRecord::kPlayerAt);
+    MakePlayer(o.userId, o.table, o.seat, o.lookOn, o.titles).Write(record.data() + LobbyMatchStartupRecord::kPlayerAt);
     GameMatchRecord match;
     recordfields::SetFieldText(match.matchName, kMatchName);
     // A silver fee as the table server's match asks for by default, and an award page's base.

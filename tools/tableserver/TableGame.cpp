@@ -773,7 +773,7 @@ void TableGame::EndRound()
 {
     quit_ = {}; // the round is over: nobody needs the others' leave to go
     Body result(ResultRecord::kBytes, 0);
-    rules_.Settle(result, 0, false, {});
+    rules_.Settle(result, 0, false, settings_.levelTitles);
     rules_.SetStatus(0);
     Send(HumanMask(), kResultId, result);
     ++rounds_;

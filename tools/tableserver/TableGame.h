@@ -29,11 +29,13 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cardgame/PassRecord.h"
 #include "cardgame/ThrowRecord.h"
 #include "framework/core/CGameTable.h"
 #include "framework/core/GameWiveRavudu.h"
+#include "framework/core/TableHelpers.h"
 #include "platform/Clock.h"
 #include "tools/tableserver/ServerLog.h"
 #include "tools/tableserver/ServerRules.h"
@@ -58,6 +60,8 @@ struct TableSettings {
     std::uint32_t seed = 0;
     int rounds = 0;        // the table ends after this many rounds; 0: never
     int humansToStart = 1; // a round begins only while this many humans are seated
+    // The room's title of each level (GBK), which a round's result gives each seat; none: no titles.
+    std::vector<LevelTitleEntry> levelTitles;
 };
 
 enum class SeatKind {

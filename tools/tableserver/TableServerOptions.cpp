@@ -2,12 +2,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "platform/Gbk.h"
 
 const char kTableServerUsage[] =
     "usage: tableserver [--port N] [--key-file F] [--robot-delay MS] [--seed S] [--rounds K]\n"
     "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N]\n"
     "                   [--match TABLES] [--match-start S] [--match-rounds R] [--match-fee F]\n"
     "                   [--replays FOLDER] [--keep-replays N] [--log FILE] [--log-bytes N]\n"
+    "                   [--level-titles A|B|...]\n"
     "  --port N         the port to listen on; 0 (the default) picks a free one\n"
     "  --key-file F     the codec key file (default $XDG_CONFIG_HOME/mrvt/keys); entry 2 is the key\n"
     "  --robot-delay MS how long a robot takes for a move (default 1000)\n"
@@ -25,7 +29,8 @@ const char kTableServerUsage[] =
     "  --replays FOLDER write each round as a replay file (.lqrep) of its first human seat there\n"
     "  --keep-replays N keep the newest N of the server's replay files there (default 1000)\n"
     "  --log FILE       write the log to FILE (made private) instead of standard error\n"
-    "  --log-bytes N    past N bytes the log becomes FILE.1 and a new one begins (default 16 MiB)\n";
+    "  --log-bytes N    past N bytes the log becomes FILE.1 and a new one begins (default 16 MiB)\n"
+    "  --level-titles A|B|...  the room's title of each level from 0 (UTF-8), given with the results\n";
 
 namespace {
 
@@ -42,6 +47,29 @@ bool ParseNumber(const char* text, long long low, long long high, long long* out
     }
     *out = value;
     return true;
+}
+
+// "A|B|..." (UTF-8): the title of level 0, 1, ...; false for an empty title or one too long.
+bool ParseLevelTitles(const char* text, std::vector<LevelTitleEntry>* out)
+{
+    out->clear();
+    const std::string gbk = platform::Utf8ToGbk(text);
+    std::size_t from = 0;
+    for (std::int32_t level = 0;; ++level) {
+        const std::size_t bar = gbk.find('|', from);
+        const std::string title = gbk.substr(from, bar == std::string::npos ? std::string::npos : bar - from);
+        LevelTitleEntry entry;
+        if (title.empty() || title.size() >= sizeof entry.title) {
+            return false;
+        }
+        entry.key = level;
+        std::memcpy(entry.title, title.data(), title.size());
+        out->push_back(entry);
+        if (bar == std::string::npos) {
+            return true;
+        }
+        from = bar + 1;
+    }
 }
 
 } // namespace
@@ -143,6 +171,11 @@ bool ParseTableServerOptions(int argc, const char* const* argv, TableServerOptio
                 return false;
             }
             s.match.fee = static_cast<std::int32_t>(n);
+        } else if (arg == "--level-titles") {
+            if (!ParseLevelTitles(value, &s.table.levelTitles)) {
+                *error = "--level-titles wants titles of 1 to 31 bytes between '|'";
+                return false;
+            }
         } else {
             *error = "unknown option " + arg;
             return false;

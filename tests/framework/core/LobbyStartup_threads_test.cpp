@@ -175,6 +175,10 @@ TEST_F(LobbyStartupTest, TheLobbysCommandLineLeadsToAnEnteredTable)
     EXPECT_EQ(app.SeatRecord(2).userId, 1002);
     EXPECT_EQ(app.GetSeatNo(), 1);
     EXPECT_EQ(app.OptionMap().size(), 2u) << "the empty third title ends the list";
+    for (int seat : {1, 2}) {
+        EXPECT_STREQ(app.SeatRecord(seat).levelTitle, "a")
+            << "the lobby's players at level 0 with its title, seat " << seat;
+    }
     // The stand-in lobby names the game, the zone and the room as a lobby would.
     // 抛星
     EXPECT_EQ(app.GetAppTitle(), "\xC5\xD7\xD0\xC7") << "抛星";
