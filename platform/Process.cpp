@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/Gbk.h"
@@ -146,7 +147,42 @@ void RemoveOldForwardPages(const std::filesystem::path& folder)
 
 } // namespace
 
-bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args, std::string* error)
+namespace {
+
+// The program's end as the middle child reports it: its own exit status.
+constexpr int kStillRunning = 0;
+
+// In the middle child: waits up to waitMs for the program and ends with its outcome, 0 when it
+// ended well or still runs, else its failure status (1 to 255). Only async-signal-safe calls.
+[[noreturn]] void WatchChild(pid_t child, int waitMs)
+{
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    while (true) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child) {
+            if (WIFEXITED(status)) {
+                _exit(WEXITSTATUS(status));
+            }
+            _exit(WIFSIGNALED(status) ? 128 + (WTERMSIG(status) & 127) : 255);
+        }
+        if (ended < 0 && errno != EINTR) {
+            _exit(kStillRunning);
+        }
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const long long elapsedMs = (now.tv_sec - start.tv_sec) * 1000LL + (now.tv_nsec - start.tv_nsec) / 1000000;
+        if (elapsedMs >= waitMs) {
+            _exit(kStillRunning);
+        }
+        const timespec pause{0, 10 * 1000 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+// Starts the program; with waitMs above 0 the middle child watches it that long (WatchChild).
+bool Launch(const std::filesystem::path& program, const std::vector<std::string>& args, int waitMs, std::string* error)
 {
     if (program.empty()) {
         SetError(error, "no program given");
@@ -179,9 +215,10 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
         SetError(error, std::string("pipe: ") + std::strerror(errno));
         return false;
     }
-    // Two forks: the middle child exits at once and is reaped here, so the program becomes the init
-    // process's child and never stays behind as a zombie of ours. The exec's failure comes back
-    // through the pipe, which closes by itself when the exec succeeds.
+    // Two forks: the middle child exits (at once, or once it has watched the program) and is reaped
+    // here, so the program becomes the init process's child and never stays behind as a zombie of
+    // ours. The exec's failure comes back through the pipe, which closes by itself when the exec
+    // succeeds; the watched program's outcome is the middle child's exit status.
     const pid_t middle = fork();
     if (middle < 0) {
         const int err = errno;
@@ -199,8 +236,13 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
         if (child < 0) {
             const int err = errno;
             [[maybe_unused]] ssize_t ignored = write(report[1], &err, sizeof err);
+            _exit(kStillRunning);
         }
-        _exit(0);
+        close(report[1]);
+        if (waitMs > 0) {
+            WatchChild(child, waitMs);
+        }
+        _exit(kStillRunning);
     }
     close(report[1]);
     int status = 0;
@@ -216,20 +258,47 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
         SetError(error, file.string() + ": " + std::strerror(err));
         return false;
     }
+    if (WIFEXITED(status) && WEXITSTATUS(status) != kStillRunning) {
+        SetError(error, file.string() + " ended with status " + std::to_string(WEXITSTATUS(status)));
+        return false;
+    }
     return true;
 }
 
-bool OpenUrl(std::string_view url, std::string* error)
+} // namespace
+
+bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args, std::string* error)
+{
+    return Launch(program, args, 0, error);
+}
+
+bool RunProgramFor(const std::filesystem::path& program, const std::vector<std::string>& args, int waitMs,
+                   std::string* error)
+{
+    return Launch(program, args, waitMs, error);
+}
+
+bool OpenUrl(std::string_view url, std::string* error, int waitMs)
 {
     std::string why;
     if (!CheckWebUrl(url, &why)) {
         SetError(error, why);
         return false;
     }
-    return StartProgram(UrlOpener(), {GbkToUtf8(url)}, error);
+    return Launch(UrlOpener(), {GbkToUtf8(url)}, waitMs, error);
 }
 
-bool OpenSecretUrl(std::string_view url, std::string* error)
+bool OpenFolder(const std::filesystem::path& folder, std::string* error, int waitMs)
+{
+    std::error_code ec;
+    if (!folder.is_absolute() || !std::filesystem::is_directory(folder, ec)) {
+        SetError(error, "not a folder: " + folder.string());
+        return false;
+    }
+    return Launch(UrlOpener(), {folder.string()}, waitMs, error);
+}
+
+bool OpenSecretUrl(std::string_view url, std::string* error, int waitMs)
 {
     std::string why;
     if (!CheckWebUrl(url, &why)) {
@@ -264,7 +333,7 @@ bool OpenSecretUrl(std::string_view url, std::string* error)
         SetError(error, "the forwarding page cannot be written");
         return false;
     }
-    return StartProgram(UrlOpener(), {"file://" + name}, error);
+    return Launch(UrlOpener(), {"file://" + name}, waitMs, error);
 }
 
 void SetUrlOpenerForTesting(const std::filesystem::path& opener)

@@ -237,6 +237,49 @@ TEST_F(OpenUrlTest, ASecretAddressGoesThroughAPrivatePageNotTheCommandLine)
     EXPECT_FALSE(platform::OpenSecretUrl("file:///etc/passwd", &error)) << "the same addresses as OpenUrl";
 }
 
+// Watched, the opener's end tells whether anything showed the page: one that finds no program for
+// it fails; one that is still showing it when the wait is over counts as shown.
+TEST_F(OpenUrlTest, AWatchedOpenerThatFailsIsReportedAndOneThatRunsOnIsNot)
+{
+    // The wait is long for those that end (a busy machine starts them slowly) and short for the
+    // one that does not.
+    const struct {
+        const char* what;
+        const char* script;
+        int waitMs;
+        bool opened;
+    } cases[] = {
+        {"no program for the page", "#!/bin/sh\nexit 3\n", 30000, false},
+        {"killed", "#!/bin/sh\nkill -9 $$\n", 30000, false},
+        {"shown", "#!/bin/sh\nexit 0\n", 30000, true},
+        {"still showing it", "#!/bin/sh\nexec sleep 5\n", 200, true},
+    };
+    for (const auto& c : cases) {
+        folder_.Write("watched", c.script);
+        chmod((folder_ / "watched").c_str(), 0700);
+        platform::SetUrlOpenerForTesting(folder_ / "watched");
+        std::string error;
+        EXPECT_EQ(platform::OpenUrl("http://example.com/", &error, c.waitMs), c.opened) << c.what;
+        EXPECT_EQ(error.empty(), c.opened) << c.what << ": " << error;
+        EXPECT_EQ(platform::OpenFolder(folder_.Path(), &error, c.waitMs), c.opened) << c.what << ", a folder";
+    }
+}
+
+TEST_F(OpenUrlTest, OnlyAFolderNamedFromTheRootIsShown)
+{
+    folder_.Write("file", "x");
+    const fs::path cases[] = {"relative", folder_ / "missing", folder_ / "file", ""};
+    for (const fs::path& path : cases) {
+        std::string error;
+        EXPECT_FALSE(platform::OpenFolder(path, &error)) << path;
+        EXPECT_FALSE(error.empty()) << path;
+    }
+    Fifo fifo(folder_ / "opener.fifo");
+    std::string error;
+    ASSERT_TRUE(platform::OpenFolder(folder_.Path(), &error)) << error;
+    EXPECT_EQ(fifo.ReadAll(), folder_.Path().string());
+}
+
 TEST_F(OpenUrlTest, ReportsAMissingBrowser)
 {
     platform::SetUrlOpenerForTesting(folder_ / "no-browser");
