@@ -5,17 +5,22 @@
 #include <filesystem>
 #include <thread>
 
+#include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/shell/ScreenshotJpeg.h"
 #include "game/CMrVtImageUpload.h"
 #include "platform/ByteOrder.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 #include "platform/Window.h"
 
 namespace {
 
+// 分享的截图已保存为 %s
+constexpr char kTextPictureSaved[] = "\xB7\xD6\xCF\xED\xB5\xC4\xBD\xD8\xCD\xBC\xD2\xD1\xB1\xA3\xB4\xE6\xCE\xAA %s";
+// 分享的截图没能保存。
+constexpr char kTextPictureNotSaved[] =
+    "\xB7\xD6\xCF\xED\xB5\xC4\xBD\xD8\xCD\xBC\xC3\xBB\xC4\xDC\xB1\xA3\xB4\xE6\xA1\xA3";
 constexpr char kTitle[] =
     "\xCE\xD2\xD4\xDA\xC1\xD9\xCF\xAA\xC0\xBD\xC6\xDC\xB7\xBB\xCD\xE6\xC5\xD7\xD0\xC7\xA3\xAC\xBF\xEC\xC0\xB4\xB8\xFA"
     "\xCE\xD2\xD2\xBB\xC6\xF0\xCD\xE6\xB0\xC9\xA3\xA1"; // 我在临溪澜栖坊玩抛星，快来跟我一起玩吧！
@@ -234,11 +239,23 @@ void CMrVtShare::UploadShareImage(int gameId, int type)
 
 bool CMrVtShare::OpenPage(const std::string& url)
 {
-    return platform::OpenUrl(url);
+    // The page opener's thread, which tells the chat when nothing could show the page.
+    CGameApp* app = ::GetApp();
+    if (app == nullptr) {
+        return false;
+    }
+    app->OpenWebPage(url, 0);
+    return true;
 }
 
 void CMrVtShare::OpenSharePage()
 {
+    if (shareHost_.empty()) {
+        if (CGameApp* app = ::GetApp()) {
+            app->TellPageNotOpened({});
+        }
+        return;
+    }
     OpenPage(SharePageUrl(shareHost_, record_, answer_));
 }
 
@@ -247,7 +264,11 @@ void CMrVtShare::Share(HWND window, const RECT* box)
     if (uploading_) {
         return;
     }
-    SaveShareScreenshot(window, box);
+    const bool saved = SaveShareScreenshot(window, box);
+    if (CGameApp* app = ::GetApp()) {
+        app->PostSystemChatLine(saved ? FormatText(kTextPictureSaved, path_.c_str())
+                                      : std::string(kTextPictureNotSaved));
+    }
     std::unique_ptr<CMrVtImageUpload> uploader = PrepareUpload(ImageUploadUrl(imageHost_, kGameId, kType));
     if (!notice_) {
         notice_ = std::make_unique<Notice>(*this);

@@ -64,10 +64,12 @@ public:
     // Uploads the picture; its answer replaces the kept answer text ("" when the folder is missing,
     // without any upload).
     void UploadShareImage(int gameId, int type);
-    // Opens the share page with the user's browser.
+    // Opens the share page with the user's browser; without a share host the chat says the page has
+    // no address.
     void OpenSharePage();
     // The share button: the save now, then the upload on a worker, and the page once its answer is
-    // back (the view relays its game code first). A press while an upload is under way does nothing.
+    // back (the view relays its game code first). The chat tells where the picture went. A press
+    // while an upload is under way does nothing.
     void Share(HWND window, const RECT* box);
     // Whether the share button's upload is under way.
     bool IsUploading() const { return uploading_; }
@@ -78,6 +80,7 @@ public:
 
 protected:
     virtual std::unique_ptr<CMrVtImageUpload> MakeUploader();
+    // Hands the page to the application's page opener; false without an application.
     virtual bool OpenPage(const std::string& url);
 
 private:

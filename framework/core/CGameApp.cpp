@@ -59,7 +59,6 @@ constexpr const char* kTextServerUnreachable =
     "\xC6\xF7\xA3\xAC\xC7\xEB\xC9\xD4\xBA\xF3\xD4\xD9\xCA\xD4\xA1\xA3"; // 无法连接游戏服务器，请稍后再试。
 
 constexpr const char* kTextOpening = "\xD5\xFD\xD4\xDA\xB4\xF2\xBF\xAA%s..."; // 正在打开%s...
-
 constexpr const char* kTextDisconnected =
     "\xD3\xEB\xB7\xFE\xCE\xF1\xC6\xF7\xC1\xAC\xBD\xD3\xB6\xCF\xBF\xAA\xA1\xA3"; // 与服务器连接断开。
 
@@ -358,23 +357,42 @@ void CGameApp::OpenWebPage(const std::string& url, int sign)
 {
     if (!IsWebUrl(url)) {
         ZekLog("only http and https pages are opened");
+        TellPageNotOpened(url);
         return;
     }
     const std::string head = url.substr(0, recordfields::GbkCutLength(url, kOpeningUrlChars));
     ShowStatusTextFor(FormatText(kTextOpening, head.c_str()), (FrameworkTimes::Current().webStatusMs + 999) / 1000);
-    ReapPageOpeners();
     auto request = std::make_unique<WebPageRequest>();
-    request->mainWindow = mainWindow_;
     request->url = MakeSignUrl(url, sign);
     request->signedUrl = request->url != url;
+    StartPageOpener(std::move(request));
+}
+
+void CGameApp::OpenFolder(const std::string& folder)
+{
+    auto request = std::make_unique<WebPageRequest>();
+    request->url = folder;
+    request->folder = true;
+    StartPageOpener(std::move(request));
+}
+
+void CGameApp::StartPageOpener(std::unique_ptr<WebPageRequest> request)
+{
+    ReapPageOpeners();
+    request->mainWindow = mainWindow_;
+    const int waitMs = FrameworkTimes::Current().openerWaitMs;
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread opener([request = std::move(request), done]() mutable {
+    std::thread opener([request = std::move(request), done, waitMs]() mutable {
         std::string error;
         // A signed address carries the user's signature: never on the opener's command line.
-        const bool opened = request->signedUrl ? platform::OpenSecretUrl(request->url, &error)
-                                               : platform::OpenUrl(request->url, &error);
-        if (!opened) {
-            ZekLog("the page could not be opened: %s", error.c_str());
+        if (request->folder) {
+            request->opened = platform::OpenFolder(platform::NativePath(request->url), &error, waitMs);
+        } else {
+            request->opened = request->signedUrl ? platform::OpenSecretUrl(request->url, &error, waitMs)
+                                                 : platform::OpenUrl(request->url, &error, waitMs);
+        }
+        if (!request->opened) {
+            ZekLog("the %s could not be opened: %s", request->folder ? "folder" : "page", error.c_str());
         }
         const HWND window = request->mainWindow;
         WebPageRequest* handed = request.release();

@@ -48,8 +48,10 @@
 constexpr UINT kWebPageDone = WM_APP + 1560;
 struct WebPageRequest {
     HWND mainWindow = 0;
-    std::string url;
+    std::string url;        // or the folder's path
     bool signedUrl = false; // the url carries the lobby's signature
+    bool folder = false;    // a folder of this machine, shown in the file manager
+    bool opened = false;    // set by the opener thread: something showed it
 };
 
 class BaseObject;
@@ -301,8 +303,9 @@ public:
     void PostWindowReady(HWND window);
     // Tells the lobby the client leaves (type 2, or 5 after a break during a game), with reason.
     void SendLeaveToLobby(int reason);
-    // Asks the lobby to open an http or https page (type 11); 0 when there is no lobby window or the
-    // URL is not such a page.
+    // Asks the lobby to open an http or https page (type 11); 0 when there is no lobby window, the
+    // URL is not such a page or the lobby answers 0 (nothing could show the page), and the chat then
+    // says so. A lobby that does not answer in time may still open it: nothing is said.
     int OpenUrlInLobby(const std::string& url, std::int32_t value);
     // Asks the lobby to sign the own user's links and waits for its answer (FrameworkTimes
     // signWaitMs); the signature, or empty when there is no lobby or no answer came.
@@ -328,6 +331,8 @@ public:
                          const std::string& icon, const std::string& okImage, const std::string& cancelImage);
     // Event 80000057 with the text (chat markup) to "SubSystem"; nothing while the chat is quiet.
     void PostChatText(const std::string& text);
+    // PostChatText of a system line: the system's label, then the text in red.
+    void PostSystemChatLine(const std::string& text);
     // While quiet, the game's own chat lines and the players' chat lines are not posted (a replay
     // plays again the steps whose lines are in the chat already).
     void SetChatQuiet(bool quiet) { chatQuiet_ = quiet; }
@@ -336,6 +341,15 @@ public:
     // thread of its own, which then posts kWebPageDone to the main window with a heap WebPageRequest
     // that the window frees. The status text names the page meanwhile. Other URLs are refused.
     void OpenWebPage(const std::string& url, int sign);
+    // Shows a folder of this machine (the screenshots') in the desktop's file manager, on a page
+    // opener's thread as OpenWebPage does.
+    void OpenFolder(const std::string& folder);
+    // A page opener's work is done (kWebPageDone): the status text goes, and when nothing could
+    // show the page or the folder the chat says so.
+    void OnPageOpenerDone(const WebPageRequest& request);
+    // The chat says that the page could not be opened, naming it without its query (which may carry
+    // a signature); an empty url: the page has no address set.
+    void TellPageNotOpened(const std::string& url);
     // Joins the page openers whose work is done (the window calls it when one says so); the others
     // go on. The number still running. User-interface thread.
     std::size_t ReapPageOpeners();
@@ -505,8 +519,12 @@ private:
     bool CopyLobbyKey(std::array<std::uint8_t, kLobbyKeyBytes>* key) const;
     // The lobby's window when the client has a lobby and its window is there, else 0.
     HWND LiveLobbyWindow() const;
-    // Sends a copy-data record to the lobby's window; false when it did not take it in time.
-    bool SendToLobby(std::uintptr_t type, const std::uint8_t* record, std::size_t length, WPARAM wParam);
+    // Sends a copy-data record to the lobby's window; false when it did not take it in time. The
+    // lobby's answer goes to *answer when given.
+    bool SendToLobby(std::uintptr_t type, const std::uint8_t* record, std::size_t length, WPARAM wParam,
+                     LRESULT* answer = nullptr);
+    // Starts the opener thread of a page or a folder (OpenWebPage, OpenFolder).
+    void StartPageOpener(std::unique_ptr<WebPageRequest> request);
 
     bool replayMode_ = false;
     bool chatQuiet_ = false;

@@ -61,6 +61,15 @@ constexpr const char* kTextCommThreadFailed =
 // " <z=lq系统通知> <c=255>%s\r\n": a system line in the chat.
 constexpr const char* kTextSystemChatLine = " <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA> <c=255>%s\r\n";
 
+// Said in the chat when nothing could show what the player asked for.
+constexpr const char* kTextPageNotOpened =
+    "\xC3\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3\xA3\xBA%s"; // 没能打开网页：%s
+constexpr const char* kTextFolderNotOpened =
+    "\xC3\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA%s"; // 没能打开文件夹：%s
+// 没能打开网页：没有设置它的网址。
+constexpr const char* kTextNoPageAddress = "\xC3\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3\xA3\xBA\xC3\xBB\xD3\xD0"
+                                           "\xC9\xE8\xD6\xC3\xCB\xFC\xB5\xC4\xCD\xF8\xD6\xB7\xA1\xA3";
+
 // 获取低保活动配置失败!
 constexpr const char* kTextSubsidyConfigFailed =
     "\xBB\xF1\xC8\xA1\xB5\xCD\xB1\xA3\xBB\xEE\xB6\xAF\xC5\xE4\xD6\xC3\xCA\xA7\xB0\xDC!";
@@ -212,16 +221,21 @@ HWND CGameApp::LiveLobbyWindow() const
     return line_.lobbyWindow;
 }
 
-bool CGameApp::SendToLobby(std::uintptr_t type, const std::uint8_t* record, std::size_t length, WPARAM wParam)
+bool CGameApp::SendToLobby(std::uintptr_t type, const std::uint8_t* record, std::size_t length, WPARAM wParam,
+                           LRESULT* answer)
 {
     const HWND lobby = LiveLobbyWindow();
     if (lobby == 0) {
         return false;
     }
     COPYDATASTRUCT data{type, static_cast<DWORD>(length), record};
-    LRESULT ignored = 0;
-    return SendMessageTimeout(lobby, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data),
-                              static_cast<DWORD>(FrameworkTimes::Current().lobbySendMs), &ignored) != 0;
+    LRESULT taken = 0;
+    const bool answered = SendMessageTimeout(lobby, WM_COPYDATA, wParam, reinterpret_cast<LPARAM>(&data),
+                                             static_cast<DWORD>(FrameworkTimes::Current().lobbySendMs), &taken) != 0;
+    if (answered && answer != nullptr) {
+        *answer = taken;
+    }
+    return answered;
 }
 
 int CGameApp::InitGameFromLobby(const std::uint8_t* record, std::size_t length)
@@ -324,15 +338,18 @@ void CGameApp::SendLeaveToLobby(int reason)
 int CGameApp::OpenUrlInLobby(const std::string& url, std::int32_t value)
 {
     if (LiveLobbyWindow() == 0) {
+        TellPageNotOpened(url);
         return 0;
     }
     if (!IsWebUrl(url)) {
         ZekLog("only http and https pages are handed to the lobby");
+        TellPageNotOpened(url);
         return 0;
     }
     WipedLobbyKey key;
     if (!CopyLobbyKey(&key.bytes)) {
         ZekLog("no lobby key: the page cannot be handed to the lobby");
+        TellPageNotOpened(url);
         return 0;
     }
     LobbyUrlRecord record;
@@ -345,10 +362,48 @@ int CGameApp::OpenUrlInLobby(const std::string& url, std::int32_t value)
     std::uint8_t bytes[LobbyUrlRecord::kBytes];
     record.Write(bytes);
     if (!EncryptLobbyData(key.bytes.data(), sizeof bytes, bytes, bytes)) {
+        TellPageNotOpened(url);
         return 0;
     }
-    SendToLobby(kLobbyOpenUrl, bytes, sizeof bytes, mainWindow_);
+    LRESULT opened = 1;
+    if (!SendToLobby(kLobbyOpenUrl, bytes, sizeof bytes, mainWindow_, &opened)) {
+        ZekLog("the lobby did not take the page in time");
+        return 1;
+    }
+    if (opened == 0) {
+        TellPageNotOpened(url);
+        return 0;
+    }
     return 1;
+}
+
+void CGameApp::OnPageOpenerDone(const WebPageRequest& request)
+{
+    ShowStatusText({}, 0);
+    ReapPageOpeners();
+    if (request.opened) {
+        return;
+    }
+    if (request.folder) {
+        PostSystemChatLine(FormatText(kTextFolderNotOpened, request.url.c_str()));
+        return;
+    }
+    TellPageNotOpened(request.url);
+}
+
+void CGameApp::TellPageNotOpened(const std::string& url)
+{
+    if (url.empty()) {
+        PostSystemChatLine(kTextNoPageAddress);
+        return;
+    }
+    const std::string shown = url.substr(0, url.find('?'));
+    PostSystemChatLine(FormatText(kTextPageNotOpened, shown.c_str()));
+}
+
+void CGameApp::PostSystemChatLine(const std::string& text)
+{
+    PostChatText(FormatText(kTextSystemChatLine, text.c_str()));
 }
 
 std::string CGameApp::RequestLobbySign()
@@ -374,7 +429,7 @@ void CGameApp::OnSubsidyConfigResult(int result, const std::string& text, std::i
     if (result != 0) {
         return;
     }
-    PostChatText(FormatText(kTextSystemChatLine, text.empty() ? kTextSubsidyConfigFailed : text.c_str()));
+    PostSystemChatLine(text.empty() ? kTextSubsidyConfigFailed : text);
 }
 
 void CGameApp::OnSubsidyClaimResult(int result, const std::string& text, std::int32_t value, int kind,
@@ -385,7 +440,7 @@ void CGameApp::OnSubsidyClaimResult(int result, const std::string& text, std::in
         ShowSystemBoard(FormatText(kTextSubsidyGiven, amount, kTextGame), nullptr, nullptr, 10, 52, kIconGodOfWealth);
         return;
     }
-    PostChatText(FormatText(kTextSystemChatLine, text.empty() ? kTextClaimFailed : text.c_str()));
+    PostSystemChatLine(text.empty() ? kTextClaimFailed : text);
 }
 
 std::unique_ptr<BaseObject> CGameApp::MakeReplayPanel(bool match, unsigned maxStepDelayMs)

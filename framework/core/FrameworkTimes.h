@@ -28,6 +28,9 @@ struct FrameworkTimes {
     int lobbySendMs = 5000;
     int commThreadStopMs = 1000;
     int webStatusMs = 15000;
+    // How long the program that opens a page or a folder is watched: one that finds nothing to show
+    // it with ends with a failure well within it.
+    int openerWaitMs = 3000;
 
     // The table in force.
     static FrameworkTimes Current();

@@ -3,7 +3,8 @@
 //
 // Records from the lobby (all enciphered): 1 the start-up record, 4 a looker-on's player record,
 // 6 a player left, 7 a player's detail, 13 (read and dropped), 14 the answer to a signature request.
-// Records to it: 2 and 5 the leave record (plain), 11 a page to open (enciphered).
+// Records to it: 2 and 5 the leave record (plain), 11 a page to open (enciphered; a lobby answers it
+// with 0 when nothing could show the page).
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 // Posted to the lobby's window (the command line's field 3).
 constexpr UINT kLobbyWindowReady = WM_APP + 4357;      // wParam main window, lParam own table
 constexpr UINT kLobbyPlayerLeaving = WM_APP + 4359;    // wParam main window, lParam the 211025 value
+constexpr UINT kLobbyDetailRequest = WM_APP + 4360;    // wParam main window, lParam the user id
 constexpr UINT kLobbySignRequest = WM_APP + 4364;      // wParam the wait dialog's window, lParam the token
 constexpr UINT kLobbyMatchWindowReady = WM_APP + 4376; // wParam main window, lParam own user id
 // The class of the lobby's main frame, for the messages posted to it by name.

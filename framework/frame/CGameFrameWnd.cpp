@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <memory>
 #include <system_error>
 #include <vector>
 
@@ -634,10 +635,9 @@ void CGameFrameWnd::NavigateAdvert()
 
 void CGameFrameWnd::OnWebThreadDone(WebPageRequest* request)
 {
-    delete request;
-    if (CGameApp* app = GetApp()) {
-        app->ShowStatusText({}, 0);
-        app->ReapPageOpeners();
+    const std::unique_ptr<WebPageRequest> owned(request);
+    if (CGameApp* app = GetApp(); app != nullptr && owned != nullptr) {
+        app->OnPageOpenerDone(*owned);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "framework/core/CGameConnection.h"
 #include "framework/core/CGameData.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/RecordFields.h"
 #include "framework/panel/SplitterBar.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "platform/HostWindow.h"
@@ -31,7 +32,11 @@ constexpr int kSidePanelNarrow = 250;
 constexpr int kSidePanelWide = 282;
 constexpr int kWideWorkArea = 1280;
 
-// The room's shop host (game ini "SHOP" "Host"); empty when none is set.
+// 本游戏没有帮助页面。
+constexpr char kTextNoHelp[] = "\xB1\xBE\xD3\xCE\xCF\xB7\xC3\xBB\xD3\xD0\xB0\xEF\xD6\xFA\xD2\xB3\xC3\xE6\xA1\xA3";
+
+// The platform's shop host (game ini "SHOP" "Host"); without one the room's web host, which serves
+// its other pages; empty when neither is set.
 std::string ShopHost()
 {
     CGameApp* app = GetApp();
@@ -39,7 +44,11 @@ std::string ShopHost()
         return {};
     }
     std::string host = GetPrivateProfileString("SHOP", "Host", "", app->GetIniPath());
-    return TrimSpaces(host);
+    host = TrimSpaces(host);
+    if (host.empty()) {
+        host = recordfields::FieldText(app->RoomRecord().advertHost);
+    }
+    return host;
 }
 
 } // namespace
@@ -415,11 +424,23 @@ void GameFrame::OpenSettings()
     SendTo(GetMainGame(), kEventOpenSettings, 0);
 }
 
+void GameFrame::OpenHelp()
+{
+    // The game has no help page: the player hears so rather than nothing.
+    if (CGameApp* app = GetApp()) {
+        app->PostSystemChatLine(kTextNoHelp);
+    }
+}
+
 void GameFrame::OpenShop()
 {
     const std::string host = ShopHost();
     CGameApp* app = GetApp();
-    if (host.empty() || app == nullptr) {
+    if (app == nullptr) {
+        return;
+    }
+    if (host.empty()) {
+        app->TellPageNotOpened({});
         return;
     }
     // The lobby opens only http and https pages.
@@ -430,7 +451,11 @@ void GameFrame::OpenClothesShop(int characterId)
 {
     const std::string host = ShopHost();
     CGameApp* app = GetApp();
-    if (characterId < 0 || host.empty() || app == nullptr) {
+    if (characterId < 0 || app == nullptr) {
+        return;
+    }
+    if (host.empty()) {
+        app->TellPageNotOpened({});
         return;
     }
     const std::string url = FormatText("http://%s/?clothesid=%d", host.c_str(), characterId);

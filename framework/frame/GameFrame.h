@@ -116,7 +116,10 @@ public:
     virtual void BeginDrag(int x, int y);
     virtual void EndDrag();
     virtual void OpenSettings();
-    virtual void OpenHelp() {}
+    // The game has no help page: the chat says so.
+    virtual void OpenHelp();
+    // The lobby opens the shop's site (its host a setting, else the room's web host); the chat says
+    // when nothing could open it.
     virtual void OpenShop();
     virtual int GetDefaultWidth();
     virtual int GetDefaultHeight();

@@ -11,6 +11,7 @@
 #include "framework/core/CGameConnection.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GamePlayerRecord.h"
+#include "framework/core/LobbyMessages.h"
 #include "framework/frame/GameFrame.h"
 #include "framework/frame/MatchDetailRecord.h"
 #include "framework/frame/PlayerDetailText.h"
@@ -215,7 +216,7 @@ void GameFrame::RequestPlayerDetail(std::int32_t userId, bool hideFirst)
             box->Invalidate();
         }
     }
-    PostMessage(app->GetLobbyWnd(), WM_APP + 4360, MainWindow(), static_cast<LPARAM>(userId));
+    PostMessage(app->GetLobbyWnd(), kLobbyDetailRequest, MainWindow(), static_cast<LPARAM>(userId));
 }
 
 void GameFrame::ShowSmallBoardAt(std::int32_t userId, int x, int y)

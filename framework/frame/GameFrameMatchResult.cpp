@@ -383,12 +383,15 @@ std::string GameFrame::MatchPageUrl(bool award) const
 
 void GameFrame::OpenMatchPage(bool award)
 {
+    CGameApp* app = GetApp();
+    if (app == nullptr) {
+        return;
+    }
     const std::string url = MatchPageUrl(award);
     if (url.empty()) {
         ZekLog("the match has no award page address");
+        app->TellPageNotOpened({});
         return;
     }
-    if (CGameApp* app = GetApp()) {
-        app->OpenUrlInLobby(url, kAwardPageKind);
-    }
+    app->OpenUrlInLobby(url, kAwardPageKind);
 }

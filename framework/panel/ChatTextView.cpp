@@ -11,8 +11,6 @@
 #include "framework/core/CGameApp.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/shell/ShellResourceNames.h"
-#include "net/ZekLog.h"
-#include "platform/Process.h"
 
 namespace {
 
@@ -136,19 +134,18 @@ void ChatTextView::OpenUrl(const char* url)
         return;
     }
     const std::string target = url;
+    CGameApp* app = GetApp();
+    if (app == nullptr) {
+        return;
+    }
     // A local target is opened only when it is the screenshots' folder; any other one, which a
     // player's line could carry, goes the way of a web page, which refuses it.
     if (IsOwnFolder(target)) {
-        std::string error;
-        if (platform::StartProgram("xdg-open", {target}, &error)) {
-            return;
-        }
-        ZekLog("the screenshot folder could not be opened: %s", error.c_str());
+        app->OpenFolder(target);
+        return;
     }
     // The line's sender wrote the address (a notice comes over plain http): never signed.
-    if (CGameApp* app = GetApp()) {
-        app->OpenWebPage(target, 0);
-    }
+    app->OpenWebPage(target, 0);
 }
 
 void ChatTextView::OnFocusLost()

@@ -660,10 +660,16 @@ std::string SubSystem::AdvicePageUrl()
 void SubSystem::OpenAdvicePage()
 {
     CGameApp* app = GetApp();
-    const std::string url = AdvicePageUrl();
-    if (app != nullptr && !url.empty()) {
-        (void)app->OpenUrlInLobby(url, 1);
+    if (app == nullptr) {
+        return;
     }
+    const std::string url = AdvicePageUrl();
+    if (url.empty()) {
+        app->TellPageNotOpened({});
+        return;
+    }
+    // A page that could not be opened is told in the chat there.
+    (void)app->OpenUrlInLobby(url, 1);
 }
 
 void SubSystem::ToggleDepositMenu()

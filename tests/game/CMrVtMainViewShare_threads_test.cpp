@@ -30,6 +30,7 @@
 #include "platform/null/NullPresenter.h"
 #include "tests/cardgame/CardViewFixture.h"
 #include "tests/game/GameScene.h"
+#include "tests/game/MrVtTestFrame.h"
 #include "tests/support/LoopbackStream.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
@@ -129,12 +130,13 @@ Bytes ShareRecordBody()
 class CMrVtMainViewShareTest : public ::testing::Test {
 protected:
     // The image service on loopback, or a port where nothing listens.
-    void MakeView(std::uint16_t imagePort)
+    void MakeView(std::uint16_t imagePort, const char* shareHost = "share.test")
     {
         const std::string ini = scene.App().GetIniPath();
         const std::string imageHost = "127.0.0.1:" + std::to_string(imagePort);
         ASSERT_TRUE(WritePrivateProfileString("SHARE", "ImageHost", imageHost.c_str(), ini));
-        ASSERT_TRUE(WritePrivateProfileString("SHARE", "ShareHost", "share.test", ini));
+        ASSERT_TRUE(WritePrivateProfileString("SHARE", "ShareHost", shareHost, ini));
+        scene.App().frame.subSystem = &chat;
         scene.App().seats = 5;
         scene.App().gameData = &data;
         scene.App().connection = &connection;
@@ -163,6 +165,7 @@ protected:
     }
     ~CMrVtMainViewShareTest() override
     {
+        scene.App().frame.subSystem = nullptr;
         platform::SetUrlOpenerForTesting({});
         platform::BindPresenter(kMainWindow, nullptr);
         scene.App().SetMainWindow(0);
@@ -193,8 +196,20 @@ protected:
     CMrVtNotify notify{scene.App(), data};
     platform::NullPresenter screen{32};
     testsupport::TempFolder opener;
+    ChatPanel chat; // the chat texts the share writes
     CMrVtMainView* view = nullptr;
 };
+
+// The chat's texts holding the text.
+bool ChatSays(const ChatPanel& chat, const std::string& text)
+{
+    for (const std::string& line : chat.texts) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
 
 TEST_F(CMrVtMainViewShareTest, TheTablesPictureIsUploadedAndThePageOpensWithTheServicesAnswerFirst)
 {
@@ -232,6 +247,28 @@ TEST_F(CMrVtMainViewShareTest, TheTablesPictureIsUploadedAndThePageOpensWithTheS
     EXPECT_EQ(view->GetShare()->GetAnswerText(), kAnswer);
     const Bytes record = ShareRecordBody();
     EXPECT_EQ(opened, SharePageUrl("share.test", ShareRecord::Read(record.data()), kAnswer));
+    // 分享的截图已保存为 (the path)
+    EXPECT_TRUE(ChatSays(chat, "\xB7\xD6\xCF\xED\xB5\xC4\xBD\xD8\xCD\xBC\xD2\xD1\xB1\xA3\xB4\xE6\xCE\xAA " +
+                                   view->GetShare()->GetPicturePath()))
+        << "the chat does not say where the picture went";
+}
+
+// Without a share page's host the picture is still saved and said so, and the chat says the page
+// has no address rather than opening nothing.
+TEST_F(CMrVtMainViewShareTest, WithoutAShareHostTheChatSaysThePageHasNoAddress)
+{
+    ImageService service;
+    MakeView(service.Port(), "");
+    PressShare();
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return !view->GetShare()->IsUploading();
+    }));
+    // 没能打开网页：没有设置它的网址。
+    EXPECT_TRUE(ChatSays(chat, "\xC3\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3\xA3\xBA\xC3\xBB\xD3\xD0"));
+    // 分享的截图已保存为
+    EXPECT_TRUE(ChatSays(chat, "\xB7\xD6\xCF\xED\xB5\xC4\xBD\xD8\xCD\xBC\xD2\xD1\xB1\xA3\xB4\xE6\xCE\xAA"));
+    EXPECT_FALSE(std::filesystem::exists(opener / "opener.out")) << "no page without an address";
 }
 
 // The upload runs off the window's thread: the press returns at once while the image service holds

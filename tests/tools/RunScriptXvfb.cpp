@@ -106,6 +106,13 @@ void RunScriptXvfb::Click(Point at)
     (void)std::system(command.c_str());
 }
 
+void RunScriptXvfb::RightClick(Point at)
+{
+    const std::string command = "DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(at.x) + " " +
+                                std::to_string(at.y) + " click 3 >/dev/null 2>&1";
+    (void)std::system(command.c_str());
+}
+
 void RunScriptXvfb::MoveTo(Point at)
 {
     const std::string command = "DISPLAY=" + display_ + " xdotool mousemove " + std::to_string(at.x) + " " +

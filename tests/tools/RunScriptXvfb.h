@@ -56,6 +56,7 @@ protected:
     // Ends the run and removes its logs, so that another StartGame begins afresh.
     void StopGame();
     void Click(Point at);
+    void RightClick(Point at);
     // The pointer moves there without a click.
     void MoveTo(Point at);
     // The text typed on the keyboard into the window that has the focus (ASCII only).

@@ -13,6 +13,8 @@
 #include "framework/core/RecordFields.h"
 #include "platform/MessageLoop.h"
 #include "platform/PrivateFile.h"
+#include "platform/Process.h"
+#include "tools/tableserver/TableRobots.h"
 
 namespace {
 
@@ -189,7 +191,63 @@ void LobbyStub::AnswerSignRequest(HWND dialog, std::int32_t token)
     Note(FormatText("sign-answered %d %d %d", reply.token, reply.userId, taken));
 }
 
-void LobbyStub::OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data)
+bool LobbyStub::FindPlayer(std::int32_t userId, GamePlayerRecord* out) const
+{
+    const LobbyStubOptions& o = options_;
+    if (userId == o.userId) {
+        *out = MakePlayer(o.userId, o.table, o.seat, o.lookOn, o.titles);
+        return true;
+    }
+    for (const auto* list : {&o.others, &o.lookers}) {
+        for (const LobbyStubPlayer& p : *list) {
+            if (p.userId == userId) {
+                *out = MakePlayer(p.userId, o.table, p.seat, list == &o.lookers ? 1 : 0, o.titles);
+                return true;
+            }
+        }
+    }
+    const int chair = TableRobotChair(userId);
+    if (chair < 0) {
+        return false;
+    }
+    *out = MakePlayer(userId, o.table, chair, 0, o.titles);
+    recordfields::SetFieldText(out->name, TableRobotName(chair));
+    out->character = chair;
+    out->silver = 0;
+    return true;
+}
+
+void LobbyStub::AnswerDetailRequest(HWND clientWindow, std::int32_t userId)
+{
+    GamePlayerRecord player;
+    if (!FindPlayer(userId, &player)) {
+        Note(FormatText("detail-unknown %d", userId));
+        return;
+    }
+    std::vector<std::uint8_t> record(GamePlayerRecord::kBytes);
+    player.Write(record.data());
+    if (!Encipher(&record)) {
+        return;
+    }
+    COPYDATASTRUCT data{kLobbyPlayerDetail, static_cast<DWORD>(record.size()), record.data()};
+    LRESULT answer = 0;
+    const BOOL taken = SendMessageTimeout(clientWindow, WM_COPYDATA, GetSafeHwnd(), reinterpret_cast<LPARAM>(&data),
+                                          kSendWaitMs, &answer);
+    Note(FormatText("detail-answered %d %d", userId, taken));
+}
+
+LRESULT LobbyStub::OpenPage(const std::string& url)
+{
+    std::string error;
+    if (!platform::OpenUrl(url, &error, options_.openerWaitMs)) {
+        Note("url-not-opened " + error);
+        return 0;
+    }
+    Note("url-opened");
+    return 1;
+}
+
+LRESULT LobbyStub::OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data)
 {
     const auto* bytes = static_cast<const std::uint8_t*>(data.lpData);
     if ((data.dwData == kLobbyLeave || data.dwData == kLobbyLeaveAfterBreak) &&
@@ -199,7 +257,7 @@ void LobbyStub::OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data)
                         "break=%d game=%d room=%d",
                         static_cast<unsigned>(data.dwData), static_cast<unsigned>(wParam), r.reason, r.userId, r.table,
                         r.seat, r.requiredMajor, r.requiredMinor, r.lookOn, r.playingAtBreak, r.gameId, r.roomId));
-        return;
+        return 1;
     }
     std::vector<std::uint8_t> plain;
     if (data.dwData == kLobbyOpenUrl && data.cbData == LobbyUrlRecord::kBytes && bytes != nullptr &&
@@ -207,9 +265,10 @@ void LobbyStub::OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data)
         const LobbyUrlRecord r = LobbyUrlRecord::Read(plain.data());
         Note(FormatText("url window=%u user=%d game=%d room=%d value=%d url=%s", static_cast<unsigned>(r.mainWindow),
                         r.userId, r.gameId, r.roomId, r.value, r.Url().c_str()));
-        return;
+        return OpenPage(r.Url());
     }
     Note(FormatText("copydata type=%u bytes=%u", static_cast<unsigned>(data.dwData), data.cbData));
+    return 1;
 }
 
 LRESULT LobbyStub::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -217,7 +276,7 @@ LRESULT LobbyStub::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_COPYDATA:
         if (const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam)) {
-            OnCopyData(wParam, *data);
+            return OnCopyData(wParam, *data);
         }
         return 1;
     case kLobbyWindowReady:
@@ -228,6 +287,10 @@ LRESULT LobbyStub::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case kLobbySignRequest:
         AnswerSignRequest(static_cast<HWND>(wParam), static_cast<std::int32_t>(lParam));
+        return 0;
+    case kLobbyDetailRequest:
+        Note(FormatText("detail-request %u %ld", static_cast<unsigned>(wParam), static_cast<long>(lParam)));
+        AnswerDetailRequest(static_cast<HWND>(wParam), static_cast<std::int32_t>(lParam));
         return 0;
     case kLobbyPlayerLeaving:
         Note(FormatText("player-leaving %u %ld", static_cast<unsigned>(wParam), static_cast<long>(lParam)));

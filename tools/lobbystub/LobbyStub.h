@@ -4,8 +4,14 @@
 //
 //   WM_APP+4357 / +4376 (the client's window is ready)  -> the start-up record (copy-data type 1)
 //   WM_APP+4364 (a signature request)                    -> the answer (type 14) to the wait dialog
-//   WM_COPYDATA types 2 and 5 (leave), 11 (a page)       -> recorded
-//   WM_APP+4359 (a player leaving), +4360 (a detail)     -> recorded
+//   WM_APP+4360 (a player's detail)                      -> the player's record (type 7), for the
+//                                                           room's players it knows: its own, the
+//                                                           table server's robots
+//   WM_COPYDATA type 11 (a page)                         -> opened with the desktop's opener
+//                                                           (xdg-open); the answer is 1 when it
+//                                                           showed the page, 0 when nothing could
+//   WM_COPYDATA types 2 and 5 (leave)                    -> recorded
+//   WM_APP+4359 (a player leaving)                       -> recorded
 //
 // Any other message from another process is refused on its way in.
 //
@@ -22,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/GamePlayerRecord.h"
 #include "framework/core/LobbyCipher.h"
 #include "platform/Window.h"
 
@@ -60,13 +67,14 @@ struct LobbyStubOptions {
     // The room's web hosts ("host:port"): the advert page's and the room notice's.
     std::string advertHost;
     std::string noticeHost;
+    // How long the opener of a page is watched before the lobby answers (it must answer within the
+    // client's wait for it): one that finds no browser ends with a failure well within it.
+    int openerWaitMs = 2000;
 };
 
 class LobbyStub : public platform::Window {
 public:
     static constexpr const char* kClassName = "DireZaduFrame";
-    // The client asks for a player's detail (wParam its main window, lParam the user).
-    static constexpr UINT kLobbyDetailRequest = WM_APP + 4360;
 
     // journal: where the lines go (not owned; kept open by the caller).
     LobbyStub(LobbyStubOptions options, const std::uint8_t* lobbyKey, std::FILE* journal);
@@ -86,7 +94,12 @@ private:
     std::vector<std::uint8_t> StartupRecord() const;
     std::vector<std::uint8_t> MatchStartupRecord() const;
     void AnswerSignRequest(HWND dialog, std::int32_t token);
-    void OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data);
+    void AnswerDetailRequest(HWND clientWindow, std::int32_t userId);
+    // The record of a player of the room; false for a user the lobby does not know.
+    bool FindPlayer(std::int32_t userId, GamePlayerRecord* out) const;
+    // 1 when the page was shown, 0 when nothing could show it.
+    LRESULT OpenPage(const std::string& url);
+    LRESULT OnCopyData(WPARAM wParam, const COPYDATASTRUCT& data);
     bool Encipher(std::vector<std::uint8_t>* record) const;
     bool Decipher(const COPYDATASTRUCT& data, std::vector<std::uint8_t>* record) const;
 

@@ -61,7 +61,7 @@ TableGame::TableGame(const TableSettings& settings, TableOutput& output, ServerL
 
 bool TableGame::IsRobotUserId(std::int32_t userId)
 {
-    return userId >= kRobotUserBase && userId < kRobotUserBase + kChairs;
+    return TableRobotChair(userId) >= 0;
 }
 
 GameWiveRavudu TableGame::RobotPlayerRecord(int chair) const
@@ -71,7 +71,7 @@ GameWiveRavudu TableGame::RobotPlayerRecord(int chair) const
     p.table = settings_.tableNumber;
     p.seat = chair;
     p.character = chair;
-    const std::string name = platform::Utf8ToGbk("机器人" + std::to_string(chair + 1));
+    const std::string name = TableRobotName(chair);
     std::strncpy(p.name, name.c_str(), sizeof p.name - 1);
     return p;
 }

@@ -40,6 +40,7 @@
 #include "tools/tableserver/ServerLog.h"
 #include "tools/tableserver/ServerRules.h"
 #include "tools/tableserver/SessionBodies.h"
+#include "tools/tableserver/TableRobots.h"
 
 // Where the table's notifications go.
 class TableOutput {
@@ -87,7 +88,7 @@ public:
     static constexpr std::int32_t kEnterWaiting = 210200;
     static constexpr std::int32_t kEnterPlaying = 210210;
     static constexpr std::int32_t kEnterFailed = 210060;
-    static constexpr std::int32_t kRobotUserBase = 9001; // robot user ids: this plus the chair
+    static constexpr std::int32_t kRobotUserBase = kTableRobotUserBase; // robot user ids: this plus the chair
     static constexpr platform::Millis kReadyWaitMs = 60000;
     static constexpr platform::Millis kDealWaitMs = 10000;
     static constexpr platform::Millis kBonusGraceMs = 5000;
@@ -162,6 +163,7 @@ public:
 
 private:
     static constexpr int kChairs = kMrVtChairs;
+    static_assert(kTableRobotChairs == kChairs, "a robot for each chair");
     static constexpr unsigned kAllChairs = (1u << kChairs) - 1;
 
     bool IsChair(int chair) const { return chair >= 0 && chair < kChairs; }

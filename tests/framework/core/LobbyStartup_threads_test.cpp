@@ -13,6 +13,7 @@
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
 #include "framework/core/CGameNotify.h"
+#include "framework/core/GamePlayerRecord.h"
 #include "framework/core/LobbyMessages.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
@@ -21,6 +22,7 @@
 #include "tests/framework/core/TableTestApp.h"
 #include "tests/support/LoopbackStream.h"
 #include "tests/support/PrivateRuntimeFolder.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -51,6 +53,9 @@ public:
                                                           : app_.InitGameFromLobby(record.data(), record.size()));
                 events.push_back(taken ? "startup-taken" : "startup-refused");
                 PostMessage(GetSafeHwnd(), taken ? kGameFrameStart : WM_CLOSE, 0, 0);
+            } else if (data->dwData == kLobbyPlayerDetail && app_.ReadLobbyRecord(*data, &record) &&
+                       record.size() >= GamePlayerRecord::kBytes) {
+                details.push_back(GamePlayerRecord::Read(record.data()));
             }
             return 1;
         }
@@ -78,6 +83,8 @@ public:
     }
 
     std::vector<std::string> events;
+    // The players' details the lobby sent (type 7).
+    std::vector<GamePlayerRecord> details;
 
 private:
     struct MessageFree {
@@ -186,6 +193,92 @@ TEST_F(LobbyStartupTest, TheLobbysCommandLineLeadsToAnEnteredTable)
     EXPECT_EQ(std::string(app.RoomRecord().zoneName), "\xD0\xDD\xCF\xD0\xC7\xF8") << "休闲区";
     // 新手房
     EXPECT_EQ(std::string(app.RoomRecord().roomName), "\xD0\xC2\xCA\xD6\xB7\xBF") << "新手房";
+}
+
+// The lobby's side of the client's asks: a page opened with the desktop's opener (xdg-open, here
+// a stand-in on PATH that writes down what it is given and ends with the status the test says),
+// answered by whether anything showed it; and a player's detail, answered for the players of the
+// room the lobby knows, the table server's robots among them.
+class LobbyAsksTest : public LobbyStartupTest {
+protected:
+    LobbyAsksTest()
+    {
+        const std::string log = (opener.Path() / "opened").string();
+        opener.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\nexit $(cat \"$0.status\")\n");
+        std::filesystem::permissions(opener / "xdg-open", std::filesystem::perms::owner_all);
+        // The lobby finds the opener on its PATH, as it would the desktop's.
+        const char* path = std::getenv("PATH");
+        oldPath = path != nullptr ? path : "";
+        setenv("PATH", (opener.Path().string() + ":" + oldPath).c_str(), 1);
+    }
+    ~LobbyAsksTest() override { setenv("PATH", oldPath.c_str(), 1); }
+
+    void OpenerEnds(int status) const { opener.Write("xdg-open.status", std::to_string(status) + "\n"); }
+    std::string Opened() const { return opener.Read("opened"); }
+    // The system lines the client posted to the chat.
+    std::vector<std::string> ChatLines() const
+    {
+        std::vector<std::string> lines;
+        for (const RecordingObject::Event& e : app.frame.subSystem.events) {
+            if (e.code == 80000057) {
+                lines.push_back(e.text);
+            }
+        }
+        return lines;
+    }
+
+    testsupport::TempFolder opener{"mrvt-opener-"};
+    std::string oldPath;
+};
+
+TEST_F(LobbyAsksTest, APageIsOpenedWithTheDesktopsOpenerAndTheChatSaysWhenNothingShowedIt)
+{
+    TableTestServer server(ServerSettings());
+    OpenerEnds(0);
+    LobbyStubProcess lobby(LobbyArgs(server.Port()));
+    StartWith(lobby);
+    app.frame.subSystem.readsTextParam = true;
+    EXPECT_EQ(app.OpenUrlInLobby("http://shop.example/a?uid=1001&sign=s", 1), 1);
+    EXPECT_EQ(Opened(), "http://shop.example/a?uid=1001&sign=s\n");
+    EXPECT_EQ(lobby.LinesWith("url-opened").size(), 1u);
+    EXPECT_TRUE(ChatLines().empty());
+
+    // xdg-open's status when it finds no program for the page.
+    OpenerEnds(3);
+    EXPECT_EQ(app.OpenUrlInLobby("http://shop.example/b?uid=1001&sign=s", 1), 0);
+    EXPECT_EQ(lobby.LinesWith("url-not-opened ").size(), 1u);
+    const std::vector<std::string> chat = ChatLines();
+    ASSERT_EQ(chat.size(), 1u);
+    // 没能打开网页：http://shop.example/b, its query (which may hold a signature) left out
+    EXPECT_NE(chat[0].find("\xC3\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3\xA3\xBAhttp://shop.example/b\r\n"),
+              std::string::npos)
+        << chat[0];
+    EXPECT_EQ(chat[0].find("sign"), std::string::npos) << chat[0];
+}
+
+TEST_F(LobbyAsksTest, ADetailIsAnsweredForThePlayersOfTheRoomTheLobbyKnows)
+{
+    TableTestServer server(ServerSettings());
+    LobbyStubProcess lobby(LobbyArgs(server.Port(), {"--titles", "a|b"}));
+    StartWith(lobby);
+    const HWND lobbyWindow = app.GetLobbyWnd();
+    for (std::int32_t user : {1002, 9002, 5555, 1001}) {
+        ASSERT_TRUE(PostMessage(lobbyWindow, kLobbyDetailRequest, app.GetMainWindow(), user));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return app.window.details.size() >= 3;
+    })) << lobby.Output();
+    ASSERT_EQ(app.window.details.size(), 3u);
+    EXPECT_EQ(app.window.details[0].userId, 1002) << "a player the lobby seated";
+    EXPECT_EQ(app.window.details[1].userId, 9002) << "a robot of the table server";
+    // 机器人2
+    EXPECT_STREQ(app.window.details[1].name, "\xBB\xFA\xC6\xF7\xC8\xCB"
+                                             "2");
+    EXPECT_EQ(app.window.details[1].character, 1);
+    EXPECT_STREQ(app.window.details[1].levelTitle, "a");
+    EXPECT_EQ(app.window.details[2].userId, 1001) << "the own player";
+    EXPECT_EQ(lobby.LinesWith("detail-unknown 5555").size(), 1u);
 }
 
 TEST(LobbyMatchStartupTest, AMatchRoomsStartSignsUpForTheMatch)

@@ -239,7 +239,7 @@ LRESULT RecordingLobby::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         r.copyType = reinterpret_cast<const COPYDATASTRUCT*>(lParam)->dwData;
     }
     received.push_back(r);
-    return 1;
+    return message == WM_COPYDATA ? copyAnswer : 1;
 }
 
 void TestGameFrame::LoadResources()

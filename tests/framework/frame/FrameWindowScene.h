@@ -160,6 +160,8 @@ public:
         std::uintptr_t copyType = 0; // for WM_COPYDATA
     };
     std::vector<Received> received;
+    // Its answer to a copy-data record; 0 to a page (type 11): nothing could show it.
+    LRESULT copyAnswer = 1;
 };
 
 class FrameWindowScene {

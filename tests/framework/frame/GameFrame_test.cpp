@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/scene/ObjectModule.h"
 #include "framework/core/GameMatchPlayer.h"
 #include "framework/core/GamePlayerRecord.h"
+#include "framework/core/LobbyMessages.h"
 #include "framework/core/RecordFields.h"
 #include "framework/frame/GameFrame.h"
 #include "framework/frame/MatchDetailRecord.h"
@@ -26,11 +28,13 @@
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/WindowDisplay.h"
 #include "platform/null/NullHostWindow.h"
 #include "tests/engine/controls/ControlScene.h"
 #include "tests/framework/frame/FrameWindowScene.h"
 #include "tests/support/TestImageFiles.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -274,6 +278,96 @@ TEST(GameFrameLayoutTest, TheFrameButtonsStandFromRightToLeftOnTheTopBar)
     }
     // Settings go to the table view.
     EXPECT_EQ(scene.mainGame->Codes().back(), GameFrame::kEventOpenSettings);
+}
+
+// The chat lines the side panel got (80000057), in order.
+std::vector<std::string> ChatLines(const FrameWindowScene& scene)
+{
+    std::vector<std::string> lines;
+    for (const ViewLog::Event& e : scene.subSystem->events) {
+        if (e.code == 80000057) {
+            lines.push_back(e.text);
+        }
+    }
+    return lines;
+}
+
+bool Says(const std::vector<std::string>& lines, const std::string& text)
+{
+    for (const std::string& line : lines) {
+        if (line.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// 没能打开网页：
+constexpr char kNotOpened[] = "\xC3\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xCD\xF8\xD2\xB3\xA3\xBA";
+
+// The help and shop buttons answer visibly: help says there is no help page; the shop, without a
+// shop host of its own, is the room's web host, which the lobby is asked to open, and the chat says
+// when the lobby could not show it or there is no host at all.
+TEST(GameFrameButtonsTest, HelpSaysThereIsNoHelpPageAndTheShopIsOpenedByTheLobbyOrSaysWhyNot)
+{
+    FrameWindowScene scene;
+    scene.Open();
+    GameFrame& frame = scene.Frame();
+    frame.OpenHelp();
+    // 本游戏没有帮助页面。
+    EXPECT_TRUE(Says(ChatLines(scene), "\xB1\xBE\xD3\xCE\xCF\xB7\xC3\xBB\xD3\xD0\xB0\xEF\xD6\xFA\xD2\xB3\xC3\xE6"));
+
+    scene.subSystem->events.clear();
+    frame.OpenShop();
+    // 没能打开网页：没有设置它的网址。
+    EXPECT_TRUE(Says(ChatLines(scene), std::string(kNotOpened) + "\xC3\xBB\xD3\xD0\xC9\xE8\xD6\xC3"))
+        << "no shop host and no room web host";
+
+    recordfields::SetFieldText(scene.app.RoomRecord().advertHost, "web.example:8080");
+    scene.subSystem->events.clear();
+    frame.OpenShop();
+    ASSERT_FALSE(scene.lobby.received.empty());
+    EXPECT_EQ(scene.lobby.received.back().copyType, kLobbyOpenUrl);
+    EXPECT_TRUE(ChatLines(scene).empty()) << "the lobby showed it";
+
+    scene.lobby.copyAnswer = 0;
+    frame.OpenShop();
+    EXPECT_TRUE(Says(ChatLines(scene), std::string(kNotOpened) + "http://web.example:8080"));
+}
+
+// A page or a folder that the desktop's opener could not show is told in the chat, a page without
+// its query (a signed one carries the signature there).
+TEST(GameFrameButtonsTest, APageOrAFolderNothingCouldShowIsToldInTheChat)
+{
+    FrameWindowScene scene;
+    scene.Open();
+    platform::SetUrlOpenerForTesting("/bin/false");
+    struct Restore {
+        ~Restore() { platform::SetUrlOpenerForTesting({}); }
+    } restore;
+    const std::filesystem::path folder = std::filesystem::path(scene.folders.Program()).lexically_normal();
+    scene.app.OpenWebPage("http://example.com/page?uid=1&sign=secret", 0);
+    scene.app.OpenFolder(folder.string());
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return ChatLines(scene).size() >= 2;
+    }));
+    const std::vector<std::string> lines = ChatLines(scene);
+    EXPECT_TRUE(Says(lines, std::string(kNotOpened) + "http://example.com/page\r\n"));
+    EXPECT_FALSE(Says(lines, "secret"));
+    // 没能打开文件夹：
+    EXPECT_TRUE(Says(lines, "\xC3\xBB\xC4\xDC\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xBC\xD0\xA3\xBA" + folder.string()));
+
+    // What the opener shows is not told.
+    platform::SetUrlOpenerForTesting("/bin/true");
+    scene.subSystem->events.clear();
+    scene.app.OpenWebPage("http://example.com/shown", 0);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return scene.app.ReapPageOpeners() == 0;
+    }));
+    platform::PumpUntilIdle();
+    EXPECT_TRUE(ChatLines(scene).empty());
 }
 
 TEST(GameFrameLayoutTest, InitMetricsWritesTheSharedSettings)

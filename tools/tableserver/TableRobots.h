@@ -1,0 +1,27 @@
+// The table's robots as every stand-in knows them: the table server seats one in each chair no
+// client takes, and the stand-in lobby, which knows the room's players as a lobby does, answers the
+// client's detail requests about them. Plain values; any thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Gbk.h"
+
+// Robot user ids: this plus the chair.
+inline constexpr std::int32_t kTableRobotUserBase = 9001;
+inline constexpr int kTableRobotChairs = 5;
+
+// The chair of the robot with that user id, or -1 for any other user.
+inline int TableRobotChair(std::int32_t userId)
+{
+    return userId >= kTableRobotUserBase && userId < kTableRobotUserBase + kTableRobotChairs
+               ? static_cast<int>(userId - kTableRobotUserBase)
+               : -1;
+}
+
+// The robot's name (GBK): "机器人" and the chair + 1.
+inline std::string TableRobotName(int chair)
+{
+    return platform::Utf8ToGbk("机器人" + std::to_string(chair + 1));
+}
