@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineMessageBox.h"
@@ -44,14 +45,22 @@ void CMrVtGameFrame::LoadResources()
             missing += "\n" + platform::SystemPath(platform::NativePath(path));
         }
     }
-    if (!missing.empty()) {
-        ShowEngineMessageBox(kTextSkinMissing + missing + "\n" + kTextReinstall, kTextError);
-    }
+    skinMissing_ = missing.empty() ? std::string() : kTextSkinMissing + missing + "\n" + kTextReinstall;
     // Decoded beside the objects that are made next, most of them are ready when asked for.
     if (PaintModule* paint = GetPaintModule()) {
         for (const std::size_t pack : kFirstFramePacks) {
             paint->PrefetchPackImages(MakeModulePath(kPacks[pack]));
         }
+    }
+}
+
+void CMrVtGameFrame::Start()
+{
+    GameFrame::Start();
+    if (!skinMissing_.empty()) {
+        const std::string text = std::move(skinMissing_);
+        skinMissing_.clear();
+        ShowEngineMessageBox(text, kTextError);
     }
 }
 

@@ -6,6 +6,8 @@
 // User-interface thread.
 #pragma once
 
+#include <string>
+
 #include "framework/frame/GameFrame.h"
 
 class CMrVtGameFrame : public GameFrame {
@@ -24,11 +26,17 @@ public:
     CMrVtGameFrame() = default;
     ~CMrVtGameFrame() override;
 
-    // Each pack that does not load is logged by the engine and named in one box for the user; the
-    // frame goes on with its fallbacks.
+    // Each pack that does not load is logged by the engine and named in one box for the user, shown
+    // once the table is entered (Start); the frame goes on with its fallbacks.
     void LoadResources() override;
+    // The framework's start (the table entered), then the box of the packs that did not load: a box
+    // that waits for the user before the table is entered outlasts the server's wait for the enter.
+    void Start() override;
     // The halo at its own size, centred across the table and with its centre 3/7 of the way down.
     void DrawTableHalo(const RECT& table) override;
     // The side panel (at the root object's side panel width) and the table view.
     void CreateChildren() override;
+
+private:
+    std::string skinMissing_; // the box's text; empty when every pack loaded
 };

@@ -89,7 +89,7 @@ TEST(CMrVtGameFrame, TheSkinIsLoadedFromTheProgramFolderInItsOrder)
     EXPECT_EQ(frame.loaded, expected);
 }
 
-TEST(CMrVtGameFrame, APackThatDoesNotLoadIsNamedToTheUserAsItStandsOnDisk)
+TEST(CMrVtGameFrame, APackThatDoesNotLoadIsNamedToTheUserAsItStandsOnDiskOnceTheTableIsEntered)
 {
     ControlScene scene;
     std::vector<std::string> boxes;
@@ -97,8 +97,11 @@ TEST(CMrVtGameFrame, APackThatDoesNotLoadIsNamedToTheUserAsItStandsOnDisk)
     ProbeGameFrame frame;
     frame.refused = "common";
     frame.LoadResources();
+    EXPECT_TRUE(boxes.empty()) << "the box waits until the table is entered";
+    frame.Start();
     frame.refused = "nothing";
     frame.LoadResources();
+    frame.Start();
     SetEngineMessageBoxHandler({});
     ASSERT_EQ(boxes.size(), 1u) << "one box for the pack that did not load, none when all did";
     const std::string common = platform::SystemPath(platform::NativePath(MakeModulePath("skins\\common.qvr")));

@@ -1,10 +1,12 @@
 #include "tests/tools/RunScriptXvfb.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <stdexcept>
 
 #include "platform/ByteOrder.h"
@@ -36,8 +38,8 @@ void WriteScript(const fs::path& path, const std::string& body)
 
 } // namespace
 
-RunScriptXvfb::RunScriptXvfb(Point screen, std::string serverOptions)
-    : screen_(screen), serverOptions_(std::move(serverOptions))
+RunScriptXvfb::RunScriptXvfb(Point screen, std::string serverOptions, std::vector<std::string> leftOut)
+    : screen_(screen), serverOptions_(std::move(serverOptions)), leftOut_(std::move(leftOut))
 {
 }
 
@@ -56,12 +58,21 @@ void RunScriptXvfb::SetUp()
         }
         // Folders the lobby and the client write into (the advert domain list under Share, temp)
         // are this test's own: linked, tests running at once read each other's lists, enciphered
-        // with another key file, and refuse the advert page. The skins are only read.
-        if (entry.is_directory() && name != "skins") {
+        // with another key file, and refuse the advert page. The skins are only read. The client
+        // finds its folder through its own file, not a link to it.
+        const bool holdsLeftOut = std::any_of(leftOut_.begin(), leftOut_.end(), [&](const std::string& file) {
+            return fs::path(file).begin()->string() == name;
+        });
+        if (entry.is_directory() && (name != "skins" || holdsLeftOut)) {
             fs::copy(entry.path(), Bin() / name, fs::copy_options::recursive);
+        } else if (name == "mrvt" && !leftOut_.empty()) {
+            fs::copy_file(entry.path(), Bin() / name);
         } else {
             fs::create_symlink(entry.path(), Bin() / name);
         }
+    }
+    for (const std::string& file : leftOut_) {
+        ASSERT_TRUE(fs::remove(Bin() / file)) << file << " is not among the built files";
     }
     // A lobby that ends on its own, so that the client ends with it.
     WriteScript(Bin() / "lobbystub", "exec " + Quote((built / "lobbystub").string()) + " --exit-after 400000 \"$@\"");
@@ -132,11 +143,14 @@ void RunScriptXvfb::Key(const std::string& name)
     (void)std::system(command.c_str());
 }
 
-bool RunScriptXvfb::ClientWindow(Frame* out)
+namespace {
+
+// The places and sizes of the X windows an xdotool search finds, from its --shell lines (WINDOW=id
+// first, then one NAME=value a line for each window).
+std::vector<RunScriptXvfb::Frame> FoundWindows(const std::string& display, const std::string& search)
 {
-    // The client's SDL window has the program's name for its class.
     const std::string command =
-        "DISPLAY=" + display_ + " xdotool search --class '^mrvt$' getwindowgeometry --shell 2>/dev/null";
+        "DISPLAY=" + display + " xdotool search " + search + " getwindowgeometry --shell %@ 2>/dev/null";
     std::string shell;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
@@ -145,27 +159,63 @@ bool RunScriptXvfb::ClientWindow(Frame* out)
         }
         pclose(pipe);
     }
-    // WINDOW=id comes first, then one NAME=value a line.
-    const auto value = [&shell](const std::string& name, int* to) {
-        const std::size_t at = shell.find("\n" + name + "=");
-        if (at == std::string::npos) {
-            return false;
+    std::vector<RunScriptXvfb::Frame> found;
+    std::istringstream lines(shell);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
         }
-        *to = std::atoi(shell.c_str() + at + name.size() + 2);
-        return true;
-    };
-    Frame frame;
-    if (!value("X", &frame.x) || !value("Y", &frame.y) || !value("WIDTH", &frame.width) ||
-        !value("HEIGHT", &frame.height)) {
+        const std::string name = line.substr(0, equals);
+        const int value = std::atoi(line.c_str() + equals + 1);
+        if (name == "WINDOW") {
+            found.emplace_back();
+            found.back().window = std::strtoul(line.c_str() + equals + 1, nullptr, 10);
+        } else if (found.empty()) {
+            continue;
+        } else if (name == "X") {
+            found.back().x = value;
+        } else if (name == "Y") {
+            found.back().y = value;
+        } else if (name == "WIDTH") {
+            found.back().width = value;
+        } else if (name == "HEIGHT") {
+            found.back().height = value;
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+std::vector<RunScriptXvfb::Frame> RunScriptXvfb::ClientWindows()
+{
+    // The client's SDL windows have the program's name for their class.
+    return FoundWindows(display_, "--class '^mrvt$'");
+}
+
+bool RunScriptXvfb::ClientWindow(Frame* out)
+{
+    const std::vector<Frame> found = ClientWindows();
+    const auto largest = std::max_element(found.begin(), found.end(), [](const Frame& a, const Frame& b) {
+        return a.width * a.height < b.width * b.height;
+    });
+    if (largest == found.end()) {
         return false;
     }
-    *out = frame;
+    *out = *largest;
     return true;
 }
 
 void RunScriptXvfb::SizeClientWindow(int width, int height)
 {
-    const std::string command = "DISPLAY=" + display_ + " xdotool search --class '^mrvt$' windowsize %@ " +
+    Frame window;
+    if (!ClientWindow(&window)) {
+        ADD_FAILURE() << "the client has no window to size";
+        return;
+    }
+    const std::string command = "DISPLAY=" + display_ + " xdotool windowsize " + std::to_string(window.window) + " " +
                                 std::to_string(width) + " " + std::to_string(height) + " >/dev/null 2>&1";
     (void)std::system(command.c_str());
 }

@@ -1,8 +1,9 @@
 // The fixture of the tests that play the game in the real window: tools/run.sh starts the built
 // programs, as a user starts it, on a private X server of its own, and the test clicks with
 // xdotool, reads the table server's log and, with MRVT_SCREENSHOT_DIR set, leaves PNG pictures of
-// the screen there. Its program folder links every built file, with a lobby that ends on its own
-// and a table server given the test's own options after run.sh's. Test thread.
+// the screen there. Its program folder links every built file (or copies the client and the folders
+// of the files a test leaves out), with a lobby that ends on its own and a table server given the
+// test's own options after run.sh's. Test thread.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ public:
     };
     // A window's place and size on the screen.
     struct Frame {
+        unsigned long window = 0; // the X window's id
         int x = 0;
         int y = 0;
         int width = 0;
@@ -44,8 +46,10 @@ public:
     static bool Near(std::uint32_t pixel, std::uint32_t colour, int tolerance);
 
 protected:
-    // The screen the window fills, and options the table server takes after run.sh's.
-    RunScriptXvfb(Point screen, std::string serverOptions);
+    // The screen the window fills, and options the table server takes after run.sh's. Files of the
+    // program folder named in leftOut (relative paths, "skins/common.qvr") are not there: the client
+    // then runs from a copy of its own, so that its program folder is the test's.
+    RunScriptXvfb(Point screen, std::string serverOptions, std::vector<std::string> leftOut = {});
 
     void SetUp() override;
     void TearDown() override;
@@ -63,8 +67,10 @@ protected:
     void Type(const std::string& text);
     // One key pressed and released, named as xdotool names it ("Return").
     void Key(const std::string& name);
-    // The client's window as the X server places it; false while it has none.
+    // The client's main window (its largest) as the X server places it; false while it has none.
     bool ClientWindow(Frame* out);
+    // Every window of the client's: the main window and its boxes.
+    std::vector<Frame> ClientWindows();
     // Sizes the client's window from outside, as another program (a window manager) may.
     void SizeClientWindow(int width, int height);
     // With MRVT_SCREENSHOT_DIR set, the screen is written there as name.png.
@@ -79,6 +85,8 @@ protected:
     // until the server has sent the round's start record; false when it did not within the limit.
     bool StartRound(Point start);
     std::string RunOutput() const;
+    // The program folder the run starts the client from.
+    std::filesystem::path ProgramFolder() const { return Bin(); }
 
     // Polls done every 200 ms for up to seconds.
     template <class Done> static bool WaitFor(Done done, int seconds) { return PollFor(done, seconds); }
@@ -90,6 +98,7 @@ private:
 
     Point screen_;
     std::string serverOptions_;
+    std::vector<std::string> leftOut_;
     testsupport::TempFolder top_{"mrvt-run-"};
     testsupport::XvfbServer xvfb_;
     testsupport::ProcessGroup game_; // run.sh and everything it starts
