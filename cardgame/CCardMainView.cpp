@@ -723,7 +723,7 @@ int CCardMainView::OnEvent(EventRecord* record)
     if (code >= CCardSprite::kEventLeftDown && code <= CCardSprite::kEventSlideEnded) {
         return OnCardEvent(record);
     }
-    if (code >= kCmdThrow && code <= 80000147) {
+    if (code >= kCmdThrow && code <= kCmdChooseOther) {
         return OnCommand(record);
     }
     switch (code) {
@@ -778,10 +778,10 @@ int CCardMainView::OnEvent(EventRecord* record)
         return 1;
     case GameFrameEvents::kEventOpenSettings:
         return 1;
-    case 80000101:
+    case kEventChangeTable:
         OnChangeTable();
         return 1;
-    case 80000109:
+    case kEventResultBoxDrag:
         // The result box follows the pointer while it is dragged.
         if (BaseObject* box = GetResultBox()) {
             if (const auto* input = reinterpret_cast<const InputState*>(record->param2)) {
@@ -790,22 +790,22 @@ int CCardMainView::OnEvent(EventRecord* record)
             }
         }
         return 1;
-    case 80000110:
+    case kEventMatchRoundTimeout:
         OnMatchRoundTimeout();
         return 1;
-    case 80000112:
+    case kEventShowCharacter:
         ShowCharacter(static_cast<int>(record->param1));
         return 1;
-    case 80000113:
+    case kEventHideCharacter:
         HideCharacter();
         return 1;
-    case 80000085:
+    case kEventSettingsChanged:
         ApplySoundSetting();
         return 1;
-    case 80000102:
+    case kEventTableCheck:
         RequestTableCheck();
         return 1;
-    case 80000107:
+    case kEventDealTick:
         return 1;
     case kEventClockTick:
         OnClockTick();

@@ -64,6 +64,19 @@ public:
     static constexpr std::int32_t kCmdBombs = 80000138;
     static constexpr std::int32_t kCmdSortType = 80000139;
     static constexpr std::int32_t kCmdAutoPlay = 80000141;
+    // Commands of the buttons and boxes a game makes (the card layer makes none of them): the
+    // second ask for the watched hand, the settlement box's close and the next round, the third
+    // sort mode, the window's close, and the three choices and the other answer of a choice
+    // (SendChoice (0, 1), (0, 2), (0, 3) and (1, 0)).
+    static constexpr std::int32_t kCmdAskCardView2 = 80000130;
+    static constexpr std::int32_t kCmdSettlementClosed = 80000132;
+    static constexpr std::int32_t kCmdNextRound = 80000133;
+    static constexpr std::int32_t kCmdSortMode3 = 80000140;
+    static constexpr std::int32_t kCmdCloseWindow = 80000142;
+    static constexpr std::int32_t kCmdChoose1 = 80000144;
+    static constexpr std::int32_t kCmdChoose2 = 80000145;
+    static constexpr std::int32_t kCmdChoose3 = 80000146;
+    static constexpr std::int32_t kCmdChooseOther = 80000147;
     // The click layer's events: a right click on the table, any press (may end auto-play).
     static constexpr std::int32_t kEventTableClick = 80000120;
     static constexpr std::int32_t kEventAnyPress = 80000111;
@@ -72,6 +85,18 @@ public:
     static constexpr std::int32_t kEventClockTick = 80000108;
     // The look-on request box's answer: param1 the asker's user id, param2 1 allow / 0 deny.
     static constexpr std::int32_t kEventAnswerCardView = 80000007;
+    // Events that a game's parts send the view: the settings board's OK (the sound setting is read
+    // again), the table change and the table check, the deal's next card (nothing in the card
+    // layer), the result box dragged (param2 the input state), the time-out after a match round,
+    // and the avatar canvas shown with a character (param1 its id) and hidden.
+    static constexpr std::int32_t kEventSettingsChanged = 80000085;
+    static constexpr std::int32_t kEventChangeTable = 80000101;
+    static constexpr std::int32_t kEventTableCheck = 80000102;
+    static constexpr std::int32_t kEventDealTick = 80000107;
+    static constexpr std::int32_t kEventResultBoxDrag = 80000109;
+    static constexpr std::int32_t kEventMatchRoundTimeout = 80000110;
+    static constexpr std::int32_t kEventShowCharacter = 80000112;
+    static constexpr std::int32_t kEventHideCharacter = 80000113;
 
     CCardMainView();
     ~CCardMainView() override;

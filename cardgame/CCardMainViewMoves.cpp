@@ -48,36 +48,36 @@ int CCardMainView::OnCommand(EventRecord* record)
     case kCmdSortType:
         ToggleSortByCount();
         break;
-    case 80000140:
+    case kCmdSortMode3:
         ToggleSortMode3();
         break;
     case kCmdAskCardView:
-    case 80000130:
+    case kCmdAskCardView2:
         OnAskCardView();
         break;
     case kCmdCheckResult:
         ToggleResultBox();
         break;
-    case 80000132:
+    case kCmdSettlementClosed:
         OnSettlementClosed();
         break;
-    case 80000133:
+    case kCmdNextRound:
         OnNextRound();
         break;
     case kCmdAutoPlay:
         OnAutoPlayButton();
         break;
-    case 80000142:
+    case kCmdCloseWindow:
         if (CGameApp* app = ::GetApp()) {
             (void)PostMessage(app->GetMainWindow(), WM_CLOSE, 0, 0);
         }
         break;
-    case 80000144:
-    case 80000145:
-    case 80000146:
-        SendChoice(0, command - 80000143);
+    case kCmdChoose1:
+    case kCmdChoose2:
+    case kCmdChoose3:
+        SendChoice(0, command - kCmdChoose1 + 1);
         break;
-    case 80000147:
+    case kCmdChooseOther:
         SendChoice(1, 0);
         break;
     default:

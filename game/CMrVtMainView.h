@@ -302,7 +302,7 @@ public:
     void ShowRoundResult() override;
     // (Re)draws the settlement box for the stored result; does not show it.
     virtual void ShowSettlementBox();
-    // 80000132: the settlement box hidden; between games the start button and the slogan.
+    // kCmdSettlementClosed: the settlement box hidden; between games the start button and the slogan.
     void OnSettlementClosed() override;
     void ShowGameInfoBox() override;
     void ShowMatchInfoBox() override;
@@ -350,7 +350,6 @@ protected:
 
 private:
     // The view's own events: the tasks it sets itself.
-    static constexpr std::int32_t kEventDealTick = 80000107;       // the deal's next card
     static constexpr std::int32_t kEventPlayStartTimer = 80000154; // play begun: the clock, the buttons
     static constexpr std::int32_t kEventPlayStart = 80000155;      // the role choice over: play begins
     static constexpr std::int32_t kEventChoiceTick = 80000156;     // the role choice's countdown

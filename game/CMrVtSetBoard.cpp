@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "cardgame/CCardMainView.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/CheckBoxObject.h"
 #include "engine/controls/ControlHelpers.h"
@@ -132,7 +133,7 @@ void CMrVtSetBoard::ApplySettings()
             *values_[row] = box->GetState() != 0 ? 1 : 0;
         }
     }
-    SendToNamed(*this, kMainGameName, kEventSettingsChanged);
+    SendToNamed(*this, kMainGameName, CCardMainView::kEventSettingsChanged);
 }
 
 void CMrVtSetBoard::RevertSettings()

@@ -27,8 +27,6 @@ public:
     static constexpr std::int32_t kEventOk = 19840378;
     static constexpr std::int32_t kEventCancel = 19840379;
     static constexpr std::array<std::int32_t, kRows> kLabelEvents = {80000107, 80000106, 80000110, 80000108, 80000109};
-    // What "MainGame" is handed when the settings changed.
-    static constexpr std::int32_t kEventSettingsChanged = 80000085;
 
     // Without values the board edits the game application's settings (when GetApp is one).
     CMrVtSetBoard() = default;

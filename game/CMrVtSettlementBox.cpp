@@ -1,5 +1,6 @@
 #include "game/CMrVtSettlementBox.h"
 
+#include "cardgame/CCardMainView.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ImageTextObject.h"
@@ -88,16 +89,16 @@ void CMrVtSettlementBox::Make(int mode)
     box->SetZ(kBoxZ);
     box->Hide();
     box->Invalidate();
-    box->SubscribeTo(VELORIN_EVENT_DRAG, view_.GetId(), kEventDrag, 0, 0);
-    box->SubscribeTo(VELORIN_EVENT_RBUTTON_DOWN, view_.GetId(), kEventClose, 0, 0);
+    box->SubscribeTo(VELORIN_EVENT_DRAG, view_.GetId(), CCardMainView::kEventResultBoxDrag, 0, 0);
+    box->SubscribeTo(VELORIN_EVENT_RBUTTON_DOWN, view_.GetId(), CCardMainView::kCmdSettlementClosed, 0, 0);
     boxId_ = box->GetId();
     const struct {
         const char* image;
         std::int32_t code;
         double x, y;
     } buttons[] = {
-        {kBtnResultClose, kEventClose, box->GetRight() - 25, box->GetTop() + 18},
-        {kBtnResultOk, kEventClose, box->GetX(), box->GetTop() + 298},
+        {kBtnResultClose, CCardMainView::kCmdSettlementClosed, box->GetRight() - 25, box->GetTop() + 18},
+        {kBtnResultOk, CCardMainView::kCmdSettlementClosed, box->GetX(), box->GetTop() + 298},
         {kBtnShare, kEventShare, box->GetX() + 215, box->GetBottom() - 25},
     };
     for (const auto& spec : buttons) {

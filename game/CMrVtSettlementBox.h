@@ -6,9 +6,9 @@
 // one against four) and keeps that size; later rounds draw their own class's background into it.
 //
 // The box is the card view's result box: the view shows, hides, moves and toggles it; its buttons
-// and a right click go to the view ({view, 80000132} closes it, {view, 80000177} shares), its drag
-// to {view, 80000109}. Its parts are registered through the view and reached by id.
-// User-interface thread.
+// and a right click go to the view ({view, CCardMainView::kCmdSettlementClosed} closes it,
+// {view, kEventShare} shares), its drag to {view, CCardMainView::kEventResultBoxDrag}. Its parts are registered through
+// the view and reached by id. User-interface thread.
 #pragma once
 
 #include <array>
@@ -22,8 +22,6 @@ struct ResultRecord;
 
 class CMrVtSettlementBox {
 public:
-    static constexpr std::int32_t kEventDrag = 80000109;
-    static constexpr std::int32_t kEventClose = 80000132;
     static constexpr std::int32_t kEventShare = 80000177;
     static constexpr double kBoxZ = 60000;
 

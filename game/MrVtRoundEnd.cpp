@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "cardgame/CCardMainView.h"
 #include "game/CMrVtReadyCountdown.h"
 #include "game/GameRecords.h"
 #include "game/MrVtChatLines.h"
@@ -56,7 +57,7 @@ void ShowRoundResult(MrVtRoundEndHost& host, const ResultRecord& result, int emp
             }
         } else {
             countdown.Start();
-            host.PostDelayed(0, kEventNextRound);
+            host.PostDelayed(0, CCardMainView::kCmdNextRound);
         }
     } else if (leastBout || lookingOn) {
         host.ShowSettlementBox();
@@ -65,6 +66,6 @@ void ShowRoundResult(MrVtRoundEndHost& host, const ResultRecord& result, int emp
     if (host.IsMatch() && !lookingOn && !host.IsReplay()) {
         host.HoldMatchEvents();
         const unsigned players = static_cast<unsigned>(std::clamp(result.nPlayers, 0, kMrVtChairs));
-        host.PostDelayed(kMsPerPlayer * players, kEventMatchRoundTimeout);
+        host.PostDelayed(kMsPerPlayer * players, CCardMainView::kEventMatchRoundTimeout);
     }
 }

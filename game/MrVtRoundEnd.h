@@ -53,10 +53,6 @@ public:
     virtual void HoldMatchEvents() = 0;
 };
 
-// The view's events posted here.
-constexpr std::int32_t kEventNextRound = 80000133;
-constexpr std::int32_t kEventMatchRoundTimeout = 80000110;
-
 // The round's end for the result record, the emperor's and the guard's chairs.
 void ShowRoundResult(MrVtRoundEndHost& host, const ResultRecord& result, int emperor, int guard,
                      CMrVtReadyCountdown& countdown);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cardgame/CCardMainView.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/EventSequencerObject.h"
@@ -110,12 +111,12 @@ TEST_F(CMrVtMainViewEndTest, TheSettlementBoxFollowsTheResultAndIsTheViewsResult
     InputState drag{};
     drag.dx = 15;
     drag.dy = -7;
-    Post(CMrVtSettlementBox::kEventDrag, 0, reinterpret_cast<std::intptr_t>(&drag));
+    Post(CCardMainView::kEventResultBoxDrag, 0, reinterpret_cast<std::intptr_t>(&drag));
     EXPECT_DOUBLE_EQ(box->GetX(), x + 15);
     EXPECT_DOUBLE_EQ(box->GetY(), y - 7);
 
     // Closing it brings the start button and the slogan.
-    Post(CMrVtSettlementBox::kEventClose);
+    Post(CCardMainView::kCmdSettlementClosed);
     EXPECT_FALSE(Shown(box));
     EXPECT_TRUE(Shown(view->GetStartButton()));
     EXPECT_TRUE(Shown(view->GetSlogan()));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "cardgame/CCardMainView.h"
 #include "engine/controls/CheckBoxObject.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMrVtSetBoard.h"
@@ -69,7 +70,7 @@ protected:
     }
     std::size_t SettingsChanged()
     {
-        return scene.Log().Count(ProbeLog::Kind::Event, mainGame->GetId(), CMrVtSetBoard::kEventSettingsChanged);
+        return scene.Log().Count(ProbeLog::Kind::Event, mainGame->GetId(), CCardMainView::kEventSettingsChanged);
     }
 
     ControlScene scene{400, 300};
