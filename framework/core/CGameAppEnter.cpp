@@ -17,6 +17,7 @@
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/core/LobbyCommandLine.h"
 #include "framework/core/LobbyLeaveRecord.h"
@@ -40,8 +41,6 @@
 #include "platform/WaitKeeper.h"
 
 namespace {
-
-constexpr std::int32_t kEventSafeBoxOffer = 80000082;
 
 constexpr const char* kTextSilverTooLow = "\xB6\xD4\xB2\xBB\xC6\xF0\xA3\xAC\xC4\xFA\xB5\xC4\xD2\xF8\xD7\xD3\xB2\xBB\xB9"
                                           "\xBB\xC0\xB2\xA3\xA1"; // 对不起，您的银子不够啦！
@@ -177,7 +176,7 @@ void CGameApp::ShowSilverOffer(const std::string& text, std::int32_t amount)
         return;
     }
     EventRecord ok;
-    InitEventRecord(&ok, inputBar->GetId(), kEventSafeBoxOffer, amount, 0);
+    InitEventRecord(&ok, inputBar->GetId(), GameFrameEvents::kEventSetSilver, amount, 0);
     ShowSystemBoard(text, &ok, nullptr, 10, 53, kIconGodOfWealth);
 }
 

@@ -43,12 +43,6 @@
 
 namespace {
 
-constexpr std::int32_t kEventAdvertBar = 80000054;
-
-constexpr std::int32_t kEventUserList = 80000055;
-
-constexpr std::int32_t kEventUserListAll = 80000056;
-
 // The title level of a wire record is at most 15 characters in the player record.
 constexpr std::size_t kTitleChars = 15;
 
@@ -262,21 +256,21 @@ std::int64_t CGameApp::GetHistoryTotal(int seat) const
 void CGameApp::NotifyAdvertBar()
 {
     if (GameFrameLink* frame = GetGameFrame()) {
-        SendEventTo(frame->FindSubSystemObject("AdvertBar"), kEventAdvertBar, 0);
+        SendEventTo(frame->FindSubSystemObject("AdvertBar"), GameFrameEvents::kEventAdvertNewRound, 0);
     }
 }
 
 void CGameApp::RefreshUserList()
 {
     if (GameFrameLink* frame = GetGameFrame()) {
-        SendEventTo(frame->FindSubSystemObject("UserListBar"), kEventUserList, 0);
+        SendEventTo(frame->FindSubSystemObject("UserListBar"), GameFrameEvents::kEventUserListRefresh, 0);
     }
 }
 
 void CGameApp::RefreshUserListAll()
 {
     if (GameFrameLink* frame = GetGameFrame()) {
-        SendEventTo(frame->FindSubSystemObject("UserListBar"), kEventUserListAll, 0);
+        SendEventTo(frame->FindSubSystemObject("UserListBar"), GameFrameEvents::kEventUserListForgetPermissions, 0);
     }
 }
 

@@ -1,6 +1,6 @@
 // GameFrameEvents: the codes of the application events that the root object "GameFrame", the
-// application and the frame window send the table view "MainGame" and the side panel "SubSystem",
-// and those the root object answers itself. They are one code space: a view switches on the same
+// application and the frame window send the table view "MainGame", the side panel "SubSystem" and
+// its bars, and those the root object answers itself. They are one code space: a view switches on the same
 // name its sender uses. The root object takes them as a base, so its own code names them
 // unqualified and others as GameFrame::kEvent...; the views write GameFrameEvents::kEvent....
 //
@@ -97,4 +97,11 @@ struct GameFrameEvents {
     static constexpr std::int32_t kEventTaskRewardFailed = 80000071;
     // The frame window's room notice, downloaded: to "SubSystem", param1 the notice text.
     static constexpr std::int32_t kEventRoomNotice = 80000072;
+
+    // --- Events the application sends the side panel's bars ---
+    static constexpr std::int32_t kEventAdvertNewRound = 80000054;  // to "AdvertBar": a new round
+    static constexpr std::int32_t kEventUserListRefresh = 80000055; // to "UserListBar": players came or went
+    // To "UserListBar": the looker-on permissions are forgotten.
+    static constexpr std::int32_t kEventUserListForgetPermissions = 80000056;
+    static constexpr std::int32_t kEventSetSilver = 80000082; // to "InputBar": param1 the amount to set
 };

@@ -12,6 +12,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkSettings.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/panel/ListScrollBar.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/shell/ShellResourceNames.h"
@@ -577,7 +578,7 @@ int AdvertBar::OnEvent(EventRecord* record)
         case kTablePressed:
             returnsLeft_ = 0;
             break;
-        case kNewRound:
+        case GameFrameEvents::kEventAdvertNewRound:
             RedrawHistory();
             break;
         case kPageClicked:

@@ -12,8 +12,8 @@
 // engine's integer settings 50007-50011 (tab strip, header, row, round column, space below).
 // Events: VELORIN_EVENT_SCROLL and the steps right and left from the scroll bar, 19840402 /
 // 19840403 the tabs (clicked, or entered with param1 1), 19840404 the tab timer, 19840405 a press on the table,
-// 80000054 the application's new round, 19840406-19840408 a click and the wheel on the page; every
-// event then goes on to the base. The page is drawn into a canvas of the bar's over its place.
+// GameFrameEvents::kEventAdvertNewRound the application's new round, 19840406-19840408 a click and the wheel on the
+// page; every event then goes on to the base. The page is drawn into a canvas of the bar's over its place.
 // User-interface thread.
 #pragma once
 
@@ -34,7 +34,6 @@ public:
     static constexpr int kScoreTab = 19840403;
     static constexpr int kTabTimer = 19840404;
     static constexpr int kTablePressed = 19840405;
-    static constexpr int kNewRound = 80000054;
     // The page's canvas: clicked, the wheel turned up or down over it.
     static constexpr int kPageClicked = 19840406;
     static constexpr int kPageWheelUp = 19840407;

@@ -15,6 +15,7 @@
 #include "engine/scene/RectObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/panel/NumKeyPadDlg.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/PopMenu.h"
@@ -703,7 +704,7 @@ int InputBar::OnEvent(EventRecord* record)
         }
         ShowDepositMenu(0);
         return 1;
-    case kSetSilver:
+    case GameFrameEvents::kEventSetSilver:
         SetSilverTo(static_cast<std::int32_t>(record->param1));
         return 1;
     case kKeyPadOk:

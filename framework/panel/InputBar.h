@@ -6,9 +6,8 @@
 // one board each.
 //
 // Its own events: 80000021 the keypad's OK, 80000079 "保 险 箱", 80000080 "快速设银", 80000081
-// an amount (param1 the preset's index), 80000082 an amount to set (param1), 80010000 the silver
-// menu lost the focus (param2 the input state).
-// User-interface thread.
+// an amount (param1 the preset's index), GameFrameEvents::kEventSetSilver (from the application) an amount to set
+// (param1), 80010000 the silver menu lost the focus (param2 the input state). User-interface thread.
 #pragma once
 
 #include <array>
@@ -35,7 +34,6 @@ public:
     static constexpr int kOpenSafeBox = 80000079;
     static constexpr int kQuickSet = 80000080;
     static constexpr int kPresetChosen = 80000081;
-    static constexpr int kSetSilver = 80000082;
     static constexpr int kMenuFocusLost = 80010000;
     static constexpr int kSubmit = 80000076;
     static constexpr int kQuickChatPressed = 80000077;

@@ -10,6 +10,7 @@
 #include "engine/render/ImageView.h"
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameApp.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/panel/ListScrollBar.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/shell/ShellResourceNames.h"
@@ -446,10 +447,10 @@ int UserListBar::OnEvent(EventRecord* record)
         return CompositeObject::OnEvent(record);
     }
     switch (record->code) {
-    case kRefresh:
+    case GameFrameEvents::kEventUserListRefresh:
         Refresh();
         return 1;
-    case kForgetPermissions:
+    case GameFrameEvents::kEventUserListForgetPermissions:
         if (UserListBlock* block = GetBlock()) {
             block->ClearLookOnAllowed();
         }

@@ -1,8 +1,9 @@
 // UserListBar: the side panel's list of who is at the table, named "UserListBar": a header of
 // column titles over the rows (UserListBlock), a vertical and a horizontal list scroll bar, a
 // filler at the header's right end and a corner piece between the bars. The side panel gives it
-// its columns and its place; the application asks it to refresh (80000055) whenever players come
-// and go, and to forget the looker-on permissions (80000056).
+// its columns and its place; the application asks it to refresh (GameFrameEvents::kEventUserListRefresh)
+// whenever players come and go, and to forget the looker-on permissions
+// (GameFrameEvents::kEventUserListForgetPermissions).
 //
 // Its own events: VELORIN_EVENT_SCROLL from either scroll bar (param1: position, page, total as
 // doubles), the steps right, left, up and down from the bars' arrows and the wheel. The parts are
@@ -21,8 +22,6 @@ class ListScrollBar;
 
 class UserListBar : public CompositeObject {
 public:
-    static constexpr int kRefresh = 80000055;
-    static constexpr int kForgetPermissions = 80000056;
     static constexpr int kHorizontalStep = 10;
 
     UserListBar() = default;

@@ -6,6 +6,7 @@
 
 #include "engine/core/EventCodes.h"
 #include "engine/scene/CanvasObject.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/RecordFields.h"
 #include "framework/panel/ListScrollBar.h"
 #include "framework/panel/PopMenu.h"
@@ -120,7 +121,7 @@ TEST_F(UserListTest, InARandomSeatingRoomASeatedPlayerSeesOnlyHimselfAmongTheSea
     UserListBar* bar = MakeBar();
     for (const Case& c : cases) {
         scene.app.SetIdentity(c.lookOn != 0 ? 1010 : 1001, 3, c.lookOn != 0 ? 3 : 1, c.lookOn);
-        EventRecord refresh{bar->GetId(), UserListBar::kRefresh, 0, 0};
+        EventRecord refresh{bar->GetId(), GameFrameEvents::kEventUserListRefresh, 0, 0};
         bar->OnEvent(&refresh);
         EXPECT_EQ(RowIds(bar->GetBlock()), c.rows) << "looking on: " << c.lookOn;
     }
@@ -275,7 +276,7 @@ TEST_F(UserListTest, TheApplicationsForgetAndALookerLeavingEmptyThePermissions)
     RightClickRow(4);
     Command(block, UserListBlock::kLookOnPermission);
     ASSERT_TRUE(block->IsLookOnAllowed(1011));
-    EventRecord forget{bar->GetId(), UserListBar::kForgetPermissions, 0, 0};
+    EventRecord forget{bar->GetId(), GameFrameEvents::kEventUserListForgetPermissions, 0, 0};
     bar->OnEvent(&forget);
     EXPECT_FALSE(block->IsLookOnAllowed(1011));
 }
