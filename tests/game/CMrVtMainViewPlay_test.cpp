@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "game/CMrVtTable.h"
 #include "tests/cardgame/CardViewFixture.h"
 #include "tests/game/GameScene.h"
+#include "tests/game/MrVtDeals.h"
 
 namespace {
 
@@ -210,6 +212,113 @@ TEST_F(CMrVtMainViewPlayTest, TheThrowButtonFollowsTheGamesOrder)
             EXPECT_EQ(result, CCardConnection::kRequestFailed) << c.what;
         }
     }
+}
+
+// What the table server takes from the chair for the ids: the rules' grouping of them, then the
+// rules' whole check of the throw record that carries it.
+bool ServerTakes(ScriptTable& server, int chair, const std::vector<int>& ids)
+{
+    UniteDetails details;
+    details.Clear();
+    if (!server.GetUniteDetails(chair, ids.data(), static_cast<int>(ids.size()), details, UT_PAIR)) {
+        return false;
+    }
+    ThrowRecord record;
+    record.nChairNO = chair;
+    record.unite = details.records[0];
+    return server.CheckThrow(record) == 0;
+}
+
+// Generated deals, standing throws and picks: the throw button, the throw the view sends, the hint
+// and the table server's rules judge every pick alike, and the hint finds a throw exactly when the
+// server would take one of the hand's same-order picks of the standing count.
+TEST_F(CMrVtMainViewPlayTest, TheButtonTheThrowTheHintAndTheServerJudgeEveryGeneratedPickAlike)
+{
+    std::mt19937 random(20240613);
+    const auto pick = [&](int below) { return std::uniform_int_distribution<int>(0, below - 1)(random); };
+    int taken = 0;
+    int refused = 0;
+    int hinted = 0;
+    for (int deal = 0; deal < 80; ++deal) {
+        std::vector<std::int32_t> kept = KeptCards();
+        std::shuffle(kept.begin(), kept.end(), random);
+        std::array<std::vector<std::int32_t>, 5> hands;
+        for (int c = 0; c < 5; ++c) {
+            hands[c].assign(kept.begin() + 20 * c, kept.begin() + 20 * (c + 1));
+        }
+        ScriptTable server;
+        server.DealHands(0, hands);
+        server.StartPlay(kModeOpenGuard);
+        const auto ofOrder = [&](const std::vector<std::int32_t>& hand, int order) {
+            std::vector<int> same;
+            for (const int id : hand) {
+                if (server.CardOrder(id, 1) == order) {
+                    same.push_back(id);
+                }
+            }
+            return same;
+        };
+        // Chair 4 leads with a group of one order from its hand, or nothing stands (a free lead).
+        if (deal % 4 != 0) {
+            std::vector<int> lead = ofOrder(hands[4], server.CardOrder(hands[4][pick(20)], 1));
+            lead.resize(1 + pick(static_cast<int>(lead.size())));
+            server.SetTurn(4, 20);
+            ASSERT_EQ(server.Throw(4, lead), 0) << "deal " << deal;
+        }
+        server.SetTurn(0, 20);
+        Hold(std::vector<int>(hands[0].begin(), hands[0].end()));
+        PlayState& play = data.GetTableRecord().play;
+        play.nLastThrowChair = server.GetLastThrowChair();
+        play.lastThrow = server.GetLastThrow();
+
+        // Picks of one order of every count, and picks of any cards.
+        std::vector<std::vector<int>> picks;
+        for (int k = 0; k < 8; ++k) {
+            std::vector<int> same = ofOrder(hands[0], server.CardOrder(hands[0][pick(20)], 1));
+            same.resize(1 + pick(static_cast<int>(same.size())));
+            picks.push_back(same);
+            std::vector<int> any(hands[0].begin(), hands[0].end());
+            std::shuffle(any.begin(), any.end(), random);
+            any.resize(1 + pick(4));
+            picks.push_back(any);
+        }
+        for (const std::vector<int>& ids : picks) {
+            const bool takes = ServerTakes(server, 0, ids);
+            (takes ? taken : refused) += 1;
+            Raise(ids);
+            EXPECT_EQ(view->GetThrowButton()->IsEnabled() != 0, takes) << "deal " << deal << ": the button";
+            connection.throws.clear();
+            (void)view->ThrowCards(ids.data(), static_cast<int>(ids.size()));
+            EXPECT_EQ(connection.throws.size(), takes ? 1u : 0u) << "deal " << deal << ": the throw";
+        }
+
+        // The hint beats the standing throw with what the server takes, or finds nothing when no
+        // same-order pick of the standing count would be taken.
+        if (server.GetLastThrowChair() == -1) {
+            continue;
+        }
+        const int count = server.GetLastThrow().nCardCount;
+        bool any = false;
+        for (int order = 0; order <= 22 && !any; ++order) {
+            std::vector<int> same = ofOrder(hands[0], order);
+            if (static_cast<int>(same.size()) >= count) {
+                same.resize(static_cast<std::size_t>(count));
+                any = ServerTakes(server, 0, same);
+            }
+        }
+        connection.throws.clear();
+        view->OnHintButton();
+        const std::vector<int> hint = Raised();
+        EXPECT_EQ(!hint.empty(), any) << "deal " << deal << ": the hint";
+        if (!hint.empty()) {
+            ++hinted;
+            EXPECT_TRUE(ServerTakes(server, 0, hint)) << "deal " << deal << ": the hint's pick";
+        }
+    }
+    // Enough of each kind that the agreement says something.
+    EXPECT_GT(taken, 100);
+    EXPECT_GT(refused, 300);
+    EXPECT_GT(hinted, 20);
 }
 
 TEST_F(CMrVtMainViewPlayTest, TheHandSortsByTheGamesOrder)
