@@ -1,5 +1,7 @@
 #include "game/CMrVtPlayerBoard.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -34,6 +36,8 @@ constexpr int kBombWidth = 80;
 constexpr int kBombHeight = 30;
 constexpr int kBubbleWidth = 187;
 constexpr int kBubbleHeight = 140;
+// Between the own bubble and the own turn's clock above which it stands.
+constexpr int kBubbleClockGap = 4;
 constexpr int kBubbleTextWidth = 155;
 constexpr int kBubbleTextHeight = 75;
 constexpr double kBubbleZ = 52000;
@@ -781,9 +785,21 @@ void CMrVtPlayerBoard::PlaceChatBubble()
     const int bb = kBubbleHeight;
     const bool tall = h >= 800;
     switch (GetSeat()) {
-    case 0:
-        bubble->SetPos(l + w / 2 - 250, t + h - bh - bb / 2 - 150);
+    case 0: {
+        const int x = l + w / 2 - 250;
+        int y = t + h - bh - bb / 2 - 150;
+        // While the player follows a throw his clock stands at his throw place, which a tall table's
+        // bubble would cover: the bubble then keeps above the clock's top.
+        POINT clock{};
+        GetThrowAnchor(&clock, 0);
+        ImageView digits;
+        GetImage(&digits, kDigitClock, 0);
+        if (std::abs(clock.x - x) < bw / 2 + digits.width) {
+            y = std::min(y, clock.y - digits.height / 2 - kBubbleClockGap - (bb + 1) / 2);
+        }
+        bubble->SetPos(x, y);
         break;
+    }
     case 1:
         bubble->SetPos(l + bh + bw / 2 + (tall ? 130 : 90), t + h / 2 - 95);
         break;
