@@ -373,6 +373,9 @@ private:
     // --- Helpers of the rules (CMrVtMainViewRules.cpp) ---
     // The throw button outside the role choice: the raised cards as a group of the game.
     void UpdatePlayThrowButton();
+    // The own ids as a throw now: their group, if the rules' check of a throw (CMrVtTable::
+    // CheckCombination, the table server's too) takes it on the standing throw; false otherwise.
+    bool MayThrow(const std::int32_t* ids, int n, UniteRecord& combination);
     std::int32_t GuardCardId();
 
     // --- Helpers of the play (CMrVtMainViewPlay.cpp) ---

@@ -57,17 +57,26 @@ void CMrVtMainView::UpdatePlayThrowButton()
         lastSelectCommand_ = 0;
         return;
     }
+    UniteRecord combination;
+    if (MayThrow(selected.data(), selectedCount_, combination) && throwButton != nullptr) {
+        throwButton->EnableAndNotify(true);
+    }
+}
+
+bool CMrVtMainView::MayThrow(const std::int32_t* ids, int n, UniteRecord& combination)
+{
     CMrVtTable rules;
     UniteDetails details;
     details.Clear();
-    if (!rules.GetUniteDetails(OwnChair(), selected.data(), selectedCount_, details, UT_PAIR)) {
-        return;
+    if (!rules.GetUniteDetails(OwnChair(), ids, n, details, UT_PAIR)) {
+        return false;
     }
-    const bool legal = LastThrowChair() == -1 ? rules.SelectBestUnite(details)
-                                              : rules.CompareCards(LastThrowUnite(), details.records[0]);
-    if (legal && throwButton != nullptr) {
-        throwButton->EnableAndNotify(true);
+    const UniteRecord standing = LastThrowUnite();
+    if (rules.CheckCombination(details.records[0], LastThrowChair() == -1 ? nullptr : &standing) != 0) {
+        return false;
     }
+    combination = details.records[0];
+    return true;
 }
 
 void CMrVtMainView::ExplainRefusedPick()
@@ -87,17 +96,10 @@ int CMrVtMainView::ThrowCards(const std::int32_t* ids, int count)
 {
     CGameApp* app = ::GetApp();
     const int n = CCardTable::BoundIds(count);
-    CMrVtTable rules;
-    UniteDetails details;
-    details.Clear();
-    if (app == nullptr || !rules.GetUniteDetails(OwnChair(), ids, n, details, UT_PAIR)) {
-        return CCardConnection::kRequestFailed;
-    }
-    // A following throw is checked card by card as the rules check it: the card table's choice of a
-    // beating set compares the sets' keys only and would let out a throw the server refuses.
-    const bool chosen = LastThrowChair() == -1 ? rules.SelectBestUnite(details)
-                                               : rules.CompareCards(LastThrowUnite(), details.records[0]);
-    if (!chosen || details.count == 0) {
+    // The throw is checked as the server checks it: the card table's choice of a beating set
+    // compares the sets' keys only and would let out a throw the server refuses.
+    UniteRecord combination;
+    if (app == nullptr || !MayThrow(ids, n, combination)) {
         return CCardConnection::kRequestFailed;
     }
     ThrowRecord record;
@@ -106,7 +108,7 @@ int CMrVtMainView::ThrowCards(const std::int32_t* ids, int count)
     record.nTableNO = app->GetTableId();
     record.nChairNO = OwnChair();
     record.nNextChair = PrevChair(OwnChair());
-    record.unite = details.records[0];
+    record.unite = combination;
     CCardConnection* connection = Connection();
     return connection != nullptr ? connection->SendThrow(record) : CCardConnection::kRequestFailed;
 }
@@ -115,13 +117,17 @@ int CMrVtMainView::SearchBeating(const std::int32_t* hand, int n, std::int32_t* 
                                  const UniteRecord& last, const UniteRecord& hint, UniteRecord& found)
 {
     CMrVtTable rules;
-    const int after = hint.nType != 0 ? hint.nKey : 0;
-    if (!rules.SearchGroup(hand, n, &last, after, found)) {
-        return 0;
+    // Each group the search finds is asked the rules' check of a throw, as the throw button and the
+    // server ask it; one the check refuses is stepped past.
+    for (int after = hint.nType != 0 ? hint.nKey : 0; rules.SearchGroup(hand, n, &last, after, found);
+         after = found.nKey) {
+        if (rules.CheckCombination(found, &last) == 0) {
+            const int count = std::min(CCardTable::BoundIds(found.nCardCount), capacity);
+            std::copy(found.nCardIDs, found.nCardIDs + count, out);
+            return count;
+        }
     }
-    const int count = std::min(CCardTable::BoundIds(found.nCardCount), capacity);
-    std::copy(found.nCardIDs, found.nCardIDs + count, out);
-    return count;
+    return 0;
 }
 
 void CMrVtMainView::OnHintButton()

@@ -945,15 +945,24 @@ int CMrVtTable::CheckThrow(const ThrowRecord& record)
         ZekLog("ValidateThrow false IsCardIdUnique false [%d]", chair);
         return 7;
     }
-    std::int32_t list[kIdListSize];
-    std::copy(std::begin(record.unite.nCardIDs), std::end(record.unite.nCardIDs), list);
-    UniteDetails details;
-    if (!GetUniteDetails(chair, list, kIdListSize, details, record.unite.nType)) {
+    const int cards = CheckCombination(record.unite, GetLastThrowChair() != -1 ? &GetLastThrow() : nullptr);
+    if (cards == 8) {
         ZekLog("ValidateThrow false GetUniteDetails false %s ", IdList(ids, count).c_str());
+    } else if (cards == 9) {
+        ZekLog("ValidateThrow false CompareCards false %s ", IdList(ids, count).c_str());
+    }
+    return cards;
+}
+
+int CMrVtTable::CheckCombination(const UniteRecord& combination, const UniteRecord* standing)
+{
+    std::int32_t list[kIdListSize];
+    std::copy(std::begin(combination.nCardIDs), std::end(combination.nCardIDs), list);
+    UniteDetails details;
+    if (!GetUniteDetails(-1, list, kIdListSize, details, combination.nType)) {
         return 8;
     }
-    if (GetLastThrowChair() != -1 && !CompareCards(GetLastThrow(), record.unite)) {
-        ZekLog("ValidateThrow false CompareCards false %s ", IdList(ids, count).c_str());
+    if (standing != nullptr && !CompareCards(*standing, combination)) {
         return 9;
     }
     return 0;

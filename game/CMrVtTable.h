@@ -123,8 +123,14 @@ public:
     // The game's grouping: with the pair bit, the ids form one record when they are all of one order.
     bool GetUniteDetails(int chair, const std::int32_t* ids, int n, UniteDetails& details, int mask) override;
     bool CompareCards(const UniteRecord& previous, const UniteRecord& next) override;
-    // 0 when the throw may be made, else the number (1-9) of the first check that fails, logged.
+    // 0 when the throw may be made, else the number (1-9) of the first check that fails, logged: the
+    // table's state (1-7), then CheckCombination on the record's combination (8, 9).
     int CheckThrow(const ThrowRecord& record);
+    // What a throw's cards must be, the one check that the table server's CheckThrow, the table
+    // view's throw button, its throw and its hint all ask: 0 when the combination may be thrown on
+    // the standing throw (null: a free lead), 8 when its ids are no group of its type, 9 when it does
+    // not follow the standing throw. Not logged. A new rule of what may be thrown goes here.
+    int CheckCombination(const UniteRecord& combination, const UniteRecord* standing);
     bool ValidateThrow(const ThrowRecord& record) override { return CheckThrow(record) == 0; }
     int ApplyThrow(ThrowRecord& record) override;
     // The turn step after a throw: 1 when the game ended.
