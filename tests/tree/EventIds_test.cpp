@@ -43,13 +43,7 @@ TEST(EventIds, NoSwitchOfTheTreeCasesOnARawEventId)
 {
     const std::vector<treecheck::SourceFile> files = treecheck::ReadTreeSources();
     ASSERT_GT(files.size(), 100u) << "the tree's sources were not found below " << MRVT_SOURCE_DIR;
-    std::string faults;
-    for (const treecheck::SourceFile& file : files) {
-        for (const std::string& fault : RawEventIdFaults(file.path, file.lines)) {
-            faults += fault + "\n";
-        }
-    }
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(treecheck::FaultsInEveryFile(files, RawEventIdFaults), "");
 }
 
 } // namespace

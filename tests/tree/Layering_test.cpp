@@ -57,13 +57,7 @@ TEST(Layering, EveryFileOfTheTreeKeepsTheIncludeRules)
 {
     const std::vector<treecheck::SourceFile> files = treecheck::ReadTreeSources();
     ASSERT_GT(files.size(), 100u) << "the tree's sources were not found below " << MRVT_SOURCE_DIR;
-    std::string faults;
-    for (const treecheck::SourceFile& file : files) {
-        for (const std::string& fault : IncludeFaults(file.path, file.lines)) {
-            faults += fault + "\n";
-        }
-    }
-    EXPECT_EQ(faults, "");
+    EXPECT_EQ(treecheck::FaultsInEveryFile(files, IncludeFaults), "");
 }
 
 } // namespace

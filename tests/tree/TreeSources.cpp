@@ -47,6 +47,17 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+std::string FaultsInEveryFile(const std::vector<SourceFile>& files, const FileRule& rule)
+{
+    std::string faults;
+    for (const SourceFile& file : files) {
+        for (const std::string& fault : rule(file.path, file.lines)) {
+            faults += fault + "\n";
+        }
+    }
+    return faults;
+}
+
 std::vector<SourceFile> ReadTreeSources()
 {
     const fs::path root(MRVT_SOURCE_DIR);

@@ -3,6 +3,7 @@
 // out. Test thread.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,11 @@ std::vector<SourceFile> ReadTreeSources();
 
 // The lines of text, split at '\n' (a '\r' before it is dropped).
 std::vector<std::string> SplitLines(const std::string& text);
+
+// A rule over one file: its faults, one "path:line: why" each.
+using FileRule =
+    std::function<std::vector<std::string>(const std::string& path, const std::vector<std::string>& lines)>;
+// What the rule finds in the files, one fault a line; empty when it finds nothing.
+std::string FaultsInEveryFile(const std::vector<SourceFile>& files, const FileRule& rule);
 
 } // namespace treecheck
