@@ -9,7 +9,7 @@
 #
 # Each round the server hosts is written as a replay file into the client's "replays/" folder beside
 # its program, where the replay panel's folder button finds it (not in a match: a match client plays
-# only match replays).
+# only match replays). Outside a match the room is a silver room with the safe box's transfers.
 #
 # With --match first, the server runs a match of four tables of robots that starts 20 seconds
 # after the sign-up, and the client starts in match mode from a private copy of its program folder
@@ -122,6 +122,10 @@ if [ "$match" = 1 ]; then
 else
   mkdir -p "$bin/replays"
   server_args+=(--replays "$bin/replays")
+  # A silver room whose players may move silver between the safe box and the table (flag word 12
+  # bit 0x4, word 13 bit 0x1000000), at a table whose rounds move silver.
+  server_args+=(--silver)
+  stub_args+=(--flags12 4 --flags13 16777216)
 fi
 
 # The server's log holds the deal's seed: the user's only, also when an older run left it open.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 
 #include "cardgame/CardRelayCode.h"
@@ -48,6 +49,14 @@ TableServerSettings Settings(int robotDelayMs, int humans, std::uint32_t seed = 
     s.table.humansToStart = humans;
     s.table.seed = seed;
     return s;
+}
+
+// A silver transfer as the client fills it.
+Bytes SilverTransfer(std::int32_t userId, int chair, std::int32_t amount)
+{
+    Bytes body = Ints({userId, 7, RawTableClient::kRoom, RawTableClient::kTable, chair, amount});
+    body.resize(112, 0);
+    return body;
 }
 
 // --- The session --------------------------------------------------------------------------------
@@ -122,8 +131,8 @@ TEST(TableServerSession, EnterReadyChatKeepaliveAndLeave)
     EXPECT_EQ(readyFirst, 1);
 
     // A request the server does not serve is answered as such.
-    const std::int32_t safeBox = a.Send(200040, Bytes(76, 0));
-    ASSERT_TRUE(a.WaitReply(safeBox, &m));
+    const std::int32_t changeTable = a.Send(201300, rawbodies::SeatHead(kUser, kChair));
+    ASSERT_TRUE(a.WaitReply(changeTable, &m));
     EXPECT_EQ(m.header.id, 10000);
 
     // Leaving: done, the connection ends, the seat is a robot's again for the other.
@@ -410,6 +419,26 @@ std::vector<Bytes> Mutations(const Bytes& body)
     return out;
 }
 
+// Each body cut short at every length and with bits flipped, sent by a seated client, which is
+// seated again whenever the server ended it; the number of cases sent.
+std::size_t SweepSeated(TableServerHarness& server, std::span<const SweptBody> bodies)
+{
+    std::unique_ptr<RawTableClient> client;
+    std::size_t cases = 0;
+    for (const SweptBody& b : bodies) {
+        for (const Bytes& body : Mutations(b.body)) {
+            if (client == nullptr || !client->Sync()) {
+                client = std::make_unique<RawTableClient>(server.Port());
+                EXPECT_EQ(client->Enter(kUser, kChair), 210200) << b.what << " case " << cases << "\n" << server.Dump();
+            }
+            client->DropKept();
+            EXPECT_NE(client->Send(b.id, body, cases % 2 == 0), 0) << b.what;
+            ++cases;
+        }
+    }
+    return cases;
+}
+
 TEST(TableServerInput, TruncatedAndBitFlippedBodiesAreAnsweredOrEndTheConnection)
 {
     TableServerHarness server(Settings(0, 2));
@@ -427,19 +456,7 @@ TEST(TableServerInput, TruncatedAndBitFlippedBodiesAreAnsweredOrEndTheConnection
         {"deal-done", GM_DEAL_SHOWN, rawbodies::GameCode(kUser, kChair)},
         {"leave", 201125, rawbodies::Leave(kUser, kChair)},
     };
-    std::unique_ptr<RawTableClient> client;
-    std::size_t cases = 0;
-    for (const SweptBody& b : bodies) {
-        for (const Bytes& body : Mutations(b.body)) {
-            if (client == nullptr || !client->Sync()) {
-                client = std::make_unique<RawTableClient>(server.Port());
-                ASSERT_EQ(client->Enter(kUser, kChair), 210200) << b.what << " case " << cases << "\n" << server.Dump();
-            }
-            client->DropKept();
-            ASSERT_NE(client->Send(b.id, body, cases % 2 == 0), 0) << b.what;
-            ++cases;
-        }
-    }
+    std::size_t cases = SweepSeated(server, bodies);
     // Enter records, before entering: each connection is refused or seated, then closed.
     for (const Bytes& body : Mutations(rawbodies::EnterRecord(1002, 3))) {
         RawTableClient c(server.Port());
@@ -450,6 +467,19 @@ TEST(TableServerInput, TruncatedAndBitFlippedBodiesAreAnsweredOrEndTheConnection
         EXPECT_TRUE(c.WaitReply(serial, &reply) || c.WaitClosed()) << "enter case " << cases;
         ++cases;
     }
+    EXPECT_GT(server.Count("malformed link="), 0u);
+    RawTableClient other(server.Port());
+    EXPECT_EQ(other.Enter(1003, 4), 210200) << "the table goes on after " << cases << " cases\n" << server.Dump();
+}
+
+TEST(TableServerInput, TruncatedAndBitFlippedQuitAndSilverBodiesAreAnsweredOrEndTheConnection)
+{
+    TableServerHarness server(Settings(0, 2));
+    const SweptBody bodies[] = {
+        {"quit request", 201212, rawbodies::QuitRequest(kUser, kChair, "why")},
+        {"silver to the box", 200042, SilverTransfer(kUser, kChair, 100)},
+    };
+    const std::size_t cases = SweepSeated(server, bodies);
     EXPECT_GT(server.Count("malformed link="), 0u);
     RawTableClient other(server.Port());
     EXPECT_EQ(other.Enter(1003, 4), 210200) << "the table goes on after " << cases << " cases\n" << server.Dump();

@@ -19,6 +19,10 @@ constexpr std::size_t kQuitReasonOffset = 20;
 constexpr std::size_t kQuitReasonBytes = 64;
 constexpr std::size_t kQuitAnswerBytes = 40;
 constexpr std::size_t kGameEndedBytes = 28;
+constexpr std::size_t kSafeBoxRequestBytes = 76;
+constexpr std::size_t kSilverTransferBytes = 112;
+constexpr std::size_t kSafeBoxBytes = 32;
+constexpr std::size_t kSilverNoticeBytes = 24;
 
 bool Refuse(std::string* why, const char* reason)
 {
@@ -179,6 +183,47 @@ Body GameEndedBody(const SeatHead& leaving, bool forced, std::int32_t scoreChang
     PutInt(body, 16, leaving.table);
     PutInt(body, 20, scoreChange);
     PutInt(body, 24, silverChange);
+    return body;
+}
+
+bool ReadSafeBoxRequest(std::span<const std::uint8_t> body, std::int32_t& userId, std::string* why)
+{
+    if (body.size() < kSafeBoxRequestBytes) {
+        return Refuse(why, "a body shorter than its record");
+    }
+    userId = IntAt(body, 0);
+    return true;
+}
+
+bool ReadSilverTransfer(std::span<const std::uint8_t> body, SeatHead& head, std::int32_t& amount, std::string* why)
+{
+    if (body.size() < kSilverTransferBytes) {
+        return Refuse(why, "a body shorter than its record");
+    }
+    head = {IntAt(body, 0), IntAt(body, 8), IntAt(body, 12), IntAt(body, 16)};
+    if (head.chair < 0 || head.chair >= kChairs) {
+        return Refuse(why, "a chair out of range");
+    }
+    amount = IntAt(body, 20);
+    return true;
+}
+
+Body SafeBoxBody(std::int32_t userId, std::int32_t balance)
+{
+    Body body(kSafeBoxBytes, 0);
+    PutInt(body, 0, userId);
+    PutInt(body, 4, balance);
+    return body;
+}
+
+Body SilverNoticeBody(const SeatHead& seat, std::int32_t kind, std::int32_t amount, std::int32_t silverNow)
+{
+    Body body(kSilverNoticeBytes, 0);
+    PutInt(body, 0, seat.userId);
+    PutInt(body, 4, seat.chair);
+    PutInt(body, 8, kind);
+    PutInt(body, 12, amount);
+    PutInt(body, 16, silverNow);
     return body;
 }
 

@@ -2,7 +2,7 @@
 // the seat head that opens most requests, the 16-byte bodies of the game's own requests (their four
 // ints in the order fixed per code), the version reply, the ready, join, leave and offline
 // notifications, the chat line as the table gets it, the forced quit's request, answers and end,
-// and the card holder list. Readers check the length and every chair
+// the safe box's requests and notices, and the card holder list. Readers check the length and every chair
 // and user before anything is used, and say why they refused a body. Free functions; any thread.
 #pragma once
 
@@ -58,6 +58,17 @@ Body QuitAnswerBody(const SeatHead& answering, std::int32_t askingUserId, bool a
 // The table's game ended because a player left it (211000): {+0 user, +4 chair, +8 1 when it was a
 // forced quit, +12 room, +16 table, +20 its score change, +24 its silver change}.
 Body GameEndedBody(const SeatHead& leaving, bool forced, std::int32_t scoreChange, std::int32_t silverChange);
+
+// The safe box's balance query (200040) and password check (200043): +0 the user, 76 bytes.
+bool ReadSafeBoxRequest(std::span<const std::uint8_t> body, std::int32_t& userId, std::string* why);
+// A silver transfer (200041 from the safe box to the table, 200042 back): +0 user, +8 room, +12
+// table, +16 seat as a seat head holds them, +20 the amount; 112 bytes.
+bool ReadSilverTransfer(std::span<const std::uint8_t> body, SeatHead& head, std::int32_t& amount, std::string* why);
+// The safe box's balance record (32 bytes): +0 the user, +4 the balance.
+Body SafeBoxBody(std::int32_t userId, std::int32_t balance);
+// The silver notice (211600): {+0 user, +4 seat, +8 kind (1 taken from the safe box, 2 stored in
+// it), +12 amount, +16 the silver at the table now, +20 the base silver (0: unchanged)}.
+Body SilverNoticeBody(const SeatHead& seat, std::int32_t kind, std::int32_t amount, std::int32_t silverNow);
 
 // One int, as the mode (19840352), a chair payload and the emperor's choice carry it.
 Body IntBody(std::int32_t value);

@@ -25,6 +25,11 @@ constexpr std::int32_t kRelayId = 229500;
 constexpr std::int32_t kQuitAskId = 201212;
 constexpr std::int32_t kQuitAnswerId = 201213;
 constexpr std::int32_t kGameEndedId = 211000;
+constexpr std::int32_t kSilverNoticeId = 211600;
+constexpr std::int32_t kSilverTaken = 1;  // from the safe box to the table
+constexpr std::int32_t kSilverStored = 2; // from the table into the safe box
+// A player's flag that it plays for silver, which every player of a silver table has.
+constexpr DWORD kPlaysForSilver = 0x4;
 constexpr platform::Millis kNever = LLONG_MAX;
 // The client waits this long after the mode before its clock starts (longer for 明独).
 constexpr platform::Millis kPlayStartMs = 500;
@@ -43,12 +48,15 @@ TableGame::TableGame(const TableSettings& settings, TableOutput& output, ServerL
     startSettings_.playerBoutLimit = INT_MAX;
     startSettings_.tableBoutLimit = INT_MAX;
     startSettings_.minReadyPlayers = kChairs;
+    startSettings_.baseSilverValue = settings_.silverTable ? 1 : 0;
     const platform::Millis now = platform::NowMs();
     for (int c = 0; c < kChairs; ++c) {
         CTablePlayer& p = players_[static_cast<std::size_t>(c)];
         p.userId = kRobotUserBase + c;
         p.seat = c;
         p.connected = true;
+        p.silver = kRobotSilver;
+        p.flagsA = settings_.silverTable ? kPlaysForSilver : 0;
         rules_.AddPlayer(&p);
         TableSeat& seat = SeatAt(c);
         seat.player = RobotPlayerRecord(c);
@@ -71,6 +79,8 @@ GameWiveRavudu TableGame::RobotPlayerRecord(int chair) const
     p.table = settings_.tableNumber;
     p.seat = chair;
     p.character = chair;
+    p.score = players_[static_cast<std::size_t>(chair)].score;
+    p.silver = players_[static_cast<std::size_t>(chair)].silver;
     const std::string name = TableRobotName(chair);
     std::strncpy(p.name, name.c_str(), sizeof p.name - 1);
     return p;
@@ -139,6 +149,12 @@ TableGame::EnterResult TableGame::Enter(int chair, const GameWiveRavudu& player)
     seat.player = player;
     seat.player.table = settings_.tableNumber;
     seat.player.seat = chair;
+    // A human back in its seat finds its score and silver in the rules still.
+    if (!back) {
+        SeatHumanInRules(chair);
+    }
+    seat.player.score = players_[static_cast<std::size_t>(chair)].score;
+    seat.player.silver = players_[static_cast<std::size_t>(chair)].silver;
     rules_.SetSeatBits(chair, CGameTable::kSeatAway, false);
     backMidRound_ = -1;
     if (RoundRunning()) {
@@ -196,6 +212,7 @@ void TableGame::Leave(int chair)
     }
     TableSeat& seat = SeatAt(chair);
     const std::int32_t userId = seat.player.userId;
+    SeatRobotInRules(chair);
     seat.kind = SeatKind::kRobot;
     seat.player = RobotPlayerRecord(chair);
     rules_.SetSeatBits(chair, CGameTable::kSeatAway, false);
@@ -232,6 +249,88 @@ void TableGame::AfterSeatChange(int chair)
     if (phase_ == Phase::kChoice && decider_ == chair) {
         deciderDue_ = platform::NowMs() + settings_.robotDelayMs;
     }
+}
+
+TableGame::Account& TableGame::AccountOf(std::int32_t userId, std::int32_t silver)
+{
+    const auto [it, made] = accounts_.try_emplace(userId);
+    if (made) {
+        it->second.silver = std::max(silver, 0);
+    }
+    return it->second;
+}
+
+void TableGame::SeatHumanInRules(int chair)
+{
+    CTablePlayer& p = players_[static_cast<std::size_t>(chair)];
+    const GameWiveRavudu& player = Seat(chair).player;
+    robots_[static_cast<std::size_t>(chair)] = p;
+    p.score = player.score;
+    p.silver = AccountOf(player.userId, player.silver).silver;
+}
+
+void TableGame::SeatRobotInRules(int chair)
+{
+    CTablePlayer& p = players_[static_cast<std::size_t>(chair)];
+    AccountOf(Seat(chair).player.userId, p.silver).silver = p.silver;
+    const CTablePlayer& robot = robots_[static_cast<std::size_t>(chair)];
+    p.score = robot.score;
+    p.silver = robot.silver;
+}
+
+void TableGame::SyncPlayers()
+{
+    for (int c = 0; c < kChairs; ++c) {
+        const CTablePlayer& p = players_[static_cast<std::size_t>(c)];
+        TableSeat& seat = SeatAt(c);
+        seat.player.score = p.score;
+        seat.player.silver = p.silver;
+        if (seat.kind != SeatKind::kRobot) {
+            AccountOf(seat.player.userId, p.silver).silver = p.silver;
+        }
+    }
+}
+
+// --- Safe box --------------------------------------------------------------------------------
+
+std::int32_t TableGame::SafeBoxBalance(std::int32_t userId)
+{
+    return AccountOf(userId, 0).box;
+}
+
+std::int32_t TableGame::MoveSilver(int chair, std::int32_t amount, bool toBox)
+{
+    if (!IsChair(chair) || !IsHuman(chair) || amount <= 0) {
+        log_.Line("refused chair=%d silver transfer of %d", chair, amount);
+        return kResultRefused;
+    }
+    if (RoundRunning()) {
+        return kRoundRunningNoTransfer;
+    }
+    if (Seat(chair).ready) {
+        return kSeatReadyNoTransfer;
+    }
+    CTablePlayer& p = players_[static_cast<std::size_t>(chair)];
+    TableSeat& seat = SeatAt(chair);
+    Account& account = AccountOf(seat.player.userId, p.silver);
+    const std::int64_t from = toBox ? p.silver : account.box;
+    const std::int64_t to = toBox ? account.box : p.silver;
+    if (amount > from) {
+        return kNotEnoughSilver;
+    }
+    if (to + amount > INT32_MAX) {
+        log_.Line("refused chair=%d silver transfer of %d: more than the other side holds", chair, amount);
+        return kResultRefused;
+    }
+    p.silver = static_cast<std::int32_t>(toBox ? from - amount : to + amount);
+    account.box = static_cast<std::int32_t>(toBox ? to + amount : from - amount);
+    account.silver = p.silver;
+    seat.player.silver = p.silver;
+    log_.Line("silver chair=%d %s %d: %d at the table, %d in the safe box", chair, toBox ? "stored" : "taken", amount,
+              p.silver, account.box);
+    Send(HumanMask(), kSilverNoticeId,
+         SilverNoticeBody(HeadOf(chair), toBox ? kSilverStored : kSilverTaken, amount, p.silver));
+    return kResultDone;
 }
 
 // --- Requests --------------------------------------------------------------------------------
@@ -419,6 +518,7 @@ void TableGame::TakeQuitAnswer(int chair, bool agreed)
 void TableGame::ForcedQuit(int chair)
 {
     const OneSeatResult cost = rules_.SettleOneSeat(chair, false, {});
+    SyncPlayers();
     log_.Line("forced quit chair=%d user=%d score=%d silver=%d: the round ends", chair, Seat(chair).player.userId,
               cost.scoreChange, cost.silverChange);
     Send(HumanMask(), kGameEndedId, GameEndedBody(HeadOf(chair), true, cost.scoreChange, cost.silverChange));
@@ -427,6 +527,7 @@ void TableGame::ForcedQuit(int chair)
     for (int c = 0; c < kChairs; ++c) {
         TableSeat& seat = SeatAt(c);
         if (seat.kind != SeatKind::kRobot) {
+            SeatRobotInRules(c);
             seat.kind = SeatKind::kRobot;
             seat.player = RobotPlayerRecord(c);
             rules_.SetSeatBits(c, CGameTable::kSeatAway, false);
@@ -784,6 +885,7 @@ void TableGame::EndRound()
     for (int c = 0; c < kChairs; ++c) {
         lastPoints_[static_cast<std::size_t>(c)] = r.result.points[c];
     }
+    SyncPlayers();
     const platform::Millis now = platform::NowMs();
     for (int c = 0; c < kChairs; ++c) {
         TableSeat& seat = SeatAt(c);

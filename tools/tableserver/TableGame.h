@@ -21,12 +21,19 @@
 // penalty, the round ends for everyone at the table (211000 with the leaver and its cost), and the
 // humans' seats go back to the robots, as their clients leave the table on that notice.
 //
+// Each user has an account for the server's life: the silver it has at the table and its safe box.
+// A human brings its account's silver to its seat (the lobby's at its first entry) and takes it
+// back when it leaves; before a round it may move silver between the seat and the safe box, which
+// the table's humans are told (211600). At a silver table the rounds move silver too: every player
+// plays for silver, the base silver following the lowest silver at the table.
+//
 // Robot moves come after the robot delay. The table tells the humans through TableOutput; it never
 // sees a connection. Server thread.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <vector>
@@ -63,6 +70,7 @@ struct TableSettings {
     int humansToStart = 1; // a round begins only while this many humans are seated
     // The room's title of each level (GBK), which a round's result gives each seat; none: no titles.
     std::vector<LevelTitleEntry> levelTitles;
+    bool silverTable = false;
 };
 
 enum class SeatKind {
@@ -96,6 +104,13 @@ public:
     static constexpr platform::Millis kTurnGraceMs = 3000;
     // A human's answer to a request to quit is due within its box's countdown and a grace.
     static constexpr platform::Millis kQuitAnswerWaitMs = 30000 + 3000;
+    // What a new user's safe box holds, and each robot's silver.
+    static constexpr std::int32_t kSafeBoxStart = 100000;
+    static constexpr std::int32_t kRobotSilver = 10000;
+    // The results of a silver transfer the rules refuse (the client has texts for them).
+    static constexpr std::int32_t kNotEnoughSilver = 60005;
+    static constexpr std::int32_t kSeatReadyNoTransfer = 229600;
+    static constexpr std::int32_t kRoundRunningNoTransfer = 229601;
 
     TableGame(const TableSettings& settings, TableOutput& output, ServerLog& log);
     TableGame(const TableGame&) = delete;
@@ -141,6 +156,13 @@ public:
     void AnswerQuit(int chair, std::int32_t askingUserId, bool agreed);
     // The chair whose request waits for its answers, or -1.
     int QuitAsker() const { return quit_.chair; }
+
+    // --- Safe box ---
+    // The user's safe-box balance (an account is made on first use).
+    std::int32_t SafeBoxBalance(std::int32_t userId);
+    // Moves amount of the chair's silver at the table into its safe box (toBox) or out of it to the
+    // table: the reply's result, 10 when done, after which the humans get the silver notice.
+    std::int32_t MoveSilver(int chair, std::int32_t amount, bool toBox);
     // --- Time ---
     // Does what is due by the platform clock (robot moves, deadlines, the next round).
     void Tick();
@@ -169,7 +191,20 @@ private:
     bool IsChair(int chair) const { return chair >= 0 && chair < kChairs; }
     bool IsHuman(int chair) const { return seats_[static_cast<std::size_t>(chair)].kind == SeatKind::kHuman; }
     TableSeat& SeatAt(int chair) { return seats_[static_cast<std::size_t>(chair)]; }
+    struct Account {
+        std::int32_t silver = 0; // at the table
+        std::int32_t box = kSafeBoxStart;
+    };
+
     GameWiveRavudu RobotPlayerRecord(int chair) const;
+    // The user's account; a new one starts with the silver given.
+    Account& AccountOf(std::int32_t userId, std::int32_t silver);
+    // The rules' player of the chair takes the human's score and silver, or gives them back to its
+    // account and plays for the robot again.
+    void SeatHumanInRules(int chair);
+    void SeatRobotInRules(int chair);
+    // The seats' records and the humans' accounts take the scores and silver the rules hold.
+    void SyncPlayers();
     SeatHead HeadOf(int chair) const;
     void Send(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body);
     // The game-data relay of a message in the chair's name.
@@ -207,6 +242,8 @@ private:
     ServerLog& log_;
     ServerRules rules_;
     std::array<CTablePlayer, kChairs> players_{};
+    std::array<CTablePlayer, kChairs> robots_{}; // a robot's score and silver while a human plays its chair
+    std::map<std::int32_t, Account> accounts_;
     std::array<TableSeat, kChairs> seats_{};
     TableStartSettings startSettings_;
     Phase phase_ = Phase::kWaiting;

@@ -14,6 +14,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "tools/tableserver/SessionBodies.h"
+#include "tools/tableserver/StandInPlayers.h"
 
 namespace {
 
@@ -33,6 +34,13 @@ constexpr std::int32_t kRelayRequest = 229510;
 constexpr std::int32_t kChatNotify = 211200;
 constexpr std::int32_t kQuitRequest = 201212;
 constexpr std::int32_t kQuitAnswer = 201213;
+constexpr std::int32_t kSafeBoxRequest = 200040;
+constexpr std::int32_t kSilverToTable = 200041;
+constexpr std::int32_t kSilverToBox = 200042;
+constexpr std::int32_t kPasswordCheck = 200043;
+// The safe box's answers: no protection password is set; no silver moves in this room.
+constexpr std::int32_t kNoPassword = 60000;
+constexpr std::int32_t kNoSilverHere = 60042;
 
 constexpr std::int32_t kUnsupported = 10000;
 constexpr std::int32_t kGameRunning = 210030;
@@ -468,6 +476,12 @@ void TableServer::HandleEntered(Peer& peer, LinkRequest& request)
     case kQuitAnswer:
         HandleQuit(peer, request);
         return;
+    case kSafeBoxRequest:
+    case kPasswordCheck:
+    case kSilverToTable:
+    case kSilverToBox:
+        HandleSafeBox(peer, request);
+        return;
     case GM_RESULT_SHOWN:
     case GM_DEAL_SHOWN:
     case GM_HAND_CHECK:
@@ -505,6 +519,7 @@ void TableServer::HandleEnter(Peer& peer, const LinkRequest& request)
         Terminate(player.secondName);
     } else {
         player.userId = enter.userId;
+        player.silver = kStandInPlayerSilver;
         const std::string name = platform::Utf8ToGbk("玩家") + std::to_string(enter.userId);
         std::strncpy(player.name, name.c_str(), sizeof player.name - 1);
     }
@@ -680,6 +695,36 @@ void TableServer::HandleQuit(Peer& peer, const LinkRequest& request)
     }
     game_.AnswerQuit(peer.chair, asking, agreed);
     Reply(peer, request, TableGame::kResultDone);
+}
+
+void TableServer::HandleSafeBox(Peer& peer, const LinkRequest& request)
+{
+    std::string why;
+    if (request.id == kSafeBoxRequest || request.id == kPasswordCheck) {
+        std::int32_t user = 0;
+        if (!ReadSafeBoxRequest(request.body, user, &why) || user != peer.userId) {
+            Refuse(peer, request, why.empty() ? "a safe-box request for another user" : why);
+            return;
+        }
+        if (request.id == kPasswordCheck) {
+            Reply(peer, request, kNoPassword);
+            return;
+        }
+        Reply(peer, request, TableGame::kResultDone, SafeBoxBody(user, game_.SafeBoxBalance(user)));
+        return;
+    }
+    SeatHead head;
+    std::int32_t amount = 0;
+    if (!ReadSilverTransfer(request.body, head, amount, &why)) {
+        Refuse(peer, request, why);
+        return;
+    }
+    if (!HeadMatches(head, peer.userId, settings_.table.roomId, settings_.table.tableNumber, peer.chair)) {
+        Refuse(peer, request, "a silver transfer naming another seat");
+        return;
+    }
+    // A match's silver is the match's own.
+    Reply(peer, request, match_ ? kNoSilverHere : game_.MoveSilver(peer.chair, amount, request.id == kSilverToBox));
 }
 
 void TableServer::HandleGameCode(Peer& peer, const LinkRequest& request)

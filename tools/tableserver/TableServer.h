@@ -1,21 +1,21 @@
 // TableServer: the table server's connections and its session: it listens (on loopback unless told
 // otherwise), greets and reads each client through its ClientLink, answers the session's requests
 // (the version, the enter request with the table's records, ready, the keepalive report, chat lines
-// to the table, leave, a forced quit's request and the answers to it), reads the card and game
-// requests and hands them to the table, and sends what the table tells its humans. Every body is
-// read as the client reads the server's: a body that is short, names a chair or an id out of range,
-// or speaks for another user or table ends that client's connection with a log line, and the table
-// plays its seat; a request the rules refuse is answered with a refusal. A client that does not
-// greet in time, does not enter soon after its greeting or stops reading its messages is ended too.
-// A client that sends faster than its request budget is slowed down, not ended: the server stops
-// reading from it until the budget is back, and its requests wait meanwhile (at most one read's
-// worth; the socket holds the rest). Connections that have not entered yet cannot hold the places:
-// each address keeps at most a few of them, and when the server is full a new connection takes the
-// place of the oldest one that has not greeted, else of the oldest one that has greeted but sent no
-// request yet. A player at the table keeps its place, and so does a connection whose request has
-// deciphered with the key (the greeting needs none): a new connection is refused rather than end
-// one of those. Given a replay folder, it hands every notification to a TableReplayWriter, which
-// writes each round there as a replay file.
+// to the table, leave, a forced quit's request and the answers to it, the safe box), reads the card
+// and game requests and hands them to the table, and sends what the table tells its humans. Every
+// body is read as the client reads the server's: a body that is short, names a chair or an id out
+// of range, or speaks for another user or table ends that client's connection with a log line, and
+// the table plays its seat; a request the rules refuse is answered with a refusal. A client that
+// does not greet in time, does not enter soon after its greeting or stops reading its messages is
+// ended too. A client that sends faster than its request budget is slowed down, not ended: the
+// server stops reading from it until the budget is back, and its requests wait meanwhile (at most
+// one read's worth; the socket holds the rest). Connections that have not entered yet cannot hold
+// the places: each address keeps at most a few of them, and when the server is full a new
+// connection takes the place of the oldest one that has not greeted, else of the oldest one that
+// has greeted but sent no request yet. A player at the table keeps its place, and so does a
+// connection whose request has deciphered with the key (the greeting needs none): a new connection
+// is refused rather than end one of those. Given a replay folder, it hands every notification to a
+// TableReplayWriter, which writes each round there as a replay file.
 //
 // Everything runs on the thread that calls Run; Stop may be called from any thread and from a
 // signal handler.
@@ -137,6 +137,9 @@ private:
     void HandleGameCode(Peer& peer, const LinkRequest& request);
     // A forced quit's request (201212) or another's answer to one (201213).
     void HandleQuit(Peer& peer, const LinkRequest& request);
+    // The safe box: its balance (200040), the protection password (200043: none is set) and the
+    // silver moved to the table (200041) or into it (200042).
+    void HandleSafeBox(Peer& peer, const LinkRequest& request);
     // Match mode: the match enter request seats the client at the human's chair; the match's other
     // requests go to the match.
     void HandleMatchEnter(Peer& peer, const LinkRequest& request);

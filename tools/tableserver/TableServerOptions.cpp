@@ -8,7 +8,7 @@
 
 const char kTableServerUsage[] =
     "usage: tableserver [--port N] [--key-file F] [--robot-delay MS] [--seed S] [--rounds K]\n"
-    "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N]\n"
+    "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N] [--silver]\n"
     "                   [--match TABLES] [--match-start S] [--match-rounds R] [--match-fee F]\n"
     "                   [--replays FOLDER] [--keep-replays N] [--log FILE] [--log-bytes N]\n"
     "                   [--level-titles A|B|...]\n"
@@ -21,6 +21,8 @@ const char kTableServerUsage[] =
     "  --bind ADDRESS   the IPv4 address to listen on (default 127.0.0.1, this machine only)\n"
     "  --room ID        the room id the clients enter with (default 1)\n"
     "  --table N        the table number the clients enter with (default 0)\n"
+    "  --silver         a silver table: the rounds move silver, the base silver following the\n"
+    "                   lowest silver at the table (the client's room must be a silver room)\n"
     "  --match TABLES   match mode: one client signs up for a match of TABLES tables of robots,\n"
     "                   plays its rounds at this table and goes out with the lower half by score\n"
     "  --match-start S  the match starts S seconds after the sign-up (default 20)\n"
@@ -81,6 +83,10 @@ bool ParseTableServerOptions(int argc, const char* const* argv, TableServerOptio
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             out->help = true;
+            continue;
+        }
+        if (arg == "--silver") {
+            s.table.silverTable = true;
             continue;
         }
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;

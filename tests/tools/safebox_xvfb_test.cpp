@@ -1,0 +1,54 @@
+// The safe box in the real window: tools/run.sh starts the built client on a private X server in a
+// silver room against the table server, and the player opens the chat toolbar's lock by a click: its
+// amounts can be chosen, and 1000 两 stores the silver above it in the safe box; 保 险 箱 opens the box,
+// whose balance the server gives. With MRVT_SCREENSHOT_DIR set the screen is written there at each
+// step.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "tests/tools/RunScriptXvfb.h"
+
+namespace {
+
+// Where the parts stand in a 1280 x 1024 screen that the window fills: the lock of the chat
+// toolbar, and the rows of the menu it opens above itself.
+constexpr RunScriptXvfb::Point kLock{1157, 974};
+constexpr RunScriptXvfb::Point kThousand{1162, 862};
+constexpr RunScriptXvfb::Point kSafeBox{1135, 942};
+// The OK of the message that tells what was moved.
+constexpr RunScriptXvfb::Point kMessageOk{640, 562};
+
+class SafeBoxXvfb : public RunScriptXvfb {
+protected:
+    SafeBoxXvfb() : RunScriptXvfb({1280, 1024}, "") {}
+};
+
+TEST_F(SafeBoxXvfb, TheLocksAmountsMoveSilverAndItsSafeBoxOpens)
+{
+    StartGame();
+    ASSERT_TRUE(WaitFor([&] { return Logged("entered link=1 user=1001 chair=0"); }, 120)) << RunOutput();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    Click(kLock);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("safebox-menu");
+    Click(kThousand);
+    ASSERT_TRUE(WaitFor([&] { return Logged("silver chair=0 stored 9000: 1000 at the table"); }, 30))
+        << "1000 两 stores the rest of the silver in the safe box\n"
+        << ServerLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("safebox-stored");
+    Click(kMessageOk);
+
+    Click(kLock);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Click(kSafeBox);
+    ASSERT_TRUE(WaitFor([&] { return Logged("recv link=1 chair=0 id=200040"); }, 30)) << ServerLog();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("safebox-open");
+    EXPECT_TRUE(Logged(" result=10 len=32")) << "the balance record came back\n" << ServerLog();
+}
+
+} // namespace
