@@ -570,6 +570,11 @@ void SubSystem::Start()
     if (app == nullptr || FindObject(kChatBoxName) == nullptr) {
         return;
     }
+    // Without a lobby (a replay opened by itself) there is no room to welcome to: the line would
+    // name none.
+    if (app->IsStandalone() != 0) {
+        return;
+    }
     char line[512];
     if (app->IsFlag13Bit3() != 0 && app->IsLookOn() == 0) {
         std::snprintf(line, sizeof line, kWelcomeRandom, kWelcomeColour, app->GetZoneName().c_str(),

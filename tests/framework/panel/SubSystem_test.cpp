@@ -149,6 +149,17 @@ TEST_F(SubSystemTest, WithoutAChatBoxStartWritesNoWelcome)
     EXPECT_EQ(scene.root->noticeDownloads, 0);
 }
 
+TEST_F(SubSystemTest, WithoutALobbyStartWritesNoWelcomeToARoomItDoesNotKnow)
+{
+    TestPanel* panel = MakePanel();
+    scene.app.SetReplayMode(1);
+    panel->Start();
+    for (const std::string& line : scene.ChatLines()) {
+        // 您的位置
+        EXPECT_EQ(line.find("\xC4\xFA\xB5\xC4\xCE\xBB\xD6\xC3"), std::string::npos) << line;
+    }
+}
+
 TEST_F(SubSystemTest, AScreenshotIsNamedByTheTimeWithoutLeadingZerosAndAnnouncedWithTheFolder)
 {
     TestPanel* panel = MakePanel();
