@@ -234,6 +234,15 @@ TEST_F(RunScript, TheBuiltClientOpensItsWindowAndEntersTheTable)
     const std::string log = ReadTestFile(serverLog());
     EXPECT_NE(log.find("recv link=1 chair=-1 id=201001"), std::string::npos) << "the version check\n" << log;
     EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+    // The player has one name at the live table and in the server's records (its replays, the
+    // others' boards), whichever stand-in gave it.
+    std::smatch lobbyName;
+    const std::string output = Output();
+    ASSERT_TRUE(std::regex_search(output, lobbyName, std::regex("\nstartup-player user=1001 name=([^\n]+)\n")))
+        << output;
+    EXPECT_NE(log.find("player link=1 user=1001 name=" + lobbyName[1].str() + "\n"), std::string::npos)
+        << "the lobby calls the player " << lobbyName[1] << "\n"
+        << log;
 }
 
 // Ctrl+C or a SIGTERM ends the client as a close of its window does: the server and the lobby are

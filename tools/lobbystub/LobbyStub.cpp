@@ -11,9 +11,11 @@
 #include "framework/core/LobbyStartupRecord.h"
 #include "framework/core/LobbyUrlRecord.h"
 #include "framework/core/RecordFields.h"
+#include "platform/Gbk.h"
 #include "platform/MessageLoop.h"
 #include "platform/PrivateFile.h"
 #include "platform/Process.h"
+#include "tools/tableserver/StandInPlayers.h"
 #include "tools/tableserver/TableRobots.h"
 
 namespace {
@@ -33,8 +35,8 @@ GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn
     p.table = table;
     p.seat = seat;
     p.lookOn = lookOn;
-    p.silver = 10000;
-    recordfields::SetFieldText(p.name, "player" + std::to_string(userId));
+    p.silver = kStandInPlayerSilver;
+    recordfields::SetFieldText(p.name, StandInPlayerName(userId));
     recordfields::SetFieldText(p.levelTitle, titles.substr(0, titles.find('|')));
     return p;
 }
@@ -166,6 +168,11 @@ void LobbyStub::SendStartup(HWND clientWindow)
     const BOOL taken = SendMessageTimeout(clientWindow, WM_COPYDATA, GetSafeHwnd(), reinterpret_cast<LPARAM>(&data),
                                           kSendWaitMs, &answer);
     Note(FormatText("startup-sent %zu %d", record.size(), taken));
+    if (!options_.omitOwn) {
+        const GamePlayerRecord own =
+            MakePlayer(options_.userId, options_.table, options_.seat, options_.lookOn, options_.titles);
+        Note(FormatText("startup-player user=%d name=%s", own.userId, platform::GbkToUtf8(own.Name()).c_str()));
+    }
 }
 
 void LobbyStub::AnswerSignRequest(HWND dialog, std::int32_t token)

@@ -9,6 +9,7 @@
 #include "framework/core/GameRankEntry.h"
 #include "framework/core/RecordFields.h"
 #include "platform/Gbk.h"
+#include "tools/tableserver/StandInPlayers.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ MatchGame::Reply MatchGame::Enter(std::int32_t userId)
     }
     if (humanId_ == 0) {
         humanId_ = userId;
-        entrants_[0] = Entrant{userId, platform::Utf8ToGbk("玩家") + std::to_string(userId), 0, false, 0};
+        entrants_[0] = Entrant{userId, StandInPlayerName(userId), 0, false, 0};
     }
     if (phase_ == Phase::kOver) {
         return Reply{kMatchEnded, {}};

@@ -520,7 +520,7 @@ void TableServer::HandleEnter(Peer& peer, const LinkRequest& request)
     } else {
         player.userId = enter.userId;
         player.silver = kStandInPlayerSilver;
-        const std::string name = platform::Utf8ToGbk("玩家") + std::to_string(enter.userId);
+        const std::string name = StandInPlayerName(enter.userId);
         std::strncpy(player.name, name.c_str(), sizeof player.name - 1);
     }
     std::int32_t refusal = 0;
@@ -555,6 +555,7 @@ void TableServer::HandleEnter(Peer& peer, const LinkRequest& request)
     peer.userId = enter.userId;
     log_.Line("entered link=%d user=%d chair=%d%s", peer.link->Id(), peer.userId, chair,
               result.code == TableGame::kEnterPlaying ? " during a round" : "");
+    log_.Line("player link=%d user=%d name=%s", peer.link->Id(), peer.userId, platform::GbkToUtf8(player.name).c_str());
     game_.Welcome(chair);
 }
 
