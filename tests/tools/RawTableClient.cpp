@@ -302,4 +302,19 @@ Bytes QuitAnswer(std::int32_t userId, int chair, std::int32_t askingUserId, bool
     return body;
 }
 
+Bytes SafeBoxRequest(std::int32_t userId)
+{
+    Bytes body = Ints({userId});
+    body.resize(76, 0);
+    return body;
+}
+
+Bytes SilverTransfer(std::int32_t userId, int chair, std::int32_t amount, std::int32_t kind)
+{
+    Bytes body = Ints({userId, 7, RawTableClient::kRoom, RawTableClient::kTable, chair, amount});
+    body.resize(112, 0);
+    platform::StoreLe32(body.data() + 84, kind);
+    return body;
+}
+
 } // namespace rawbodies

@@ -85,4 +85,8 @@ testsupport::Bytes Leave(std::int32_t userId, int chair);
 testsupport::Bytes QuitRequest(std::int32_t userId, int chair, const std::string& reason);
 // An answer (201213) to the asking user's request.
 testsupport::Bytes QuitAnswer(std::int32_t userId, int chair, std::int32_t askingUserId, bool agree);
+// The safe box's balance query (200040) and password check (200043): the user and zeros.
+testsupport::Bytes SafeBoxRequest(std::int32_t userId);
+// A silver transfer (200041 kind 2 to the table, 200042 kind 1 to the safe box) as the client fills it.
+testsupport::Bytes SilverTransfer(std::int32_t userId, int chair, std::int32_t amount, std::int32_t kind);
 } // namespace rawbodies

@@ -11,7 +11,6 @@
 
 #include "framework/core/GameWiveRavudu.h"
 #include "game/GameRecords.h"
-#include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "tests/support/IntBodies.h"
 #include "tests/tools/RawRoundDriver.h"
@@ -46,23 +45,6 @@ TableServerSettings Settings(int humans, bool silverTable = false)
     return s;
 }
 
-// The balance query and the password check: +0 the user, 76 bytes.
-Bytes BoxRequest(std::int32_t userId)
-{
-    Bytes body = Ints({userId});
-    body.resize(76, 0);
-    return body;
-}
-
-// A transfer as the client fills it: user, game, room, table, seat, amount.
-Bytes Transfer(std::int32_t userId, int chair, std::int32_t amount, std::int32_t kind)
-{
-    Bytes body = Ints({userId, 7, RawTableClient::kRoom, RawTableClient::kTable, chair, amount});
-    body.resize(112, 0);
-    platform::StoreLe32(body.data() + 84, kind);
-    return body;
-}
-
 // The reply's result code, and its body.
 std::int32_t Ask(RawTableClient& client, std::int32_t id, const Bytes& body, Bytes* reply = nullptr)
 {
@@ -80,7 +62,7 @@ std::int32_t Ask(RawTableClient& client, std::int32_t id, const Bytes& body, Byt
 std::int32_t Balance(RawTableClient& client, std::int32_t userId = kUser)
 {
     Bytes reply;
-    return Ask(client, 200040, BoxRequest(userId), &reply) == kDone ? IntAt(reply, 4) : -1;
+    return Ask(client, 200040, rawbodies::SafeBoxRequest(userId), &reply) == kDone ? IntAt(reply, 4) : -1;
 }
 
 TEST(TableServerSafeBox, SilverMovesBetweenTheTableAndTheBoxAndTheTableIsTold)
@@ -90,7 +72,7 @@ TEST(TableServerSafeBox, SilverMovesBetweenTheTableAndTheBoxAndTheTableIsTold)
     RawTableClient client(server.Port());
     ASSERT_EQ(client.Enter(kUser, kChair), 210200) << server.Dump();
     EXPECT_EQ(Balance(client), TableGame::kSafeBoxStart) << server.Dump();
-    EXPECT_EQ(Ask(client, 200043, BoxRequest(kUser)), 60000) << "no protection password to ask for";
+    EXPECT_EQ(Ask(client, 200043, rawbodies::SafeBoxRequest(kUser)), 60000) << "no protection password to ask for";
 
     struct Move {
         std::int32_t id;
@@ -107,7 +89,8 @@ TEST(TableServerSafeBox, SilverMovesBetweenTheTableAndTheBoxAndTheTableIsTold)
     for (const Move& m : moves) {
         SCOPED_TRACE(std::to_string(m.id) + " " + std::to_string(m.amount));
         client.DropKept();
-        ASSERT_EQ(Ask(client, m.id, Transfer(kUser, kChair, m.amount, m.id == kToBox ? 1 : 2)), kDone) << server.Dump();
+        ASSERT_EQ(Ask(client, m.id, rawbodies::SilverTransfer(kUser, kChair, m.amount, m.id == kToBox ? 1 : 2)), kDone)
+            << server.Dump();
         ZekReceived notice;
         ASSERT_TRUE(client.WaitPush(kSilverNotice, &notice));
         EXPECT_EQ(notice.body, Ints({kUser, kChair, m.kind, m.amount, m.table, 0}));
@@ -134,13 +117,16 @@ TEST(TableServerSafeBox, AMoveIsRefusedWithoutTheSilverOnceReadyAndWhileARoundRu
         {"less than nothing", kToTable, -5, TableGame::kResultRefused},
     };
     for (const Case& c : before) {
-        EXPECT_EQ(Ask(client, c.id, Transfer(kUser, kChair, c.amount, 1)), c.result) << c.what << "\n" << server.Dump();
+        EXPECT_EQ(Ask(client, c.id, rawbodies::SilverTransfer(kUser, kChair, c.amount, 1)), c.result) << c.what << "\n"
+                                                                                                      << server.Dump();
     }
     client.Send(201160, rawbodies::SeatHead(kUser, kChair), false);
-    EXPECT_EQ(Ask(client, kToBox, Transfer(kUser, kChair, 100, 1)), 229600) << "a ready seat's silver stays";
+    EXPECT_EQ(Ask(client, kToBox, rawbodies::SilverTransfer(kUser, kChair, 100, 1)), 229600)
+        << "a ready seat's silver stays";
     RawRoundDriver driver(client, clock, kUser, kChair);
     ASSERT_TRUE(driver.StepUntil([&] { return driver.started; })) << server.Dump();
-    EXPECT_EQ(Ask(client, kToTable, Transfer(kUser, kChair, 100, 2)), 229601) << "nothing moves while it plays";
+    EXPECT_EQ(Ask(client, kToTable, rawbodies::SilverTransfer(kUser, kChair, 100, 2)), 229601)
+        << "nothing moves while it plays";
     client.DropKept();
     EXPECT_EQ(client.Kept(kSilverNotice), 0u);
     EXPECT_EQ(Balance(client), TableGame::kSafeBoxStart) << "the box is as it was";
@@ -153,7 +139,7 @@ TEST(TableServerSafeBox, TheBoxAndTheSilverAreTheUsersForTheServersLife)
     {
         RawTableClient client(server.Port());
         ASSERT_EQ(client.Enter(kUser, kChair), 210200) << server.Dump();
-        ASSERT_EQ(Ask(client, kToBox, Transfer(kUser, kChair, 4000, 1)), kDone) << server.Dump();
+        ASSERT_EQ(Ask(client, kToBox, rawbodies::SilverTransfer(kUser, kChair, 4000, 1)), kDone) << server.Dump();
         ASSERT_EQ(Ask(client, 201125, rawbodies::Leave(kUser, kChair)), kDone);
     }
     // Back at another chair: the box kept its balance, the table the silver the user left with, as
@@ -188,7 +174,8 @@ TEST(TableServerSafeBox, ASilverTableMovesSilverByTheBaseTheLowestSilverGives)
     RawTableClient client(server.Port());
     ASSERT_EQ(client.Enter(kUser, kChair), 210200) << server.Dump();
     // 2000 at the table: the base silver is the largest power of two up to its hundreds.
-    ASSERT_EQ(Ask(client, kToBox, Transfer(kUser, kChair, kStartSilver - 2000, 1)), kDone) << server.Dump();
+    ASSERT_EQ(Ask(client, kToBox, rawbodies::SilverTransfer(kUser, kChair, kStartSilver - 2000, 1)), kDone)
+        << server.Dump();
     RawRoundDriver driver(client, clock, kUser, kChair);
     ASSERT_TRUE(driver.Start()) << server.Dump();
     ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server.Dump();

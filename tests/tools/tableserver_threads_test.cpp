@@ -51,14 +51,6 @@ TableServerSettings Settings(int robotDelayMs, int humans, std::uint32_t seed = 
     return s;
 }
 
-// A silver transfer as the client fills it.
-Bytes SilverTransfer(std::int32_t userId, int chair, std::int32_t amount)
-{
-    Bytes body = Ints({userId, 7, RawTableClient::kRoom, RawTableClient::kTable, chair, amount});
-    body.resize(112, 0);
-    return body;
-}
-
 // --- The session --------------------------------------------------------------------------------
 
 TEST(TableServerSession, EnterReadyChatKeepaliveAndLeave)
@@ -477,7 +469,7 @@ TEST(TableServerInput, TruncatedAndBitFlippedQuitAndSilverBodiesAreAnsweredOrEnd
     TableServerHarness server(Settings(0, 2));
     const SweptBody bodies[] = {
         {"quit request", 201212, rawbodies::QuitRequest(kUser, kChair, "why")},
-        {"silver to the box", 200042, SilverTransfer(kUser, kChair, 100)},
+        {"silver to the box", 200042, rawbodies::SilverTransfer(kUser, kChair, 100, 1)},
     };
     const std::size_t cases = SweepSeated(server, bodies);
     EXPECT_GT(server.Count("malformed link="), 0u);
