@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Presenter.h"
@@ -42,6 +43,8 @@ struct HostWindowSpec {
     // the task bar (a pop-up tool window). It never takes the keyboard: the window that has it
     // keeps it.
     bool popup = false;
+    // Where a pop-up's centre stands on the screen; none: the screen's centre.
+    std::optional<POINT> popupCentre = std::nullopt;
 };
 
 class HostWindow {

@@ -273,11 +273,16 @@ int CGameApp::ConnectServer()
 
 void CGameApp::OnServerLate()
 {
-    if (serverLate_) {
+    if (!serverLate_) {
+        serverLate_ = true;
+        ZekLog("the game server does not answer; the connection is kept");
+    }
+    GameFrameLink* frame = GetGameFrame();
+    if (mainWindow_ != 0 && frame != nullptr && frame->AskAboutLateServer()) {
+        // The question says it: the wait dialog would stand over the table beside it.
+        ShowStatusText({}, 0);
         return;
     }
-    serverLate_ = true;
-    ZekLog("the game server does not answer; the connection is kept");
     ShowStatusText(kTextServerNotAnswering, 1);
 }
 
@@ -289,6 +294,14 @@ void CGameApp::OnServerAnswered()
     serverLate_ = false;
     ZekLog("the game server answers again");
     ShowStatusText({}, 0);
+    TellFrame(&GameFrameLink::OnServerAnswered);
+}
+
+void CGameApp::KeepWaitingForServer()
+{
+    if (serverLate_) {
+        ShowStatusText(kTextServerNotAnswering, 1);
+    }
 }
 
 int CGameApp::EnterTable()

@@ -272,11 +272,15 @@ public:
     // The wait dialog's status text: shown (until hidden, or for seconds), or hidden with show 0.
     void ShowStatusText(const std::string& text, int show);
     void ShowStatusTextFor(const std::string& text, int seconds);
-    // A request went without its reply in its time: the status text says that the server does not
-    // answer, until the server is heard from again (OnServerAnswered: a reply or a pushed message).
-    // The connection stays: a server that was only slow goes on. User-interface thread.
+    // A request went without its reply in its time: the player is asked at the table whether to
+    // leave or to wait on (without a table the status text says that the server does not answer),
+    // until the server is heard from again (OnServerAnswered: a reply or a pushed message), which
+    // takes the question and the text back. The connection stays: a server that was only slow goes
+    // on. User-interface thread.
     void OnServerLate();
     void OnServerAnswered();
+    // The player chose to wait on: the status text says so while the server stays silent.
+    void KeepWaitingForServer();
     bool IsServerLate() const { return serverLate_; }
     // The connection's Disconnect, when there is a connection.
     void Disconnect();

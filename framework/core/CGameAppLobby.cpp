@@ -133,6 +133,17 @@ int CGameApp::StartCommThread()
     if (waitView_) {
         CommWaitView* drawn = waitView_.get();
         platform::SetThreadWaitKeeper([drawn] { drawn->KeepDrawn(); }, CommWaitView::kKeepSliceMs);
+        // At the table the dialog stands over it, clear of its middle; before, the screen's centre.
+        waitView_->SetPlacer([this](POINT* centre) {
+            GameFrameLink* frame = GetGameFrame();
+            POINT inWindow{};
+            if (mainWindow_ == 0 || frame == nullptr || !frame->GetWaitDialogCentre(&inWindow)) {
+                return false;
+            }
+            ClientToScreen(mainWindow_, &inWindow);
+            *centre = inWindow;
+            return true;
+        });
     }
     return 1;
 }

@@ -72,6 +72,10 @@ void CommWaitView::Refresh()
         spec.width = kWidth;
         spec.height = kHeight;
         spec.popup = true;
+        POINT centre{};
+        if (placer_ && placer_(&centre)) {
+            spec.popupCentre = centre;
+        }
         std::string error;
         host_ = platform::HostWindow::Open(GetSafeHwnd(), spec, &error);
         if (!host_) {

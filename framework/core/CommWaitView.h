@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,9 @@ public:
     void Refresh();
     // The wait keeper: Refresh, then the display's events are let in (they wait in the queue).
     void KeepDrawn();
+    // Asked where the dialog's centre stands on the screen each time it opens; without an answer
+    // (none set, or false) it takes the screen's centre.
+    void SetPlacer(std::function<bool(POINT* screenCentre)> placer) { placer_ = std::move(placer); }
 
     // The pop-up window while the dialog is shown, else null.
     platform::HostWindow* GetHostWindow() const { return host_.get(); }
@@ -62,6 +66,7 @@ private:
     std::shared_ptr<WaitDialogState> state_;
     std::unique_ptr<platform::HostWindow> host_;
     std::unique_ptr<TextRenderer> text_; // made when a text is first drawn
+    std::function<bool(POINT*)> placer_;
     std::vector<std::uint32_t> frame_;
     std::uint64_t drawnGeneration_ = 0;
     std::atomic<int> draws_{0};

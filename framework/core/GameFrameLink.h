@@ -64,6 +64,20 @@ public:
         return {};
     }
 
+    // A waited request of the game server's went without its answer: the root object asks the
+    // player whether to leave or to wait on (once: a question still open stays as it is). False
+    // when there is no table to ask at.
+    virtual bool AskAboutLateServer() { return false; }
+    // The server is heard from again: an open question about it is taken back.
+    virtual void OnServerAnswered() {}
+    // Where the wait dialog's centre stands in the main window's client area: clear of what the
+    // table shows in its middle. False: the dialog takes the screen's centre.
+    virtual bool GetWaitDialogCentre(POINT* centre)
+    {
+        (void)centre;
+        return false;
+    }
+
     // The table view's auto-play state, shown by the root object.
     virtual void ShowAutoPlayIndicator(bool on) { (void)on; }
     // A registered box that pops up above the table (placed and raised by the root object).

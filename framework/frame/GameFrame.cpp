@@ -176,6 +176,10 @@ int GameFrame::OnEvent(EventRecord* record)
     case kEventQuitConfirmed:
         QuitConfirmed();
         return 1;
+    case kEventLeaveLateServer:
+    case kEventWaitLateServer:
+        OnLateServerAnswer(record->code == kEventLeaveLateServer);
+        return 1;
     case kEventToggleFit:
         ToggleFit();
         return 1;

@@ -232,6 +232,12 @@ public:
     void OnEnterReply2() override;
     void OnEnterReply3() override;
     void ShowDetailBoxFor(const std::uint8_t* body, std::size_t length) override;
+    // The question about a silent server: its OK leaves at once, without waiting on that server
+    // for the leave's answer; its cancel waits on with the wait dialog's text.
+    bool AskAboutLateServer() override;
+    void OnServerAnswered() override;
+    // Centred on the table's x, its bottom edge just above the auto-play indicator's row.
+    bool GetWaitDialogCentre(POINT* centre) override;
 
     // The scene's own services of the same names stay in view beside the link's.
     using SceneObject::PlaySound;
@@ -314,12 +320,21 @@ protected:
 private:
     // Sent to itself by the creation: the felt is drawn then unless a layout drew it before.
     static constexpr std::int32_t kEventFeltDue = 80001001;
+    // The answers of the question about a silent server.
+    static constexpr std::int32_t kEventLeaveLateServer = 80001002;
+    static constexpr std::int32_t kEventWaitLateServer = 80001003;
 
     void MarkFeltDue();
     // The top bar, the borders and the splitter, as DrawTableBackground ends.
     void DrawFramePieces();
-    // An information box in the middle of the view, above the earlier ones.
-    void OpenInfoBox(const InfoBoxSpec& spec);
+    // An information box in the middle of the view, above the earlier ones; null when it could
+    // not be made.
+    BaseObject* OpenInfoBox(const InfoBoxSpec& spec);
+    // The player's answer to the question about a silent server.
+    void OnLateServerAnswer(bool leave);
+    // The top of the table's middle row, where the auto-play indicator, the wait animations and
+    // the match captions stand (a box above it leaves them in view).
+    int TableMiddleTop();
     CanvasObject* Part(int id);
     // A button that sends code to this object, with the hover and press sounds.
     ButtonObject* MakeFrameButton(const char* image, std::int32_t code);
@@ -369,6 +384,7 @@ private:
     int systemBoardId_ = 0;
     int autoPlayId_ = 0;
     int forceQuitBoxId_ = 0;
+    int lateServerBoxId_ = 0; // the open question about a silent server
     int matchQuitBoardId_ = 0;
     // The match widgets.
     int sequencerId_ = 0;

@@ -9,6 +9,7 @@
 #include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameConnection.h"
+#include "framework/core/CommWaitView.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GamePlayerRecord.h"
 #include "framework/core/RecordFields.h"
@@ -86,10 +87,11 @@ void GameFrame::ShowChoiceBoard(const std::string& text, const std::string& link
     OpenInfoBox(spec);
 }
 
-void GameFrame::OpenInfoBox(const InfoBoxSpec& spec)
+BaseObject* GameFrame::OpenInfoBox(const InfoBoxSpec& spec)
 {
     const int n = NextPopUp();
-    if (BaseObject* box = MakeInfoBox(spec)) {
+    BaseObject* box = MakeInfoBox(spec);
+    if (box != nullptr) {
         RECT view{};
         GetViewRect(&view);
         box->Show();
@@ -99,6 +101,77 @@ void GameFrame::OpenInfoBox(const InfoBoxSpec& spec)
         box->Invalidate();
     }
     SceneObject::PlaySound(kSndMsg, 1, nullptr);
+    return box;
+}
+
+bool GameFrame::AskAboutLateServer()
+{
+    if (GetObject(lateServerBoxId_) != nullptr) {
+        return true;
+    }
+    InfoBoxSpec spec;
+    spec.text = kTextServerLate;
+    spec.ok = EventRecord{GetId(), kEventLeaveLateServer, 0, 0};
+    spec.cancel = EventRecord{GetId(), kEventWaitLateServer, 0, 0};
+    spec.style = SystemInfoBox::kWithCancel | SystemInfoBox::kWithIcon;
+    spec.icon = kIconCry;
+    BaseObject* box = OpenInfoBox(spec);
+    if (box == nullptr) {
+        lateServerBoxId_ = 0;
+        return false;
+    }
+    lateServerBoxId_ = box->GetId();
+    // Above the table's middle, where the auto-play indicator tells that the table plays on.
+    const RECT table = TableRect();
+    box->SetPos(table.left + RectWidth(table) / 2, TableMiddleTop() - box->GetHeight() / 2);
+    box->Invalidate();
+    return true;
+}
+
+void GameFrame::OnServerAnswered()
+{
+    BaseObject* box = GetObject(lateServerBoxId_);
+    lateServerBoxId_ = 0;
+    if (box != nullptr) {
+        box->Hide();
+        box->Invalidate();
+        DeleteObject(box, TRUE);
+    }
+}
+
+void GameFrame::OnLateServerAnswer(bool leave)
+{
+    lateServerBoxId_ = 0;
+    CGameApp* app = GetApp();
+    if (app == nullptr) {
+        return;
+    }
+    if (!leave) {
+        app->KeepWaitingForServer();
+        return;
+    }
+    // The leave's request would wait on the silent server first: without the link it fails at
+    // once, and the leave goes on as after any failed request.
+    ZekLog("the player leaves the silent game server");
+    app->Disconnect();
+    QuitConfirmed();
+}
+
+bool GameFrame::GetWaitDialogCentre(POINT* centre)
+{
+    const RECT table = TableRect();
+    if (RectWidth(table) <= 0 || RectHeight(table) <= 0) {
+        return false;
+    }
+    centre->x = table.left + RectWidth(table) / 2;
+    centre->y = TableMiddleTop() - CommWaitView::kHeight / 2;
+    return true;
+}
+
+int GameFrame::TableMiddleTop()
+{
+    const RECT table = TableRect();
+    return table.top + RectHeight(table) / 2 - ImageSize(kAnimationAutoplaying).cy / 2 - kBoxMargin;
 }
 
 namespace {

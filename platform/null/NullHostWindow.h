@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     NullPresenter& Picture() { return presenter_; }
     const std::string& Title() const { return title_; }
     bool IsPopup() const { return popup_; }
+    const std::optional<POINT>& PopupCentre() const { return popupCentre_; }
     void SetPointerInside(bool inside) { pointerInside_ = inside; }
     // The texts of the messages shown, in order.
     const std::vector<std::string>& Messages() const { return messages_; }
@@ -51,6 +53,7 @@ private:
     NullPresenter presenter_;
     std::string title_;
     bool popup_ = false;
+    std::optional<POINT> popupCentre_;
     bool pointerInside_ = false;
     RECT textInputRect_{};
     std::vector<std::string> messages_;

@@ -225,6 +225,10 @@ std::unique_ptr<SdlHostWindow> SdlHostWindow::Open(HWND window, const HostWindow
     }
     std::unique_ptr<SdlHostWindow> host(new SdlHostWindow(window, spec, std::move(presenter)));
     SdlPresenter& picture = *host->presenter_;
+    if (spec.popup && spec.popupCentre) {
+        SDL_SetWindowPosition(SDL_GetWindowFromID(host->WindowId()), spec.popupCentre->x - spec.width / 2,
+                              spec.popupCentre->y - spec.height / 2);
+    }
     BindPresenter(window, &picture);
     picture.ReportWindowState(window);
     RECT client{};

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,35 @@ TEST_F(CommWaitDlgTest, TheWindowShowsThePictureWhileTheDialogIsShownAndGoesWhen
     dialog.Hide();
     platform::PumpUntilIdle();
     EXPECT_EQ(view.GetHostWindow(), nullptr) << "hidden: the window is closed";
+}
+
+TEST_F(CommWaitDlgTest, TheWindowStandsWhereItsPlacerSaysEachTimeItOpens)
+{
+    CommWaitView view(state);
+    ASSERT_TRUE(view.CreateView());
+    ASSERT_TRUE(dialog.CreateDialog());
+    const auto openedAt = [&]() -> std::optional<POINT> {
+        dialog.ShowText("x", 0);
+        platform::PumpUntilIdle();
+        auto* host = dynamic_cast<platform::NullHostWindow*>(view.GetHostWindow());
+        EXPECT_NE(host, nullptr);
+        std::optional<POINT> centre = host != nullptr ? host->PopupCentre() : std::nullopt;
+        dialog.Hide();
+        platform::PumpUntilIdle();
+        return centre;
+    };
+    EXPECT_FALSE(openedAt().has_value()) << "without a placer: the screen's centre";
+    POINT answer{300, 200};
+    bool placed = true;
+    view.SetPlacer([&](POINT* centre) {
+        *centre = answer;
+        return placed;
+    });
+    EXPECT_EQ(openedAt(), (std::optional<POINT>{POINT{300, 200}}));
+    answer = POINT{120, 90};
+    EXPECT_EQ(openedAt(), (std::optional<POINT>{POINT{120, 90}})) << "asked again at the next opening";
+    placed = false;
+    EXPECT_FALSE(openedAt().has_value()) << "a placer without an answer: the screen's centre";
 }
 
 } // namespace

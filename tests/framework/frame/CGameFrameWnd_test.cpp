@@ -3,6 +3,7 @@
 // at the window's end), the lobby's records and the quit rules that need no server.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -205,7 +206,11 @@ TEST_F(FrameWindowTest, RelayedMessagesOfTheCurrentConnectionAreDispatchedAndSta
             << c.name << ": a message of the current connection is the server heard from again";
         scene.app.OnServerAnswered();
         EXPECT_EQ(journal, c.journal) << c.name;
-        EXPECT_EQ(FakeShellBoxes::Boxes().size(), c.connectionLost ? 1u : 0u) << c.name;
+        // Besides the question about the silent server that the late request opened.
+        const auto lost =
+            std::count_if(FakeShellBoxes::Boxes().begin(), FakeShellBoxes::Boxes().end(),
+                          [](const FakeShellBoxes::Made& box) { return box.info.text != kTextServerLate; });
+        EXPECT_EQ(lost, c.connectionLost ? 1 : 0) << c.name;
         EXPECT_EQ(scene.mainGame->playStops - playStops, c.connectionLost ? 1 : 0)
             << c.name << ": the table's play must stop with the link";
     }

@@ -5,14 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/controls/EditBoxObject.h"
+#include "engine/render/ImageView.h"
 #include "framework/core/CGameNotify.h"
+#include "framework/core/CommWaitView.h"
 #include "framework/core/FrameworkTimes.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/LobbyMatchStartupRecord.h"
@@ -409,6 +413,93 @@ TEST_F(ConnectedFrameTest, TheRealBoxesAnswerThroughTheRootObject)
     EXPECT_FALSE(IsWindow(scene.Hwnd())) << "the countdown answered OK and left the table";
     EXPECT_TRUE(server->WaitForRequests(201125, 1));
     EXPECT_EQ(LeavesToLobby(), 1u);
+}
+
+TableAnswer Silent()
+{
+    TableAnswer answer;
+    answer.noReply = true;
+    return answer;
+}
+
+// A waited request, the scene's manual clock moved on meanwhile so that its wait can run out.
+int WhileTheClockRuns(FrameWindowScene& scene, const std::function<int()>& request)
+{
+    std::atomic<bool> done{false};
+    std::thread mover([&] {
+        while (!done.load()) {
+            scene.clock.Advance(50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    const int result = request();
+    done = true;
+    mover.join();
+    return result;
+}
+
+// A waited request that the server leaves unanswered: the player is asked once at the table, above
+// its middle, whether to leave or to wait on; the server heard from again takes the question back,
+// and a later silence asks again. Waiting on keeps the link; leaving cuts it first, so that the
+// leave does not wait on the silent server too, and the window closes with the lobby told.
+TEST_F(ConnectedFrameTest, ASilentServerAsksThePlayerWhetherToLeaveOrWaitOn)
+{
+    FakeShellBoxes boxes;
+    scene.Open();
+    GameFrame& frame = scene.Frame();
+    server->SetAnswer(201140, Silent());
+    ASSERT_EQ(WhileTheClockRuns(scene, [&] { return scene.app.connection.Request201140(); }), 0);
+    ASSERT_EQ(WhileTheClockRuns(scene, [&] { return scene.app.connection.Request201140(); }), 0);
+    ASSERT_EQ(FakeShellBoxes::Boxes().size(), 1u) << "one question for two silent requests";
+    const FakeShellBoxes::Made question = FakeShellBoxes::Boxes()[0];
+    EXPECT_EQ(question.info.text, kTextServerLate);
+    ASSERT_TRUE(question.info.ok.has_value() && question.info.cancel.has_value());
+    EXPECT_EQ(question.info.ok->target, frame.GetId());
+    EXPECT_EQ(question.info.cancel->target, frame.GetId());
+    EXPECT_EQ(question.info.seconds, 0) << "no countdown answers for the player";
+    EXPECT_EQ(question.info.style & SystemInfoBox::kWithCancel, SystemInfoBox::kWithCancel);
+
+    // Above the table's middle row, where the auto-play indicator stands, and the wait dialog too.
+    BaseObject* box = frame.GetObject(question.id);
+    ASSERT_NE(box, nullptr);
+    const RECT table = scene.MainGameRect();
+    ImageView indicator{};
+    frame.GetImage(&indicator, kAnimationAutoplaying, 0);
+    const int middleTop = table.top + (table.bottom - table.top) / 2 - indicator.height / 2;
+    EXPECT_EQ(box->GetX(), table.left + (table.right - table.left) / 2);
+    EXPECT_LE(box->GetY() + box->GetHeight() / 2, middleTop);
+    EXPECT_GT(box->GetY() - box->GetHeight() / 2, table.top);
+    POINT dialog{};
+    ASSERT_TRUE(frame.GetWaitDialogCentre(&dialog));
+    EXPECT_EQ(dialog.x, box->GetX());
+    EXPECT_LE(dialog.y + CommWaitView::kHeight / 2, middleTop);
+
+    // An answered request: the server is back and the question goes.
+    server->SetAnswer(201140, TableAnswer::Result(10));
+    WhileTheClockRuns(scene, [&] { return scene.app.connection.Request201140(); });
+    scene.Run(50);
+    EXPECT_EQ(frame.GetObject(question.id), nullptr);
+    EXPECT_FALSE(scene.app.IsServerLate());
+
+    // Silent again: asked again; waiting on keeps the link and the next silence asks once more.
+    server->SetAnswer(201140, Silent());
+    ASSERT_EQ(WhileTheClockRuns(scene, [&] { return scene.app.connection.Request201140(); }), 0);
+    ASSERT_EQ(FakeShellBoxes::Boxes().size(), 2u);
+    EventRecord wait = *FakeShellBoxes::Boxes()[1].info.cancel;
+    frame.OnEvent(&wait);
+    EXPECT_TRUE(scene.app.connection.IsConnected());
+    EXPECT_TRUE(IsWindow(scene.Hwnd()));
+    ASSERT_EQ(WhileTheClockRuns(scene, [&] { return scene.app.connection.Request201140(); }), 0);
+    ASSERT_EQ(FakeShellBoxes::Boxes().size(), 3u);
+
+    server->SetAnswer(201125, Silent());
+    EventRecord leave = *FakeShellBoxes::Boxes()[2].info.ok;
+    WhileTheClockRuns(scene, [&] { return frame.OnEvent(&leave); });
+    EXPECT_FALSE(scene.app.connection.IsConnected());
+    platform::PumpUntilIdle();
+    EXPECT_FALSE(IsWindow(scene.Hwnd()));
+    EXPECT_EQ(LeavesToLobby(), 1u);
+    EXPECT_TRUE(server->RequestsOf(201125).empty()) << "the leave did not wait on the silent server";
 }
 
 // --- Room notices ---
