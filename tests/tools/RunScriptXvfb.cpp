@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <signal.h>
+
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
@@ -276,6 +278,18 @@ void RunScriptXvfb::Picture(const std::string& name)
     fs::create_directories(folder);
     std::ofstream(fs::path(folder) / (name + ".png"), std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+}
+
+bool RunScriptXvfb::SignalTableServer(int signal)
+{
+    for (const pid_t pid : game_.Members()) {
+        const std::string commandLine = ReadTestFile("/proc/" + std::to_string(pid) + "/cmdline");
+        const std::string program = commandLine.substr(0, commandLine.find('\0'));
+        if (fs::path(program).filename() == "tableserver") {
+            return ::kill(pid, signal) == 0;
+        }
+    }
+    return false;
 }
 
 std::string RunScriptXvfb::ServerLog() const

@@ -77,6 +77,9 @@ protected:
     void Picture(const std::string& name);
     // The screen now; empty (with a failure recorded) when it cannot be read.
     Screenshot Screen();
+    // Sends the signal to the run's table server (SIGSTOP stalls it, SIGCONT lets it go on); false
+    // when it is not running.
+    bool SignalTableServer(int signal);
     std::string ServerLog() const;
     // The log of run.sh's web server (one line a request).
     std::string WebLog() const;
