@@ -2,6 +2,7 @@
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
 #include "cardgame/CCardMainView.h"
+#include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CCardTable.h"
 #include "cardgame/CardFunctions.h"
@@ -222,6 +223,12 @@ void CCardMainView::StopPlay()
     CGameView::StopPlay();
     StopClockTimer();
     HidePlayButtons();
+    // No one's turn runs any more: no board stays lit as if it did.
+    for (int seat = 0; seat < boardCount_; ++seat) {
+        if (CCardPlayerBoard* board = GetBoard(seat)) {
+            board->SetHighlight(0);
+        }
+    }
     // Auto-play would only ask a server that is gone.
     if (ButtonObject* autoPlay = GetAutoPlayButton()) {
         autoPlay->Hide();

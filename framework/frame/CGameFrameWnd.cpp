@@ -530,9 +530,13 @@ void CGameFrameWnd::OnConnectionLost()
         const CoreLock lock(GetRootObject());
         view->StopPlay();
     }
+    if (frame != nullptr) {
+        const CoreLock lock(GetRootObject());
+        frame->ShowLinkLost(kTextDisconnected);
+    }
     if (app->GetMainWindow() != 0 && frame != nullptr) {
         // OK leaves as the notice's does; cancel only closes the box, so that the table and its chat
-        // can still be read. The window's own close leaves later.
+        // can still be read (the mark says that it stands still). The window's own close leaves later.
         const EventRecord leave{frame->GetId(), GameFrame::kEventQuitConfirmed, 0, 0};
         const EventRecord stay{};
         app->ShowSystemBoard(text, &leave, &stay, kConnectionLostSeconds, kConnectionLostStyle, kIconCry);

@@ -232,6 +232,9 @@ public:
     void OnEnterReply2() override;
     void OnEnterReply3() override;
     void ShowDetailBoxFor(const std::uint8_t* body, std::size_t length) override;
+    // The link to the game server is gone: a mark on the table's middle says so until the window
+    // closes, since the table stands still from now on (the text: the system's own word for it).
+    virtual void ShowLinkLost(const std::string& text);
     // The question about a silent server: its OK leaves at once, without waiting on that server
     // for the leave's answer; its cancel waits on with the wait dialog's text.
     bool AskAboutLateServer() override;
@@ -271,6 +274,7 @@ public:
     BaseObject* GetSystemBoard() { return GetObject(systemBoardId_); }
     BaseObject* GetMatchQuitBoard() { return GetObject(matchQuitBoardId_); }
     BaseObject* GetForceQuitBox() { return GetObject(forceQuitBoxId_); }
+    BaseObject* GetLinkLostMark() { return GetObject(linkLostMarkId_); }
     // The leave request (201125): true unless the server refused it; the refusal's text is shown
     // on frame (when given) in a box whose buttons do nothing.
     static bool RequestLeave(GameFrame* frame);
@@ -385,6 +389,7 @@ private:
     int autoPlayId_ = 0;
     int forceQuitBoxId_ = 0;
     int lateServerBoxId_ = 0; // the open question about a silent server
+    int linkLostMarkId_ = 0;
     int matchQuitBoardId_ = 0;
     // The match widgets.
     int sequencerId_ = 0;

@@ -33,6 +33,14 @@ constexpr int kLeaveRefusedSeconds = 5;
 // The quit request's reason follows the player's user id.
 constexpr std::size_t kQuitReasonAt = 20;
 constexpr std::size_t kQuitReasonChars = 255;
+// The mark of a lost link: a dark plate in the auto-play indicator's place, for the rest of the
+// window's life.
+constexpr int kLinkLostWidth = 260;
+constexpr int kLinkLostHeight = 40;
+constexpr int kLinkLostFont = 16;
+constexpr COLORREF kLinkLostFill = RGB(40, 32, 28);
+constexpr COLORREF kLinkLostEdge = RGB(200, 160, 70);
+constexpr COLORREF kLinkLostInk = RGB(240, 220, 170);
 
 } // namespace
 
@@ -102,6 +110,30 @@ BaseObject* GameFrame::OpenInfoBox(const InfoBoxSpec& spec)
     }
     SceneObject::PlaySound(kSndMsg, 1, nullptr);
     return box;
+}
+
+void GameFrame::ShowLinkLost(const std::string& text)
+{
+    auto* mark = FindPart<CanvasObject>(*this, linkLostMarkId_);
+    if (mark == nullptr) {
+        mark = CreateCanvas(kLinkLostWidth, kLinkLostHeight, kLinkLostFill);
+        if (mark == nullptr) {
+            return;
+        }
+        linkLostMarkId_ = mark->GetId();
+        mark->SetTopmost();
+    }
+    mark->Clear();
+    mark->SetTextColour(kLinkLostEdge, 1.0);
+    mark->DrawRect(0, 0, kLinkLostWidth - 1, kLinkLostHeight - 1, false);
+    mark->SetFont(kLinkLostFont, kWeightBold, kSongTi);
+    mark->SetTextColour(kLinkLostInk, 1.0);
+    mark->DrawTextCentred(kLinkLostWidth / 2, kLinkLostHeight / 2, text.c_str());
+    const RECT table = TableRect();
+    mark->SetPos(table.left + RectWidth(table) / 2, table.top + RectHeight(table) / 2);
+    mark->SetZ(kAutoPlayZ + 1);
+    mark->Show();
+    mark->Invalidate();
 }
 
 bool GameFrame::AskAboutLateServer()

@@ -478,7 +478,14 @@ TEST_F(CMrVtMainViewPlayTest, WithTheLinkGoneTheClockStopsAndThePlayControlsGo)
     view->ShowPlayButtons();
     view->GetAutoPlayButton()->Show();
     ASSERT_TRUE(view->GetThrowButton()->IsShown());
+    ASSERT_NE(view->GetBoard(0), nullptr);
+    ASSERT_EQ(view->GetBoard(0)->GetHighlight(), 1) << "the turn's board is lit";
     view->StopPlay();
+    for (int seat = 0; seat < 5; ++seat) {
+        if (CCardPlayerBoard* board = view->GetBoard(seat)) {
+            EXPECT_EQ(board->GetHighlight(), 0) << "seat " << seat << " stays lit as if its turn ran";
+        }
+    }
     const int stoppedAt = clock->GetValue();
     // Long enough for the clock to run out and for its watchdog to start it again.
     for (int second = 0; second < 25; ++second) {

@@ -4,7 +4,8 @@
 // wait on; the player types into the chat meanwhile, chooses to wait, and the server goes on
 // (SIGCONT). What was typed during the stall is still in the chat input and goes out with Return,
 // the chat takes more typing afterwards, and the force-quit box's reason field takes typing when
-// the player closes the window mid-round. All of it with xdotool's pointer and keyboard. With
+// the player closes the window mid-round. Then the server ends: the player stays at the table past
+// the box that says so, and the table says that its link is gone. All of it with xdotool's pointer and keyboard. With
 // MRVT_SCREENSHOT_DIR set the screen is written there at each step.
 #include <gtest/gtest.h>
 
@@ -25,8 +26,11 @@ constexpr RunScriptXvfb::Point kPass{415, 801};
 constexpr RunScriptXvfb::Point kHint{496, 801};
 constexpr RunScriptXvfb::Point kInput{1102, 1000};
 constexpr RunScriptXvfb::Point kClose{1262, 12};
-// The force-quit box's reason field, just below the table's middle.
+// The force-quit box's reason field, just below the table's middle, and the middle itself.
 constexpr RunScriptXvfb::Point kReasonField{495, 539};
+constexpr RunScriptXvfb::Point kTableMiddle{495, 520};
+// The plate of the lost link's mark.
+constexpr std::uint32_t kMarkFill = 0x28201C;
 // The table's part of the screen.
 constexpr int kTableRight = 986;
 // The green of a box's OK button, and where its cancel button stands beside it.
@@ -78,6 +82,18 @@ int NewInk(const RunScriptXvfb::Screenshot& before, const RunScriptXvfb::Screens
     return ink;
 }
 
+// The lost link's mark on the table's middle: its dark plate.
+int MarkPixels(const RunScriptXvfb::Screenshot& screen)
+{
+    int n = 0;
+    for (int y = kTableMiddle.y - 30; y <= kTableMiddle.y + 30; ++y) {
+        for (int x = kTableMiddle.x - 150; x <= kTableMiddle.x + 150; ++x) {
+            n += RunScriptXvfb::Near(screen.At(x, y), kMarkFill, 6) ? 1 : 0;
+        }
+    }
+    return n;
+}
+
 class StallXvfb : public RunScriptXvfb {
 protected:
     StallXvfb() : RunScriptXvfb({1280, 1024}, "") {}
@@ -98,7 +114,7 @@ protected:
     }
 };
 
-TEST_F(StallXvfb, ASilentServerAsksAndTheKeyboardStaysWithTheTable)
+TEST_F(StallXvfb, ASilentServerAsksTheKeyboardStaysWithTheTableAndALostLinkIsShown)
 {
     StartGame();
     ASSERT_TRUE(WaitFor([&] { return Logged("accepted link=1"); }, 120)) << RunOutput();
@@ -148,7 +164,14 @@ TEST_F(StallXvfb, ASilentServerAsksAndTheKeyboardStaysWithTheTable)
 
     // Closing the window mid-round asks for the reason of a forced quit, in a field that takes typing.
     Click(kClose);
-    ASSERT_TRUE(WaitFor([&] { return OkButton(Screen()).x != 0; }, 20)) << "no force-quit box";
+    RunScriptXvfb::Point quitOk{0, 0};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            quitOk = OkButton(Screen());
+            return quitOk.x != 0;
+        },
+        20))
+        << "no force-quit box";
     Click(kReasonField);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     const Screenshot before = Screen();
@@ -157,6 +180,28 @@ TEST_F(StallXvfb, ASilentServerAsksAndTheKeyboardStaysWithTheTable)
     const Screenshot after = Screen();
     Picture("stall-force-quit");
     EXPECT_GE(NewInk(before, after, kReasonField), 30) << "the reason field took no typing";
+
+    // The server gone: after the box that says so the player stays with 取消, and the table says
+    // that its link is gone.
+    Click({quitOk.x + kCancelRightOfOk, quitOk.y});
+    ASSERT_TRUE(SignalTableServer(SIGKILL));
+    RunScriptXvfb::Point lost{0, 0};
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const RunScriptXvfb::Point seen = OkButton(Screen());
+            const bool still = seen.x != 0 && seen.x == lost.x && seen.y == lost.y;
+            lost = seen;
+            return still;
+        },
+        30))
+        << "no box for the lost link";
+    Picture("link-lost-box");
+    Click({lost.x + kCancelRightOfOk, lost.y});
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("link-lost-table");
+    const Screenshot table = Screen();
+    EXPECT_EQ(OkButton(table).x, 0) << "the box went with its cancel";
+    EXPECT_GE(MarkPixels(table), 3000) << "the dead table does not say that its link is gone";
 }
 
 } // namespace

@@ -250,6 +250,13 @@ TEST_F(FrameWindowTest, ALostConnectionTellsTheSeatedPlayerWhereHeWas)
         EXPECT_EQ(notice.ok->target, scene.window->GetGameFrame()->GetId());
         EXPECT_EQ(notice.cancel->target, 0) << c.name << ": cancel closes the window";
         EXPECT_EQ(scene.app.IsPlayingAtBreak(), c.playing) << c.name;
+        // The table says that it stands still, in its middle, whatever the box's answer.
+        BaseObject* mark = scene.window->GetGameFrame()->GetLinkLostMark();
+        ASSERT_NE(mark, nullptr) << c.name << ": the dead table looks live";
+        EXPECT_TRUE(mark->IsShown());
+        const RECT table = scene.MainGameRect();
+        EXPECT_EQ(mark->GetX(), table.left + (table.right - table.left) / 2);
+        EXPECT_EQ(mark->GetY(), table.top + (table.bottom - table.top) / 2);
     }
 }
 
