@@ -378,6 +378,9 @@ protected:
     // The own turn of a game that is played here: not a replay, not looking on, and the game's
     // current chair is the own. The play buttons show only then.
     bool IsOwnTurnToPlay();
+    // Cards are being played: the game's status waits for throws (from the play's start to the
+    // round's result).
+    bool IsCardPlayOn();
 
     // --- Helpers of the sorting (CCardMainViewSorting.cpp) ---
     // The select buttons' common part.

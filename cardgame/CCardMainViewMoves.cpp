@@ -267,6 +267,12 @@ bool CCardMainView::IsOwnTurnToPlay()
            data->GetCurrentChair() == OwnChair();
 }
 
+bool CCardMainView::IsCardPlayOn()
+{
+    CGameData* data = GameData();
+    return data != nullptr && (data->GetStatus() & TS_WAITING_THROW) != 0;
+}
+
 void CCardMainView::ShowPlayButtons()
 {
     if (!IsOwnTurnToPlay()) {

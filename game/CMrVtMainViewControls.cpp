@@ -136,7 +136,9 @@ void CMrVtMainView::SmartSelect(int id, int index)
 
 void CMrVtMainView::ShowPlayButtons()
 {
-    if (!IsOwnTurnToPlay()) {
+    // The game's status says whether cards are being played: a turn that a late notice or task
+    // names after the round's result is none, though its chair stays current until the next round.
+    if (!IsOwnTurnToPlay() || !IsCardPlayOn()) {
         return;
     }
     FlashMainWindow();

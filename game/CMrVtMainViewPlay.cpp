@@ -28,6 +28,11 @@ constexpr int kPassKind = 0x20000000;
 
 void CMrVtMainView::OnPlayStart()
 {
+    // The choice result sets the play's start off a moment later; when the round's notifications
+    // came in a burst its result is in by then, and the round has no play left to start.
+    if (!IsCardPlayOn()) {
+        return;
+    }
     EndChoicePhase();
     ShowExtraControls(1);
     const bool player = IsLookingOn() == 0;
@@ -68,6 +73,9 @@ void CMrVtMainView::OnPlayStart()
 
 void CMrVtMainView::OnPlayStartTimer()
 {
+    if (!IsCardPlayOn()) {
+        return;
+    }
     CMrVtGameData* data = GetGameData();
     ShowGameInfoBox();
     StopClockWatchdog();

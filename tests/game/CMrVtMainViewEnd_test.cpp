@@ -122,6 +122,43 @@ TEST_F(CMrVtMainViewEndTest, TheSettlementBoxFollowsTheResultAndIsTheViewsResult
     EXPECT_TRUE(Shown(view->GetSlogan()));
 }
 
+// A window that waited on a request while the server played its round out (auto-play) gets the
+// round's notifications in one burst: the play's start, which the choice result sets off half a
+// second later, then comes after the result. It shows nothing of a play: no 出牌 beside 开始, no
+// clock, and the hands stay as the result laid them; no more does a late turn notice.
+TEST_F(CMrVtMainViewEndTest, APlayStartThatComesAfterTheResultShowsNoPlayButtonsAndNoClock)
+{
+    SetOwn(3); // the emperor: the play starts with the own lead
+    StartRound(MakeStart(3, 1));
+    Dispatch(GM_ENTHRONE, {});
+    DispatchInts(GM_MODE, {2});
+    SendResult(Result(1, 1));
+    Post(CCardMainView::kCmdSettlementClosed);
+    ASSERT_TRUE(Shown(view->GetStartButton()));
+    AdvanceMs(2000);
+    for (ButtonObject* button : {view->GetThrowButton(), view->GetPassButton(), view->GetHintButton()}) {
+        EXPECT_FALSE(Shown(button)) << "a play button stands beside the start button after the round";
+    }
+    EXPECT_FALSE(Shown(view->GetClock())) << "a clock runs after the round";
+    std::vector<int> expected;
+    for (int i = 0; i < 20; ++i) {
+        expected.push_back(20 * 3 + 1 + i);
+    }
+    EXPECT_EQ(FaceUpIds(3), expected) << "the own hand as the result showed it";
+
+    // Nor does a turn notice that comes after the result and names the own chair.
+    PassRecord pass;
+    pass.nChairNO = 4;
+    pass.nNextChair = 3;
+    pass.nSeconds = 20;
+    Bytes passBody(PassRecord::kBytes);
+    pass.Write(passBody.data());
+    Dispatch(223100, passBody);
+    for (ButtonObject* button : {view->GetThrowButton(), view->GetPassButton(), view->GetHintButton()}) {
+        EXPECT_FALSE(Shown(button)) << "a late turn notice shows a play button after the round";
+    }
+}
+
 TEST_F(CMrVtMainViewEndTest, ARoundTheServerEndsWaitsThirtySecondsAndTellsTheServerOnceUnlessANewRoundStarts)
 {
     struct Case {
