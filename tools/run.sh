@@ -126,6 +126,9 @@ else
   # bit 0x4, word 13 bit 0x1000000), at a table whose rounds move silver.
   server_args+=(--silver)
   stub_args+=(--flags12 4 --flags13 16777216)
+  # The lobby lists the server's robots among the table's players, as a lobby knows its tables: a
+  # client that comes back into a running round learns who sits where from it.
+  stub_args+=(--robots)
 fi
 
 # The server's log holds the deal's seed: the user's only, also when an older run left it open.

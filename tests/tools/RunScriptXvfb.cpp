@@ -77,7 +77,10 @@ void RunScriptXvfb::SetUp()
         ASSERT_TRUE(fs::remove(Bin() / file)) << file << " is not among the built files";
     }
     // A lobby that ends on its own, so that the client ends with it.
-    WriteScript(Bin() / "lobbystub", "exec " + Quote((built / "lobbystub").string()) + " --exit-after 400000 \"$@\"");
+    const std::string lobby = Quote((built / "lobbystub").string()) + " --exit-after 400000 \"$@\"";
+    WriteScript(Bin() / "lobbystub", lobbyRuns <= 1 ? "exec " + lobby
+                                                    : "for _ in $(seq " + std::to_string(lobbyRuns) + "); do " + lobby +
+                                                          "; status=$?; done; exit $status");
     WriteScript(Bin() / "tableserver", "exec " + Quote((built / "tableserver").string()) + " \"$@\" " + serverOptions_);
     fs::create_directories(top_.Path() / "runtime");
     fs::permissions(top_.Path() / "runtime", fs::perms::owner_all);

@@ -54,6 +54,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // How many times the lobby starts the client, one after the other (set before SetUp): a test
+    // that kills the client sees it come back into the same run, as a player who starts it again.
+    int lobbyRuns = 1;
+
     // run.sh with its arguments in the background on the private display; environment holds more
     // NAME=value words for it and the programs it starts.
     void StartGame(const std::string& arguments = "", const std::string& environment = "");

@@ -1,5 +1,6 @@
 #include "tools/lobbystub/LobbyStub.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "framework/core/FrameworkUtils.h"
@@ -38,6 +39,16 @@ GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn
     p.silver = kStandInPlayerSilver;
     recordfields::SetFieldText(p.name, StandInPlayerName(userId));
     recordfields::SetFieldText(p.levelTitle, titles.substr(0, titles.find('|')));
+    return p;
+}
+
+// The table server's robot in the chair, as the server describes it.
+GamePlayerRecord MakeRobot(int chair, int table, const std::string& titles)
+{
+    GamePlayerRecord p = MakePlayer(kTableRobotUserBase + chair, table, chair, 0, titles);
+    recordfields::SetFieldText(p.name, TableRobotName(chair));
+    p.character = chair;
+    p.silver = kTableRobotSilver;
     return p;
 }
 
@@ -115,6 +126,13 @@ std::vector<std::uint8_t> LobbyStub::StartupRecord() const
     }
     for (const LobbyStubPlayer& p : o.others) {
         r.seated.push_back(MakePlayer(p.userId, o.table, p.seat, 0, o.titles));
+    }
+    for (int chair = 0; o.robots && chair < kTableRobotChairs; ++chair) {
+        const bool taken =
+            std::any_of(r.seated.begin(), r.seated.end(), [&](const GamePlayerRecord& p) { return p.seat == chair; });
+        if (!taken) {
+            r.seated.push_back(MakeRobot(chair, o.table, o.titles));
+        }
     }
     for (const LobbyStubPlayer& p : o.lookers) {
         r.lookers.push_back(MakePlayer(p.userId, o.table, p.seat, 1, o.titles));
@@ -217,10 +235,7 @@ bool LobbyStub::FindPlayer(std::int32_t userId, GamePlayerRecord* out) const
     if (chair < 0) {
         return false;
     }
-    *out = MakePlayer(userId, o.table, chair, 0, o.titles);
-    recordfields::SetFieldText(out->name, TableRobotName(chair));
-    out->character = chair;
-    out->silver = 0;
+    *out = MakeRobot(chair, o.table, o.titles);
     return true;
 }
 

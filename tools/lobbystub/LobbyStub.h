@@ -54,6 +54,10 @@ struct LobbyStubOptions {
     bool match = false;
     std::vector<LobbyStubPlayer> others;  // seated beside the own player
     std::vector<LobbyStubPlayer> lookers; // lookers-on (the seat they watch)
+    // The table server's robots sit in the table's other chairs, and the start-up record says so
+    // as a lobby lists the players at the table (a client that comes back into a running round
+    // learns its table from it).
+    bool robots = false;
     bool hasTitles = false;
     std::string titles; // GBK, '|' between items
     // The start-up record: the own player left out, or the record cut to this many bytes (-1: whole).

@@ -33,7 +33,7 @@ const char kUsage[] =
     "                 [--game ID] [--room ID] [--user ID] [--table N] [--seat N] [--look-on] [--start-button]\n"
     "                 [--title TEXT] [--flags12 N] [--flags13 N] [--flags14 N] [--match]\n"
     "                 [--player USER:SEAT]... [--looker USER:SEAT]... [--titles A|B|...]\n"
-    "                 [--omit-own] [--truncate BYTES]\n"
+    "                 [--omit-own] [--truncate BYTES] [--robots]\n"
     "                 [--sign-text TEXT] [--sign-user ID] [--sign-token-offset N] [--sign-silent]\n"
     "                 [--advert-host HOST:PORT] [--notice-host HOST:PORT] [--allow-domain NAME]...\n"
     "                 [--client-output FILE] [-- PROGRAM [ARGS...]]\n"
@@ -230,6 +230,8 @@ bool Parse(int argc, char** argv, Arguments* a, std::string* error)
             a->stub.match = true;
         } else if (arg == "--omit-own") {
             a->stub.omitOwn = true;
+        } else if (arg == "--robots") {
+            a->stub.robots = true;
         } else if (arg == "--sign-silent") {
             a->stub.signSilent = true;
         } else {

@@ -106,7 +106,7 @@ public:
     static constexpr platform::Millis kQuitAnswerWaitMs = 30000 + 3000;
     // What a new user's safe box holds, and each robot's silver.
     static constexpr std::int32_t kSafeBoxStart = 100000;
-    static constexpr std::int32_t kRobotSilver = 10000;
+    static constexpr std::int32_t kRobotSilver = kTableRobotSilver;
     // The results of a silver transfer the rules refuse (the client has texts for them).
     static constexpr std::int32_t kNotEnoughSilver = 60005;
     static constexpr std::int32_t kSeatReadyNoTransfer = 229600;

@@ -1,6 +1,6 @@
 // The table's robots as every stand-in knows them: the table server seats one in each chair no
 // client takes, and the stand-in lobby, which knows the room's players as a lobby does, answers the
-// client's detail requests about them. Plain values; any thread.
+// client's detail requests about them and, asked to, lists them among the table's players. Plain values; any thread.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 // Robot user ids: this plus the chair.
 inline constexpr std::int32_t kTableRobotUserBase = 9001;
 inline constexpr int kTableRobotChairs = 5;
+// The silver each robot holds when the table opens.
+inline constexpr std::int32_t kTableRobotSilver = 10000;
 
 // The chair of the robot with that user id, or -1 for any other user.
 inline int TableRobotChair(std::int32_t userId)
