@@ -58,6 +58,17 @@ protected:
         result.Write(body.data());
         Dispatch(CMrVtNotify::kGameResult, body);
     }
+    // The chair passed; the next chair has 20 seconds.
+    void SendPass(int chair, int next)
+    {
+        PassRecord pass;
+        pass.nChairNO = chair;
+        pass.nNextChair = next;
+        pass.nSeconds = 20;
+        Bytes body(PassRecord::kBytes);
+        pass.Write(body.data());
+        Dispatch(223100, body);
+    }
     std::vector<int> FaceUpIds(int chair)
     {
         std::vector<int> ids;
@@ -147,13 +158,7 @@ TEST_F(CMrVtMainViewEndTest, APlayStartThatComesAfterTheResultShowsNoPlayButtons
     EXPECT_EQ(FaceUpIds(3), expected) << "the own hand as the result showed it";
 
     // Nor does a turn notice that comes after the result and names the own chair.
-    PassRecord pass;
-    pass.nChairNO = 4;
-    pass.nNextChair = 3;
-    pass.nSeconds = 20;
-    Bytes passBody(PassRecord::kBytes);
-    pass.Write(passBody.data());
-    Dispatch(223100, passBody);
+    SendPass(4, 3);
     for (ButtonObject* button : {view->GetThrowButton(), view->GetPassButton(), view->GetHintButton()}) {
         EXPECT_FALSE(Shown(button)) << "a late turn notice shows a play button after the round";
     }
@@ -216,13 +221,7 @@ TEST_F(CMrVtMainViewEndTest, NothingOfARoundIsLeftWhenTheNextOneDeals)
     AdvanceMs(100);
     DispatchInts(GM_MODE, {1});
     AdvanceMs(1000);
-    PassRecord pass;
-    pass.nChairNO = 1;
-    pass.nNextChair = 0;
-    pass.nSeconds = 20;
-    Bytes passBody(PassRecord::kBytes);
-    pass.Write(passBody.data());
-    Dispatch(223100, passBody);
+    SendPass(1, 0);
     SendResult(Result(0, 1));
     Post(80000132);
     // The next round: chair 1 guards with card 90, and the own hand holds card 15 again. Dealt,
