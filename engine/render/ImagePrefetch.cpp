@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "engine/render/PaintModule.h"
+#include "engine/render/pps/PpsFormat.h"
 #include "platform/HeapMemory.h"
 #include "platform/MessageThread.h"
 
@@ -31,9 +32,21 @@ std::vector<std::uint8_t> ReadPlace(std::ifstream& in, const ImagePrefetch::Plac
     return bytes;
 }
 
+// What the picture's pixels will take once decoded, as its header gives it; 0 for bytes that are no
+// ".pps" file, which the decoder refuses at once.
+std::uint64_t DecodedSizeOf(const std::vector<std::uint8_t>& bytes)
+{
+    if (bytes.size() < kPpsHeaderBytes || !HasPpsMagic(bytes.data(), bytes.size())) {
+        return 0;
+    }
+    return ReadPpsHeader(bytes.data()).decodedSize;
+}
+
 } // namespace
 
-ImagePrefetch::ImagePrefetch(unsigned threads) : threadCount_(threads) {}
+ImagePrefetch::ImagePrefetch(unsigned threads) : ImagePrefetch(threads, Budget{}) {}
+
+ImagePrefetch::ImagePrefetch(unsigned threads, Budget budget) : threadCount_(threads), budget_(budget) {}
 
 ImagePrefetch::~ImagePrefetch()
 {
@@ -60,6 +73,9 @@ void ImagePrefetch::Add(const std::filesystem::path& packFile, const std::vector
         std::stable_sort(bySize.begin(), bySize.end(),
                          [](const Place& a, const Place& b) { return a.length < b.length; });
         for (const Place& place : bySize) {
+            if (jobs_.size() >= budget_.entries) {
+                break;
+            }
             if (place.length == 0 || place.length > kMaxFileBytes) {
                 continue;
             }
@@ -104,6 +120,8 @@ bool ImagePrefetch::Take(const std::uint8_t* bytes, std::uint32_t length, ImageR
     changed_.wait(lock, [job] { return job->state == State::Done; });
     *out = std::move(job->record);
     *taken = std::move(job->result);
+    // The record is the caller's now; the file's bytes stay with the job until the end.
+    Release(*job, job->decodedBytes);
     Drop(*job);
     return true;
 }
@@ -141,6 +159,30 @@ void ImagePrefetch::Drop(Job& job)
     // Its buffers are freed with the rest at Stop, off the start's path.
     job.state = State::Dropped;
     byLength_.erase(job.index);
+}
+
+bool ImagePrefetch::Reserve(Job& job)
+{
+    job.decodedBytes = DecodedSizeOf(job.bytes);
+    const std::uint64_t wanted = job.bytes.size() + job.decodedBytes;
+    if (wanted > budget_.bytes - heldBytes_) {
+        // Decoded where it is asked for, as every picture is once the prefetch has ended.
+        Drop(job);
+        job.decodedBytes = 0;
+        std::vector<std::uint8_t>().swap(job.bytes);
+        return false;
+    }
+    job.held = wanted;
+    heldBytes_ += wanted;
+    mostHeldBytes_ = std::max(mostHeldBytes_, heldBytes_);
+    return true;
+}
+
+void ImagePrefetch::Release(Job& job, std::uint64_t bytes)
+{
+    bytes = std::min(bytes, job.held);
+    job.held -= bytes;
+    heldBytes_ -= bytes;
 }
 
 void ImagePrefetch::Finish()
@@ -214,6 +256,18 @@ std::size_t ImagePrefetch::PendingCount() const
     return byLength_.size();
 }
 
+std::uint64_t ImagePrefetch::HeldBytes() const
+{
+    const std::lock_guard lock(mutex_);
+    return heldBytes_;
+}
+
+std::uint64_t ImagePrefetch::MostHeldBytes() const
+{
+    const std::lock_guard lock(mutex_);
+    return mostHeldBytes_;
+}
+
 ImagePrefetch::Job* ImagePrefetch::NextJob(std::unique_lock<std::mutex>& lock)
 {
     for (;;) {
@@ -252,8 +306,9 @@ void ImagePrefetch::WorkerMain()
         job->bytes = std::move(bytes);
         // Bytes that could not be read match nothing: the picture is read and decoded where asked for.
         job->state = job->bytes.empty() ? State::Done : State::Decoding;
+        const bool decode = job->state == State::Decoding && Reserve(*job);
         changed_.notify_all();
-        if (job->state == State::Done) {
+        if (!decode) {
             continue;
         }
         // Nobody writes the bytes while the job is being decoded; Take only compares them.
@@ -262,6 +317,9 @@ void ImagePrefetch::WorkerMain()
         Taken result;
         result.size = PaintModule::DecodePpsQuietly(job->bytes.data(), place.length, &record, &result.failure);
         lock.lock();
+        if (result.size == 0) {
+            Release(*job, job->decodedBytes);
+        }
         job->record = std::move(record);
         job->result = std::move(result);
         job->state = State::Done;

@@ -10,6 +10,13 @@
 // and left to the caller. Nothing is matched by key, so a picture registered later under the same
 // name from somewhere else is never served the pack's.
 //
+// The prefetch works on a budget: it queues at most Budget::entries pictures, in the order the start
+// asks for them (the packs in the order they are added, the shorter files of each first), and holds
+// at most Budget::bytes of their bytes and decoded pixels at once (decoded or being decoded, and not
+// yet taken). A picture whose decoded size (its header gives it) would pass the bytes that remain is
+// left to be decoded where it is asked for, as is every picture past the entries: a pack of many
+// large pictures costs the start no more than the budget.
+//
 // Finish ends the prefetch without waiting: each worker finishes the picture it is on, and the last
 // one out frees every record that was not taken and gives the heap's free pages back, off the
 // user-interface thread. Stop ends the workers the same way but waits for them and frees on the
@@ -39,14 +46,23 @@ public:
         std::uint32_t length = 0;
     };
 
+    // What the prefetch may queue and hold; the defaults are more than twice what the default
+    // skin's first packs give it (some 210 pictures, 18 MiB decoded).
+    struct Budget {
+        std::size_t entries = 512;
+        std::uint64_t bytes = 48ull * 1024 * 1024;
+    };
+
     // What Take found for the bytes.
     struct Taken {
         std::uint32_t size = 0; // the decoder's answer: the decoded size, 0 when the bytes did not decode
         std::string failure;    // with size 0: the log line the failure calls for
     };
 
-    // Up to `threads` workers, started with the first Add; 0 decodes nothing ahead.
+    // Up to `threads` workers, started with the first Add; 0 decodes nothing ahead. The default
+    // budget unless one is given.
     explicit ImagePrefetch(unsigned threads);
+    ImagePrefetch(unsigned threads, Budget budget);
     ~ImagePrefetch();
     ImagePrefetch(const ImagePrefetch&) = delete;
     ImagePrefetch& operator=(const ImagePrefetch&) = delete;
@@ -56,8 +72,8 @@ public:
     static unsigned DefaultThreadCount();
 
     // Queues the pictures at the places of the pack file (a native path), after those queued before,
-    // the shorter files first; files over 64 KiB are left to be decoded where they are asked for.
-    // Nothing after Stop or without workers.
+    // the shorter files first, as far as the entries of the budget go; files over 64 KiB are left to
+    // be decoded where they are asked for. Nothing after Stop or without workers.
     void Add(const std::filesystem::path& packFile, const std::vector<Place>& places);
     // The record decoded from exactly these bytes, moved into *out (a zeroed record), with the
     // decoder's answer in *taken: true. False when no worker has it: the caller decodes the bytes.
@@ -76,9 +92,13 @@ public:
     void WaitUntilIdle();
 
     unsigned ThreadCount() const { return threadCount_; }
+    const Budget& GetBudget() const { return budget_; }
     bool Running() const { return !workers_.empty(); }
     // Pictures queued and not yet taken, decoded or not (for the tests).
     std::size_t PendingCount() const;
+    // The bytes held now and the most held at once, against Budget::bytes (for the tests).
+    std::uint64_t HeldBytes() const;
+    std::uint64_t MostHeldBytes() const;
 
 private:
     enum class State { Queued, Reading, Decoding, Done, Dropped };
@@ -93,6 +113,8 @@ private:
         ImageRecord record;
         Taken result;
         LengthIndex::iterator index;
+        std::uint64_t decodedBytes = 0; // as the file's header gives it
+        std::uint64_t held = 0;         // of heldBytes_: the file's bytes and, until taken, its decoded size
     };
 
     void StartWorkers();
@@ -107,8 +129,14 @@ private:
     bool Busy() const;
     // Takes the job out of the index: no Take finds it and no worker starts it.
     void Drop(Job& job);
+    // Counts the read job's bytes and decoded size against the budget: false, with the job dropped
+    // and its bytes freed, when they do not fit.
+    bool Reserve(Job& job);
+    // Gives back what the job holds of the budget, or only its decoded size.
+    void Release(Job& job, std::uint64_t bytes);
 
     const unsigned threadCount_;
+    const Budget budget_;
     mutable std::mutex mutex_;
     std::condition_variable changed_; // a job was queued, read or decoded, or the workers are to end
     bool stopping_ = false;
@@ -119,5 +147,7 @@ private:
     std::deque<Job> jobs_; // a deque never moves its elements, so a worker keeps its job's address
     std::size_t nextJob_ = 0;
     LengthIndex byLength_;
+    std::uint64_t heldBytes_ = 0;
+    std::uint64_t mostHeldBytes_ = 0;
     std::vector<std::thread> workers_;
 };

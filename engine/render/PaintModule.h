@@ -94,8 +94,9 @@ public:
     virtual void CopyImage(ImageRecord* destination, ImageRecord* source) = 0;
     // Has the ".pps" pictures of the pack file at path, loaded by the resource module, decoded on
     // worker threads from now on until EndPrefetch, for DecodePps to take when it is given their
-    // bytes. Nothing on a one-core machine, once a prefetch has ended (the start is over) or for a
-    // pack that is not loaded.
+    // bytes, as far as the prefetch's budget goes (ImagePrefetch::Budget): the packs in the order
+    // they are given. Nothing on a one-core machine, once a prefetch has ended (the start is over)
+    // or for a pack that is not loaded.
     void PrefetchPackImages(std::string_view path);
     // Ends the prefetch: its workers finish, free the pictures nobody took and are joined by a later
     // update (or Release); the decoders decode every picture themselves from then on. Safe when there

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -243,6 +244,87 @@ TEST(ImagePrefetch, AFileThatDoesNotDecodeIsLoggedOnceWhenAskedFor)
     EXPECT_EQ(count(), 0u) << "nothing is logged for a picture nobody asked for";
     EXPECT_EQ(Shown(paint, "broken"), nullptr);
     EXPECT_EQ(count(), 1u);
+}
+
+// The colour of the i-th of ManyPictures: no two alike.
+std::uint32_t ColourOf(std::size_t i)
+{
+    return 0xFF000000u | (static_cast<std::uint32_t>(i) * 2654435761u & 0xFFFFFFu);
+}
+
+// count pictures that decode to width x height each: with distinct, of a colour of their own; else
+// all of the first one's colour (encoded once, as a large picture takes a while).
+std::vector<Picture> ManyPictures(int count, int width, int height, bool distinct)
+{
+    std::vector<Picture> pictures;
+    std::vector<std::uint8_t> file;
+    for (int i = 0; i < count; ++i) {
+        if (distinct || file.empty()) {
+            const ImageRecord image = SolidImage(width, height, ColourOf(distinct ? static_cast<std::size_t>(i) : 0));
+            std::string error;
+            file = PpsEncode(image, nullptr, 5, &error);
+            EXPECT_FALSE(file.empty()) << error;
+        }
+        pictures.push_back({"many" + std::to_string(i), file});
+    }
+    return pictures;
+}
+
+// The start's own pictures in a first pack, then a pack that would cost far more than the budget:
+// 80 files of 1.3 KB that decode to 16 MiB each, or more pictures than the budget's entries. The
+// prefetch holds no more than its budget at any time, the first pack's pictures are all decoded
+// ahead, and every picture past the budget still shows, decoded where it is asked for.
+TEST(ImagePrefetch, APackPastTheBudgetIsLeftToBeDecodedWhereAskedFor)
+{
+    if (ImagePrefetch::DefaultThreadCount() == 0) {
+        GTEST_SKIP() << "a one-core machine has no prefetch";
+    }
+    const ImagePrefetch::Budget budget;
+    struct Case {
+        const char* what;
+        int count;
+        int side;
+        bool distinct;
+    };
+    const Case cases[] = {
+        {"80 pictures of 2048 x 2048", 80, 2048, false},
+        {"more pictures than the entries", static_cast<int>(budget.entries) + 100, 2, true},
+    };
+    const std::vector<Picture> start = SamplePictures();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<Picture> large = ManyPictures(c.count, c.side, c.side, c.distinct);
+        PaintHarness harness;
+        const std::filesystem::path first = harness.Folder().Path() / "frame.qvr";
+        const std::filesystem::path second = harness.Folder().Path() / "common.qvr";
+        WritePack(first, start);
+        WritePack(second, large);
+        ASSERT_GT(harness.Resources().LoadPackFile(first.string()), 0);
+        ASSERT_GT(harness.Resources().LoadPackFile(second.string()), 0);
+        GdiPaintModule& paint = harness.Paint();
+        paint.PrefetchPackImages(first.string());
+        paint.PrefetchPackImages(second.string());
+        ImagePrefetch* prefetch = paint.Prefetch();
+        ASSERT_NE(prefetch, nullptr);
+        prefetch->WaitUntilIdle();
+        EXPECT_LE(prefetch->MostHeldBytes(), budget.bytes);
+        EXPECT_LE(prefetch->PendingCount(), budget.entries);
+        // What the start asks for first was queued first: each of its pictures is taken, not decoded.
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            const std::size_t pending = prefetch->PendingCount();
+            ASSERT_NE(Shown(paint, start[i].name), nullptr) << start[i].name;
+            EXPECT_EQ(prefetch->PendingCount(), pending - 1) << start[i].name << " was not prefetched";
+        }
+        for (std::size_t i = 0; i < large.size(); i += large.size() / 8) {
+            const ImageRecord* got = Shown(paint, large[i].name);
+            ASSERT_NE(got, nullptr) << large[i].name;
+            EXPECT_EQ(got->width, c.side) << large[i].name;
+            const ImageRecord expected = SolidImage(1, 1, ColourOf(c.distinct ? i : 0));
+            EXPECT_EQ(std::memcmp(got->pixels.get(), expected.pixels.get(), 4), 0) << large[i].name;
+            paint.ReleaseImage(large[i].name.c_str());
+        }
+        EXPECT_LE(prefetch->MostHeldBytes(), budget.bytes);
+    }
 }
 
 // A renderer whose ".pps" decoder is its own: every picture it is asked for comes out as one grey
