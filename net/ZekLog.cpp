@@ -45,9 +45,10 @@ void CopyCut(char* destination, std::size_t capacity, const char* source)
     std::snprintf(destination, capacity, "%s", source);
 }
 
-bool AppendTo(const std::filesystem::path& file, const char* line, std::size_t length)
+bool AppendTo(const std::filesystem::path& file, const char* line, std::size_t length,
+              platform::LogFailure failure = platform::LogFailure::kLost)
 {
-    return platform::WriteLogFile(file, line, length, true);
+    return platform::WriteLogFile(file, line, length, true, failure);
 }
 
 void AppendLine(const std::tm& when, const char* line, std::size_t length)
@@ -63,13 +64,15 @@ void AppendLine(const std::tm& when, const char* line, std::size_t length)
         AppendTo(folder / fileName, line, length);
         return;
     }
-    if (AppendTo(platform::NativePath(platform::ProgramFolder()) / fileName, line, length)) {
+    // A program folder the user cannot write to sends the log to the user's own state folder.
+    if (AppendTo(platform::NativePath(platform::ProgramFolder()) / fileName, line, length,
+                 platform::LogFailure::kTriedElsewhere)) {
         return;
     }
     const std::filesystem::path state = platform::UserStateFolder();
-    if (platform::EnsureFolder(state)) {
-        AppendTo(state / fileName, line, length);
-    }
+    // A folder that cannot be made fails the append, which counts the line as lost.
+    (void)platform::EnsureFolder(state);
+    AppendTo(state / fileName, line, length);
 }
 
 void WriteLocked(const char* text)

@@ -3,7 +3,8 @@
 //
 // Each entry is one line "yyyy/mm/dd  hh:mm:ss  text" (local time), ended by CR LF under kZekLogCrLf,
 // appended to the file <folder>/<prefix>yyyymmdd.log (mode 0600), which is opened and closed for
-// every entry. The value of an address's "sign=" field is written as '*'.
+// every entry. The value of an address's "sign=" field is written as '*', and the text (the
+// program's GBK) as UTF-8.
 // The folder is a setting; until it is set the program folder is used when a file can be made there,
 // else the user's state folder. Passwords and keys are never handed to this log.
 #pragma once

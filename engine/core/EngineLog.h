@@ -1,9 +1,11 @@
-// The engine's two logs, both in the program's folder and both GBK text with CR LF lines:
+// The engine's two logs, both in the program's folder and both text with CR LF lines, the
+// program's GBK written as UTF-8 (platform/LogFile.h):
 // the run log "GameRun.log", recreated at each engine start, and the daily log
 // "Game%d%02d%02d.log" (year, month, day), which the network library's daily log shares.
 // Every line is appended whole with one write on a file opened for appending, so writers that
 // share the file never interleave inside a line. The files are the user's own (mode 0600) and an
-// address's "sign=" value is written as '*'. A line that cannot be written is lost silently.
+// address's "sign=" value is written as '*'. A line that cannot be written is lost, and the user
+// is told (platform/LogFile.h).
 // Any thread.
 #pragma once
 

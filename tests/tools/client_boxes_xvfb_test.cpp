@@ -302,7 +302,8 @@ TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
             << ClientOutput();
         Press(told, 0);
         EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after the box";
-        EXPECT_NE(LoggedLines(platform::Utf8ToGbk(missing)), "") << "the log does not name the missing file";
+        // The log, read with this system's tools, names it as they show it.
+        EXPECT_NE(LoggedLines(missing), "") << "the log does not name the missing file in UTF-8";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineMessageBox.h"
+#include "platform/Gbk.h"
 #include "tests/support/TempProgramFolder.h"
 
 namespace fs = std::filesystem;
@@ -82,8 +83,9 @@ TEST_F(EngineFilesTest, ReadWholeFileRefusesMissingFoldersAndEmptyPaths)
     EXPECT_FALSE(ReadWholeFile(base + "missing.bin").has_value());
     EXPECT_FALSE(ReadWholeFile(base + "sub").has_value()) << "only regular files are read";
     const std::string daily = folder.Read(DailyLogFileName());
-    // 文件%s 打开失败!
-    EXPECT_NE(std::string::npos, daily.find("\xCE\xC4\xBC\xFE" + base + "missing.bin \xB4\xF2\xBF\xAA"));
+    // 文件%s 打开失败!, written in UTF-8
+    EXPECT_NE(std::string::npos,
+              daily.find(platform::GbkToUtf8("\xCE\xC4\xBC\xFE" + base + "missing.bin \xB4\xF2\xBF\xAA")));
 }
 
 TEST_F(EngineFilesTest, WriteWholeFileReplacesTheFileAndLeavesNoTemporary)

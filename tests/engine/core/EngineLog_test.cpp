@@ -57,7 +57,7 @@ TEST(EngineLogTest, LongTextsAreCutTo1023Bytes)
     EXPECT_EQ(1023u, log.find('\r', start) - start);
 }
 
-TEST(EngineLogTest, MissingFolderLosesTheLineQuietly)
+TEST(EngineLogTest, AMissingFolderLosesTheLineAndMakesNoFolder)
 {
     TempProgramFolder other;
     std::filesystem::remove_all(other.Path());

@@ -7,6 +7,7 @@
 #include "engine/core/EngineLog.h"
 #include "engine/core/EngineMessageBox.h"
 #include "engine/core/GameCore.h"
+#include "platform/Gbk.h"
 #include "tests/support/HeadlessEngine.h"
 #include "tests/support/RecordingModule.h"
 #include "tests/support/TempProgramFolder.h"
@@ -132,7 +133,8 @@ TEST_F(GameCoreTest, FaultingProtectedModuleIsDisabledAndTheOthersRun)
     const std::string expected = "\xC4\xA3\xBF\xE9:<InputModule>\xD2\xF2\xB9\xCA\xD5\xCF\xB9\xD8\xB1\xD5!";
     ASSERT_EQ(1u, boxes.texts.size());
     EXPECT_EQ(expected, boxes.texts[0]);
-    EXPECT_NE(std::string::npos, folder.Read(DailyLogFileName()).find(expected + "\r\n"));
+    EXPECT_NE(std::string::npos, folder.Read(DailyLogFileName()).find(platform::GbkToUtf8(expected) + "\r\n"))
+        << "the log's line is the box's text in UTF-8";
 
     engine.AdvanceMs(100);
     EXPECT_EQ(1u, faultyLog->updates.size()) << "disabled for good";
