@@ -62,6 +62,12 @@ std::int32_t SumOfServerValues(std::int32_t before, std::int32_t change)
     return ClampToInt(std::int64_t{before} + change);
 }
 
+// One more round in a count the server keeps, held to the field's range as the sums are.
+void CountOneMore(std::int32_t& count)
+{
+    count = SumOfServerValues(count, 1);
+}
+
 } // namespace
 
 void CGameApp::SetReplayMode(int on)
@@ -333,14 +339,14 @@ void CGameApp::LoadRoundResult(const GameResultRecord& result)
             std::memcpy(player.levelTitle, result.levelTitle[i], sizeof player.levelTitle);
             player.score = SumOfServerValues(result.scoreBefore[i], result.scoreChange[i]);
             player.silver = SumOfServerValues(result.silverBefore[i], result.silverChange[i]);
-            ++player.played;
+            CountOneMore(player.played);
             const std::int32_t change = silverRoom ? result.silverChange[i] : result.scoreChange[i];
             if (change > 0) {
-                ++player.won;
+                CountOneMore(player.won);
             } else if (change < 0) {
-                ++player.lost;
+                CountOneMore(player.lost);
             } else {
-                ++player.drawn;
+                CountOneMore(player.drawn);
             }
         }
     }

@@ -388,6 +388,35 @@ TEST_F(AppDataTest, RoundResultValuesAreHeldToTheirFieldsRange)
     }
 }
 
+// The counts of rounds come from the server's player record: one at the top of its range stays there.
+TEST_F(AppDataTest, RoundCountsAtTheTopOfTheirRangeStayThere)
+{
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* what;
+        std::int32_t change;
+        std::int32_t GamePlayerRecord::*count;
+    };
+    const Case cases[] = {{"won", 5, &GamePlayerRecord::won},
+                          {"lost", -5, &GamePlayerRecord::lost},
+                          {"drawn", 0, &GamePlayerRecord::drawn}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seat(0, 10);
+        GamePlayerRecord& seat = app.SeatRecord(0);
+        seat.played = kMax;
+        seat.*c.count = kMax;
+        GameResultRecord r = Result();
+        r.scoreChange[0] = c.change;
+        app.LoadRoundResult(r);
+        EXPECT_EQ(app.SeatRecord(0).played, kMax);
+        EXPECT_EQ(app.SeatRecord(0).*c.count, kMax);
+        app.SeatRecord(0).*c.count = kMax - 1;
+        app.LoadRoundResult(r);
+        EXPECT_EQ(app.SeatRecord(0).*c.count, kMax);
+    }
+}
+
 TEST_F(AppDataTest, ScoreHistoryIsARingOfThirtyRounds)
 {
     CGameApp::SeatValues values{};
