@@ -13,6 +13,7 @@
 #include "platform/Gbk.h"
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -51,6 +52,10 @@ void EndOnSignal()
 
 int main(int argc, char** argv)
 {
+    // Before any thread: it may write the environment, which threads read.
+    if (!platform::PublishRuntimeFolder()) {
+        std::fprintf(stderr, "mrvt: no private runtime folder can be made\n");
+    }
     theApp.SetProcessCommandLine(CommandLineOf(argc, argv));
     platform::SelectDisplayBackend(HasDisplay() ? platform::DisplayBackend::Sdl : platform::DisplayBackend::Null);
     // Without its display the client cannot end in order; the settings are what it keeps.

@@ -102,6 +102,7 @@ struct MadeFolders {
     std::mutex mutex;
     pid_t owner = 0;
     std::vector<std::filesystem::path> folders;
+    std::filesystem::path fallback; // the one in use, whether XDG_RUNTIME_DIR names it or not
 };
 
 MadeFolders& Made()
@@ -127,15 +128,23 @@ void RemoveMadeFolders()
 // Without XDG_RUNTIME_DIR (a login over ssh, a container) the base-directory rules ask for a
 // replacement with the same guarantees and a warning: a folder of the user's own in the temporary
 // folder that only the user may enter. Its name is drawn afresh (mkdtemp), so that no other user
-// can make it first; the process names it in its own XDG_RUNTIME_DIR, so that later calls and the
-// programs it starts (the lobby's client) meet there, and removes it when it ends.
-std::optional<std::filesystem::path> FallbackRuntimeBase()
+// can make it first; the process removes it when it ends. Published, the process names it in its
+// own XDG_RUNTIME_DIR, so that the programs it starts (the lobby's client) meet there; a process
+// that did not publish it at its start keeps it to itself, as the environment is not to be written
+// once other threads may read it.
+std::optional<std::filesystem::path> FallbackRuntimeBase(bool publish)
 {
     MadeFolders& made = Made();
     std::lock_guard lock(made.mutex);
     // Another thread may have made one while this one waited.
     if (const char* value = std::getenv("XDG_RUNTIME_DIR"); value != nullptr && value[0] == '/') {
         return std::filesystem::path(value);
+    }
+    if (!made.fallback.empty() && IsPrivateFolder(made.fallback, false)) {
+        if (publish && setenv("XDG_RUNTIME_DIR", made.fallback.c_str(), 1) != 0) {
+            return std::nullopt;
+        }
+        return made.fallback;
     }
     const char* temp = std::getenv("TMPDIR");
     const std::filesystem::path top = temp != nullptr && temp[0] == '/' ? temp : "/tmp";
@@ -144,7 +153,7 @@ std::optional<std::filesystem::path> FallbackRuntimeBase()
         return std::nullopt;
     }
     const std::filesystem::path base(name);
-    if (!IsPrivateFolder(base, false) || setenv("XDG_RUNTIME_DIR", base.c_str(), 1) != 0) {
+    if (!IsPrivateFolder(base, false) || (publish && setenv("XDG_RUNTIME_DIR", base.c_str(), 1) != 0)) {
         rmdir(base.c_str());
         return std::nullopt;
     }
@@ -154,20 +163,27 @@ std::optional<std::filesystem::path> FallbackRuntimeBase()
         std::atexit(RemoveMadeFolders);
     }
     made.folders.push_back(base);
+    made.fallback = base;
     std::fprintf(stderr, "%s: XDG_RUNTIME_DIR is not set; using the private folder %s instead\n", kProgramName,
                  base.c_str());
     return base;
+}
+
+// Whether XDG_RUNTIME_DIR names an absolute path.
+bool RuntimeVariableSet()
+{
+    const char* value = std::getenv("XDG_RUNTIME_DIR");
+    return value != nullptr && value[0] == '/';
 }
 
 // $XDG_RUNTIME_DIR when it names a private folder of this user (through a link or not), else the
 // fallback when it is unset or not absolute; nothing when it names a folder that is not private.
 std::optional<std::filesystem::path> RuntimeBase()
 {
-    const char* value = std::getenv("XDG_RUNTIME_DIR");
-    if (value == nullptr || value[0] != '/') {
-        return FallbackRuntimeBase();
+    if (!RuntimeVariableSet()) {
+        return FallbackRuntimeBase(false);
     }
-    const std::filesystem::path base(value);
+    const std::filesystem::path base(std::getenv("XDG_RUNTIME_DIR"));
     // The session may name its runtime folder through a link; what counts is the folder it reaches.
     if (!IsPrivateFolder(base, true)) {
         return std::nullopt;
@@ -261,6 +277,11 @@ std::optional<std::filesystem::path> UserRuntimeFolder()
         return std::nullopt;
     }
     return folder;
+}
+
+bool PublishRuntimeFolder()
+{
+    return RuntimeVariableSet() || FallbackRuntimeBase(true).has_value();
 }
 
 bool EnsureFolder(const std::filesystem::path& folder)

@@ -31,11 +31,16 @@ std::filesystem::path UserCacheFolder();
 std::filesystem::path UserStateFolder();
 // $XDG_RUNTIME_DIR/mrvt, made with mode 0700 when missing. When XDG_RUNTIME_DIR is unset or not
 // absolute, the same below a fallback folder made afresh, $TMPDIR (or /tmp)/mrvt-runtime-XXXXXX
-// with mode 0700 and a warning on standard error: XDG_RUNTIME_DIR then names it for the rest of the
-// process and the programs it starts, and it is removed (with what it holds) when the process that
-// made it exits. Nothing when a folder is owned by another user or open to others (mode looser
-// than 0700).
+// with mode 0700 and a warning on standard error, the same one for the rest of the process and
+// removed (with what it holds) when the process that made it exits; only PublishRuntimeFolder names
+// it in XDG_RUNTIME_DIR. Nothing when a folder is owned by another user or open to others (mode
+// looser than 0700).
 std::optional<std::filesystem::path> UserRuntimeFolder();
+// When XDG_RUNTIME_DIR is unset or not absolute, makes the fallback folder and names it there for
+// the rest of the process and the programs it starts. It writes the environment, which no other
+// thread may be reading: a program's main calls it before it starts any thread. False when the
+// fallback was needed and could not be made.
+bool PublishRuntimeFolder();
 
 // Makes the folder and its parents when missing; true when it exists afterwards.
 [[nodiscard]] bool EnsureFolder(const std::filesystem::path& folder);

@@ -193,8 +193,9 @@ class FallbackRuntimeFolderTest : public ::testing::Test {
 protected:
     // The name an older client used for every process of the user: anyone could make it first.
     fs::path FixedName() const { return temp_ / ("mrvt-runtime-" + std::to_string(geteuid())); }
-    // A folder made for the fallback, checked to be private and fresh.
-    void ExpectFresh(const std::optional<fs::path>& folder, const std::string& what)
+    // A folder made for the fallback, checked to be private and fresh; XDG_RUNTIME_DIR names its
+    // base when it was published, and is left as it was otherwise.
+    void ExpectFresh(const std::optional<fs::path>& folder, const std::string& what, const char* variable = nullptr)
     {
         ASSERT_TRUE(folder.has_value()) << what;
         const fs::path base = folder->parent_path();
@@ -203,7 +204,8 @@ protected:
         EXPECT_EQ(base.filename().string().rfind("mrvt-runtime-", 0), 0u) << what;
         EXPECT_NE(base, FixedName()) << what;
         const char* named = std::getenv("XDG_RUNTIME_DIR");
-        EXPECT_EQ(named != nullptr ? fs::path(named) : fs::path(), base) << what;
+        const fs::path expected = variable != nullptr ? fs::path(variable) : fs::path();
+        EXPECT_EQ(named != nullptr ? fs::path(named) : fs::path(), expected) << what;
         for (const fs::path& made : {base, *folder}) {
             struct stat st {};
             ASSERT_EQ(lstat(made.c_str(), &st), 0) << made;
@@ -217,14 +219,29 @@ protected:
     ScopedEnv tmpdir_{"TMPDIR", temp_.Path().c_str()};
 };
 
-TEST_F(FallbackRuntimeFolderTest, IsMadePrivateWhenTheVariableIsUnsetOrRelative)
+// Made where it is first needed, the folder is the process's own: the environment, which other
+// threads may be reading by then, is left alone. Published at the start, XDG_RUNTIME_DIR names it
+// for the programs the process starts.
+TEST_F(FallbackRuntimeFolderTest, IsMadePrivateWhenTheVariableIsUnsetOrRelativeAndNamedOnlyWhenPublished)
 {
     for (const char* value : {static_cast<const char*>(nullptr), "relative"}) {
         ScopedEnv env("XDG_RUNTIME_DIR", value);
         const std::optional<fs::path> folder = platform::UserRuntimeFolder();
-        ExpectFresh(folder, value ? value : "unset");
+        ExpectFresh(folder, value ? value : "unset", value);
         EXPECT_EQ(platform::UserRuntimeFolder(), folder) << "a second call finds the same folder";
+        ASSERT_TRUE(platform::PublishRuntimeFolder());
+        ExpectFresh(platform::UserRuntimeFolder(), "published", folder->parent_path().c_str());
+        EXPECT_EQ(platform::UserRuntimeFolder(), folder) << "the published folder is the one in use";
+        fs::remove_all(folder->parent_path());
     }
+    ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
+    ASSERT_TRUE(platform::PublishRuntimeFolder());
+    const char* named = std::getenv("XDG_RUNTIME_DIR");
+    ASSERT_NE(named, nullptr);
+    ExpectFresh(platform::UserRuntimeFolder(), "published first", named);
+    ScopedEnv set("XDG_RUNTIME_DIR", temp_.Path().c_str());
+    EXPECT_TRUE(platform::PublishRuntimeFolder());
+    EXPECT_EQ(std::getenv("XDG_RUNTIME_DIR"), temp_.Path().string()) << "a variable that is set stays";
 }
 
 // Whatever another user (or anything else) put in the place of a fixed name, the fallback is had.
@@ -251,9 +268,13 @@ TEST_F(FallbackRuntimeFolderTest, NothingMadeBeforeHandCanTakeItsPlace)
     for (const auto& [what, squat] : squatters) {
         ScopedEnv unset("XDG_RUNTIME_DIR", nullptr);
         squat();
-        ExpectFresh(platform::UserRuntimeFolder(), what);
+        const std::optional<fs::path> folder = platform::UserRuntimeFolder();
+        ExpectFresh(folder, what);
         EXPECT_FALSE(fs::exists(elsewhere / "mrvt")) << "nothing is made through the link";
         fs::remove_all(FixedName());
+        if (folder) {
+            fs::remove_all(folder->parent_path()); // the next one is made afresh
+        }
     }
 }
 
@@ -268,6 +289,7 @@ TEST_F(FallbackRuntimeFolderTest, IsRemovedWhenTheProcessThatMadeItEnds)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(report[0]);
+        (void)platform::PublishRuntimeFolder();
         const std::optional<fs::path> folder = platform::UserRuntimeFolder();
         const std::string path = folder ? folder->string() : "";
         std::ofstream(*folder / "page-1.html") << "x";

@@ -254,6 +254,10 @@ bool Parse(int argc, char** argv, Arguments* a, std::string* error)
 
 int main(int argc, char** argv)
 {
+    // Before any thread, as it may write the environment: the client it starts meets it there.
+    if (!platform::PublishRuntimeFolder()) {
+        std::fprintf(stderr, "lobbystub: no private runtime folder can be made\n");
+    }
     Arguments args;
     std::string error;
     if (!Parse(argc, argv, &args, &error)) {
