@@ -11,8 +11,10 @@
 // Goals: start-up within 2.5 times a bare SDL2 window's (bench/floor/bare_window_floor.cpp, started
 // and timed the same way: the lobby starts it, and the time runs from the lobby's start; the bare
 // window started by the benchmark itself is printed beside it); an idle table at most 0.3% of one
-// core and at most 20 wake-ups a second (voluntary context switches of all its threads), both
-// beside the same table with the engine ticking every 5 ms for ever (MRVT_ENGINE_ALWAYS_TICK=1); a
+// core and at most 20 wake-ups a second (voluntary context switches of all its threads), with the
+// sound output as the run command opens it (the SDL_AUDIODRIVER the benchmark runs under, SDL's
+// dummy driver when none, as CI runs), both beside the same table with no audio device and with the
+// engine ticking every 5 ms for ever (MRVT_ENGINE_ALWAYS_TICK=1); a
 // table where only the turn clock counts below 5%; at most 100 MB resident; no more threads than
 // the jobs the program has (the display, sound, MIDI, the network, the relay), each named. The skin
 // packs' read is printed for reference.
@@ -84,7 +86,9 @@ constexpr double kClockCpuGoalPercent = 5.0;
 constexpr double kResidentGoalMb = 100.0;
 constexpr int kThreadGoal = 5;
 constexpr auto kStartDeadline = std::chrono::seconds(60);
-constexpr auto kSettle = std::chrono::seconds(3);
+// The sound output rests a few seconds after it has opened with nothing to play: the idle figures
+// are taken after that.
+constexpr auto kSettle = std::chrono::seconds(5);
 constexpr auto kSpan = std::chrono::seconds(20);
 // Start-ups timed, of the client and of the bare window each; the median is taken.
 constexpr int kStarts = 5;
@@ -340,9 +344,12 @@ struct ClientFigures {
     std::vector<double> floorCpuMs;   // the bare window's
     double idleCpuPercent = -1;
     double idleWakeups = -1; // voluntary context switches of all its threads, a second
-    // The same with the engine's tick always on, beside them.
+    // The same with no audio device, and with the engine's tick always on, beside them.
+    double noDeviceCpuPercent = -1;
+    double noDeviceWakeups = -1;
     double tickingCpuPercent = -1;
     double tickingWakeups = -1;
+    std::string audioDriver;
     double residentMb = -1;
     std::vector<std::string> threads;
     std::string clockSkipped; // why the turn clock was not measured, or empty
@@ -688,10 +695,19 @@ private:
     double cpuAtFrameMs_ = -1;
 };
 
+// The audio driver the run command would have SDL open: the benchmark's own, or the dummy one.
+std::string AudioDriver()
+{
+    const char* driver = std::getenv("SDL_AUDIODRIVER");
+    return driver != nullptr && *driver != '\0' ? driver : "dummy";
+}
+
 ClientFigures RunClient()
 {
     ClientFigures figures;
     std::string error;
+    figures.audioDriver = AudioDriver();
+    const std::vector<std::string> sound = {"SDL_AUDIODRIVER=" + figures.audioDriver};
     // The floor is started as the client is: the lobby starts it, and the time runs from the
     // lobby's start. The one the benchmark starts itself shows what the lobby's own start adds.
     const std::vector<std::string> bareWindow = {BinFolder() + "/bare_window_floor", std::to_string(kScreenWidth),
@@ -716,7 +732,7 @@ ClientFigures RunClient()
     // Every start but the last is only timed; the last one stays for the table's figures.
     for (int run = 0; run + 1 < kStarts; ++run) {
         TableRun table;
-        const double ms = table.Start(&error);
+        const double ms = table.Start(&error, sound);
         if (ms < 0) {
             figures.skipped = error;
             return figures;
@@ -725,7 +741,7 @@ ClientFigures RunClient()
         figures.startupCpuMs.push_back(table.CpuAtFrameMs());
     }
     TableRun table;
-    const double ms = table.Start(&error);
+    const double ms = table.Start(&error, sound);
     if (ms < 0) {
         figures.skipped = error;
         return figures;
@@ -739,9 +755,17 @@ ClientFigures RunClient()
     figures.residentMb = ResidentMb(table.Client());
     figures.threads = ThreadNames(table.Client());
     figures.clockCpuPercent = table.TurnClockCpu(&figures.clockSkipped);
-    // The anchor of the idle figures: the same table with the engine ticking every 5 ms for ever.
+    // Beside them: the same table without an audio device (a driver SDL does not have), and the
+    // anchor, the engine ticking every 5 ms for ever.
+    TableRun silent;
+    if (silent.Start(&error, {"SDL_AUDIODRIVER=none"}) >= 0) {
+        std::this_thread::sleep_for(kSettle);
+        const IdleFigures quiet = IdleOver(silent.Client(), kSpan);
+        figures.noDeviceCpuPercent = quiet.cpuPercent;
+        figures.noDeviceWakeups = quiet.wakeups;
+    }
     TableRun ticking;
-    if (ticking.Start(&error, {"MRVT_ENGINE_ALWAYS_TICK=1"}) >= 0) {
+    if (ticking.Start(&error, {sound[0], "MRVT_ENGINE_ALWAYS_TICK=1"}) >= 0) {
         std::this_thread::sleep_for(kSettle);
         const IdleFigures always = IdleOver(ticking.Client(), kSpan);
         figures.tickingCpuPercent = always.cpuPercent;
@@ -780,14 +804,16 @@ void PrintGoals(const ClientFigures& f, double packMs)
                     "(median of %s)\n",
                     Median(f.startupCpuMs), List(f.startupCpuMs).c_str(), Median(f.floorCpuMs),
                     List(f.floorCpuMs).c_str());
-        std::printf("client at an idle table: CPU %.2f%% of a core over %lld s, %.1f wake-ups a second, %.1f MB "
-                    "resident, %zu threads:",
-                    f.idleCpuPercent, static_cast<long long>(kSpan.count()), f.idleWakeups, f.residentMb,
-                    f.threads.size());
+        std::printf("client at an idle table (audio driver %s): CPU %.2f%% of a core over %lld s, %.1f wake-ups a "
+                    "second, %.1f MB resident, %zu threads:",
+                    f.audioDriver.c_str(), f.idleCpuPercent, static_cast<long long>(kSpan.count()), f.idleWakeups,
+                    f.residentMb, f.threads.size());
         for (const std::string& name : f.threads) {
             std::printf(" %s", name.c_str());
         }
         std::printf("\n");
+        std::printf("the same with no audio device: CPU %.2f%% of a core, %.1f wake-ups a second\n",
+                    f.noDeviceCpuPercent, f.noDeviceWakeups);
         std::printf("the same with the engine ticking every 5 ms: CPU %.2f%% of a core, %.1f wake-ups a second\n",
                     f.tickingCpuPercent, f.tickingWakeups);
     }

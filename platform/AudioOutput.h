@@ -21,6 +21,9 @@ public:
     virtual ~PcmSource() = default;
     // The device's thread: exactly `frames` frames into `samples`, quickly.
     virtual void Render(std::int16_t* samples, std::size_t frames) = 0;
+    // Whether Render would give anything but silence now; an output may rest only while it is
+    // false. Any thread.
+    virtual bool Sounding() const { return true; }
 };
 
 class AudioOutput {
@@ -59,6 +62,18 @@ public:
     // Mixes the source under the streams from now on (null: none). Once it returns, the device
     // no longer calls the previous source.
     virtual void AttachSource(std::shared_ptr<PcmSource> source) = 0;
+
+    // Rests the device while nothing sounds (no stream plays or is paused, the source is not
+    // Sounding): a device that streams silence still wakes its thread some forty times a second
+    // and keeps a desktop's sound server busy. A resting device is closed; a stream made or
+    // played, or Wake, opens it again, and the streams, the volume and the source are kept. True
+    // when the device rests (or there is none), false while something sounds.
+    virtual bool Rest() { return true; }
+    // Opens a resting device again: ahead of the source's next sound, which the output cannot
+    // see coming (a MIDI song's first notes). False when it does not open; the output is silent.
+    virtual bool Wake() { return true; }
+    // True while the device is open and not resting.
+    virtual bool Awake() const { return false; }
 };
 
 // The system's output at sampleRate: SDL2_mixer on the default device (SDL_AUDIODRIVER chooses,

@@ -204,11 +204,39 @@ void MusicModule::Update()
         ResumeChannel(entry->channel, 1);
         link = &entry->next;
     }
+    RestWhenQuiet();
 }
 
-std::uint32_t MusicModule::WorkDueIn(std::uint32_t) const
+void MusicModule::RestWhenQuiet()
 {
-    return openDue_ || opening_.valid() || playing_ != nullptr ? 0 : kNoWork;
+    if (playing_ != nullptr || audio_ == nullptr || !audio_->Awake()) {
+        quietSince_.reset();
+        return;
+    }
+    const std::uint32_t now = GetLastTickTime();
+    if (!quietSince_) {
+        quietSince_ = now;
+        return;
+    }
+    // A source still sounding (a song's last notes fading) keeps it open; the next tick asks again.
+    if (now - *quietSince_ >= kRestAfterMs && audio_->Rest()) {
+        quietSince_.reset();
+    }
+}
+
+std::uint32_t MusicModule::WorkDueIn(std::uint32_t now) const
+{
+    if (openDue_ || opening_.valid() || playing_ != nullptr) {
+        return 0;
+    }
+    if (audio_ == nullptr || !audio_->Awake()) {
+        return kNoWork;
+    }
+    if (!quietSince_) {
+        return 0;
+    }
+    const std::uint32_t quiet = now - *quietSince_;
+    return quiet >= kRestAfterMs ? 0 : kRestAfterMs - quiet;
 }
 
 int MusicModule::OnMessage(std::int32_t, ModuleParam, ModuleParam)
@@ -277,7 +305,8 @@ void MusicModule::UnloadSound(const char* path)
     if (audio_ == nullptr || muted_ != 0 || path == nullptr) {
         return;
     }
-    auto cached = cache_.find(SoundKey(path));
+    const NameKey key = SoundKey(path);
+    auto cached = cache_.find(key);
     if (cached == cache_.end()) {
         DiscardMidiPlayer(); // MIDI songs are never cached: unloading one stops and discards it
         return;
@@ -323,6 +352,7 @@ void MusicModule::ResumeChannel(std::uint32_t channel, int restart)
 {
     if (channel == 0) {
         if (midiPlayer_ != nullptr) {
+            WakeForMidi();
             midiPlayer_->Play(0);
         }
         return;
@@ -421,9 +451,19 @@ int MusicModule::PlayMidi(int loops, const EventRecord* end)
     if (midiPlayer_ == nullptr) {
         return 0;
     }
+    WakeForMidi();
     midiPlayer_->Play(0);
     Append(0, loops, end);
     return 1;
+}
+
+void MusicModule::WakeForMidi()
+{
+    // The song's notes reach the synthesiser from the player's own thread; the device that renders
+    // them must be open before the first.
+    if (audio_ != nullptr) {
+        (void)audio_->Wake(); // a device that does not open leaves the song silent, in time all the same
+    }
 }
 
 void MusicModule::NotifyEnd(const EventRecord* record)

@@ -21,7 +21,10 @@
 //   - StopChannel, PauseChannel, ResumeChannel(channel, restart) and IsChannelActive take that
 //     channel, 0 for the MIDI song; each does nothing (or answers 0) when there is nothing behind it;
 //   - StopAll stops everything and posts every end record; SetMuted(1) keeps PlaySound and
-//     UnloadSound from doing anything.
+//     UnloadSound from doing anything;
+//   - the audio output rests (AudioOutput::Rest) once nothing has played for kRestAfterMs, and is
+//     woken before the next sound or song: a table where nothing sounds keeps no device streaming
+//     silence.
 // User-interface thread: the engine tick and direct calls. The MIDI player's own threads are its
 // business; this module only reads its playing flag.
 #pragma once
@@ -30,6 +33,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/core/BlockPool.h"
@@ -58,6 +62,9 @@ public:
     // The object module's message that carries an ended sound's record.
     static constexpr std::int32_t kSoundEndedMessage = 1019;
     static constexpr int kSampleRate = 44100;
+    // How long the output stays open after the last play has ended: sounds in a row (a click, the
+    // next deal) find it open.
+    static constexpr std::uint32_t kRestAfterMs = 3000;
 
     // Opens the system's outputs at Init.
     MusicModule();
@@ -72,9 +79,9 @@ public:
     [[nodiscard]] bool Init() override;
     // Closes the audio output (every stream with it) and empties the cache.
     void Release() override;
-    // Ends and repeats the sounds that have stopped.
+    // Ends and repeats the sounds that have stopped; rests the output when it is time.
     void Update() override;
-    // Work is due while the outputs are opening or a play is watched.
+    // Work is due while the outputs are opening or a play is watched, and when the output is to rest.
     std::uint32_t WorkDueIn(std::uint32_t now) const override;
     ModuleId GetId() const override { return kMusicModuleId; }
     const char* GetName() const override { return "MusicModule"; }
@@ -151,6 +158,10 @@ private:
     void FreeEntry(PlayingSound* entry);
     void DiscardMidiPlayer();
     NameKey SoundKey(const char* path) const;
+    // Rests the output once nothing has played for kRestAfterMs.
+    void RestWhenQuiet();
+    // Opens a resting output ahead of the MIDI player's notes.
+    void WakeForMidi();
 
     int muted_ = 0;
     float volume_ = 1.0f;
@@ -161,6 +172,7 @@ private:
     std::map<NameKey, CachedSound, NameKeyLess> cache_;
     std::unique_ptr<MidiStreamPlayer> midiPlayer_;
     std::shared_ptr<platform::MidiOutput> midi_;
-    bool openDue_ = false;               // the system's outputs are to be opened at the next tick
-    std::future<OpenedOutputs> opening_; // valid while the system's outputs are being opened
+    bool openDue_ = false;                    // the system's outputs are to be opened at the next tick
+    std::future<OpenedOutputs> opening_;      // valid while the system's outputs are being opened
+    std::optional<std::uint32_t> quietSince_; // the engine time at which the last play had ended
 };

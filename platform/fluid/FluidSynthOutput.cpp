@@ -128,10 +128,12 @@ void FluidSynthOutput::Render(std::int16_t* samples, std::size_t frames)
     const bool messaged = messaged_.exchange(false);
     if (!messaged && quietFrames_ >= tailFrames_ && fluid_synth_get_active_voice_count(synth_) == 0) {
         std::memset(samples, 0, frames * 2 * sizeof *samples);
+        silent_ = true;
         return;
     }
     fluid_synth_write_s16(synth_, static_cast<int>(frames), samples, 0, 2, samples, 1, 2);
     quietFrames_ = fluid_synth_get_active_voice_count(synth_) == 0 ? quietFrames_ + frames : 0;
+    silent_ = quietFrames_ >= tailFrames_;
 }
 
 } // namespace platform

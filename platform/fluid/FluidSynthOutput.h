@@ -38,6 +38,8 @@ public:
     void ShortMessage(DWORD message) override;
     void AllNotesOff() override;
     void Render(std::int16_t* samples, std::size_t frames) override;
+    // From a message on until the last voice and the tail after it have been rendered.
+    bool Sounding() const override { return messaged_.load() || !silent_.load(); }
 
     // How long the reverb and chorus are rendered after the last voice has ended.
     static constexpr std::size_t kTailSeconds = 2;
@@ -50,6 +52,7 @@ private:
     std::size_t tailFrames_ = 0;
     std::atomic<bool> messaged_{true}; // a message came since the last render
     std::size_t quietFrames_ = 0;      // rendered since the last voice ended; the device's thread only
+    std::atomic<bool> silent_{false};  // the last render was silence and the tail has passed
 };
 
 } // namespace platform

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <system_error>
+
+#include <pthread.h>
 
 #include "platform/SoundCheck.h"
 
@@ -47,9 +50,7 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string
         return nullptr;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC); // each decoder it lacks only limits the formats
-    // No change allowed: SDL converts, so the source always renders 16-bit stereo at the asked rate.
-    if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) != 0) {
-        SetError(error, "opening the audio device");
+    if (!OpenMixer(sampleRate, kFirstChannels, error)) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -57,7 +58,8 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string
     g_open = true;
     std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput());
     output->sampleRate_ = sampleRate;
-    output->channelCount_ = Mix_AllocateChannels(kFirstChannels);
+    output->channelCount_ = kFirstChannels;
+    output->awake_ = true;
     for (int channel = output->channelCount_ - 1; channel >= 0; --channel) {
         output->freeChannels_.push_back(channel);
     }
@@ -67,24 +69,98 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string
 SdlAudioOutput::~SdlAudioOutput()
 {
     const std::lock_guard lock(g_openLock);
-    Mix_HookMusic(nullptr, nullptr);
-    Mix_HaltChannel(-1);
+    JoinCloser();
+    if (awake_) {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_HaltChannel(-1);
+    }
     for (auto& [handle, stream] : streams_) {
         Mix_FreeChunk(stream.chunk);
     }
     streams_.clear();
-    Mix_CloseAudio();
+    if (awake_) {
+        Mix_CloseAudio();
+    }
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
+}
+
+bool SdlAudioOutput::OpenMixer(int sampleRate, int channels, std::string* error)
+{
+    // No change allowed: SDL converts, so the source always renders 16-bit stereo at the asked rate,
+    // and the chunks made before a rest are in the format of the device after it.
+    if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) != 0) {
+        SetError(error, "opening the audio device");
+        return false;
+    }
+    // The streams' channels must all be there: without them the device stays closed.
+    if (Mix_AllocateChannels(channels) < channels) {
+        SetError(error, "the mixer's channels");
+        Mix_CloseAudio();
+        return false;
+    }
+    return true;
+}
+
+bool SdlAudioOutput::OpenDevice(std::string* error)
+{
+    if (!OpenMixer(sampleRate_, channelCount_, error)) {
+        return false;
+    }
+    Mix_MasterVolume(static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
+    // The mixer keeps its hook across a close: it is set again for the source the output has now.
+    Mix_HookMusic(source_ != nullptr ? &SdlAudioOutput::RenderSource : nullptr, source_ != nullptr ? this : nullptr);
+    awake_ = true;
+    return true;
+}
+
+void SdlAudioOutput::JoinCloser()
+{
+    if (closer_.joinable()) {
+        closer_.join();
+    }
+}
+
+bool SdlAudioOutput::Rest()
+{
+    JoinCloser();
+    if (!awake_) {
+        return true;
+    }
+    // A paused channel counts as playing: closing would lose where it stands.
+    if (Mix_Playing(-1) != 0 || (source_ != nullptr && source_->Sounding())) {
+        return false;
+    }
+    awake_ = false;
+    try {
+        closer_ = std::thread([] {
+            pthread_setname_np(pthread_self(), "SoundRest");
+            Mix_CloseAudio();
+            // SDL frees its per-thread blocks itself only on the threads it started.
+            SDL_TLSCleanup();
+        });
+    } catch (const std::system_error&) {
+        Mix_CloseAudio(); // no thread to spare: the close waits here
+    }
+    return true;
+}
+
+bool SdlAudioOutput::Wake()
+{
+    JoinCloser();
+    return awake_ || OpenDevice(nullptr);
 }
 
 void SdlAudioOutput::SetVolume(float volume)
 {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
     const int level = static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME));
-    Mix_MasterVolume(level);
     sourceVolume_.store(level);
+    JoinCloser();
+    if (awake_) {
+        Mix_MasterVolume(level);
+    }
 }
 
 AudioOutput::StreamHandle SdlAudioOutput::CreateStream(const void* data, std::size_t length)
@@ -94,6 +170,10 @@ AudioOutput::StreamHandle SdlAudioOutput::CreateStream(const void* data, std::si
     }
     // The library sniffs every format it knows and trusts their sizes: it sees only what passed.
     if (!CheckSoundBytes(data, length, sampleRate_).ok) {
+        return 0;
+    }
+    // The mixer converts a sound to the open device's format as it loads it.
+    if (!Wake()) {
         return 0;
     }
     SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(length));
@@ -131,7 +211,10 @@ bool SdlAudioOutput::FreeStream(StreamHandle stream)
     if (found == streams_.end()) {
         return false;
     }
-    Mix_HaltChannel(found->second.channel);
+    JoinCloser();
+    if (awake_) {
+        Mix_HaltChannel(found->second.channel);
+    }
     Mix_FreeChunk(found->second.chunk);
     freeChannels_.push_back(found->second.channel);
     streams_.erase(found);
@@ -141,7 +224,7 @@ bool SdlAudioOutput::FreeStream(StreamHandle stream)
 bool SdlAudioOutput::Play(StreamHandle stream, bool restart)
 {
     const Stream* found = Find(stream);
-    if (found == nullptr) {
+    if (found == nullptr || !Wake()) {
         return false;
     }
     if (!restart && Mix_Playing(found->channel) != 0) {
@@ -156,7 +239,9 @@ bool SdlAudioOutput::Play(StreamHandle stream, bool restart)
 bool SdlAudioOutput::Pause(StreamHandle stream)
 {
     const Stream* found = Find(stream);
-    if (found == nullptr || Mix_Playing(found->channel) == 0) {
+    JoinCloser();
+    // A resting device plays nothing.
+    if (found == nullptr || !awake_ || Mix_Playing(found->channel) == 0) {
         return false;
     }
     Mix_Pause(found->channel);
@@ -169,14 +254,18 @@ bool SdlAudioOutput::Stop(StreamHandle stream)
     if (found == nullptr) {
         return false;
     }
-    Mix_HaltChannel(found->channel);
+    JoinCloser();
+    if (awake_) {
+        Mix_HaltChannel(found->channel);
+    }
     return true;
 }
 
 int SdlAudioOutput::IsActive(StreamHandle stream) const
 {
+    // A resting device plays nothing; while its close runs, the mixer's channels are not to be read.
     const Stream* found = Find(stream);
-    if (found == nullptr || Mix_Playing(found->channel) == 0) {
+    if (found == nullptr || !awake_ || Mix_Playing(found->channel) == 0) {
         return kStopped;
     }
     return Mix_Paused(found->channel) != 0 ? kPaused : kPlaying;
@@ -184,6 +273,11 @@ int SdlAudioOutput::IsActive(StreamHandle stream) const
 
 void SdlAudioOutput::AttachSource(std::shared_ptr<PcmSource> source)
 {
+    JoinCloser();
+    if (!awake_) {
+        source_ = std::move(source); // hooked when the device opens again
+        return;
+    }
     // Unhooking waits for the audio thread, so the old source is out of use before it goes.
     Mix_HookMusic(nullptr, nullptr);
     source_ = std::move(source);

@@ -2,7 +2,13 @@
 // FLAC, from memory) on a mixer channel of its own, so that playing it again goes on or restarts
 // that one sound; the PCM source is SDL_mixer's music hook, mixed first, at the global volume.
 // Checklist: streams, play with and without restart, pause, stop, activity, global volume, one
-// source. Not: streaming decode (a sound is decoded whole when its stream is made), 3-D, effects.
+// source, rest. Not: streaming decode (a sound is decoded whole when its stream is made), 3-D,
+// effects.
+// Resting closes the device (SDL2's device thread streams silence as long as the device is open,
+// paused or not), keeping SDL's audio and the mixer's decoders started; the chunks are in the
+// device's format, which a reopening asks for again exactly. The close waits for the device's
+// thread to end, up to a buffer's time or more, so it runs on a short-lived thread of its own; the
+// next call that needs the device joins it first.
 // User-interface thread; the source renders on SDL's audio thread. One at a time in a process;
 // it may be opened and closed on any thread (the two take one lock), then used on one.
 #pragma once
@@ -11,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioOutput.h"
@@ -40,6 +47,9 @@ public:
     bool Stop(StreamHandle stream) override;
     int IsActive(StreamHandle stream) const override;
     void AttachSource(std::shared_ptr<PcmSource> source) override;
+    bool Rest() override;
+    bool Wake() override;
+    bool Awake() const override { return awake_; }
 
 private:
     struct Stream {
@@ -50,6 +60,13 @@ private:
     SdlAudioOutput() = default;
     const Stream* Find(StreamHandle stream) const;
     static void RenderSource(void* self, std::uint8_t* bytes, int length);
+    // Opens the mixer's device at the rate, 16-bit stereo, with that many channels; false with SDL's
+    // error in *error.
+    static bool OpenMixer(int sampleRate, int channels, std::string* error);
+    // Opens the device again with the channels, volume and source the output has.
+    bool OpenDevice(std::string* error);
+    // Waits for a rest's close to end.
+    void JoinCloser();
 
     int sampleRate_ = 0;
     float volume_ = 1.0f;
@@ -59,6 +76,8 @@ private:
     std::vector<int> freeChannels_;
     int channelCount_ = 0;
     std::shared_ptr<PcmSource> source_;
+    bool awake_ = false;
+    std::thread closer_; // the rest's close of the device, until joined
 };
 
 } // namespace platform

@@ -78,15 +78,19 @@ TEST_F(FluidSynthOutputTest, WithNothingToHearTheSynthesiserRestsAndANoteWakesIt
     // Nothing played yet: once the tail of an empty reverb has gone, nothing is synthesised.
     Peak(*synth_, FluidSynthOutput::kTailSeconds * 44100 + 4410);
     EXPECT_TRUE(AllZero(*synth_, 4410)) << "an idle synthesiser still ran";
+    EXPECT_FALSE(synth_->Sounding()) << "the output would be kept open for silence";
     // A note after the rest sounds in the very next block.
     synth_->ShortMessage(0x000C0);
+    EXPECT_TRUE(synth_->Sounding()) << "a message would find the output resting";
     synth_->ShortMessage(0x7F3C90);
     EXPECT_GT(Peak(*synth_, 4410), 1000);
     // Its release and the reverb are rendered whole before the synthesiser rests again.
     synth_->AllNotesOff();
     EXPECT_FALSE(AllZero(*synth_, 441)) << "the fade was cut";
+    EXPECT_TRUE(synth_->Sounding());
     Peak(*synth_, (FluidSynthOutput::kTailSeconds + 1) * 44100);
     EXPECT_TRUE(AllZero(*synth_, 4410));
+    EXPECT_FALSE(synth_->Sounding());
 }
 
 TEST(FluidSynthOpenTest, TheSynthesiserBecomesTheOutputsSourceAndAMissingFontIsRefused)

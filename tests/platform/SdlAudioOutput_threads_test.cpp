@@ -6,6 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -75,8 +77,22 @@ public:
         }
         calls.fetch_add(1);
     }
+    bool Sounding() const override { return sounding.load(); }
     std::atomic<int> calls{0};
+    std::atomic<bool> sounding{true};
 };
+
+// SDL's threads of an open audio device ("SDLAudioP2" and the like).
+int DeviceThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        count += comm.rfind("SDLAudio", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
 
 class SdlAudioOutputTest : public ::testing::Test {
 protected:
@@ -173,6 +189,63 @@ TEST_F(SdlAudioOutputTest, VolumeIsClampedAndTheSourceIsRenderedUntilDetached)
     const int calls = source->calls.load();
     output_.reset();
     EXPECT_EQ(source->calls.load(), calls) << "a detached source is not called";
+}
+
+// A resting output has no device open, so no thread streams silence; whatever sounds keeps it
+// open, and the next play, stream or Wake opens it again with its streams, volume and source.
+TEST_F(SdlAudioOutputTest, ItRestsOnlyWhileNothingSoundsAndComesBackWithNothingLost)
+{
+    const std::vector<std::uint8_t> longer = Wav(3000);
+    const AudioOutput::StreamHandle held = output_->CreateStream(longer.data(), longer.size());
+    ASSERT_NE(held, 0u);
+    auto source = std::make_shared<CountingSource>();
+    output_->AttachSource(source);
+    EXPECT_TRUE(output_->Awake());
+    // The device's thread names itself as it starts.
+    EXPECT_TRUE(WaitFor([] { return DeviceThreads() > 0; }));
+
+    // A stream playing or paused, or a source with something to render, keeps the device open.
+    ASSERT_TRUE(output_->Play(held, false));
+    EXPECT_FALSE(output_->Rest());
+    ASSERT_TRUE(output_->Pause(held));
+    EXPECT_FALSE(output_->Rest());
+    ASSERT_TRUE(output_->Stop(held));
+    EXPECT_FALSE(output_->Rest()) << "the source still sounds";
+    source->sounding = false;
+    EXPECT_TRUE(output_->Rest());
+    EXPECT_FALSE(output_->Awake());
+    EXPECT_TRUE(WaitFor([] { return DeviceThreads() == 0; })) << "a resting device's thread runs on";
+    EXPECT_TRUE(output_->Rest());
+    EXPECT_EQ(output_->IsActive(held), AudioOutput::kStopped);
+    output_->SetVolume(0.25f);
+    EXPECT_FLOAT_EQ(output_->GetVolume(), 0.25f);
+
+    // The stream made before the rest plays again, and the source is rendered again.
+    const int rendered = source->calls.load();
+    ASSERT_TRUE(output_->Play(held, true));
+    EXPECT_TRUE(output_->Awake());
+    EXPECT_EQ(output_->IsActive(held), AudioOutput::kPlaying);
+    EXPECT_TRUE(WaitFor([&] { return source->calls.load() > rendered + 2; })) << "the source was not rendered";
+    EXPECT_FLOAT_EQ(output_->GetVolume(), 0.25f);
+    ASSERT_TRUE(output_->Stop(held));
+
+    // Resting and waking in quick turns, and a stream made while resting.
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(output_->Rest());
+        ASSERT_TRUE(output_->Wake());
+    }
+    ASSERT_TRUE(output_->Rest());
+    const std::vector<std::uint8_t> shorter = Wav(30);
+    const AudioOutput::StreamHandle made = output_->CreateStream(shorter.data(), shorter.size());
+    ASSERT_NE(made, 0u);
+    ASSERT_TRUE(output_->Play(made, false));
+    EXPECT_TRUE(WaitFor([&] { return output_->IsActive(made) == AudioOutput::kStopped; }))
+        << "a 30 ms sound after a rest did not end";
+    ASSERT_TRUE(output_->Rest());
+    EXPECT_TRUE(output_->FreeStream(made));
+    output_->AttachSource(nullptr);
+    EXPECT_TRUE(output_->Wake());
+    EXPECT_TRUE(output_->Rest());
 }
 
 TEST(SdlAudioOutputOpenTest, OneOutputAtATimeAndASilentOneWithoutADevice)

@@ -22,6 +22,7 @@ platform::AudioOutput::StreamHandle FakeAudioOutput::CreateStream(const void* da
         log_->calls.push_back("create failed");
         return 0;
     }
+    (void)Wake();
     const StreamHandle handle = next_++;
     Stream stream;
     const auto* bytes = static_cast<const std::uint8_t*>(data);
@@ -56,6 +57,7 @@ bool FakeAudioOutput::Play(StreamHandle stream, bool restart)
     if (found == nullptr) {
         return false;
     }
+    (void)Wake();
     if (restart || found->state == kStopped) {
         ++found->starts;
     }
@@ -90,6 +92,30 @@ int FakeAudioOutput::IsActive(StreamHandle stream) const
 {
     const Stream* found = Find(stream);
     return found == nullptr ? kStopped : found->state;
+}
+
+bool FakeAudioOutput::Rest()
+{
+    const bool sounding = std::any_of(log_->streams.begin(), log_->streams.end(),
+                                      [](const auto& entry) { return entry.second.state != kStopped; }) ||
+                          (log_->source != nullptr && log_->source->Sounding());
+    if (sounding) {
+        return false;
+    }
+    if (log_->awake) {
+        log_->awake = false;
+        log_->calls.push_back("rest");
+    }
+    return true;
+}
+
+bool FakeAudioOutput::Wake()
+{
+    if (!log_->awake) {
+        log_->awake = true;
+        log_->calls.push_back("wake");
+    }
+    return true;
 }
 
 } // namespace testsupport

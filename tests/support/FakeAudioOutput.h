@@ -1,6 +1,8 @@
 // An audio output for tests. Its state lives in a Log that outlives it (the music module destroys
 // its output at Release): the streams with their bytes, state and starts, the calls in order, the
-// volume and the attached source. A stream never ends by itself: the test ends it with Finish.
+// volume, the attached source and whether the device rests. A stream never ends by itself: the test
+// ends it with Finish. The device is open from the start, rests when told while no stream plays or is
+// paused and the source is not sounding, and is woken by Wake or by a stream made or played.
 // Bytes that begin with "BAD" are no sound it can play. Test (user-interface) thread.
 #pragma once
 
@@ -29,6 +31,7 @@ public:
         std::vector<std::string> calls; // "create 1", "play 1 restart", "pause 1", ...
         float volume = 0.5f;            // what the device starts with
         bool destroyed = false;
+        bool awake = true;
         std::shared_ptr<platform::PcmSource> source;
 
         // The stream played to its end.
@@ -52,6 +55,9 @@ public:
     bool Stop(StreamHandle stream) override;
     int IsActive(StreamHandle stream) const override;
     void AttachSource(std::shared_ptr<platform::PcmSource> source) override { log_->source = std::move(source); }
+    bool Rest() override;
+    bool Wake() override;
+    bool Awake() const override { return log_->awake; }
 
 private:
     Stream* Find(StreamHandle stream) const;

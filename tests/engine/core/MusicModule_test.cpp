@@ -187,6 +187,38 @@ TEST_F(MusicModuleTest, UnloadingACachedSoundFreesItsStreamAndEndsItsPlays)
     EXPECT_NE(again, channel) << "made again from the resource";
 }
 
+// The output streams nothing while nothing sounds: it is told to rest once the last play has been
+// over for a while, and is woken again by the next sound, which plays as it would have.
+TEST_F(MusicModuleTest, TheOutputRestsOnceNothingHasPlayedForAWhileAndTheNextSoundWakesIt)
+{
+    const auto idleFor = [this](std::uint32_t ms) { engine.AdvanceMs(ms); };
+    idleFor(MusicModule::kRestAfterMs - 500);
+    EXPECT_TRUE(audio->awake) << "rested before its time";
+    idleFor(1000);
+    EXPECT_FALSE(audio->awake) << "an output where nothing sounds still streams";
+    EXPECT_EQ(music->WorkDueIn(engine.Core().GetTime()), EngineModule::kNoWork)
+        << "a resting output keeps the engine awake";
+
+    const int channel = music->PlaySound("SndHit", 1, &kEnd);
+    ASSERT_NE(channel, 0);
+    EXPECT_TRUE(audio->awake);
+    EXPECT_EQ(Stream(channel).state, FakeAudioOutput::kPlaying);
+    // Playing, and paused, it stays awake however long.
+    idleFor(2 * MusicModule::kRestAfterMs);
+    music->PauseChannel(channel);
+    idleFor(2 * MusicModule::kRestAfterMs);
+    EXPECT_TRUE(audio->awake);
+    EXPECT_EQ(audio->Count("rest"), 1);
+    music->ResumeChannel(channel, 0);
+    audio->Finish(channel);
+    NextUpdate();
+    EXPECT_EQ(sink->ended, (std::vector<EventRecord>{kEnd}));
+    idleFor(MusicModule::kRestAfterMs + 500);
+    EXPECT_FALSE(audio->awake);
+    EXPECT_EQ(audio->Count("rest"), 2);
+    EXPECT_EQ(Stream(channel).starts, 1);
+}
+
 TEST_F(MusicModuleTest, VolumeIsTheOutputsFromInitOn)
 {
     EXPECT_FLOAT_EQ(music->GetVolume(), 0.5f);

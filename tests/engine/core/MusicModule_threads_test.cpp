@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +120,21 @@ TEST_F(MusicMidiTest, UnloadingTheSongDiscardsThePlayerAndStopAllEndsEveryPlay)
     EXPECT_EQ(sink->ended.size(), 3u);
 }
 
+// The song's notes come from the player's own thread, where the output cannot see them coming: the
+// module wakes a resting output before the song starts, and the song plays whole.
+TEST_F(MusicMidiTest, ASongWakesTheRestingOutputBeforeItsFirstNote)
+{
+    Run(static_cast<int>(MusicModule::kRestAfterMs) + 200);
+    ASSERT_FALSE(audio->awake);
+    music->PlaySound("default", 1, &kEnd);
+    EXPECT_TRUE(audio->awake);
+    EXPECT_EQ(audio->Count("wake"), 1);
+    Run(300);
+    EXPECT_EQ(midi->Messages(), (std::vector<DWORD>{On(60), On(62)}));
+    Run(static_cast<int>(MusicModule::kRestAfterMs) + 200);
+    EXPECT_FALSE(audio->awake) << "the output did not rest after the song";
+}
+
 // The module as the host window makes it: SDL2_mixer on SDL's dummy driver and FluidSynth.
 TEST(MusicSystemOutputTest, ASongPlaysThroughTheSystemOutputsAndEnds)
 {
@@ -137,6 +155,59 @@ TEST(MusicSystemOutputTest, ASongPlaysThroughTheSystemOutputsAndEnds)
     }
     EXPECT_EQ(music->IsChannelActive(0), 0);
     EXPECT_EQ(sink->ended, (std::vector<EventRecord>{kEnd}));
+}
+
+// SDL's threads of an open audio device ("SDLAudioP2" and the like).
+int AudioDeviceThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        count += comm.rfind("SDLAudio", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// At a table where nothing sounds (the music and the effects off), the device that the outputs
+// opened is closed again within a few seconds: SDL's thread of an open device wakes some forty
+// times a second to stream silence. A sound after that opens it again and plays.
+TEST(MusicSystemOutputTest, NoDeviceStreamsWhileNothingSounds)
+{
+    platform::testing::ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    HeadlessEngine engine;
+    ResourceModule* resources = engine.Load(std::make_unique<ResourceModule>());
+    SoundEndSink* sink = engine.Load(std::make_unique<SoundEndSink>());
+    MusicModule* music = engine.Load(std::make_unique<MusicModule>());
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->HasOutput());
+    // The synthesiser's reverb tail is rendered on the device in real time: the engine's time is
+    // moved along with the wall clock's.
+    const auto gone = [&engine] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (AudioDeviceThreads() > 0 && std::chrono::steady_clock::now() < deadline) {
+            engine.AdvanceMs(20);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return AudioDeviceThreads() == 0;
+    };
+    EXPECT_TRUE(gone()) << "the audio device streams silence at a quiet table";
+
+    const std::vector<std::uint8_t> song = SmfBuilder(96).Program(0, 0, 16).NoteOn(0, 0, 60).NoteOff(24, 0, 60).Build();
+    resources->RegisterMemory("tune.mid", song.data(), static_cast<std::uint32_t>(song.size()));
+    EXPECT_EQ(music->PlaySound("tune", 1, &kEnd), 0);
+    EXPECT_TRUE(music->GetMidiPlayer() != nullptr && music->HasOutput());
+    // The device's thread names itself as it starts.
+    for (int tries = 0; tries < 2000 && AudioDeviceThreads() == 0; ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(AudioDeviceThreads(), 0) << "the song found no device open";
+    for (int i = 0; i < 400; ++i) {
+        engine.AdvanceMs(1);
+        ASSERT_TRUE(music->GetMidiPlayer()->WaitIdle(kWaitMs));
+    }
+    EXPECT_EQ(sink->ended, (std::vector<EventRecord>{kEnd}));
+    EXPECT_TRUE(gone()) << "the device stayed open after the song and its fade";
 }
 
 // The window's start makes threads and maps memory: the sound system, whose libraries and
