@@ -308,7 +308,12 @@ void MusicModule::UnloadSound(const char* path)
     const NameKey key = SoundKey(path);
     auto cached = cache_.find(key);
     if (cached == cache_.end()) {
-        DiscardMidiPlayer(); // MIDI songs are never cached: unloading one stops and discards it
+        // MIDI songs are never cached: unloading one stops and discards it. Any other name that is
+        // not cached (an effect not played yet, as the deal unloads its sound before each play)
+        // leaves the song alone.
+        if (midiPlayer_ != nullptr && key == midiKey_) {
+            DiscardMidiPlayer();
+        }
         return;
     }
     // Its plays end with it, so that none of them polls a stream that no longer exists.
@@ -413,6 +418,7 @@ int MusicModule::CreateChannel(const NameKey& key, std::uint32_t* channel)
             return 0;
         }
         midiPlayer_ = std::move(player);
+        midiKey_ = key;
         *channel = 0;
         return 1;
     }

@@ -98,8 +98,8 @@ public:
     virtual int PlaySound(const char* path, int loops, const EventRecord* end);
     virtual void SetVolume(float volume);
     virtual float GetVolume();
-    // Frees the cached stream of the path's sound, or discards the MIDI player when the sound is not
-    // cached; the plays of what goes end and post their records. Nothing when muted.
+    // Frees the cached stream of the path's sound, or discards the MIDI player when the sound is its
+    // song; the plays of what goes end and post their records. Nothing when muted.
     virtual void UnloadSound(const char* path);
     virtual void PauseChannel(std::uint32_t channel);
     // Stops the channel; its first play in the list ends and posts its record.
@@ -171,6 +171,7 @@ private:
     ResourceModule* resources_ = nullptr;
     std::map<NameKey, CachedSound, NameKeyLess> cache_;
     std::unique_ptr<MidiStreamPlayer> midiPlayer_;
+    NameKey midiKey_{}; // the sound the MIDI player was made from
     std::shared_ptr<platform::MidiOutput> midi_;
     bool openDue_ = false;                    // the system's outputs are to be opened at the next tick
     std::future<OpenedOutputs> opening_;      // valid while the system's outputs are being opened

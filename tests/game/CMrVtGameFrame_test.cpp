@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/ButtonObject.h"
 #include "engine/controls/CheckBoxObject.h"
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineMessageBox.h"
@@ -25,7 +26,9 @@
 #include "game/CMrVtBars.h"
 #include "game/CMrVtGameFrame.h"
 #include "game/CMrVtMainView.h"
+#include "game/CMrVtNotify.h"
 #include "game/CMrVtSetBoard.h"
+#include "game/GameRecords.h"
 #include "game/GameResourceNames.h"
 #include "platform/Gbk.h"
 #include "platform/Paths.h"
@@ -184,10 +187,11 @@ TEST(CMainFrame, TheWindowHasItsDialogBarWhileItExists)
 // generated beside the test program (loaded before the frame is made: the scene's program folder is
 // a fresh one), with the game's settings at their defaults but the music on.
 struct FramedTable {
-    FramedTable()
+    explicit FramedTable(bool effects = false)
     {
         app.SetGameFrame(nullptr);
         app.Settings().music = 1;
+        app.Settings().soundEffect = effects ? 1 : 0;
         for (const char* pack : kGamePacks) {
             EXPECT_GT(scene.Resources().LoadPackFile(bin + pack), 0) << pack << " in " << bin;
         }
@@ -351,6 +355,44 @@ TEST_F(GameFrameInput, TheUserListsScrollBarsAreFilledBetweenTheirEnds)
         const double trackLength = vertical ? track->GetHeight() : track->GetWidth();
         EXPECT_PRED3(Near, pixel(*track, trackLength - 12), pixel(*track, trackLength / 2), 8)
             << "the track's middle is not filled";
+    }
+}
+
+// With the music and the effects on, the song plays at the table, goes on when 开始 is pressed and
+// through the round's deal, which unloads its own sound before each play, and into the next round.
+TEST(GameFrameSong, TheSongPlaysOnThroughTheRoundsThatStartIsPressedFor)
+{
+    for (const bool effects : {true, false}) {
+        SCOPED_TRACE(effects ? "the effects on" : "the effects off");
+        FramedTable table(effects);
+        CMrVtMainView* view = table.view;
+        ASSERT_NE(view, nullptr);
+        MusicModule& music = table.scene.Music();
+        ASSERT_NE(music.IsChannelActive(0), 0) << "the view starts the song when the music is on";
+        // The framework tells the view of the seated players once the seat is entered: 开始 shows.
+        EventRecord seated{view->GetId(), 80000011, 0, 0};
+        view->OnEvent(&seated);
+        ButtonObject* start = view->GetStartButton();
+        ASSERT_NE(start, nullptr);
+        ASSERT_NE(start->IsShown(), 0);
+        table.Click(static_cast<int>(start->GetX()), static_cast<int>(start->GetY()));
+        EXPECT_EQ(start->IsShown(), 0) << "the click did not reach 开始";
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            // The server starts the round: the deal runs its hundred cards.
+            StartRecord record = InitialTableRecord().start;
+            record.nBanker = 0;
+            record.nBout = round;
+            record.nEmperorCardID = 40;
+            record.nEmperorCardPosition = 17;
+            std::vector<std::uint8_t> body(StartRecord::kBytes);
+            record.Write(body.data());
+            table.app.GetNotify()->DispatchNotify(CMrVtNotify::kGameStart, body.data(), body.size());
+            table.scene.AdvanceMs(30 * 110);
+            ASSERT_EQ(music.CachedCount() > 0, effects) << "the deal's sound follows the effects' switch";
+            ASSERT_NE(music.GetMidiPlayer(), nullptr) << "the song was discarded";
+            EXPECT_NE(music.IsChannelActive(0), 0) << "the song stopped";
+        }
     }
 }
 

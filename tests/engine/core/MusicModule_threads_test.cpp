@@ -135,6 +135,26 @@ TEST_F(MusicMidiTest, ASongWakesTheRestingOutputBeforeItsFirstNote)
     EXPECT_FALSE(audio->awake) << "the output did not rest after the song";
 }
 
+// The song keeps playing whatever else is unloaded: an effect is unloaded before each of its plays
+// (the deal does so every fifth card), and one not played yet is not in the cache.
+TEST_F(MusicMidiTest, UnloadingAnotherSoundThatIsNotCachedLeavesTheSongPlaying)
+{
+    Register("Snd_DealCard.wav", std::vector<std::uint8_t>{'R', 'I', 'F', 'F'});
+    music->PlaySound("default", 0, &kEnd);
+    Run(10);
+    for (const char* other : {"Snd_DealCard", "NoSuchSound", "other"}) {
+        SCOPED_TRACE(other);
+        music->UnloadSound(other);
+        ASSERT_NE(music->GetMidiPlayer(), nullptr);
+        EXPECT_EQ(music->IsChannelActive(0), 1);
+        EXPECT_EQ(music->PlayingCount(), 1u);
+    }
+    EXPECT_NE(music->PlaySound("Snd_DealCard", 1, nullptr), 0);
+    Run(600);
+    EXPECT_EQ(midi->Messages(), (std::vector<DWORD>{On(60), On(62), On(60), On(62)})) << "the song went on";
+    EXPECT_TRUE(sink->ended.empty());
+}
+
 // The module as the host window makes it: SDL2_mixer on SDL's dummy driver and FluidSynth.
 TEST(MusicSystemOutputTest, ASongPlaysThroughTheSystemOutputsAndEnds)
 {
