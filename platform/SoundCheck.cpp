@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/ByteOrder.h"
 
@@ -237,6 +238,22 @@ bool ReadMp3Frame(const Bytes& b, std::uint64_t at, Mp3Frame* frame)
     return b.Has(at, frame->bytes);
 }
 
+// Whether the frames [start, end) end in bytes that the sound library looks for at an MP3's end and
+// reads as a tag (ID3v1, APE, Lyrics3, MusicMatch): a frame's payload is free to hold them, and the
+// library, which sets a tag's texts before it finds the tag broken, loses them then.
+bool EndsInATag(const Bytes& b, std::uint64_t start, std::uint64_t end)
+{
+    const std::uint64_t length = end - start;
+    const auto tailIs = [&](std::uint64_t back, const char* tag) { return length >= back && b.Tag(end - back, tag); };
+    if (tailIs(128, "TAG") || tailIs(32, "APETAGEX") || tailIs(9, "LYRICSEND") || tailIs(9, "LYRICS200")) {
+        return true;
+    }
+    constexpr std::string_view kMusicMatch = "Brava Software Inc.";
+    const std::uint64_t from = length >= 48 ? end - 48 : start;
+    const std::string_view footer(reinterpret_cast<const char*>(b.data + from), static_cast<std::size_t>(end - from));
+    return footer.find(kMusicMatch) != std::string_view::npos;
+}
+
 SoundCheck CheckMp3(const Bytes& b, int outputRate)
 {
     std::uint64_t at = 0;
@@ -256,6 +273,7 @@ SoundCheck CheckMp3(const Bytes& b, int outputRate)
             return Refuse("the ID3 tag runs past the file's end");
         }
     }
+    const std::uint64_t start = at;
     std::uint64_t frames = 0;
     std::uint64_t samples = 0;
     std::uint32_t rate = 0;
@@ -273,12 +291,27 @@ SoundCheck CheckMp3(const Bytes& b, int outputRate)
     if (frames == 0) {
         return Refuse("no MPEG layer III frame where the sound starts");
     }
+    if (EndsInATag(b, start, at)) {
+        return Refuse("its last frame ends in what reads as a tag");
+    }
     // After the frames only an ID3v1 tag may follow.
     const std::uint64_t rest = b.length - at;
     if (rest != 0 && !(rest == 128 && b.Tag(at, "TAG"))) {
         return Refuse("bytes after the last frame that are not a tag");
     }
-    return Accept("MP3", DecodedBytes(samples, channels, rate, outputRate));
+    SoundCheck check = Accept("MP3", DecodedBytes(samples, channels, rate, outputRate));
+    check.soundOffset = static_cast<std::size_t>(start);
+    check.soundLength = static_cast<std::size_t>(at - start);
+    return check;
+}
+
+// A sound that the library takes as a whole file.
+SoundCheck Whole(SoundCheck check, std::size_t length)
+{
+    if (check.ok) {
+        check.soundLength = length;
+    }
+    return check;
 }
 
 } // namespace
@@ -293,10 +326,10 @@ SoundCheck CheckSoundBytes(const void* data, std::size_t length, int outputRate)
     }
     const Bytes b{static_cast<const std::uint8_t*>(data), length};
     if (b.Tag(0, "RIFF") && b.Tag(8, "WAVE")) {
-        return CheckWav(b, outputRate);
+        return Whole(CheckWav(b, outputRate), length);
     }
     if (b.Tag(0, "OggS")) {
-        return CheckOgg(b, outputRate);
+        return Whole(CheckOgg(b, outputRate), length);
     }
     if (b.Tag(0, "ID3") || (length >= 2 && b.data[0] == 0xFF && (b.data[1] & 0xE0) == 0xE0)) {
         return CheckMp3(b, outputRate);

@@ -20,6 +20,10 @@ struct SoundCheck {
     const char* format = ""; // "WAV", "Ogg Vorbis", "Ogg Opus", "MP3"; "" when refused
     std::uint64_t decodedBytes = 0;
     std::string why; // what is wrong, when refused
+    // The bytes to hand the library: the whole file, but for an MP3 its frames alone. The library
+    // parses an MP3's tags for their texts, which the client never shows, and loses memory on some.
+    std::size_t soundOffset = 0;
+    std::size_t soundLength = 0;
 };
 
 // Checks the bytes of one sound for an output at outputRate Hz.

@@ -168,15 +168,18 @@ AudioOutput::StreamHandle SdlAudioOutput::CreateStream(const void* data, std::si
     if (data == nullptr || length == 0 || length > static_cast<std::size_t>(INT32_MAX)) {
         return 0;
     }
-    // The library sniffs every format it knows and trusts their sizes: it sees only what passed.
-    if (!CheckSoundBytes(data, length, sampleRate_).ok) {
+    // The library sniffs every format it knows and trusts their sizes: it sees only what passed,
+    // and of an MP3 only its frames.
+    const SoundCheck check = CheckSoundBytes(data, length, sampleRate_);
+    if (!check.ok) {
         return 0;
     }
     // The mixer converts a sound to the open device's format as it loads it.
     if (!Wake()) {
         return 0;
     }
-    SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(length));
+    SDL_RWops* bytes = SDL_RWFromConstMem(static_cast<const std::uint8_t*>(data) + check.soundOffset,
+                                          static_cast<int>(check.soundLength));
     Mix_Chunk* chunk = bytes != nullptr ? Mix_LoadWAV_RW(bytes, 1) : nullptr;
     if (chunk == nullptr) {
         return 0;

@@ -3,6 +3,7 @@
 // playing hold the device still, so that a busy machine cannot play them to their end meanwhile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/ByteOrder.h"
@@ -52,6 +54,37 @@ std::vector<std::uint8_t> Wav(int milliseconds, int rate = 44100)
     platform::AppendLe32(file, samples * 2);
     for (std::uint32_t i = 0; i < samples; ++i) {
         platform::AppendLe16(file, (i / 50) % 2 == 0 ? 0x2000 : 0xE000);
+    }
+    return file;
+}
+
+// MPEG 1 layer III frames of silence at 128 kbit/s, 44.1 kHz (417 bytes each), with tags of every
+// kind the client accepts around them: an ID3v2 tag of text frames before, an ID3v1 tag after.
+std::vector<std::uint8_t> TaggedMp3(int frames, bool front, bool back)
+{
+    std::vector<std::uint8_t> file;
+    const auto text = [&file](const std::string& bytes) { file.insert(file.end(), bytes.begin(), bytes.end()); };
+    if (front) {
+        std::vector<std::uint8_t> body;
+        for (const char* id : {"TIT2", "TPE1", "TALB", "TIT2"}) {
+            body.insert(body.end(), id, id + 4);
+            body.insert(body.end(), {0, 0, 0, 5, 0, 0});
+            body.insert(body.end(), {0, 'a', 'b', 'c', 'd'}); // Latin-1 "abcd"
+        }
+        text("ID3");
+        file.insert(file.end(), {3, 0, 0, 0, 0, 0, static_cast<std::uint8_t>(body.size())});
+        file.insert(file.end(), body.begin(), body.end());
+    }
+    for (int i = 0; i < frames; ++i) {
+        file.insert(file.end(), {0xFF, 0xFB, 0x90, 0x00});
+        file.insert(file.end(), 417 - 4, 0);
+    }
+    if (back) {
+        text("TAG");
+        std::string fields(125, '\0');
+        fields.replace(0, 4, "abcd");
+        fields.replace(30, 4, "abcd");
+        text(fields);
     }
     return file;
 }
@@ -155,6 +188,32 @@ TEST_F(SdlAudioOutputTest, BytesThatAreNoSoundMakeNoStream)
             std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-sounds/" + name);
         ASSERT_FALSE(file.empty());
         EXPECT_EQ(output_->CreateStream(file.data(), file.size()), 0u);
+    }
+}
+
+// An MP3 with tags the library would read for their texts (and lose memory over, which the checked
+// build's leak check sees at the program's end): made, played and freed with every kind of tag.
+TEST_F(SdlAudioOutputTest, AnMp3PlaysWhateverTagsItCarries)
+{
+    for (const auto& [front, back] : {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
+        SCOPED_TRACE(std::string(front ? "ID3v2 " : "") + (back ? "ID3v1" : ""));
+        const std::vector<std::uint8_t> file = TaggedMp3(20, front, back);
+        const AudioOutput::StreamHandle stream = output_->CreateStream(file.data(), file.size());
+        ASSERT_NE(stream, 0u);
+        EXPECT_TRUE(output_->Play(stream, true));
+        EXPECT_TRUE(output_->FreeStream(stream));
+    }
+}
+
+// Crafted tags the library sets a text from and then finds broken: it gives up on the file and
+// loses the text (5 bytes that the checked build's leak check reports). The frames' own bytes may
+// read as such a tag at their end: such a file is refused before the library sees it.
+TEST_F(SdlAudioOutputTest, AnMp3WhoseFramesEndInWhatReadsAsABrokenTagIsRefused)
+{
+    for (const std::string& tail : {std::string("999999LYRICS200"), std::string("APETAGEX\xD0\x07")}) {
+        std::vector<std::uint8_t> file = TaggedMp3(20, true, false);
+        std::copy(tail.begin(), tail.end(), file.end() - static_cast<std::ptrdiff_t>(tail[0] == 'A' ? 32 : 15));
+        EXPECT_EQ(output_->CreateStream(file.data(), file.size()), 0u) << tail;
     }
 }
 

@@ -156,6 +156,40 @@ TEST(SoundCheckTest, TheClientsFormatsPassWithWhatTheyDecodeTo)
     }
 }
 
+// The sound library reads an MP3's tags for texts the client never shows: it is handed the frames
+// alone, while the other formats go to it whole.
+TEST(SoundCheckTest, TheLibraryIsHandedAnMp3sFramesWithoutItsTags)
+{
+    const Bytes plain = Mp3(3);
+    const Bytes front = Mp3(3, true);
+    Bytes back = Mp3(3);
+    Text(back, "TAG");
+    back.resize(back.size() + 125, 'x');
+    Bytes both = front;
+    both.insert(both.end(), back.end() - 128, back.end());
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::size_t offset;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"no tag", plain, 0, 3 * 417},
+        {"an ID3v2 tag before the frames", front, 30, 3 * 417},
+        {"an ID3v1 tag after them", back, 0, 3 * 417},
+        {"both", both, 30, 3 * 417},
+        {"a WAV file", Wav({}), 0, Wav({}).size()},
+        {"an Ogg file", Ogg(2, 10), 0, Ogg(2, 10).size()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::SoundCheck check = CheckSoundBytes(c.bytes.data(), c.bytes.size(), kRate);
+        ASSERT_TRUE(check.ok) << check.why;
+        EXPECT_EQ(check.soundOffset, c.offset);
+        EXPECT_EQ(check.soundLength, c.length);
+    }
+}
+
 TEST(SoundCheckTest, OtherFormatsSizesPastTheBytesAndHugeDecodesAreRefused)
 {
     Bytes id3PastEnd = Mp3(2, true);
@@ -165,6 +199,12 @@ TEST(SoundCheckTest, OtherFormatsSizesPastTheBytesAndHugeDecodesAreRefused)
     Bytes tagged = Mp3(3);
     Text(tagged, "TAG");
     tagged.resize(tagged.size() + 125, 0);
+    // Frames whose last bytes read as a tag that a library looks for at an MP3's end.
+    const auto endingIn = [](std::size_t back, const std::string& tag) {
+        Bytes file = Mp3(3, true);
+        std::copy(tag.begin(), tag.end(), file.end() - static_cast<std::ptrdiff_t>(back));
+        return file;
+    };
     Bytes oggCut = Ogg(2, 10);
     oggCut.resize(oggCut.size() - 1);
     Bytes aiff{'F', 'O', 'R', 'M', 0, 0, 0, 0x20, 'A', 'I', 'F', 'F'};
@@ -193,6 +233,11 @@ TEST(SoundCheckTest, OtherFormatsSizesPastTheBytesAndHugeDecodesAreRefused)
         {"an ID3 tag past the end", id3PastEnd, false},
         {"bytes after the last frame", junkAfterFrames, false},
         {"an ID3v1 tag after the last frame", tagged, true},
+        {"frames ending in a Lyrics3 footer", endingIn(15, "999999LYRICS200"), false},
+        {"frames ending in a Lyrics3v1 end", endingIn(9, "LYRICSEND"), false},
+        {"frames ending in an APE footer", endingIn(32, "APETAGEX"), false},
+        {"frames ending in an ID3v1 tag", endingIn(128, "TAG"), false},
+        {"frames ending in a MusicMatch footer", endingIn(40, "Brava Software Inc."), false},
         {"nothing", Bytes{}, false},
     };
     for (const Case& c : cases) {
