@@ -132,6 +132,7 @@ int CMrVtImageUpload::Upload(std::string* answerText, const std::string& localFi
         }
         post.body = head + ReadFileBytes(localFile) + tail;
         post.maxAnswerBytes = kMaxAnswerBytes;
+        post.cancel = cancel_;
 
         platform::HttpAnswer answer;
         switch (Send(post, &answer)) {

@@ -5,7 +5,9 @@
 // Any thread: the share button runs it on a worker of its own.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/HttpClient.h"
@@ -29,6 +31,8 @@ public:
 
     // The server (up to 101 bytes), object path (up to 99 bytes) and port; longer texts are cut.
     void SetTarget(const std::string& server, const std::string& object, std::uint16_t port);
+    // The flag that, once true, ends the upload within about a second (kFailed).
+    void SetCancel(std::shared_ptr<const std::atomic<bool>> cancel) { cancel_ = std::move(cancel); }
     // Posts the local file under the form field; the answer text is every line of the answer
     // followed by "\r\n", the answer bytes the answer as a whole (from UTF-8 with kUtf8).
     int Upload(std::string* answerText, const std::string& localFile, const std::string& field,
@@ -52,4 +56,5 @@ private:
     std::string server_ = "img.mrvt.invalid";
     std::string object_ = "/img/upload?gameid=0&type=1";
     std::uint16_t port_ = 80;
+    std::shared_ptr<const std::atomic<bool>> cancel_;
 };

@@ -173,7 +173,13 @@ CMrVtShare::CMrVtShare(std::string imageHost, std::string shareHost)
 {
 }
 
-CMrVtShare::~CMrVtShare() = default;
+CMrVtShare::~CMrVtShare()
+{
+    *cancel_ = true;
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+}
 
 void CMrVtShare::StoreShareRecord(const std::uint8_t* record)
 {
@@ -277,15 +283,21 @@ void CMrVtShare::Share(HWND window, const RECT* box)
         OnUploaded({});
         return;
     }
+    // The last upload's worker posted its answer before it ended.
+    if (worker_.joinable()) {
+        worker_.join();
+    }
     uploading_ = true;
+    uploader->SetCancel(cancel_);
     // The worker owns the uploader and the path; the answer comes back as a message, and one that
-    // finds the window gone is freed here.
-    std::thread([uploader = std::move(uploader), path = path_, hwnd = notice_->GetSafeHwnd()] {
-        auto answer = std::make_unique<std::string>(Upload(*uploader, path));
-        if (PostMessage(hwnd, kShareUploaded, reinterpret_cast<WPARAM>(answer.get()), 0)) {
-            static_cast<void>(answer.release());
-        }
-    }).detach();
+    // finds the window gone, or the share cancelled, is freed here.
+    worker_ =
+        std::thread([uploader = std::move(uploader), path = path_, hwnd = notice_->GetSafeHwnd(), cancel = cancel_] {
+            auto answer = std::make_unique<std::string>(Upload(*uploader, path));
+            if (!*cancel && PostMessage(hwnd, kShareUploaded, reinterpret_cast<WPARAM>(answer.get()), 0)) {
+                static_cast<void>(answer.release());
+            }
+        });
 }
 
 void CMrVtShare::OnUploaded(std::string answer)

@@ -6,14 +6,17 @@
 //
 // User-interface thread. The share button's upload runs on a worker of its own, which owns all it
 // uses and posts the answer back to the share's window, so that the window's thread never waits for
-// the image service; the page opens once the answer is back.
+// the image service; the page opens once the answer is back. The share owns the worker: its end
+// cancels an upload under way and joins the worker, which then posts nothing.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/ScreenCapture.h"
 #include "platform/WinTypes.h"
@@ -48,7 +51,7 @@ public:
     static constexpr int kType = 1;
 
     CMrVtShare(std::string imageHost, std::string shareHost);
-    // An upload under way goes on, and its answer is dropped.
+    // Cancels an upload under way and waits for its worker (about a second at most).
     virtual ~CMrVtShare();
     CMrVtShare(const CMrVtShare&) = delete;
     CMrVtShare& operator=(const CMrVtShare&) = delete;
@@ -99,4 +102,6 @@ private:
     std::string path_;
     std::unique_ptr<Notice> notice_;
     bool uploading_ = false;
+    std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker_; // the share button's upload, until joined
 };

@@ -5,7 +5,9 @@
 // thread.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,9 @@ struct HttpPost {
     // An answer body longer than this ends the transfer (Failed): a server decides nothing about
     // how much the client keeps.
     std::size_t maxAnswerBytes = 1024 * 1024;
+    // Once it holds true, the transfer ends within about a second (Failed): the owner that goes
+    // away need not wait out the time-outs.
+    std::shared_ptr<const std::atomic<bool>> cancel;
 };
 
 struct HttpAnswer {

@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +47,12 @@ size_t Collect(char* data, size_t size, size_t count, void* user)
     return length;
 }
 
+// The progress callback: non-zero ends the transfer.
+int Cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
+}
+
 bool IsWebUrl(const std::string& url)
 {
     return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
@@ -90,6 +97,12 @@ HttpResult HttpPostRequest(const HttpPost& post, HttpAnswer* answer, std::string
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, post.connectTimeoutS);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, post.transferTimeoutS);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    if (post.cancel != nullptr) {
+        // libcurl asks at least once a second, whether anything moves or not.
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &Cancelled);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, post.cancel.get());
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode result = curl_easy_perform(c);
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &got.status);
     if (answer != nullptr) {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/CMrVtImageUpload.h"
@@ -269,6 +272,59 @@ TEST(ShareFlow, APictureThatCouldNotBeTakenIsSentAsAnEmptyPartAndThePageOpens)
     const std::string path = share.GetPicturePath();
     EXPECT_EQ(share.posts[0].body, CMrVtImageUpload::PartHead("filename", path) + CMrVtImageUpload::PartTail());
     ASSERT_EQ(share.pages.size(), 1u);
+}
+
+// An upload that hangs (a server that never answers) until it is cancelled.
+class HangingUpload : public CMrVtImageUpload {
+public:
+    struct Seen {
+        std::atomic<bool> started{false};
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> returned{false};
+    };
+    explicit HangingUpload(std::shared_ptr<Seen> seen) : seen_(std::move(seen)) {}
+    platform::HttpResult Send(const platform::HttpPost& post, platform::HttpAnswer*) override
+    {
+        seen_->started = true;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < give_up) {
+            if (post.cancel != nullptr && post.cancel->load()) {
+                seen_->cancelled = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        seen_->returned = true;
+        return platform::HttpResult::Failed;
+    }
+
+private:
+    std::shared_ptr<Seen> seen_;
+};
+
+class HangingShare : public FakeShare {
+public:
+    std::unique_ptr<CMrVtImageUpload> MakeUploader() override { return std::make_unique<HangingUpload>(seen); }
+    std::shared_ptr<HangingUpload::Seen> seen = std::make_shared<HangingUpload::Seen>();
+};
+
+// The program may end while an upload hangs: the share's end cancels it and waits for its worker,
+// which posts nothing afterwards (a worker left running would post while the program's statics go).
+TEST(ShareFlow, TheShareEndsItsUploadsWorkerWithIt)
+{
+    testsupport::TempFolder folder;
+    std::shared_ptr<HangingUpload::Seen> seen;
+    {
+        HangingShare share;
+        seen = share.seen;
+        share.SetPicturePath(folder.Path().string() + "/", "mrvt", 42);
+        share.Share(0, nullptr);
+        ASSERT_TRUE(share.IsUploading());
+        ASSERT_TRUE(testsupport::WaitUntil([&] { return seen->started.load(); }));
+    }
+    EXPECT_TRUE(seen->returned) << "the upload's worker outlived the share";
+    EXPECT_TRUE(seen->cancelled) << "the upload was waited out instead of cancelled";
+    EXPECT_EQ(platform::PumpUntilIdle(), 0u) << "the cancelled upload posted its answer";
 }
 
 TEST(ShareFlow, TheUploadsAnswerLeadsThePicturesOfThePage)

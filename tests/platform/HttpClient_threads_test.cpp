@@ -2,7 +2,10 @@
 // (method, path, headers, body), the status and body of the answer, and the refusals.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -136,6 +139,42 @@ TEST(HttpPost, AnAnswerLongerThanTheLimitFails)
     platform::HttpAnswer answer;
     EXPECT_EQ(platform::HttpPostRequest(post, &answer, nullptr), platform::HttpResult::Failed);
     EXPECT_LE(answer.body.size(), 1000u);
+}
+
+// A server that takes the request and never answers: the owner that cancels gets its call back
+// long before the time-outs, and a flag that stays false changes nothing.
+TEST(HttpPost, ACancelledRequestEndsWithoutWaitingForItsTimeOut)
+{
+    const platform::SocketHandle listener = platform::CreateTcpSocket();
+    std::uint32_t loopback = 0;
+    ASSERT_TRUE(platform::ParseDottedIpv4("127.0.0.1", &loopback));
+    ASSERT_TRUE(platform::BindSocket(listener, {loopback, 0}));
+    ASSERT_TRUE(platform::ListenSocket(listener, 1)); // the connection waits in the backlog, unanswered
+    platform::Ipv4Endpoint at;
+    ASSERT_TRUE(platform::LocalEndpoint(listener, &at));
+    platform::HttpPost post;
+    post.url = "http://127.0.0.1:" + std::to_string(at.port) + "/x";
+    post.connectTimeoutS = 100;
+    post.transferTimeoutS = 100;
+    auto cancel = std::make_shared<std::atomic<bool>>(false);
+    post.cancel = cancel;
+    std::thread owner([cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        *cancel = true;
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::HttpPostRequest(post, nullptr, nullptr), platform::HttpResult::Failed);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    owner.join();
+    platform::CloseSocket(listener);
+    EXPECT_LT(waited, std::chrono::seconds(50)) << "the request waited for its time-out";
+
+    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+    post.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/x";
+    post.cancel = std::make_shared<std::atomic<bool>>(false);
+    platform::HttpAnswer answer;
+    EXPECT_EQ(platform::HttpPostRequest(post, &answer, nullptr), platform::HttpResult::Answered);
+    EXPECT_EQ(answer.body, "ok");
 }
 
 TEST(HttpPost, OtherSchemesAndAClosedPortAreRefused)
