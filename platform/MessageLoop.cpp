@@ -652,6 +652,11 @@ void PumpThreadEvents()
     RunPump(*MessageSystem::Instance().CurrentQueue());
 }
 
+bool InThreadEventPump()
+{
+    return MessageSystem::Instance().CurrentQueue()->pumping;
+}
+
 BOOL PostLocalMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto queue = MessageSystem::Instance().QueueOfWindow(hwnd);

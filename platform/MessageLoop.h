@@ -100,6 +100,9 @@ constexpr Millis kEventPumpSliceMs = 4;
 // Runs the calling thread's event pump once (when it has one and is not inside it): what arrived is
 // posted and waits in the queue. A thread blocked in a wait keeps its display answering this way.
 void PumpThreadEvents();
+// True while the calling thread's event pump runs: a loop run from inside it gets none of the
+// pump's events.
+bool InThreadEventPump();
 
 // Ends the calling thread's queue: pending sends answer 0, later posts to it and its windows are
 // refused, posted messages for its live windows go to their OnDroppedMessage, and the posted thread

@@ -279,6 +279,11 @@ void GameCore::ReportFault(EngineModule& module)
 void GameCore::RunTick()
 {
     std::lock_guard<platform::CriticalSection> guard(runLock_);
+    // A modal box that a module shows runs the window's message loop, and with it the engine's
+    // timer: the modules are not entered again while one of them waits inside its update.
+    if (inTick_) {
+        return;
+    }
     {
         TickScope scope(inTick_);
         const std::uint32_t now = GetTime();

@@ -503,8 +503,9 @@ private:
     std::string GameIniText(const char* section, const char* key) const;
     COLORREF SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const;
     // A command line of one file name (no lobby fields) that is no replay: the user is told the
-    // file does not exist or is no replay file, and true comes back.
+    // file does not exist or is no replay file, and true comes back. The box shows at most kShownPathBytes of the name, its start and its end.
     bool TellNamedFileProblem();
+    static constexpr std::size_t kShownPathBytes = 160;
     // Without fonts that draw Chinese every text is blank: the log and standard error say which
     // faces lack one and the packages that bring them.
     static void ReportMissingFonts();

@@ -54,6 +54,35 @@ constexpr const char* kTextNoSuchFile = "\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xF
 constexpr const char* kTextNotAReplay = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA%s\xA3\xA8"
                                         "\xCB\xFC\xB2\xBB\xCA\xC7\xB4\xE6\xC5\xCC\xCE\xC4\xBC\xFE .lqrep\xA3\xA9";
 
+// …… between the start and the end of a name too long to show whole
+constexpr const char* kTextElided = "\xA1\xAD\xA1\xAD";
+
+// The name as a box shows it: whole when it is short, else its first and last bytes around the
+// dots, cut at characters. A name of any length keeps the box a box.
+std::string ShownPath(const std::string& path, std::size_t limit)
+{
+    if (path.size() <= limit) {
+        return path;
+    }
+    const std::size_t headBytes = limit / 3;
+    const std::size_t tailBytes = limit - headBytes;
+    std::size_t head = 0;
+    std::size_t tail = path.size();
+    for (std::size_t at = 0; at < path.size();) {
+        const bool pair = at + 1 < path.size() && platform::IsGbkLeadByte(static_cast<unsigned char>(path[at])) &&
+                          platform::IsGbkTrailByte(static_cast<unsigned char>(path[at + 1]));
+        const std::size_t next = at + (pair ? 2 : 1);
+        if (next <= headBytes) {
+            head = next;
+        }
+        if (at >= path.size() - tailBytes && tail == path.size()) {
+            tail = at;
+        }
+        at = next;
+    }
+    return path.substr(0, head) + kTextElided + path.substr(tail);
+}
+
 // 无法启动游戏大厅：没有设置大厅程序（%s 中 [SYSTEM] 的 ExePath）。
 constexpr const char* kTextNoLobbyProgram =
     "\xCE\xDE\xB7\xA8\xC6\xF4\xB6\xAF\xD3\xCE\xCF\xB7\xB4\xF3\xCC\xFC\xA3\xBA\xC3\xBB\xD3\xD0\xC9\xE8\xD6\xC3"
@@ -130,10 +159,11 @@ bool CGameApp::TellNamedFileProblem()
     if (path.empty() || path.find('|') != std::string::npos) {
         return false;
     }
+    const std::string shown = ShownPath(path, kShownPathBytes);
     const bool exists = PathExists(path.c_str(), 0);
     ZekLog(exists ? "%s is no replay file (.lqrep); the client ends" : "%s does not exist; the client ends",
            path.c_str());
-    TellUser(FormatText(exists ? kTextNotAReplay : kTextNoSuchFile, path.c_str()));
+    TellUser(FormatText(exists ? kTextNotAReplay : kTextNoSuchFile, shown.c_str()));
     return true;
 }
 

@@ -19,6 +19,9 @@ namespace platform {
 
 namespace {
 
+// Defined with the modal boxes below.
+void UpdateEventPump(SDL_Window* window);
+
 std::map<std::uint32_t, SdlHostWindow*>& WindowsById()
 {
     static std::map<std::uint32_t, SdlHostWindow*> windows;
@@ -245,9 +248,8 @@ std::unique_ptr<SdlHostWindow> SdlHostWindow::Open(HWND window, const HostWindow
     }
     const bool first = WindowsById().empty();
     WindowsById()[host->WindowId()] = host.get();
+    UpdateEventPump(SDL_GetWindowFromID(host->WindowId()));
     if (first) {
-        // On X11 the connection says when events came, so the loop need not look in slices.
-        SetThreadEventPump(&SdlHostWindow::PumpEvents, X11ConnectionFd(SDL_GetWindowFromID(host->WindowId())));
         EndOnLostX11Connection();
         Sink() = std::make_unique<SdlSink>();
         SetDisplaySink(Sink().get());
@@ -267,8 +269,8 @@ SdlHostWindow::~SdlHostWindow()
         BindPresenter(GetHwnd(), nullptr);
     }
     WindowsById().erase(WindowId());
+    UpdateEventPump(nullptr);
     if (WindowsById().empty()) {
-        SetThreadEventPump({});
         SetDisplaySink(nullptr);
         Sink().reset();
     }
@@ -366,14 +368,94 @@ bool SdlHostWindow::GetConfinement(RECT* client) const
     return true;
 }
 
+namespace {
+
+bool IsInput(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct ModalBox {
+    std::uint32_t windowId = 0;
+    std::function<void(const SDL_Event&)> toBox;
+};
+
+// The boxes up, the latest last. Main thread.
+std::vector<ModalBox>& ModalBoxes()
+{
+    static std::vector<ModalBox> boxes;
+    return boxes;
+}
+
+bool& PumpInstalled()
+{
+    static bool installed = false;
+    return installed;
+}
+
+// The thread's event pump is SdlHostWindow's while a window or a box is open; any window of the
+// display gives the connection it watches.
+void UpdateEventPump(SDL_Window* window)
+{
+    const bool wanted = !WindowsById().empty() || !ModalBoxes().empty();
+    if (wanted == PumpInstalled()) {
+        return;
+    }
+    PumpInstalled() = wanted;
+    if (wanted) {
+        // On X11 the connection says when events came, so the loop need not look in slices.
+        SetThreadEventPump(&SdlHostWindow::PumpEvents, X11ConnectionFd(window));
+    } else {
+        SetThreadEventPump({});
+    }
+}
+
+} // namespace
+
+void SdlHostWindow::BeginModalBox(SDL_Window* box, std::function<void(const SDL_Event&)> toBox)
+{
+    ModalBoxes().push_back(ModalBox{SDL_GetWindowID(box), std::move(toBox)});
+    UpdateEventPump(box);
+}
+
+void SdlHostWindow::EndModalBox()
+{
+    if (!ModalBoxes().empty()) {
+        ModalBoxes().pop_back();
+    }
+    UpdateEventPump(nullptr);
+}
+
 void SdlHostWindow::PumpEvents()
 {
+    // A copy: the box may end, and another begin, while its events are handed to it.
+    const ModalBox box = ModalBoxes().empty() ? ModalBox{} : ModalBoxes().back();
     // Pointer moves that follow each other are merged into the latest: the engine hit-tests every
     // move it is handed, and only where the pointer is now matters. Anything else in between (a
     // button, a key, a window event) keeps its place after the move before it.
     std::optional<SDL_Event> motion;
-    const auto deliver = [](const SDL_Event& e) {
-        const auto found = WindowsById().find(SdlEventWindowId(e));
+    const auto deliver = [&box](const SDL_Event& e) {
+        const std::uint32_t id = SdlEventWindowId(e);
+        if (box.windowId != 0 && id == box.windowId) {
+            box.toBox(e);
+            return;
+        }
+        if (box.windowId != 0 && IsInput(e)) {
+            return;
+        }
+        const auto found = WindowsById().find(id);
         if (found != WindowsById().end()) {
             found->second->HandleEvent(e);
         }

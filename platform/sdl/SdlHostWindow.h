@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,12 @@ public:
     // Reads every waiting SDL event and hands it to the window it belongs to; events of other
     // windows are dropped. The event pump of the opening thread calls it.
     static void PumpEvents();
+    // While a modal box of the program's own is up (SdlTextBox), the pump hands the events of its
+    // window to toBox and drops the pointer and the keys of every other window, as a modal box holds
+    // them; the rest (exposures, focus, size) reach the windows as before. The pump is the thread's
+    // while a window or a box is open. Boxes nest: the latest has the input until its EndModalBox.
+    static void BeginModalBox(SDL_Window* box, std::function<void(const SDL_Event&)> toBox);
+    static void EndModalBox();
     // What the display was last told to show: the cursor (0: none) and whether it captures.
     static HCURSOR ShownCursor();
     static bool IsCapturing();

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "platform/Gbk.h"
+#include "platform/MessageLoop.h"
 #include "platform/sdl/SdlHostWindow.h"
 #include "platform/sdl/SdlPresenter.h"
 #include "platform/sdl/X11Display.h"
@@ -54,13 +55,22 @@ int LineWidth(const std::string& line)
     return width;
 }
 
+// ……: the last line of a text cut at kMaxLines.
+constexpr const char* kMoreLines = "\xA1\xAD\xA1\xAD";
+
 // The text's lines: broken at each "\n" (a "\r" before it is dropped) and wherever a line would
-// pass the widest the box grows.
+// pass the widest the box grows; past kMaxLines the last is kMoreLines, so that however long the
+// text, the box's picture fits on a screen.
 std::vector<std::string> WrappedLines(const std::string& text)
 {
     std::vector<std::string> lines(1);
     int width = 0;
     for (std::size_t i = 0; i < text.size();) {
+        if (lines.size() > SdlTextBox::kMaxLines) {
+            lines.resize(SdlTextBox::kMaxLines);
+            lines.back() = kMoreLines;
+            return lines;
+        }
         const std::size_t length = CharLength(text, i);
         if (text[i] == '\r') {
             i += length;
@@ -280,6 +290,80 @@ std::vector<std::uint32_t> SdlTextBox::Paint(const Spec& spec, const Layout& lay
     return pixels;
 }
 
+namespace {
+
+// Waits for the box's answer reading SDL's events itself: for a box shown from inside the thread's
+// event pump, where the loop gets none of them. Events of other windows but their input are handed
+// back afterwards.
+int WaitAlone(SDL_Window* window, const SdlTextBox::Spec& spec, const SdlTextBox::Layout& layout,
+              const std::vector<std::uint32_t>& picture)
+{
+    const std::uint32_t id = SDL_GetWindowID(window);
+    std::vector<SDL_Event> others;
+    int pressed = -1;
+    int answer = -1;
+    while (answer < 0) {
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, kWaitSliceMs) == 0) {
+            continue;
+        }
+        if (SdlEventWindowId(e) == id) {
+            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                Show(window, picture, layout);
+            }
+            answer = AnswerOf(e, spec, layout, pressed);
+        } else if (!IsInput(e)) {
+            others.push_back(e);
+        }
+    }
+    for (SDL_Event& e : others) {
+        SDL_PushEvent(&e);
+    }
+    return answer;
+}
+
+// Waits for the box's answer in the thread's message loop, which goes on serving the program while
+// the thread's event pump hands the box its window's events.
+int WaitServingTheLoop(SDL_Window* window, const SdlTextBox::Spec& spec, const SdlTextBox::Layout& layout,
+                       const std::vector<std::uint32_t>& picture)
+{
+    int pressed = -1;
+    int answer = -1;
+    SdlHostWindow::BeginModalBox(window, [&](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+            Show(window, picture, layout);
+        }
+        if (answer < 0) {
+            answer = AnswerOf(e, spec, layout, pressed);
+            // The loop below waits for a message: one that says the box has its answer.
+            if (answer >= 0) {
+                PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
+            }
+        }
+    });
+    bool quit = false;
+    int quitCode = 0;
+    while (answer < 0) {
+        MSG msg{};
+        if (!GetMessage(&msg)) {
+            quit = true;
+            quitCode = static_cast<int>(msg.wParam);
+            break;
+        }
+        DispatchMessage(msg);
+    }
+    SdlHostWindow::EndModalBox();
+    if (quit) {
+        // The program is ending: the box is closed as its escape button closes it, and the quit
+        // goes on to the loop that waits for it.
+        PostQuitMessage(quitCode);
+        return answer >= 0 ? answer : spec.escapeButton;
+    }
+    return answer;
+}
+
+} // namespace
+
 int SdlTextBox::Run(const Spec& spec)
 {
     RECT screen{};
@@ -304,30 +388,11 @@ int SdlTextBox::Run(const Spec& spec)
     const X11FocusReturn focus(window.get());
     SDL_ShowWindow(window.get());
     SDL_RaiseWindow(window.get());
-    const std::uint32_t id = SDL_GetWindowID(window.get());
     Show(window.get(), picture, layout);
-    std::vector<SDL_Event> others;
-    int pressed = -1;
-    int answer = -1;
-    while (answer < 0) {
-        SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, kWaitSliceMs) == 0) {
-            continue;
-        }
-        if (SdlEventWindowId(e) == id) {
-            if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                Show(window.get(), picture, layout);
-            }
-            answer = AnswerOf(e, spec, layout, pressed);
-        } else if (!IsInput(e)) {
-            others.push_back(e);
-        }
-    }
+    const int answer = InThreadEventPump() ? WaitAlone(window.get(), spec, layout, picture)
+                                           : WaitServingTheLoop(window.get(), spec, layout, picture);
     window.reset();
     focus.GiveBack();
-    for (SDL_Event& e : others) {
-        SDL_PushEvent(&e);
-    }
     return answer;
 }
 

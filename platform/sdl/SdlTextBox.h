@@ -2,15 +2,19 @@
 // installed fonts (GlyphSource). SDL's own boxes draw with the X server's core fonts, which carry
 // no Chinese: the program's GBK texts came out blank or as stray Latin letters there.
 //
-// Checklist. Implements: lines broken at "\n" ("\r\n") and wrapped at a fixed width, one to three
-// buttons, the pointer's click on a button, Return for the default button, Escape and the window's
-// close for the escape button, redraws on exposure. Events of the program's other windows that come
-// while the box waits are kept and handed back afterwards, but their pointer and key input, which
-// the box holds like any modal box. Not implemented: keyboard focus moves between buttons, icons.
+// Checklist. Implements: lines broken at "\n" ("\r\n") and wrapped at a fixed width, at most
+// kMaxLines of them (a longer text ends in a line of dots), one to three buttons, the pointer's
+// click on a button, Return for the default button, Escape and the window's close for the escape
+// button, redraws on exposure. While the box waits, the thread's message loop is served as a modal
+// box serves it: posted and sent messages, timers and paints run, and the program's windows get
+// their window events, but not their pointer and key input, which the box holds; a quit ends the
+// box (as its escape button) and is handed on. Not implemented: keyboard focus moves between
+// buttons, icons.
 //
 // Main thread only: SDL's video calls belong to it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -42,6 +46,8 @@ public:
 
     static constexpr int kFontSize = 14;
     static constexpr int kLineHeight = 20;
+    // The most lines a box shows, the last of them dots when the text has more.
+    static constexpr std::size_t kMaxLines = 30;
     static constexpr std::uint32_t kBackground = 0xF0F0F0;
     static constexpr std::uint32_t kTextColour = 0x000000;
 

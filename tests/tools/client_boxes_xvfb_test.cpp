@@ -186,9 +186,8 @@ protected:
 
     testsupport::TempFolder top{"mrvt-boxes-"};
 
-private:
-    // Where the newest window of the client's caption stands, when it has the layout's size.
-    bool Place(Shown* shown)
+    // Where the newest window of the client's caption stands and its size; false when there is none.
+    bool NewestBox(RECT* at)
     {
         const std::string ids =
             Output("DISPLAY=" + xvfb.Display() + " xdotool search --name '^" + kCaption + "$' 2>/dev/null");
@@ -212,17 +211,39 @@ private:
             const std::string key = eq == std::string::npos ? std::string() : line.substr(0, eq);
             const int value = eq == std::string::npos ? 0 : std::atoi(line.c_str() + eq + 1);
             if (key == "X") {
-                shown->x = value;
+                at->left = value;
             } else if (key == "Y") {
-                shown->y = value;
+                at->top = value;
             } else if (key == "WIDTH") {
                 width = value;
             } else if (key == "HEIGHT") {
                 height = value;
             }
         }
+        at->right = at->left + width;
+        at->bottom = at->top + height;
         seen = "a window of " + std::to_string(width) + " x " + std::to_string(height);
-        return width == shown->layout.width && height == shown->layout.height;
+        return true;
+    }
+    void ClickAt(int x, int y)
+    {
+        (void)std::system(("DISPLAY=" + xvfb.Display() + " xdotool mousemove " + std::to_string(x) + " " +
+                           std::to_string(y) + " click 1 >/dev/null 2>&1")
+                              .c_str());
+    }
+    std::vector<pid_t> ClientMembers() const { return client.Members(); }
+
+private:
+    // Where the newest window of the client's caption stands, when it has the layout's size.
+    bool Place(Shown* shown)
+    {
+        RECT at{};
+        if (!NewestBox(&at)) {
+            return false;
+        }
+        shown->x = at.left;
+        shown->y = at.top;
+        return at.right - at.left == shown->layout.width && at.bottom - at.top == shown->layout.height;
     }
     // The screen at the box shows the expected picture (all but a few pixels).
     bool Matches(const Shown& shown, const std::vector<std::uint32_t>& expected)
@@ -305,6 +326,44 @@ TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
         // The log, read with this system's tools, names it as they show it.
         EXPECT_NE(LoggedLines(missing), "") << "the log does not name the missing file in UTF-8";
     }
+}
+
+// An argument of 70 000 lines names no file: the box that says so fits the screen, costs no more
+// memory than a box, and its button ends the client.
+TEST_F(ClientBoxes, AHugeArgumentGivesABoxThatFitsTheScreen)
+{
+    std::string argument = top.Path().string() + "/";
+    for (int i = 0; i < 35000; ++i) {
+        argument += "a\n";
+    }
+    argument += "end.lqrep";
+    StartClient(Quote(argument));
+    const SdlTextBox::Layout tallest =
+        SdlTextBox::LayOut({std::string(2 * SdlTextBox::kMaxLines, '\n'), kCaption, {kOk}, 0, 0});
+    RECT box{};
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    while (Clock::now() < end && !(NewestBox(&box) && box.bottom - box.top == tallest.height)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    ASSERT_EQ(box.bottom - box.top, tallest.height) << "no box of the most lines came; " << ClientOutput();
+    EXPECT_LE(box.right - box.left, 1280);
+    for (const pid_t member : ClientMembers()) {
+        std::ifstream status("/proc/" + std::to_string(member) + "/status");
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("VmRSS:", 0) == 0) {
+                EXPECT_LT(std::atol(line.c_str() + 6), 400L * 1024) << line;
+            }
+        }
+    }
+    const int x = (box.left + box.right) / 2;
+    const int y = box.bottom - (tallest.height - tallest.buttons[0].top) + SdlTextBox::kFontSize;
+    // The window has its size before it is shown and can take a click: pressed until it ends.
+    bool ended = false;
+    for (int attempt = 0; attempt < 5 && !ended; ++attempt) {
+        ClickAt(x, y);
+        ended = WaitForEnd(2);
+    }
+    EXPECT_TRUE(ended) << "the box's button did not end the client";
 }
 
 // A listening socket on a free loopback port; with `answer` set, a thread accepts one connection and

@@ -283,6 +283,38 @@ TEST_F(GameCoreTest, LoadAndUnloadInsideAnUpdateTakeEffectAfterTheTick)
     EXPECT_EQ(1u, musicLog->updates.size()) << "its last update time is 0, long past";
 }
 
+// A module that shows a box waits inside its update while the box's message loop runs the window's
+// timer: that tick leaves the modules alone, and the ones after it run as usual.
+TEST_F(GameCoreTest, ATickAskedForInsideATickRunsNoModule)
+{
+    auto waiting = std::make_unique<RecordingModule>(kObjectModuleId);
+    waiting->SetUpdateInterval(10);
+    bool waited = false;
+    std::size_t updatedMeanwhile = 0;
+    bool inTickAfter = false;
+    auto other = Load(kMusicModuleId, true, false, 0);
+    waiting->OnUpdate([&](RecordingModule& me) {
+        if (waited) {
+            return;
+        }
+        waited = true;
+        // The box waits while time goes by, and its loop runs the window's timer.
+        const std::size_t before = other->updates.size();
+        for (int i = 0; i < 3; ++i) {
+            engine.Clock().Advance(50);
+            me.GetCore()->RunTick();
+        }
+        updatedMeanwhile = other->updates.size() - before;
+        inTickAfter = me.GetCore()->InTick();
+    });
+    ASSERT_EQ(kModuleOk, core.LoadModule(std::move(waiting), true, false));
+    engine.AdvanceMs(15);
+    ASSERT_TRUE(waited);
+    EXPECT_EQ(updatedMeanwhile, 0u) << "a module was updated while another waited inside its update";
+    EXPECT_TRUE(inTickAfter) << "the tick under way was taken for ended";
+    EXPECT_FALSE(core.InTick());
+}
+
 TEST_F(GameCoreTest, UnloadAndFindByIdAnswerTheirCodes)
 {
     auto a = Load(kResourceModuleId);
