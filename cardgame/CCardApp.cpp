@@ -56,6 +56,10 @@ int CCardApp::InitInstance()
 
 void CCardApp::TakeReplayFromCommandLine()
 {
+    // A name that lost characters on its way into the program names another file, or none.
+    if (CommandLineHasUnusableCharacters()) {
+        return;
+    }
     std::string text = commandLine_;
     for (char& c : text) {
         if (c == '"') {

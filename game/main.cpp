@@ -3,6 +3,7 @@
 // becomes the program's GBK here; the lobby's line is GBK already. The application object is built
 // before the entry, as the only one; the main thread runs its start, the message loop of its
 // window, and its end.
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -27,15 +28,65 @@ bool HasDisplay()
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
 
-// The arguments as the program's text.
-std::string CommandLineOf(int argc, char** argv)
+// The arguments joined by spaces, as the shell handed them over.
+std::string JoinedArguments(int argc, char** argv)
 {
-    std::string commandLine;
+    std::string joined;
     for (int i = 1; i < argc; ++i) {
-        commandLine += (i > 1 ? " " : "") + std::string(argv[i]);
+        joined += (i > 1 ? " " : "") + std::string(argv[i]);
     }
-    const bool lobbyLine = commandLine.find('|') != std::string::npos;
-    return lobbyLine ? commandLine : platform::Utf8ToGbk(commandLine);
+    return joined;
+}
+
+// The bytes of the UTF-8 character that begins with lead (1 for a byte that begins none).
+std::size_t Utf8Length(unsigned char lead)
+{
+    return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+}
+
+// The characters of a UTF-8 text that do not survive the way into the program's GBK and back
+// ("U+1F600", or "0xFF" for a byte that is no UTF-8), at most a few of them; empty when all do.
+std::string UnusableCharacters(const std::string& utf8)
+{
+    constexpr int kMostNamed = 4;
+    std::string named;
+    int count = 0;
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::string piece = utf8.substr(at, Utf8Length(lead));
+        at += piece.size();
+        if (platform::GbkToUtf8(platform::Utf8ToGbk(piece)) == piece) {
+            continue;
+        }
+        if (++count > kMostNamed) {
+            named += " ...";
+            break;
+        }
+        char text[16];
+        if (piece.size() == 1) {
+            std::snprintf(text, sizeof text, "0x%02X", lead);
+        } else {
+            unsigned code = lead & (0x7F >> piece.size());
+            for (std::size_t i = 1; i < piece.size(); ++i) {
+                code = code << 6 | (static_cast<unsigned char>(piece[i]) & 0x3F);
+            }
+            std::snprintf(text, sizeof text, "U+%04X", code);
+        }
+        named += (named.empty() ? "" : " ") + std::string(text);
+    }
+    return named;
+}
+
+// Hands the command line to the application as the program's text: the lobby's line is GBK
+// already; a file's name comes in the system's UTF-8, and one that GBK cannot hold is refused.
+void TakeCommandLine(const std::string& joined)
+{
+    if (joined.find('|') != std::string::npos) {
+        theApp.SetProcessCommandLine(joined);
+        return;
+    }
+    theApp.SetProcessCommandLine(platform::Utf8ToGbk(joined));
+    theApp.SetCommandLineUnusableCharacters(UnusableCharacters(joined));
 }
 
 void EndOnSignal()
@@ -56,7 +107,7 @@ int main(int argc, char** argv)
     if (!platform::PublishRuntimeFolder()) {
         std::fprintf(stderr, "mrvt: no private runtime folder can be made\n");
     }
-    theApp.SetProcessCommandLine(CommandLineOf(argc, argv));
+    TakeCommandLine(JoinedArguments(argc, argv));
     platform::SelectDisplayBackend(HasDisplay() ? platform::DisplayBackend::Sdl : platform::DisplayBackend::Null);
     // Without its display the client cannot end in order; the settings are what it keeps.
     platform::SetDisplayLostHook([] { theApp.SaveSettings(); });

@@ -233,6 +233,11 @@ public:
     // --- The lobby's command line ---
     // The process's command line (the arguments after the program's name, joined by spaces).
     void SetProcessCommandLine(std::string text) { commandLine_ = std::move(text); }
+    // The characters of a file named on the command line that the program's text cannot hold
+    // ("U+1F600"), empty when there are none: such a file is refused and named, never opened under
+    // the name its conversion gives.
+    void SetCommandLineUnusableCharacters(std::string characters) { unusableCharacters_ = std::move(characters); }
+    bool CommandLineHasUnusableCharacters() const { return !unusableCharacters_.empty(); }
     // 1 when the command line is the lobby's (or the client runs without a lobby); 0 when the client
     // must end: too few fields (after asking whether to start the lobby) or a field it cannot use.
     int ParseCommandLine();
@@ -497,13 +502,15 @@ protected:
     int ownTable_ = -1;
     int ownSeat_ = -1;
     std::string commandLine_;
+    std::string unusableCharacters_;
 
 private:
     // A text setting of the game ini, at most 259 characters.
     std::string GameIniText(const char* section, const char* key) const;
     COLORREF SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const;
     // A command line of one file name (no lobby fields) that is no replay: the user is told the
-    // file does not exist or is no replay file, and true comes back. The box shows at most kShownPathBytes of the name, its start and its end.
+    // file does not exist, is no replay file or has a name the program cannot use, and true comes
+    // back. The box shows at most kShownPathBytes of the name, its start and its end.
     bool TellNamedFileProblem();
     static constexpr std::size_t kShownPathBytes = 160;
     // Without fonts that draw Chinese every text is blank: the log and standard error say which

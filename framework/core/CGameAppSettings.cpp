@@ -54,6 +54,11 @@ constexpr const char* kTextNoSuchFile = "\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xF
 constexpr const char* kTextNotAReplay = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA%s\xA3\xA8"
                                         "\xCB\xFC\xB2\xBB\xCA\xC7\xB4\xE6\xC5\xCC\xCE\xC4\xBC\xFE .lqrep\xA3\xA9";
 
+// 无法打开文件：%s（文件名中有本程序无法使用的字符：%s）
+constexpr const char* kTextUnusableName =
+    "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA%s\xA3\xA8\xCE\xC4\xBC\xFE\xC3\xFB\xD6\xD0\xD3\xD0"
+    "\xB1\xBE\xB3\xCC\xD0\xF2\xCE\xDE\xB7\xA8\xCA\xB9\xD3\xC3\xB5\xC4\xD7\xD6\xB7\xFB\xA3\xBA%s\xA3\xA9";
+
 // …… between the start and the end of a name too long to show whole
 constexpr const char* kTextElided = "\xA1\xAD\xA1\xAD";
 
@@ -160,6 +165,12 @@ bool CGameApp::TellNamedFileProblem()
         return false;
     }
     const std::string shown = ShownPath(path, kShownPathBytes);
+    if (!unusableCharacters_.empty()) {
+        ZekLog("%s has characters the program cannot use (%s); the client ends", path.c_str(),
+               unusableCharacters_.c_str());
+        TellUser(FormatText(kTextUnusableName, shown.c_str(), unusableCharacters_.c_str()));
+        return true;
+    }
     const bool exists = PathExists(path.c_str(), 0);
     ZekLog(exists ? "%s is no replay file (.lqrep); the client ends" : "%s does not exist; the client ends",
            path.c_str());

@@ -328,6 +328,25 @@ TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
     }
 }
 
+// A name the program's text cannot hold (a character outside GBK) would become another name, "a?"
+// here, which may well exist: it is refused, and the box names it and the character.
+TEST_F(ClientBoxes, ANameThatTheProgramCannotHoldIsRefusedAndNamed)
+{
+    const std::string lookalike = (top.Path() / "a?.lqrep").string();
+    std::ofstream(lookalike) << "not the file the user named";
+    const std::string named = (top.Path() / "a\xF0\x9F\x98\x80.lqrep").string(); // a😀.lqrep
+    StartClient(Quote(named));
+    Shown told;
+    // 无法打开文件：%s（文件名中有本程序无法使用的字符：%s）
+    const std::string text = "\xCE\xDE\xB7\xA8\xB4\xF2\xBF\xAA\xCE\xC4\xBC\xFE\xA3\xBA" + platform::Utf8ToGbk(named) +
+                             "\xA3\xA8\xCE\xC4\xBC\xFE\xC3\xFB\xD6\xD0\xD3\xD0\xB1\xBE\xB3\xCC\xD0\xF2\xCE\xDE\xB7\xA8"
+                             "\xCA\xB9\xD3\xC3\xB5\xC4\xD7\xD6\xB7\xFB\xA3\xBAU+1F600\xA3\xA9";
+    ASSERT_TRUE(WaitForBox({text, kCaption, {kOk}, 0, 0}, &told)) << ClientOutput();
+    Press(told, 0);
+    EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after the box";
+    EXPECT_NE(LoggedLines("U+1F600"), "") << "the log does not say why the name was refused";
+}
+
 // An argument of 70 000 lines names no file: the box that says so fits the screen, costs no more
 // memory than a box, and its button ends the client.
 TEST_F(ClientBoxes, AHugeArgumentGivesABoxThatFitsTheScreen)
