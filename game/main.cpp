@@ -1,11 +1,13 @@
 // The client's entry. The lobby starts it with one '|'-separated argument; a replay file path plays
-// the replay. A path comes from the shell or the desktop in the system's encoding (UTF-8) and
-// becomes the program's GBK here; the lobby's line is GBK already. The application object is built
+// the replay; --help and --version print the usage and the version. A path comes from the shell or
+// the desktop in the system's encoding (UTF-8) and becomes the program's GBK here; the lobby's line
+// is GBK already. The application object is built
 // before the entry, as the only one; the main thread runs its start, the message loop of its
 // window, and its end.
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "game/CMainFrame.h"
@@ -27,6 +29,14 @@ bool HasDisplay()
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
 }
+
+constexpr const char* kUsage =
+    "usage: mrvt [LOBBY-LINE | REPLAY.lqrep]\n"
+    "The client of the card game. The game's lobby starts it with its '|'-separated line; a replay\n"
+    "file (.lqrep) named alone opens in the replay player; without an argument it offers to start\n"
+    "the lobby.\n"
+    "  --help     print this text\n"
+    "  --version  print the program's version\n";
 
 // The arguments joined by spaces, as the shell handed them over.
 std::string JoinedArguments(int argc, char** argv)
@@ -103,6 +113,14 @@ void EndOnSignal()
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("mrvt %d.%d\n", theApp.GetVersionMajor(), theApp.GetVersionMinor());
+        return 0;
+    }
     // Before any thread: it may write the environment, which threads read.
     if (!platform::PublishRuntimeFolder()) {
         std::fprintf(stderr, "mrvt: no private runtime folder can be made\n");
