@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <list>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/render/ImageView.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "framework/panel/AdvertBar.h"
 #include "framework/panel/InputBar.h"
 #include "framework/panel/ListScrollBar.h"
 #include "framework/panel/UserListBar.h"
@@ -394,6 +396,43 @@ TEST(GameFrameSong, TheSongPlaysOnThroughTheRoundsThatStartIsPressedFor)
             EXPECT_NE(music.IsChannelActive(0), 0) << "the song stopped";
         }
     }
+}
+
+// The brightness of a pixel (0x00RRGGBB), 0 to 255.
+int Brightness(std::uint32_t rgb)
+{
+    return static_cast<int>((((rgb >> 16) & 0xFF) * 299 + ((rgb >> 8) & 0xFF) * 587 + (rgb & 0xFF) * 114) / 1000);
+}
+
+// The advert bar's two tabs say which one is shown: at the start the score table's (the advert's
+// comes back by itself later), after a click on the advert tab that one; the active tab's face
+// stands out clearly from the other's.
+TEST_F(GameFrameInput, TheActiveTabOfTheAdvertBarStandsOutFromTheOther)
+{
+    auto* panel = dynamic_cast<SubSystem*>(table.frame->GetSubSystem());
+    ASSERT_NE(panel, nullptr);
+    AdvertBar* bar = panel->GetAdvertBar();
+    ASSERT_NE(bar, nullptr);
+    ButtonObject* advert = bar->GetAdvertTab();
+    ButtonObject* score = bar->GetSecondTab();
+    ASSERT_NE(advert, nullptr);
+    ASSERT_NE(score, nullptr);
+    // The face beside the label, left of its text.
+    const auto face = [&](ButtonObject* tab) {
+        return Brightness(scene.PixelAt(static_cast<int>(tab->GetLeft()) + 8, static_cast<int>(tab->GetY())));
+    };
+    scene.User().Move(640, 400);
+    scene.NextUpdate();
+    scene.Redraw();
+    const int active = face(score);
+    const int other = face(advert);
+    EXPECT_GE(std::abs(active - other), 80) << "the score tab, shown at the start, does not stand out";
+    Click(static_cast<int>(advert->GetX()), static_cast<int>(advert->GetY()));
+    scene.User().Move(640, 400);
+    scene.NextUpdate();
+    scene.Redraw();
+    EXPECT_NEAR(face(advert), active, 8) << "the advert tab, clicked, does not look active";
+    EXPECT_NEAR(face(score), other, 8) << "the score tab does not look left";
 }
 
 // The board the gear opens, and what its music box and OK do: the same whether a caller asked for

@@ -44,6 +44,12 @@ ButtonLook Round(Argb colour, Icon icon, int size)
 {
     return {size, size, colour, kWhite, 12, icon, true};
 }
+ButtonLook Tab(int w, int h, int size)
+{
+    ButtonLook look{w, h, kFelt, kWhite, size, std::nullopt};
+    look.tab = true;
+    return look;
+}
 
 constexpr Argb kGrey = Rgb(0x8A949C);
 constexpr Argb kFrameInk = Rgb(0xD8E0E6);
@@ -121,9 +127,9 @@ const NamedButton kButtons[] = {
     {kBtnSendChat, SkinPack::Chat, Small(kGo, 52, 24, 13), "\xB7\xA2\xCB\xCD"}, // 发送
     {kBtnFacePrevPage, SkinPack::Chat, Bare(Icon::ArrowLeft, 32, 32, kPanelInk), ""},
     {kBtnFaceNextPage, SkinPack::Chat, Bare(Icon::ArrowRight, 32, 32, kPanelInk), ""},
-    {kBtnDepositTab, SkinPack::Common, Small(kFeltLight, 88, 24, 13), "\xD2\xF8\xD7\xD3\xBC\xC7\xC2\xBC"}, // 银子记录
-    {kBtnScoreTab, SkinPack::Common, Small(kFeltLight, 88, 24, 13), "\xBB\xFD\xB7\xD6\xBC\xC7\xC2\xBC"}, // 积分记录
-    {kBtnAdvertTab, SkinPack::Common, Small(kFeltLight, 88, 24, 13), "\xBB\xEE\xB6\xAF\xB9\xAB\xB8\xE6"}, // 活动公告
+    {kBtnDepositTab, SkinPack::Common, Tab(88, 24, 13), "\xD2\xF8\xD7\xD3\xBC\xC7\xC2\xBC"}, // 银子记录
+    {kBtnScoreTab, SkinPack::Common, Tab(88, 24, 13), "\xBB\xFD\xB7\xD6\xBC\xC7\xC2\xBC"},   // 积分记录
+    {kBtnAdvertTab, SkinPack::Common, Tab(88, 24, 13), "\xBB\xEE\xB6\xAF\xB9\xAB\xB8\xE6"},  // 活动公告
     // The replay panel.
     {kRepBtnPlay, SkinPack::Common, Round(kGo, Icon::Play, 28), ""},
     {kRepBtnStop, SkinPack::Common, Round(kStop, Icon::Stop, 28), ""},
@@ -133,10 +139,33 @@ const NamedButton kButtons[] = {
     {kRepBtnOpenFile, SkinPack::Common, Round(kAction, Icon::Folder, 28), ""},
 };
 
+// A tab: the felt's green while another is active, lighter under the pointer, the panel's own
+// colour while active (held), grey when disabled.
+void DrawTabFace(Painter& p, const ButtonLook& look, State state)
+{
+    const float w = float(look.width);
+    const float h = float(look.height);
+    const Shape face = Intersect(RoundRect(0.5f, 0.5f, w - 0.5f, h + 8, 6), RectShape(0, 0, w, h));
+    Argb base = look.colour;
+    if (state == kHover) {
+        base = Shade(base, 0.18f);
+    } else if (state == kPressed) {
+        base = kPanel;
+    } else if (state == kDisabled) {
+        base = Shade(Grey(base), 0.25f);
+    }
+    p.Fill(face, Paint::Vertical(Shade(base, 0.08f), Shade(base, -0.04f), 0, h));
+    p.Fill(Intersect(Outline(face, 1), RectShape(0, 0, w, h - 1)), Shade(look.colour, -0.3f));
+}
+
 void DrawFace(Painter& p, const ButtonLook& look, State state)
 {
     const float w = float(look.width);
     const float h = float(look.height);
+    if (look.tab) {
+        DrawTabFace(p, look, state);
+        return;
+    }
     const Shape face = look.round ? Circle(w / 2, h / 2, std::min(w, h) / 2 - 0.5f)
                                   : RoundRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, std::min(h / 2, 6.0f));
     if ((look.colour >> 24) == 0) {
@@ -176,9 +205,11 @@ Picture DrawButton(const ButtonLook& look, std::string_view label, TextRenderer&
         Frame frame(look.width, look.height);
         Painter p(frame, text);
         DrawFace(p, look, state);
-        const float shift = state == kPressed ? 1 : 0;
+        const float shift = state == kPressed && !look.tab ? 1 : 0;
         Argb ink = look.ink;
-        if (state == kDisabled) {
+        if (look.tab && state == kPressed) {
+            ink = kPanelInk;
+        } else if (state == kDisabled) {
             ink = (look.colour >> 24) == 0 ? WithAlpha(Grey(ink), 0x90) : Shade(Grey(ink), -0.05f);
         } else if (state == kHover && (look.colour >> 24) == 0) {
             ink = Shade(ink, 0.3f);
@@ -196,7 +227,7 @@ Picture DrawButton(const ButtonLook& look, std::string_view label, TextRenderer&
             DrawIcon(p, *look.icon, w / 2, h / 2 + shift, std::min(w, h) * 0.55f, ink);
         }
         if (!label.empty()) {
-            const bool dark = (look.colour >> 24) != 0 && state != kDisabled;
+            const bool dark = (look.colour >> 24) != 0 && state != kDisabled && !(look.tab && state == kPressed);
             TextLook labelLook{kLabelFace, look.labelSize, 700, Paint::Solid(ink)};
             if (dark) {
                 labelLook.shadow = WithAlpha(0xFF000000, 0x50);

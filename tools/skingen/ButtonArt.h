@@ -22,6 +22,9 @@ struct ButtonLook {
     int labelSize = 14;
     std::optional<Icon> icon;
     bool round = false; // a circle instead of a rounded rectangle
+    // A tab over a panel: rounded above, square below; held (pressed) it takes the panel's light
+    // colour and dark ink, so that the active tab of a strip stands out from the others.
+    bool tab = false;
 };
 
 // The four frames of a button with the label (GBK, may be empty) and the look's icon.
