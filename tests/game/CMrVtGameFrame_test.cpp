@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cardgame/CCardSprite.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/CheckBoxObject.h"
 #include "engine/core/EngineFiles.h"
@@ -26,10 +27,13 @@
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMainFrame.h"
 #include "game/CMrVtBars.h"
+#include "game/CMrVtCard.h"
+#include "game/CMrVtGameData.h"
 #include "game/CMrVtGameFrame.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtNotify.h"
 #include "game/CMrVtSetBoard.h"
+#include "game/CMrVtTable.h"
 #include "game/GameRecords.h"
 #include "game/GameResourceNames.h"
 #include "platform/Gbk.h"
@@ -433,6 +437,115 @@ TEST_F(GameFrameInput, TheActiveTabOfTheAdvertBarStandsOutFromTheOther)
     scene.Redraw();
     EXPECT_NEAR(face(advert), active, 8) << "the advert tab, clicked, does not look active";
     EXPECT_NEAR(face(score), other, 8) << "the score tab does not look left";
+}
+
+// Card ids of the first deck: suit s, value v (1 the "2", 2 the "3" ... 13 the "A").
+constexpr int CardId(int suit, int value)
+{
+    return suit * 13 + value - 1;
+}
+
+// With the setting CardSelect on, a press on a lowered card of the own hand while the cards are
+// being played marks its like with it, and the click raises them all: every card of its value on a
+// free lead (the 3s and the 4s count as one value), and as many as the standing throw has cards,
+// the nearest first, when following. Cards of other values are lowered. Without the setting, or
+// outside the play, or following a single card, the click raises only the card pressed.
+TEST_F(GameFrameInput, APressedCardRaisesItsLikeWhenCardSelectIsOn)
+{
+    ASSERT_NE(view, nullptr);
+    const int s5 = CardId(0, 4), h5 = CardId(1, 4), c5 = CardId(2, 4), d5 = CardId(3, 4);
+    const int s7 = CardId(0, 6), s9 = CardId(0, 8);
+    const int s2 = CardId(0, 1), s3 = CardId(0, 2), h4 = CardId(1, 3), c4 = CardId(2, 3);
+    const struct {
+        const char* what;
+        std::vector<int> hand; // left to right
+        std::vector<int> raised;
+        std::vector<int> standing; // the last throw, by another chair; none: a free lead
+        int pressed;
+        bool cardSelect;
+        std::uint32_t status;
+        std::vector<int> expected;
+    } cases[] = {
+        {"a free lead: every 5, the raised 7 lowered", {s5, h5, c5, s7, s9}, {s7}, {}, h5, true, 0x101, {s5, h5, c5}},
+        {"the 3s and the 4s are one value, the 2 another", {s2, s3, h4, c4, s9}, {}, {}, h4, true, 0x101, {s3, h4, c4}},
+        {"following a pair: one more, the nearer on the left",
+         {s5, h5, c5, d5, s9},
+         {},
+         {s9, CardId(1, 8)},
+         c5,
+         true,
+         0x101,
+         {h5, c5}},
+        {"following three: two more, left then right",
+         {s5, h5, c5, d5, s9},
+         {},
+         {s7, CardId(1, 6), CardId(2, 6)},
+         h5,
+         true,
+         0x101,
+         {s5, h5, c5}},
+        {"following a single: the card alone", {s5, h5, c5}, {}, {s9}, h5, true, 0x101, {h5}},
+        {"CardSelect off", {s5, h5, c5}, {}, {}, h5, false, 0x101, {h5}},
+        {"no cards are being played", {s5, h5, c5}, {}, {}, h5, true, 0x1, {h5}},
+    };
+    CMrVtGameData& data = app.GameData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        app.Settings().cardSelect = c.cardSelect ? 1 : 0;
+        data.SetStatus(c.status);
+        data.SetCurrentChair(app.GetSeatNo());
+        view->ResetTable();
+        PlayState& play = data.GetTableRecord().play;
+        play.lastThrow.Clear();
+        play.nLastThrowChair = -1;
+        if (!c.standing.empty()) {
+            // Analysed as the throw check does, with the game's combination type 2.
+            CMrVtTable rules;
+            UniteDetails details;
+            details.Clear();
+            ASSERT_TRUE(rules.GetUniteDetails(4, c.standing.data(), static_cast<int>(c.standing.size()), details, 2));
+            play.nLastThrowChair = (app.GetSeatNo() + 4) % 5;
+            play.lastThrow = details.records[0];
+        }
+        const int own = app.GetSeatNo();
+        std::vector<CMrVtCard*> cards;
+        for (std::size_t k = 0; k < c.hand.size(); ++k) {
+            CMrVtCard* card = view->GetCard(static_cast<int>(k));
+            card->SetChair(own);
+            card->SetSeat(0);
+            card->SetCardState(CCardSprite::kStateInHand);
+            card->SetCardId(c.hand[k]);
+            card->SetFaceUp(true);
+            card->SetPositionIndex(static_cast<int>(k));
+            card->Refresh();
+            cards.push_back(card);
+        }
+        // In the order given: the group's size places each card by its position.
+        view->ArrangeChairCards(own);
+        for (CMrVtCard* card : cards) {
+            card->Refresh();
+        }
+        view->EnableOwnInput();
+        for (CMrVtCard* card : cards) {
+            if (std::find(c.raised.begin(), c.raised.end(), card->GetCardId()) != c.raised.end()) {
+                card->Select();
+            }
+        }
+        CMrVtCard* pressed =
+            *std::find_if(cards.begin(), cards.end(), [&](CMrVtCard* card) { return card->GetCardId() == c.pressed; });
+        // Its uncovered left part.
+        Click(static_cast<int>(pressed->GetLeft()) + 4, static_cast<int>(pressed->GetY()));
+        std::vector<int> raised;
+        for (CMrVtCard* card : cards) {
+            if (card->IsSelected()) {
+                raised.push_back(card->GetCardId());
+            }
+        }
+        std::vector<int> expected = c.expected;
+        std::sort(raised.begin(), raised.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(raised, expected);
+    }
 }
 
 // The board the gear opens, and what its music box and OK do: the same whether a caller asked for
