@@ -141,11 +141,12 @@ double Contrast(std::uint32_t a, std::uint32_t b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The mean colour (0xRRGGBB) of the pixels of frame 0 inside [left, right) x [top, bottom) whose
+// The mean colour (0xRRGGBB) of the pixels of the frame inside [left, right) x [top, bottom) whose
 // alpha is at least minAlpha; 0 when there are none.
-std::uint32_t MeanColour(const ImageRecord& image, int left, int top, int right, int bottom, std::uint32_t minAlpha)
+std::uint32_t MeanColour(const ImageRecord& image, int left, int top, int right, int bottom, std::uint32_t minAlpha,
+                         int frame = 0)
 {
-    const std::uint8_t* pixels = ImageFramePixels(image, 0);
+    const std::uint8_t* pixels = ImageFramePixels(image, std::uint32_t(frame));
     double sums[3] = {};
     double count = 0;
     for (int y = std::max(top, 0); y < std::min(bottom, int(image.height)); ++y) {
@@ -208,6 +209,52 @@ TEST_F(SkinPacksTest, TheSystemBoardsTextsStandOutFromTheirBoard)
     for (const Case& c : cases) {
         EXPECT_GE(Contrast(c.text, body), 4.5) << c.what << std::hex << " 0x" << c.text << " on the board's 0x" << body;
     }
+}
+
+// The match list writes its rows' rank, name and score in dark green (0x415928 as a COLORREF), the
+// hovered row's in dark olive (0x407382), over the rows' picture: frame 0 under the hovered row,
+// frames 1 to 4 under the others. Each must read.
+TEST_F(SkinPacksTest, TheMatchListsTextsReadOnTheirRows)
+{
+    const ImageRecord* rows = Find(kMatchListBlock);
+    ASSERT_NE(rows, nullptr);
+    constexpr std::uint32_t kText = 0x285941;
+    constexpr std::uint32_t kHoveredText = 0x827340;
+    for (int frame = 0; frame < 5; ++frame) {
+        // Inside the row's edges.
+        const std::uint32_t row = MeanColour(*rows, 2, 2, int(rows->width) - 2, int(rows->height) - 2, 0, frame);
+        const std::uint32_t ink = frame == 0 ? kHoveredText : kText;
+        EXPECT_GE(Contrast(ink, row), 4.5) << "frame " << frame << std::hex << ": 0x" << ink << " on 0x" << row;
+    }
+}
+
+// The lightest and darkest pixels of the frame's rectangle, as a contrast: a band that holds text
+// has strokes that stand out from what lies around them.
+double BandContrast(const ImageRecord& image, int left, int top, int right, int bottom)
+{
+    const std::uint8_t* pixels = ImageFramePixels(image, 0);
+    double lightest = 0;
+    double darkest = 1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::uint8_t* p = pixels + (std::size_t(y) * image.width + std::size_t(x)) * 4;
+            const double l = Luminance(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16);
+            lightest = std::max(lightest, l);
+            darkest = std::min(darkest, l);
+        }
+    }
+    return (lightest + 0.05) / (darkest + 0.05);
+}
+
+// The match list bar's picture says what its numbers are: over the own rank and the players still
+// in (the counters stand about 115 pixels down, from 160 to 200 across), and over the ranking
+// list's three columns (the list's top edge lies 156 down).
+TEST_F(SkinPacksTest, TheMatchListBarNamesItsCountersAndItsColumns)
+{
+    const ImageRecord* bar = Find(kSystemMatchListBar);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_GE(BandContrast(*bar, 130, 93, 226, 105), 3.0) << "nothing names the two counters";
+    EXPECT_GE(BandContrast(*bar, 12, 144, int(bar->width) - 12, 156), 3.0) << "nothing names the list's columns";
 }
 
 TEST_F(SkinPacksTest, TheSloganClearsTheStartButtonAndANameClearsThePlatesPicture)

@@ -131,6 +131,33 @@ void DrawTable(SkinWriter& skin, TextRenderer& text)
     }
 }
 
+// The match list bar: the match's name on the header band, then the own picture with the own
+// rank and the players still in beside it, and the ranking list's paper under the list (which lets
+// it show through) with its columns' titles above it. The list is (width - 12) x 168, centred 90
+// above the bottom; its columns' texts stand at an eighth, the half and seven eighths of it.
+Frame MatchListBarFrame(int width, TextRenderer& text)
+{
+    constexpr int kHeight = 330;
+    Frame frame = PanelFrame(width, kHeight, {kFelt, kFeltDark, kGoldDark, 6, kSlate, 40}, text);
+    Painter p(frame, text);
+    const float listLeft = 6;
+    const float listWidth = float(width - 12);
+    const float listTop = float(kHeight - 90 - 84);
+    p.Fill(RoundRect(listLeft - 1, listTop - 1, listLeft + listWidth + 1, float(kHeight - 5), 3), kPanel);
+    p.Fill(Outline(RoundRect(listLeft - 1, listTop - 1, listLeft + listWidth + 1, float(kHeight - 5), 3), 1),
+           kFeltDark);
+    const TextLook label{kTextFace, 12, 400, Paint::Solid(Rgb(0xCDECD1))};
+    // 我的名次 / 剩余人数: over the own rank and the players still in.
+    p.TextCentred(178, 99, "\xCE\xD2\xB5\xC4\xC3\xFB\xB4\xCE / \xCA\xA3\xD3\xE0\xC8\xCB\xCA\xFD", label);
+    // 名次, 玩家, 积分: the list's columns.
+    const char* columns[] = {"\xC3\xFB\xB4\xCE", "\xCD\xE6\xBC\xD2", "\xBB\xFD\xB7\xD6"};
+    const float at[] = {listWidth / 8, listWidth / 2, listWidth * 7 / 8};
+    for (int i = 0; i < 3; ++i) {
+        p.TextCentred(listLeft + at[i], listTop - 6, columns[i], label);
+    }
+    return frame;
+}
+
 void DrawSidePanel(SkinWriter& skin, TextRenderer& text)
 {
     constexpr int kWidth = 282;
@@ -149,8 +176,7 @@ void DrawSidePanel(SkinWriter& skin, TextRenderer& text)
         skin.AddImage(SkinPack::Common, kBitSystemBar, std::move(bar));
     }
     skin.AddImage(SkinPack::Common, kSystemOperateBar, Picture(PanelFrame(kWidth, 32, panel, text)));
-    skin.AddImage(SkinPack::Common, kSystemMatchListBar,
-                  Picture(PanelFrame(kWidth, 330, {kFelt, kFeltDark, kGoldDark, 6, kSlate, 40}, text)));
+    skin.AddImage(SkinPack::Common, kSystemMatchListBar, Picture(MatchListBarFrame(kWidth, text)));
     {
         Frame header(kWidth, 28);
         Painter p(header, text);
@@ -173,13 +199,19 @@ void DrawSidePanel(SkinWriter& skin, TextRenderer& text)
         skin.AddImage(SkinPack::Common, kUserListBlock, std::move(rows));
     }
     {
-        // Match list rows: selected, then the four row styles.
-        const Argb fills[] = {Rgb(0xF2C94C), Rgb(0x2B7A5E), Rgb(0x256B52), Rgb(0x2F6F8C), Rgb(0x7A6A2B)};
+        // Match list rows: hovered, then the four row styles (the favoured two greener); the list
+        // writes on them in dark green, the hovered row in a mid olive, which reads only on a
+        // nearly white row, framed in gold.
+        const Argb fills[] = {Rgb(0xFFFDF4), Rgb(0xD9EDD3), Rgb(0xE9F4E4), Rgb(0xF6F8F3), Rgb(0xE6ECE3)};
         Picture rows;
         for (Argb fill : fills) {
             Frame row(kWidth, 24, fill);
             Painter p(row, text);
-            p.Fill(RectShape(0, 23, float(kWidth), 24), WithAlpha(0xFF000000, 0x40));
+            if (rows.FrameCount() == 0) {
+                p.Fill(Outline(RectShape(0, 0, float(kWidth), 24), 1), kGold);
+            } else {
+                p.Fill(RectShape(0, 23, float(kWidth), 24), WithAlpha(0xFF000000, 0x40));
+            }
             rows.Add(std::move(row));
         }
         skin.AddImage(SkinPack::Common, kMatchListBlock, std::move(rows));
