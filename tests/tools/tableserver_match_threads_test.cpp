@@ -190,6 +190,27 @@ TEST_P(TableServerMatchSeeds, AMatchIsPlayedToItsEndForTheClient)
         }
         const auto result = std::find(end, ids.end(), 211191);
         ASSERT_NE(result, ids.end()) << "the result after the end";
+        // Out before the last round, the client is told so first, in a text for the chat; ranked at
+        // the end, it is not.
+        std::ptrdiff_t told = -1;
+        for (std::ptrdiff_t i = 0; i < end - ids.begin(); ++i) {
+            const ZekReceived& m = driver.taken[static_cast<std::size_t>(i)];
+            if (m.header.id == 211220 && m.body.size() > 28 && m.body[28] != 0) {
+                told = i;
+            }
+        }
+        if (round < 2) {
+            ASSERT_GE(told, 0) << "not told of going out before the end";
+            const ZekReceived& m = driver.taken[static_cast<std::size_t>(told)];
+            EXPECT_EQ(IntAt(m.body, 16), 0) << "a text for the chat, not a picture's name";
+            // 很遗憾，您在第1轮被淘汰了。
+            EXPECT_STREQ(reinterpret_cast<const char*>(m.body.data() + 28),
+                         "\xBA\xDC\xD2\xC5\xBA\xB6\xA3\xAC\xC4\xFA\xD4\xDA\xB5\xDA"
+                         "1\xC2\xD6\xB1\xBB\xCC\xD4\xCC\xAD\xC1\xCB\xA1\xA3");
+            EXPECT_GT(told, ranks - ids.begin()) << "after the rank list that shows it out";
+        } else {
+            EXPECT_EQ(told, -1) << "told of going out after the last round";
+        }
         const ZekReceived& record = driver.taken[static_cast<std::size_t>(result - ids.begin())];
         ASSERT_EQ(record.body.size(), 224u);
         EXPECT_EQ(IntAt(record.body, 12), kUser);

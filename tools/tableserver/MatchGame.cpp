@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameMatchEnterBlock.h"
 #include "framework/core/GameMatchInfo.h"
 #include "framework/core/GameMatchPlayer.h"
@@ -27,6 +28,15 @@ constexpr std::int32_t kRankList = 211170;
 constexpr std::int32_t kTablesLeft = 211220;
 constexpr std::int32_t kEnds = 211190;
 constexpr std::int32_t kResult = 211191;
+// The tables-left notice: a flag (the text names a picture for the table), the tables still
+// playing, the players going on, then the text.
+constexpr std::size_t kTablesLeftFlagAt = 16;
+constexpr std::size_t kTablesLeftTablesAt = 20;
+constexpr std::size_t kTablesLeftKeepAt = 24;
+constexpr std::size_t kTablesLeftHead = 28;
+// 很遗憾，您在第%d轮被淘汰了。
+constexpr char kTextWashedOut[] =
+    "\xBA\xDC\xD2\xC5\xBA\xB6\xA3\xAC\xC4\xFA\xD4\xDA\xB5\xDA%d\xC2\xD6\xB1\xBB\xCC\xD4\xCC\xAD\xC1\xCB\xA1\xA3";
 
 constexpr int kChairs = kMrVtChairs;
 constexpr std::int32_t kOtherRobotBase = 9100;
@@ -253,9 +263,9 @@ void MatchGame::AfterRound()
         entrants_[static_cast<std::size_t>(c)].score += points[static_cast<std::size_t>(c)];
     }
     const int keep = round_ < settings_.rounds ? (Survivors() + 1) / 2 : 0;
-    Body tables(28, 0);
-    PutInt(tables.data(), 20, std::max(settings_.tables - 1, 0));
-    PutInt(tables.data(), 24, keep);
+    Body tables(kTablesLeftHead, 0);
+    PutInt(tables.data(), kTablesLeftTablesAt, std::max(settings_.tables - 1, 0));
+    PutInt(tables.data(), kTablesLeftKeepAt, keep);
     Send(kTablesLeft, tables);
     othersDoneAt_ = platform::NowMs() + kOtherTablesMs;
     phase_ = Phase::kBetween;
@@ -279,6 +289,14 @@ void MatchGame::Eliminate()
     humanRank_ = static_cast<std::int32_t>(at - order.begin()) + 1;
     // The list shows who went out in this round.
     Send(kRankList, RankListBody());
+    if (!last && entrants_[0].out) {
+        // Out before the last round: the client is told so in the chat at once (a picture for the
+        // table would lie under the round's settlement, which stays until the match's end).
+        const std::string text = FormatText(kTextWashedOut, round_);
+        Body out(kTablesLeftHead + text.size() + 1, 0);
+        std::memcpy(out.data() + kTablesLeftHead, text.data(), text.size());
+        Send(kTablesLeft, out);
+    }
     if (last || entrants_[0].out) {
         EndForHuman();
     }
