@@ -229,6 +229,34 @@ TEST_F(MatchListTest, SelectingAskForTheDetailAndLeavingTheSelectedRowOnlyDropsI
     EXPECT_EQ(scene.SoundsPlayed(), (std::vector<std::string>{kSndSelectBlock}));
 }
 
+// The wheel turns what has the keyboard's focus, not what lies under the pointer: once the player
+// has pressed a row of the list, the wheel scrolls the list.
+TEST_F(MatchListTest, TheWheelScrollsTheListOnceARowWasPressed)
+{
+    std::vector<Entry> entries;
+    for (int i = 0; i < 16; ++i) {
+        entries.push_back({1001 + i, 100 - i, i + 1, 0, 0, "p"});
+    }
+    SetRanks(entries, 16);
+    MatchListBar* bar = MakeBar();
+    bar->RefreshList();
+    MatchList* list = bar->GetList();
+    ASSERT_EQ(list->GetScrollY(), 0);
+    MatchListBlock* row = Rows(bar)[2];
+    const int x = static_cast<int>(row->GetX());
+    const int y = static_cast<int>(row->GetY());
+    scene.User().Move(x, y);
+    scene.User().Click(x, y);
+    scene.NextUpdate();
+    scene.User().Wheel(x, y, -120);
+    scene.NextUpdate();
+    EXPECT_GT(list->GetScrollY(), 0) << "the wheel down over a row does not scroll the list";
+    const int down = list->GetScrollY();
+    scene.User().Wheel(x, y, 120);
+    scene.NextUpdate();
+    EXPECT_LT(list->GetScrollY(), down) << "nor does the wheel up";
+}
+
 TEST_F(MatchListTest, ThePlayerIsCalledOnlyAtATableAndNotInARandomSeatingRoom)
 {
     SetRanks({{1001, 90, 1, 0, 0, "own"}, {1002, 80, 2, 0, 0, "seated"}, {1003, 70, 3, 0, 0, "away"}}, 3);
