@@ -4,6 +4,7 @@
 
 #include "cardgame/CCardMainView.h"
 #include "framework/core/FrameworkSettings.h"
+#include "framework/core/FrameworkUtils.h"
 #include "framework/shell/ReplayRecorder1.h"
 #include "framework/shell/ReplayRecorder2.h"
 #include "net/ZekLog.h"
@@ -102,7 +103,16 @@ void CCardApp::OnNetworkError()
         view->StopClockTimer();
         view->StopIdleKick();
     }
+    Relaunch();
     ShowNotice(kTextNetworkError, 10, 0, std::string());
+}
+
+int CCardApp::PlaySound(int resourceId, unsigned flags)
+{
+    if (IsSoundMuted() == 0) {
+        return 0;
+    }
+    return PlaySoundResource(resourceId, flags);
 }
 
 void CCardApp::RegisterReplayFileType()

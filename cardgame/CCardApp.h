@@ -31,8 +31,9 @@ public:
     // file. Then that text is the replay file path, and when it ends in "lqrep" (exact case) the
     // application switches into replay mode.
     virtual void TakeReplayFromCommandLine();
-    // With a lobby: the table view stops its clock and its idle kick, and the player is told to log
-    // in to the lobby again (a notice of 10 seconds). Running without a lobby, nothing.
+    // With a lobby: the table view stops its clock and its idle kick, the relaunch flag is set and
+    // the player is told to log in to the lobby again (a notice of 10 seconds). Running without a
+    // lobby, nothing.
     virtual void OnNetworkError();
     virtual int GetRejectCardView() { return 0; }
     virtual int GetThrowWait() { return 20; }
@@ -40,7 +41,10 @@ public:
     virtual int GetMaxHandCards() { return 64; }
     // The sound-effect value the table view follows: non-zero lets effects play (the game answers
     // with its setting); the card layer plays them.
-    virtual int IsSoundMuted() { return 1; }
+    int IsSoundMuted() override { return 1; }
+    // The program's sound resource, played unless effects are off (IsSoundMuted in the sense the
+    // table view reads it: 0 keeps every sound from playing, and 0 is answered).
+    int PlaySound(int resourceId, unsigned flags) override;
 
     // --- Non-virtual ---
     // The replay player (the platform folder's "Veravudu.exe") becomes the opener of ".lqrep" files;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "game/CMainFrame.h"
 #include "game/CMrVtApp.h"
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mrvt: no private runtime folder can be made\n");
     }
     TakeCommandLine(JoinedArguments(argc, argv));
+    theApp.SetProcessArguments(std::vector<std::string>(argv + 1, argv + argc));
     platform::SelectDisplayBackend(HasDisplay() ? platform::DisplayBackend::Sdl : platform::DisplayBackend::Null);
     // Without its display the client cannot end in order; the settings are what it keeps.
     platform::SetDisplayLostHook([] { theApp.SaveSettings(); });

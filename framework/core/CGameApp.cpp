@@ -223,9 +223,32 @@ int CGameApp::ExitInstance()
 {
     // Its note goes to the log, which ends here.
     JoinStartThreads();
+    if (relaunch_) {
+        relaunch_ = false;
+        if (!RunSelf(arguments_)) {
+            ZekLog("the program could not be started again");
+        }
+    }
     ZekLogTerm();
     StopCommThread();
     JoinPageOpeners();
+    return 0;
+}
+
+bool CGameApp::RunSelf(const std::vector<std::string>& arguments)
+{
+    std::string error;
+    if (!platform::StartProgram(platform::NativePath(platform::ProgramFolder() + platform::ProgramFileName()),
+                                arguments, &error)) {
+        ZekLog("the program does not start: %s", error.c_str());
+        return false;
+    }
+    return true;
+}
+
+int CGameApp::PlaySound(int resourceId, unsigned flags)
+{
+    (void)resourceId, (void)flags;
     return 0;
 }
 

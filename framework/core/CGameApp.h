@@ -115,6 +115,11 @@ public:
     virtual CGameData* GetGameData() { return nullptr; }
     // The value placed into the enter request.
     virtual int GetEnterExtra() { return 0; }
+    // A sound resource of the program's, played with the sound flags: the framework plays none and
+    // answers 0 (the card layer plays them).
+    virtual int PlaySound(int resourceId, unsigned flags);
+    // The sound-effect value the table view follows: 0 in the framework.
+    virtual int IsSoundMuted() { return 0; }
     // Where the connection copies enter-reply bodies: the game's buffers (empty in the base).
     virtual std::span<std::uint8_t> GetEnterReplyBuffer() { return {}; }
     virtual std::span<std::uint8_t> GetTableRecord() { return {}; }
@@ -238,6 +243,16 @@ public:
     // the name its conversion gives.
     void SetCommandLineUnusableCharacters(std::string characters) { unusableCharacters_ = std::move(characters); }
     bool CommandLineHasUnusableCharacters() const { return !unusableCharacters_.empty(); }
+    // The process's arguments as it got them (without the program), for a start again.
+    void SetProcessArguments(std::vector<std::string> arguments) { arguments_ = std::move(arguments); }
+
+    // --- Starting again ---
+    // Sets the relaunch flag: the application's end (ExitInstance) starts the program again with
+    // the arguments it was started with.
+    virtual void Relaunch() { relaunch_ = true; }
+    bool IsRelaunchSet() const { return relaunch_; }
+    // Starts the program again with the arguments, never through a shell; false when it could not.
+    virtual bool RunSelf(const std::vector<std::string>& arguments);
     // 1 when the command line is the lobby's (or the client runs without a lobby); 0 when the client
     // must end: too few fields (after asking whether to start the lobby) or a field it cannot use.
     int ParseCommandLine();
@@ -503,6 +518,8 @@ protected:
     int ownSeat_ = -1;
     std::string commandLine_;
     std::string unusableCharacters_;
+    std::vector<std::string> arguments_;
+    bool relaunch_ = false;
 
 private:
     // A text setting of the game ini, at most 259 characters.

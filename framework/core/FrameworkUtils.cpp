@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/EngineText.h"
+#include "net/ZekLog.h"
 
 namespace {
 
@@ -122,6 +123,13 @@ COLORREF ParseRgb(const std::string& text, COLORREF fallback)
 std::string IntToString(std::int32_t value)
 {
     return std::to_string(value);
+}
+
+int PlaySoundResource(int resourceId, unsigned flags)
+{
+    (void)flags;
+    ZekLog("the program carries no sound resource %d", resourceId);
+    return 0;
 }
 
 std::string GetWealthTitle(std::int32_t silver)

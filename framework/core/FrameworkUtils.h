@@ -32,6 +32,11 @@ COLORREF ParseRgb(const std::string& text, COLORREF fallback);
 
 std::string IntToString(std::int32_t value);
 
+// Plays the program's sound resource of that id (the resources 29010 to 29015) with the flags and
+// answers the player's result. This client carries no sound resources in its program file: no id
+// is found, and 0 is answered as for any resource that is missing.
+int PlaySoundResource(int resourceId, unsigned flags);
+
 // The title of the first line the silver reaches: 100 × 2^k for k = 18 down to 0, then 0 and below.
 std::string GetWealthTitle(std::int32_t silver);
 

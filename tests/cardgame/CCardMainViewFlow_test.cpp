@@ -491,9 +491,11 @@ TEST(CardViewTable, ANetworkErrorStopsTheClockAndTellsThePlayerToLogInAgain)
     f.scene.App().SetStandalone(1);
     f.scene.App().OnNetworkError();
     EXPECT_NE(f.view->GetClock()->IsShown(), 0) << "without a lobby nothing happens";
+    EXPECT_FALSE(f.scene.App().IsRelaunchSet());
     f.scene.App().SetStandalone(0);
     f.scene.App().OnNetworkError();
     EXPECT_EQ(f.view->GetClock()->IsShown(), 0);
+    EXPECT_TRUE(f.scene.App().IsRelaunchSet()) << "the program starts again when the client ends";
     ASSERT_EQ(f.scene.App().frame.notices.size(), 1u);
     // "您的网络出现了异常，请重新登录大厅。" for 10 seconds
     EXPECT_EQ(f.scene.App().frame.notices[0], "\xc4\xfa\xb5\xc4\xcd\xf8\xc2\xe7\xb3\xf6\xcf\xd6\xc1\xcb\xd2\xec"

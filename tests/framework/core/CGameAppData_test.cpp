@@ -95,6 +95,37 @@ TEST_F(AppDataTest, TheNewAppIsTheCurrentOne)
     EXPECT_EQ(app.GetPlayerDisplayName(99), "");
 }
 
+// The relaunch flag starts the program again at the application's end, with the arguments the
+// process got, once; without it the end starts nothing. The framework plays no sound resource.
+TEST(AppRelaunchTest, TheEndStartsTheProgramAgainOnlyWhenTheFlagIsSet)
+{
+    class RelaunchApp : public TestApp {
+    public:
+        bool RunSelf(const std::vector<std::string>& arguments) override
+        {
+            runs.push_back(arguments);
+            return true;
+        }
+        std::vector<std::vector<std::string>> runs;
+    };
+    const std::vector<std::string> arguments{"7|127.0.0.1|1|2|0|1001", "--x"};
+    for (const bool flag : {false, true}) {
+        RelaunchApp app;
+        app.SetProcessArguments(arguments);
+        if (flag) {
+            app.Relaunch();
+        }
+        EXPECT_EQ(app.IsRelaunchSet(), flag);
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_EQ(app.runs,
+                  flag ? std::vector<std::vector<std::string>>{arguments} : std::vector<std::vector<std::string>>{})
+            << "flag " << flag;
+        EXPECT_FALSE(app.IsRelaunchSet()) << "a second end starts nothing more";
+        EXPECT_EQ(app.PlaySound(29010, 0), 0);
+        EXPECT_EQ(app.IsSoundMuted(), 0);
+    }
+}
+
 TEST_F(AppDataTest, LookupsSearchSeatsBeforeLookersOn)
 {
     Seat(2, 20, "Bob");
