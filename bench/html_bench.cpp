@@ -1,13 +1,20 @@
 // The advert page as the client shows it: a typical advert page (a few kilobytes of markup with a
-// style sheet, a table and two pictures) read, laid out and drawn into the bar's canvas with the
-// client's text renderer, beside the anchor of the page renderer's own reading and layout of the
-// same page (drawing nothing); and a redraw of the bar after a scroll, beside the anchor of one
-// memcpy of the bar's pixels.
-// Goals: the whole draw within twice the layout alone, the scroll redraw within four memcpys.
+// style sheet, a table and two pictures) read, laid out and drawn with the client's text renderer,
+// beside the anchor of the page renderer's own reading and layout of the same page (drawing
+// nothing); the advert page the skin generator writes (web/ beside the programs) shown by the view,
+// whose page worker process reads, lays out and draws it, beside the anchor of the same work done
+// in this process, as the view did it before pages went to a worker; and a redraw of the bar after
+// a scroll, beside the anchor of one memcpy of the bar's pixels.
+// Goals: the whole draw within twice the layout alone; the page shown through its worker within
+// twice the work in this process; the scroll redraw within four memcpys.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +27,8 @@
 #include "engine/scene/CanvasObject.h"
 #include "framework/shell/AdvertHtmlCtrl.h"
 #include "framework/shell/HtmlCanvasPainter.h"
+#include "framework/shell/HtmlPageRender.h"
+#include "platform/BackendLibrary.h"
 #include "platform/HtmlDocument.h"
 #include "platform/MessageLoop.h"
 
@@ -28,7 +37,13 @@ namespace {
 constexpr int kWidth = 250;
 constexpr int kHeight = 150;
 constexpr double kDrawGoal = 2.0;
+constexpr double kShownGoal = 2.0;
 constexpr double kScrollGoal = 4.0;
+// The skin generator's advert page, and the address the run command's web server gives it.
+constexpr char kSkinPage[] = "web/advert/window/7/qv.htm";
+constexpr char kSkinPageUrl[] = "http://127.0.0.1/advert/window/7/qv.htm";
+// Between two pages shown: far less than a player takes to navigate, more than a worker's start.
+constexpr auto kBetweenPages = std::chrono::milliseconds(250);
 
 std::string AdvertPage()
 {
@@ -85,19 +100,131 @@ void BM_LayoutAndDraw(benchmark::State& state)
     const std::string page = AdvertPage();
     HtmlCanvasPainter painter(Pictures());
     TextRenderer text;
-    CanvasObject canvas;
+    std::vector<std::uint32_t> pixels;
     std::string error;
     for (auto _ : state) {
         auto document = platform::HtmlDocument::Parse(page, kBase, painter, &error);
         const int height = document->Layout(kWidth);
-        canvas.Create(kWidth, height, 0xFFFFFF, &text);
-        painter.SetCanvas(&canvas);
+        pixels.assign(static_cast<std::size_t>(kWidth) * height, 0xFFFFFFFFu);
+        painter.SetTarget(pixels.data(), kWidth, height, &text);
         document->Draw(0, 0, 0, 0, kWidth, height);
-        painter.SetCanvas(nullptr);
-        benchmark::DoNotOptimize(canvas.GetPixels());
+        painter.SetTarget(nullptr, 0, 0, nullptr);
+        benchmark::DoNotOptimize(pixels.data());
     }
 }
 BENCHMARK(BM_LayoutAndDraw);
+
+// A page shown now and then is slowed by whatever else the machine does: its goal is taken at the
+// median of the pages shown.
+constexpr char kMedianCounter[] = "median_us";
+
+template <typename Work> double TimedUs(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty()) {
+        return -1;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The skin generator's advert page; empty when the skins were not made.
+std::string SkinPage()
+{
+    std::ifstream in(platform::ExecutableFolder() / kSkinPage, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The page as the view showed it before pages went to a worker process: read and laid out on a
+// thread of the view's, then drawn on the window's thread, and the bar drawn from it. Each page is
+// shown after a pause, as the player navigates, like the pages shown by the worker.
+void BM_SkinPageInProcess(benchmark::State& state)
+{
+    const std::string markup = SkinPage();
+    if (markup.empty()) {
+        state.SkipWithError("the skin generator's advert page is not beside the program");
+        return;
+    }
+    TextRenderer text;
+    CanvasObject bar;
+    bar.Create(kWidth, kHeight, 0xFFFFFF, &text);
+    std::vector<std::uint32_t> pixels;
+    const auto show = [&] {
+        HtmlCanvasPainter painter({});
+        std::unique_ptr<platform::HtmlDocument> document;
+        int height = 0;
+        std::thread layout([&] {
+            std::string error;
+            document = platform::HtmlDocument::Parse(markup, kSkinPageUrl, painter, &error);
+            height = document ? document->Layout(kWidth) : 0;
+        });
+        layout.join();
+        const int drawn = std::clamp(height, 1, CFixHtmlView::kMaxPageImageHeight);
+        pixels.assign(static_cast<std::size_t>(kWidth) * drawn, 0xFFFFFFFFu);
+        painter.SetTarget(pixels.data(), kWidth, drawn, &text);
+        document->Draw(0, 0, 0, 0, kWidth, drawn);
+        painter.SetTarget(nullptr, 0, 0, nullptr);
+        std::copy_n(pixels.data(), static_cast<std::size_t>(kWidth) * std::min(drawn, kHeight), bar.GetPixels());
+    };
+    show();
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(kBetweenPages);
+        state.ResumeTiming();
+        times.push_back(TimedUs(show));
+        benchmark::DoNotOptimize(bar.GetPixels());
+    }
+    state.counters[kMedianCounter] = Median(times);
+}
+BENCHMARK(BM_SkinPageInProcess)->Iterations(40);
+
+// The view shows the page: its worker process (started once the last page was shown, as the view
+// keeps one ready) reads, lays out and draws it and hands the pixels back; then the bar is drawn.
+// Between pages the next worker has the time a player takes to navigate, to start.
+void BM_SkinPageShown(benchmark::State& state)
+{
+    const std::string markup = SkinPage();
+    AdvertHtmlCtrl view;
+    if (markup.empty() || !view.Create()) {
+        state.SkipWithError("the skin generator's advert page is not beside the program");
+        return;
+    }
+    view.SetPageSize(kWidth, kHeight);
+    TextRenderer text;
+    CanvasObject bar;
+    bar.Create(kWidth, kHeight, 0xFFFFFF, &text);
+    const auto show = [&] {
+        view.ShowHtml(markup, kSkinPageUrl);
+        platform::PumpUntilIdle();
+        while (view.IsLoading()) {
+            std::this_thread::yield();
+            platform::PumpUntilIdle();
+        }
+        view.Paint(bar);
+    };
+    show();
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(kBetweenPages);
+        state.ResumeTiming();
+        times.push_back(TimedUs(show));
+        if (!view.HasPage() || !view.GetPageError().empty()) {
+            state.SkipWithError(("the page was not shown: " + view.GetPageError()).c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(bar.GetPixels());
+    }
+    state.counters[kMedianCounter] = Median(times);
+}
+BENCHMARK(BM_SkinPageShown)->Iterations(40);
 
 // The view shows the page; each redraw follows a scroll of one wheel notch.
 void BM_ScrollRedraw(benchmark::State& state)
@@ -147,11 +274,14 @@ BENCHMARK(BM_MemcpyBar);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    TimeReporter reporter;
+    TimeReporter reporter(kMedianCounter);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     // The goal lines ("goal <name>: <value> ... met") come from bench/GoalLine.h.
     bench::PrintGoal({"html_draw_vs_layout", bench::Comparison::kAtMost, kDrawGoal},
                      bench::Ratio(reporter.Us("BM_LayoutAndDraw"), reporter.Us("BM_LayoutAlone")));
+    bench::PrintGoal({"html_page_shown_vs_in_process", bench::Comparison::kAtMost, kShownGoal},
+                     bench::Ratio(reporter.Counter("BM_SkinPageShown/iterations:40"),
+                                  reporter.Counter("BM_SkinPageInProcess/iterations:40")));
     bench::PrintGoal({"html_scroll_vs_memcpy", bench::Comparison::kAtMost, kScrollGoal},
                      bench::Ratio(reporter.Us("BM_ScrollRedraw"), reporter.Us("BM_MemcpyBar")));
     benchmark::Shutdown();

@@ -16,16 +16,6 @@ struct Opened {
     std::string error;
 };
 
-// Beside the executable itself, whatever the program folder is pointed at (tests point it at a
-// folder of their own): the objects are built and installed with the programs. Empty when the
-// executable cannot be found: code is never looked for in the working folder, which anyone may own.
-std::filesystem::path ExecutableFolder()
-{
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec || !exe.is_absolute() ? std::filesystem::path() : exe.parent_path();
-}
-
 Opened Open(const char* file, const char* entry)
 {
     Opened opened;
@@ -56,6 +46,13 @@ Opened Open(const char* file, const char* entry)
 }
 
 } // namespace
+
+std::filesystem::path ExecutableFolder()
+{
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec || !exe.is_absolute() ? std::filesystem::path() : exe.parent_path();
+}
 
 const void* BackendTable(const char* file, const char* entry, std::string* error)
 {

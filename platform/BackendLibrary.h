@@ -8,6 +8,7 @@
 // Any thread. An object is opened once and stays open for the life of the process.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace platform {
@@ -16,5 +17,10 @@ namespace platform {
 // opened on the first call; null with *error set when the object or its entry cannot be had. Every
 // later call gives the same answer without trying again.
 [[nodiscard]] const void* BackendTable(const char* file, const char* entry, std::string* error);
+
+// The executable's own folder, where the objects and the worker programs stand, whatever the
+// program folder is pointed at (tests point it at a folder of their own); empty when it cannot be
+// found: code is never looked for in the working folder, which anyone may own.
+std::filesystem::path ExecutableFolder();
 
 } // namespace platform

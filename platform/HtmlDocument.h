@@ -8,11 +8,13 @@
 // is refused before the renderer makes its elements of it, so that no page can take the stack or
 // unbounded memory; one that nests tables (or other boxes sized by their content) deeper than
 // kMaxHtmlSizedByContentDepth is refused before its layout, whose work grows by a factor with each
-// such level. Markup that does not parse gives what of it the renderer could read.
+// such level. Markup that does not parse gives what of it the renderer could read. The renderer
+// cannot be interrupted, and pages within the budget can still keep it for minutes: it runs only
+// in the page worker (a process of its own that the client can end), never in the client.
 //
-// Backend: platform/litehtml/LiteHtmlDocument.cpp (litehtml). Any thread, one at a time: a
-// document and its painter are used by one thread at once, and may be handed to another together
-// (a worker parses and lays a page out, the user-interface thread draws it).
+// Backend: platform/litehtml/LiteHtmlDocument.cpp (litehtml), linked into the page worker, the
+// tests and the benchmark only. One thread at a time: a document and its painter are used by one
+// thread at once.
 #pragma once
 
 #include <cstddef>
@@ -54,6 +56,22 @@ public:
     virtual void ClearClip() = 0;
 };
 
+// A link's place on the page (a box of its element or of an element inside it), with the address
+// it follows (resolved against the page).
+struct HtmlLinkArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::string url;
+};
+
+// An element's id with the address of its link: its own, or that of the link round it.
+struct HtmlIdLink {
+    std::string id;
+    std::string url;
+};
+
 class HtmlDocument {
 public:
     virtual ~HtmlDocument() = default;
@@ -68,12 +86,15 @@ public:
     virtual int Height() const = 0;
     // Draws the page with its top-left at (x, y), only what lies in the clip rectangle.
     virtual void Draw(int x, int y, int clipX, int clipY, int clipWidth, int clipHeight) = 0;
-    // A click at the page point: the address of the link it hit (resolved against the page), or
-    // empty.
+    // A click at the page point, as the renderer itself finds what it hit: the address of the link
+    // it hit (resolved against the page), or empty.
     virtual std::string ClickAt(int x, int y) = 0;
-    // The addresses of the links of the elements whose id is exactly the text (the element's own
-    // or that of the link round it), in page order.
-    virtual std::vector<std::string> LinksOfId(const std::string& id) = 0;
+    // The places of the page's links after the layout, in page order: a click follows the last one
+    // that holds its point, as ClickAt does, so that clicks can be answered without the document.
+    virtual std::vector<HtmlLinkArea> LinkAreas() = 0;
+    // The links of the elements that have an id, in page order (an element without a link gives
+    // none).
+    virtual std::vector<HtmlIdLink> IdLinks() = 0;
     // The addresses of the pictures the page named, resolved, each once.
     virtual std::vector<std::string> ImageUrls() const = 0;
     // The page's title, or empty.

@@ -50,17 +50,6 @@ bool FtpPutFile(const FtpUpload& upload, std::string* error)
     return false;
 }
 
-std::unique_ptr<HtmlDocument> HtmlDocument::Parse(std::string_view html, const std::string& baseUrl,
-                                                  HtmlPainter& painter, std::string* error)
-{
-    std::string why;
-    if (const WebBackend* backend = Backend(&why)) {
-        return backend->parseHtml(html, baseUrl, painter, error);
-    }
-    *error = why;
-    return nullptr;
-}
-
 bool ParseWebAddress(std::string_view text, WebAddress* address, std::string* error)
 {
     std::string why;

@@ -1,15 +1,13 @@
 // The web backend's table (BackendLibrary.h): the object mrvt-web.so holds the HTTP and FTP clients
-// on libcurl (platform/curl) and the page layout on litehtml (platform/litehtml). HttpGet,
-// HttpPostRequest, FtpPutFile, HtmlDocument::Parse and ParseWebAddress open it on their first call: in the object
-// they are the library ones, in the programs (WebBackend.cpp) they hand each call to it.
+// on libcurl (platform/curl). HttpGet, HttpPostRequest, FtpPutFile and ParseWebAddress open it on
+// their first call: in the object they are the library ones, in the programs (WebBackend.cpp) they
+// hand each call to it. Pages are laid out in the page worker, never in the client.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/FtpClient.h"
-#include "platform/HtmlDocument.h"
 #include "platform/HttpClient.h"
 #include "platform/HttpGet.h"
 #include "platform/WebAddress.h"
@@ -21,8 +19,6 @@ struct WebBackend {
                              std::string* error);
     HttpResult (*httpPost)(const HttpPost& post, HttpAnswer* answer, std::string* error);
     bool (*ftpPut)(const FtpUpload& upload, std::string* error);
-    std::unique_ptr<HtmlDocument> (*parseHtml)(std::string_view html, const std::string& baseUrl, HtmlPainter& painter,
-                                               std::string* error);
     bool (*parseAddress)(std::string_view text, WebAddress* address, std::string* error);
 };
 

@@ -1,9 +1,10 @@
 // CFixHtmlView: one of the client's web views. A navigation is decided here (OnBeforeNavigate2);
-// the page it lets through is fetched, read and laid out by the page renderer on worker threads
-// (HtmlPageLoader), within the renderer's budget and kLayoutBudgetMs, again as its pictures come
-// and when its width changes, and the last page laid out is drawn into the canvas its owner gives
-// (Paint), with the client's text and pictures. A page that cannot be fetched or is over its budget
-// gives an error page of the view's own; no script runs, a "javascript:" address does nothing. The
+// the page it lets through is fetched on worker threads, and read, laid out and drawn with the
+// client's text and pictures by the page's worker process (HtmlPageLoader), within the renderer's
+// budget and kLayoutBudgetMs, again as its pictures come and when its width changes; the last page
+// drawn is copied into the canvas its owner gives (Paint). A page over its time has its process
+// ended; a page that cannot be fetched, is over its budget or fails its worker gives an error page
+// of the view's own. No script runs, a "javascript:" address does nothing. The
 // user's click on a link follows it as a click (so a
 // platform link may open the browser); only when the user asks (OpenInBrowser) does the page shown
 // go to the user's browser, so that no advert or server-named page opens one by itself. With the filter
@@ -28,10 +29,8 @@
 #include "framework/core/FrameworkSettings.h"
 #include "framework/shell/HtmlCanvasPainter.h"
 #include "framework/shell/HtmlPageLoader.h"
-#include "platform/HtmlDocument.h"
+#include "framework/shell/HtmlPageWire.h"
 #include "platform/Window.h"
-
-class TextRenderer;
 
 // Where a navigation comes from: an address the program was given (by the server or the lobby), a
 // link the page follows for the program (an element clicked by id), or a link the user clicked.
@@ -45,7 +44,8 @@ public:
     // The longest address navigated or claimed by a URL command.
     static constexpr std::size_t kMaxAddressBytes = 2048;
     static constexpr int kMaxPageImageHeight = 4096;
-    // How long a page may take to be read and laid out before the error page takes its place.
+    // How long a page may take to be read, laid out and drawn before its worker process is ended
+    // and the error page takes its place.
     static constexpr UINT kLayoutBudgetMs = 5000;
 
     CFixHtmlView() = default;
@@ -92,8 +92,8 @@ public:
     // --- The page shown ---
     // The page's width (it is laid out again when it changes) and the height shown.
     void SetPageSize(int width, int height);
-    // Draws the page, scrolled, into the whole canvas over a white ground. The page is drawn once
-    // into an image of its own, down to kMaxPageImageHeight pixels, and a scroll only copies rows.
+    // Copies the page, scrolled, into the whole canvas over a white ground: its worker drew it into
+    // an image of its own, down to kMaxPageImageHeight pixels, and a scroll only copies rows.
     void Paint(CanvasObject& canvas);
     // Shows markup the program holds (no fetch), as a page of the address, once a worker has laid
     // it out.
@@ -104,12 +104,12 @@ public:
     void Wheel(int notches);
     // Called whenever what Paint draws has changed (a page or picture came, a scroll).
     void SetOnChanged(std::function<void()> changed) { changed_ = std::move(changed); }
-    // The links of the page's elements with that id, GBK like every text of the client (see
-    // platform::HtmlDocument::LinksOfId).
+    // The links of the page's elements with that id, GBK like every text of the client (the
+    // element's own link or that of the link round it).
     std::vector<std::string> LinksOfId(const std::string& id);
     // Whether the page is being fetched or laid out.
     bool IsLoading() const { return loading_ || layingOut_; }
-    bool HasPage() const { return document_ != nullptr; }
+    bool HasPage() const { return page_ != nullptr; }
     // Pictures of the page whose results (shown or failed) have not come back yet. The loader's
     // threads can have finished while their last results still wait in the window's queue.
     std::size_t PicturesDue() const { return picturesDue_; }
@@ -142,18 +142,16 @@ private:
     // error page shown.
     void OnLayoutOverdue();
     void ClampScroll();
-    // Something Paint draws has changed: the page image is drawn again, and the owner told.
-    void Changed(bool redraw = true);
-    void DrawPageImage(TextRenderer* renderer);
+    // Something Paint draws has changed: the owner is told.
+    void Changed();
 
     bool filter_ = false;
     LinkOrigin origin_ = LinkOrigin::kProgram;
     std::string pendingPost_;
     std::string pendingHeaders_;
     HtmlPictures pictures_;
-    // The page shown and the painter it was laid out with (declared first: it outlives the page).
-    std::unique_ptr<HtmlCanvasPainter> painter_;
-    std::unique_ptr<platform::HtmlDocument> document_;
+    // The page shown, as its worker drew it.
+    std::unique_ptr<HtmlRenderedPage> page_;
     // The markup being shown, laid out again as pictures come and the width changes.
     std::string html_;
     std::string base_;
@@ -169,8 +167,6 @@ private:
     int pageHeight_ = 200;
     int scroll_ = 0;
     bool loading_ = false;
-    CanvasObject pageImage_;
-    bool pageImageDrawn_ = false;
     std::string domainListFile_;
     std::string location_;
 };

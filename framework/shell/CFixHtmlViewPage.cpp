@@ -1,5 +1,5 @@
-// The page side of a web view: loading what a navigation let through, having it laid out on a
-// worker, drawing the last page laid out, and the user's clicks and wheel on it.
+// The page side of a web view: loading what a navigation let through, having it laid out and drawn
+// by its worker process, showing the last page drawn, and the user's clicks and wheel on it.
 #include <algorithm>
 #include <string>
 
@@ -84,8 +84,7 @@ void CFixHtmlView::StartLoad(const std::string& address)
     ++generation_;
     picturesDue_ = 0;
     pictures_.clear();
-    document_.reset();
-    painter_.reset();
+    page_.reset();
     html_.clear();
     base_.clear();
     layingOut_ = false;
@@ -136,7 +135,7 @@ void CFixHtmlView::LayOutPage()
     layingOut_ = true;
     relayout_ = false;
     SetTimer(GetSafeHwnd(), kLayoutTimer, kLayoutBudgetMs);
-    loader_.LayOut(GetSafeHwnd(), generation_, html_, base_, std::max(pageWidth_, 1), pictures_);
+    loader_.LayOut(GetSafeHwnd(), generation_, html_, base_, std::max(pageWidth_, 1), kMaxPageImageHeight, pictures_);
 }
 
 void CFixHtmlView::ShowHtml(const std::string& html, const std::string& base)
@@ -171,13 +170,14 @@ void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
 
 void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
 {
+
     loader_.Reap();
     if (result->generation != generation_) {
         return;
     }
     layingOut_ = false;
     KillTimer(GetSafeHwnd(), kLayoutTimer);
-    if (!result->document) {
+    if (!result->page) {
         ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), result->error.c_str());
         if (base_ != "about:blank") {
             // The view's own error page in its place.
@@ -187,14 +187,11 @@ void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
         }
         return;
     }
-    // The page drawn with its painter goes before the painter does.
-    document_.reset();
-    painter_ = std::move(result->painter);
-    document_ = std::move(result->document);
+    page_ = std::move(result->page);
     if (!picturesAsked_) {
         picturesAsked_ = true;
         std::vector<std::string> web;
-        for (const std::string& url : document_->ImageUrls()) {
+        for (const std::string& url : page_->imageUrls) {
             if (IsWebUrl(url)) {
                 web.push_back(url);
             }
@@ -214,8 +211,7 @@ void CFixHtmlView::OnLayoutOverdue()
     if (!layingOut_ || base_ == "about:blank") {
         return;
     }
-    // The worker ends by itself (its work is bounded by the renderer's budget); what it brings is
-    // of an older generation.
+    // The page's worker process is ended now, whatever the page renderer is doing in it.
     loader_.Cancel();
     ++generation_;
     picturesDue_ = 0;
@@ -229,7 +225,7 @@ void CFixHtmlView::OnLayoutOverdue()
 void CFixHtmlView::OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result)
 {
     loader_.Reap();
-    if (result->generation != generation_ || !document_) {
+    if (result->generation != generation_ || !page_) {
         return;
     }
     picturesDue_ -= picturesDue_ > 0 ? 1 : 0;
@@ -258,22 +254,6 @@ void CFixHtmlView::SetPageSize(int width, int height)
     Changed();
 }
 
-void CFixHtmlView::DrawPageImage(TextRenderer* renderer)
-{
-    const int height = std::clamp(document_ ? document_->Height() : 0, 1, kMaxPageImageHeight);
-    pageImage_.Create(pageWidth_, height, 0xFFFFFF, renderer);
-    if (DWORD* pixels = pageImage_.GetPixels()) {
-        std::fill(pixels, pixels + static_cast<std::size_t>(pageWidth_) * static_cast<std::size_t>(height),
-                  0xFFFFFFFFu);
-    }
-    if (document_ && painter_) {
-        painter_->SetCanvas(&pageImage_);
-        document_->Draw(0, 0, 0, 0, pageWidth_, height);
-        painter_->SetCanvas(nullptr);
-    }
-    pageImageDrawn_ = true;
-}
-
 void CFixHtmlView::Paint(CanvasObject& canvas)
 {
     DWORD* pixels = canvas.GetPixels();
@@ -282,13 +262,10 @@ void CFixHtmlView::Paint(CanvasObject& canvas)
     }
     const int width = canvas.GetCanvasWidth();
     const int height = canvas.GetCanvasHeight();
-    // The page is drawn once into an image of its own; a scroll only copies the rows shown.
-    if (!pageImageDrawn_ || pageImage_.GetCanvasWidth() != pageWidth_) {
-        DrawPageImage(canvas.GetRenderer());
-    }
-    const DWORD* page = pageImage_.GetPixels();
-    const int pageWidth = pageImage_.GetCanvasWidth();
-    const int pageHeight = pageImage_.GetCanvasHeight();
+    // The worker drew the page into an image of its own; a scroll only copies the rows shown.
+    const std::uint32_t* page = page_ && !page_->pixels.empty() ? page_->pixels.data() : nullptr;
+    const int pageWidth = page != nullptr ? page_->imageWidth : 0;
+    const int pageHeight = page != nullptr ? page_->imageHeight : 0;
     const int copied = std::min(width, pageWidth);
     for (int row = 0; row < height; ++row) {
         DWORD* out = pixels + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
@@ -305,10 +282,10 @@ void CFixHtmlView::Paint(CanvasObject& canvas)
 
 void CFixHtmlView::ClickAt(int x, int y)
 {
-    if (!document_) {
+    if (!page_) {
         return;
     }
-    const std::string link = document_->ClickAt(x, y + scroll_);
+    const std::string link = page_->LinkAt(x, y + scroll_);
     if (!link.empty()) {
         FollowLink(link, LinkOrigin::kUserClick);
     }
@@ -318,20 +295,17 @@ void CFixHtmlView::Wheel(int notches)
 {
     scroll_ -= notches * kWheelStep;
     ClampScroll();
-    Changed(false);
+    Changed();
 }
 
 void CFixHtmlView::ClampScroll()
 {
-    const int most = document_ ? std::max(document_->Height() - pageHeight_, 0) : 0;
+    const int most = page_ ? std::max(page_->height - pageHeight_, 0) : 0;
     scroll_ = std::clamp(scroll_, 0, most);
 }
 
-void CFixHtmlView::Changed(bool redraw)
+void CFixHtmlView::Changed()
 {
-    if (redraw) {
-        pageImageDrawn_ = false;
-    }
     if (changed_) {
         changed_();
     }
@@ -339,12 +313,12 @@ void CFixHtmlView::Changed(bool redraw)
 
 int CFixHtmlView::GetPageContentHeight() const
 {
-    return document_ ? document_->Height() : 0;
+    return page_ ? page_->height : 0;
 }
 
 std::vector<std::string> CFixHtmlView::LinksOfId(const std::string& id)
 {
-    return document_ ? document_->LinksOfId(platform::GbkToUtf8(id)) : std::vector<std::string>{};
+    return page_ ? page_->LinksOfId(platform::GbkToUtf8(id)) : std::vector<std::string>{};
 }
 
 LRESULT CFixHtmlView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

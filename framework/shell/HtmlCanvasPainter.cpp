@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/render/TextRenderer.h"
 #include "engine/render/TextStyle.h"
-#include "engine/scene/CanvasObject.h"
-#include "framework/shell/ShellTexts.h"
 #include "platform/Gbk.h"
 
 namespace {
@@ -17,6 +16,15 @@ COLORREF ToColorRef(std::uint32_t argb)
 }
 
 } // namespace
+
+void HtmlCanvasPainter::SetTarget(std::uint32_t* pixels, int width, int height, TextRenderer* text)
+{
+    const bool drawable = pixels != nullptr && text != nullptr && width > 0 && height > 0;
+    pixels_ = drawable ? pixels : nullptr;
+    width_ = drawable ? width : 0;
+    height_ = drawable ? height : 0;
+    text_ = drawable ? text : nullptr;
+}
 
 std::string HtmlCanvasPainter::RendererText(std::string_view utf8)
 {
@@ -55,7 +63,7 @@ int HtmlCanvasPainter::TextWidth(std::string_view utf8, const platform::HtmlFont
 void HtmlCanvasPainter::DrawText(int x, int y, std::string_view utf8, const platform::HtmlFont& font,
                                  std::uint32_t colour)
 {
-    if (canvas_ == nullptr || (colour >> 24) == 0) {
+    if (pixels_ == nullptr || (colour >> 24) == 0) {
         return;
     }
     TextStyle style;
@@ -67,13 +75,13 @@ void HtmlCanvasPainter::DrawText(int x, int y, std::string_view utf8, const plat
     style.underline = font.underline ? 1 : 0;
     style.alpha = static_cast<int>(colour >> 24);
     style.wrap = 0;
-    canvas_->SetTextStyle(style);
-    canvas_->DrawText(x, y, RendererText(utf8).c_str());
+    text_->SetStyle(&style);
+    text_->DrawText(pixels_, width_, height_, x, y, RendererText(utf8).c_str());
 }
 
 HtmlCanvasPainter::Clip HtmlCanvasPainter::Bounds() const
 {
-    Clip bounds{0, 0, canvas_->GetCanvasWidth(), canvas_->GetCanvasHeight()};
+    Clip bounds{0, 0, width_, height_};
     if (clipped_) {
         bounds.left = std::max(bounds.left, clip_.left);
         bounds.top = std::max(bounds.top, clip_.top);
@@ -83,7 +91,7 @@ HtmlCanvasPainter::Clip HtmlCanvasPainter::Bounds() const
     return bounds;
 }
 
-void HtmlCanvasPainter::Blend(DWORD& pixel, std::uint32_t colour)
+void HtmlCanvasPainter::Blend(std::uint32_t& pixel, std::uint32_t colour)
 {
     const std::uint32_t alpha = colour >> 24;
     if (alpha == 0) {
@@ -104,12 +112,12 @@ void HtmlCanvasPainter::Blend(DWORD& pixel, std::uint32_t colour)
 
 void HtmlCanvasPainter::FillRect(int x, int y, int width, int height, std::uint32_t colour)
 {
-    DWORD* pixels = canvas_ != nullptr ? canvas_->GetPixels() : nullptr;
+    std::uint32_t* pixels = pixels_;
     if (pixels == nullptr || (colour >> 24) == 0) {
         return;
     }
     const Clip bounds = Bounds();
-    const auto stride = static_cast<std::size_t>(canvas_->GetCanvasWidth());
+    const auto stride = static_cast<std::size_t>(width_);
     const int left = static_cast<int>(std::max<long long>(x, bounds.left));
     const int right = static_cast<int>(std::min<long long>(static_cast<long long>(x) + width, bounds.right));
     const int bottom = static_cast<int>(std::min<long long>(static_cast<long long>(y) + height, bounds.bottom));
@@ -117,7 +125,7 @@ void HtmlCanvasPainter::FillRect(int x, int y, int width, int height, std::uint3
         return;
     }
     for (int row = std::max(y, bounds.top); row < bottom; ++row) {
-        DWORD* line = pixels + static_cast<std::size_t>(row) * stride;
+        std::uint32_t* line = pixels + static_cast<std::size_t>(row) * stride;
         if ((colour >> 24) == 255) {
             std::fill(line + left, line + right, colour);
             continue;
@@ -142,19 +150,19 @@ bool HtmlCanvasPainter::ImageSize(const std::string& url, int* width, int* heigh
 void HtmlCanvasPainter::DrawImage(const std::string& url, int x, int y, int width, int height)
 {
     const auto found = pictures_.find(url);
-    DWORD* pixels = canvas_ != nullptr ? canvas_->GetPixels() : nullptr;
+    std::uint32_t* pixels = pixels_;
     if (pixels == nullptr || found == pictures_.end() || width <= 0 || height <= 0) {
         return;
     }
     const HtmlPicture& picture = *found->second;
     const Clip bounds = Bounds();
-    const auto stride = static_cast<std::size_t>(canvas_->GetCanvasWidth());
+    const auto stride = static_cast<std::size_t>(width_);
     const long long left = std::max<long long>(x, bounds.left);
     const long long right = std::min<long long>(static_cast<long long>(x) + width, bounds.right);
     const long long bottom = std::min<long long>(static_cast<long long>(y) + height, bounds.bottom);
     for (long long row = std::max(y, bounds.top); row < bottom; ++row) {
         const long long sourceRow = (row - y) * picture.height / height;
-        DWORD* line = pixels + static_cast<std::size_t>(row) * stride;
+        std::uint32_t* line = pixels + static_cast<std::size_t>(row) * stride;
         const std::uint32_t* source = picture.pixels.data() + static_cast<std::size_t>(sourceRow * picture.width);
         for (long long column = left; column < right; ++column) {
             Blend(line[column], source[(column - x) * picture.width / width]);

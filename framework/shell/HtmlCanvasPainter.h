@@ -1,11 +1,10 @@
-// HtmlCanvasPainter: how a web view's page is drawn in the client: text through the engine's text
-// renderer in the client's own face, boxes and pictures into an engine canvas's pixels. Text width
-// follows the renderer's fixed rules (a single-byte character half the size, a double-byte one the
-// size), so a page is laid out without a canvas and drawn later into whichever one is given.
-// Pictures are those the view had decoded when the page was laid out, by address: the painter
-// keeps them with the document it measured, so that what is drawn is what was laid out. Measuring
-// needs no canvas and may run on a worker; drawing runs on the user-interface thread. One thread
-// at a time, handed over with its document.
+// HtmlCanvasPainter: how a web view's page is drawn for the client: text through the engine's text
+// renderer in the client's own face, boxes and pictures into a block of pixels. Text width follows
+// the renderer's fixed rules (a single-byte character half the size, a double-byte one the size),
+// so a page is laid out without pixels and drawn later into whichever block is given. Pictures are
+// those the view had decoded when the page was laid out, by address: the painter keeps them with
+// the document it measured, so that what is drawn is what was laid out. It works in the page
+// worker (HtmlPageRender.h), beside the document; one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +15,8 @@
 #include <vector>
 
 #include "platform/HtmlDocument.h"
-#include "platform/WinTypes.h"
 
-class CanvasObject;
+class TextRenderer;
 
 // A decoded picture, 0xAARRGGBB rows top down.
 struct HtmlPicture {
@@ -35,8 +33,9 @@ class HtmlCanvasPainter : public platform::HtmlPainter {
 public:
     explicit HtmlCanvasPainter(HtmlPictures pictures) : pictures_(std::move(pictures)) {}
 
-    // Where Draw goes from now on; null draws nothing (measuring still works).
-    void SetCanvas(CanvasObject* canvas) { canvas_ = canvas; }
+    // Where Draw goes from now on: width x height words 0xAARRGGBB, rows top down, the text drawn
+    // by the renderer. Null pixels or renderer draw nothing (measuring still works).
+    void SetTarget(std::uint32_t* pixels, int width, int height, TextRenderer* text);
 
     int TextWidth(std::string_view utf8, const platform::HtmlFont& font) override;
     void DrawText(int x, int y, std::string_view utf8, const platform::HtmlFont& font, std::uint32_t colour) override;
@@ -56,10 +55,13 @@ private:
     };
     // The clip within the canvas.
     Clip Bounds() const;
-    static void Blend(DWORD& pixel, std::uint32_t colour);
+    static void Blend(std::uint32_t& pixel, std::uint32_t colour);
 
     const HtmlPictures pictures_;
-    CanvasObject* canvas_ = nullptr;
+    std::uint32_t* pixels_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+    TextRenderer* text_ = nullptr;
     bool clipped_ = false;
     Clip clip_{};
 };

@@ -128,10 +128,11 @@ bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPi
     return true;
 }
 
-void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work)
+void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work, bool layout)
 {
     Reap();
     Worker& worker = workers_.emplace_back();
+    worker.layout = layout;
     worker.thread = std::thread([work = std::move(work), cancel = cancel_, done = worker.done] {
         work(*cancel, *done);
         // A worker ended by a cancel posts nothing: the next reap finds it done.
@@ -142,6 +143,8 @@ void HtmlPageLoader::Start(std::function<void(const std::atomic<bool>&, std::ato
 void HtmlPageLoader::LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
                               const std::vector<std::string>& headers)
 {
+    // Started now, its fonts open while the page comes.
+    WorkerFor(generation);
     Start([window, generation, url, postData, headers, limits = limits_,
            filter = filter_](const std::atomic<bool>& cancel, std::atomic<bool>& done) {
         auto result = std::make_unique<HtmlLoadResult>();
@@ -197,28 +200,58 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
     return count;
 }
 
-void HtmlPageLoader::LayOut(HWND window, int generation, const std::string& html, const std::string& base, int width,
-                            const HtmlPictures& pictures)
+std::shared_ptr<HtmlPageWorker> HtmlPageLoader::NewWorker()
 {
-    Start([window, generation, html, base, width, pictures, hook = layoutHook_](const std::atomic<bool>& cancel,
-                                                                                std::atomic<bool>& done) {
-        if (hook) {
-            hook();
-        }
-        auto result = std::make_unique<HtmlLayoutResult>();
-        result->generation = generation;
-        result->width = width;
-        result->painter = std::make_unique<HtmlCanvasPainter>(pictures);
-        result->document = platform::HtmlDocument::Parse(html, base, *result->painter, &result->error);
-        if (cancel) {
-            return;
-        }
-        if (result->document) {
-            result->document->Layout(width);
-        }
-        done.store(true); // as for the page
-        Deliver(window, WM_HTML_PAGE_LAID_OUT, std::move(result));
+    auto worker = std::make_shared<HtmlPageWorker>(limits_.layoutCpuSeconds, limits_.pageMemoryBytes);
+    // The process is started on a thread of its own, so that the window's thread never waits for
+    // the system to make it; a layout that comes first starts it itself.
+    if (starter_.joinable()) {
+        starter_.join(); // long done: a start takes a millisecond
+    }
+    starter_ = std::thread([worker] {
+        std::string error;
+        // A worker that cannot start says why when it is asked for a page; the page shows it.
+        (void)worker->Start(&error);
     });
+    return worker;
+}
+
+std::shared_ptr<HtmlPageWorker> HtmlPageLoader::WorkerFor(int generation)
+{
+    if (page_ && pageGeneration_ == generation) {
+        return page_;
+    }
+    if (page_) {
+        page_->End(); // an older navigation's
+    }
+    page_ = next_ ? std::move(next_) : NewWorker();
+    pageGeneration_ = generation;
+    pageLaidOut_ = false;
+    return page_;
+}
+
+void HtmlPageLoader::LayOut(HWND window, int generation, const std::string& html, const std::string& base, int width,
+                            int maxImageHeight, const HtmlPictures& pictures)
+{
+    Start(
+        [window, generation, html, base, width, maxImageHeight, pictures, worker = WorkerFor(generation),
+         hook = layoutHook_](const std::atomic<bool>& cancel, std::atomic<bool>& done) {
+            if (hook) {
+                hook();
+            }
+            auto result = std::make_unique<HtmlLayoutResult>();
+            result->generation = generation;
+            result->width = width;
+            bool ended = false;
+            result->page = worker->Render(html, base, width, maxImageHeight, pictures, &result->error, &ended);
+            if (cancel || ended) {
+                return;
+            }
+            done.store(true); // as for the page
+            Deliver(window, WM_HTML_PAGE_LAID_OUT, std::move(result));
+        },
+        true);
+    pageLaidOut_ = true;
 }
 
 std::size_t HtmlPageLoader::Running() const
@@ -229,18 +262,39 @@ std::size_t HtmlPageLoader::Running() const
 
 void HtmlPageLoader::Reap()
 {
+    bool layingOut = false;
     for (auto it = workers_.begin(); it != workers_.end();) {
         if (it->done->load()) {
             it->thread.join();
             it = workers_.erase(it);
         } else {
+            layingOut = layingOut || it->layout;
             ++it;
         }
     }
+    // The next navigation's worker starts once this page has been laid out, so that its start
+    // takes nothing from the page's first layout.
+    if (!next_ && page_ && pageLaidOut_ && !layingOut) {
+        next_ = NewWorker();
+    }
+}
+
+int HtmlPageLoader::PageWorkerPid() const
+{
+    return page_ ? page_->Pid() : -1;
+}
+
+int HtmlPageLoader::NextWorkerPid() const
+{
+    return next_ ? next_->Pid() : -1;
 }
 
 void HtmlPageLoader::Cancel()
 {
+    if (page_) {
+        page_->End();
+        page_.reset();
+    }
     cancel_->store(true);
     cancel_ = std::make_shared<std::atomic<bool>>(false);
     Reap();
@@ -248,6 +302,15 @@ void HtmlPageLoader::Cancel()
 
 void HtmlPageLoader::Stop()
 {
+    for (std::shared_ptr<HtmlPageWorker>* worker : {&page_, &next_}) {
+        if (*worker) {
+            (*worker)->End();
+            worker->reset();
+        }
+    }
+    if (starter_.joinable()) {
+        starter_.join();
+    }
     cancel_->store(true);
     for (Worker& worker : workers_) {
         if (worker.thread.joinable()) {

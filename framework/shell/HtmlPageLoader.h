@@ -1,13 +1,20 @@
-// HtmlPageLoader: fetching a web view's page and its pictures, and reading and laying the page out,
-// on worker threads, so that a slow, stalled or endless server or a page that is costly to lay out
-// never holds the user-interface thread. Only http and https addresses are fetched; each transfer
-// has a connect and a total time-out and a size cap, and a picture is decoded on the worker (PNG,
-// GIF, JPEG and BMP, by their bytes) under a cap on its pixels and one on the page's pictures in
-// all. A page is read and laid out within the renderer's budget (platform/HtmlDocument.h). Each
-// result goes back to the view's window as a posted message whose record the window then owns.
+// HtmlPageLoader: fetching a web view's page and its pictures on worker threads, so that a slow,
+// stalled or endless server never holds the user-interface thread, and having the page read, laid
+// out and drawn by the page's own worker process (HtmlPageWorker.h), so that no page holds the
+// window, its close or a core: the process is ended when the view gives the page up. Only http and
+// https addresses are fetched; each transfer has a connect and a total time-out and a size cap,
+// and a picture is decoded on the worker thread (PNG, GIF, JPEG and BMP, by their bytes) under a
+// cap on its pixels and one on the page's pictures in all. A page is read within the renderer's
+// budget (platform/HtmlDocument.h) and each layout within its processor time. Each result goes
+// back to the view's window as a posted message whose record the window then owns.
+//
+// A navigation's worker process is started when its page is asked for, its fonts opening while
+// the page is fetched; one more is kept started for the next navigation, so that no page waits
+// for a process to start.
 //
 // The loader lives on the user-interface thread; its threads touch only their own request and
-// result. Stop ends every transfer under way and waits for the threads.
+// result. Cancel and Stop end the page's worker process at once, and the threads that wait on it
+// return at once; Stop waits for the threads.
 #pragma once
 
 #include <atomic>
@@ -22,7 +29,8 @@
 #include <vector>
 
 #include "framework/shell/HtmlCanvasPainter.h"
-#include "platform/HtmlDocument.h"
+#include "framework/shell/HtmlPageWire.h"
+#include "framework/shell/HtmlPageWorker.h"
 #include "platform/WinMessages.h"
 
 // Posted to the view with an HtmlLoadResult (wParam) that the view then owns.
@@ -41,14 +49,12 @@ struct HtmlLoadResult {
     HtmlPicture picture;     // a picture
 };
 
-// A page read and laid out on a worker, handed to the view with the painter it was measured with:
-// from then on both belong to the user-interface thread.
+// A page read, laid out and drawn by its worker process, handed to the view.
 struct HtmlLayoutResult {
-    int generation = 0;                         // the navigation it belongs to
-    int width = 0;                              // what it was laid out for
-    std::string error;                          // why there is no document (the page is over its budget)
-    std::unique_ptr<HtmlCanvasPainter> painter; // declared first: it outlives the document
-    std::unique_ptr<platform::HtmlDocument> document;
+    int generation = 0; // the navigation it belongs to
+    int width = 0;      // what it was laid out for
+    std::string error;  // why there is no page (over its budget, its worker failed)
+    std::unique_ptr<HtmlRenderedPage> page;
 };
 
 struct HtmlLimits {
@@ -60,6 +66,10 @@ struct HtmlLimits {
     std::uint64_t picturePixelBytes = 32 * 1024 * 1024;
     long connectTimeoutMs = 5000;
     long totalTimeoutMs = 15000;
+    // The page worker's processor time for each layout (its view ends it sooner, at the page's
+    // budget) and its memory for the page.
+    int layoutCpuSeconds = 6;
+    std::uint64_t pageMemoryBytes = 512ull * 1024 * 1024;
 };
 
 class HtmlPageLoader {
@@ -78,26 +88,35 @@ public:
     // redirect on the way (called on the worker threads, so it holds its own data). Empty: any.
     using AddressFilter = std::function<bool(const std::string& url)>;
     void SetAddressFilter(AddressFilter filter) { filter_ = std::move(filter); }
-    // Fetches the page (POSTing the data when there is any) and posts WM_HTML_PAGE_LOADED to window.
+    // Fetches the page (POSTing the data when there is any) and posts WM_HTML_PAGE_LOADED to window;
+    // the navigation's worker process starts meanwhile.
     void LoadPage(HWND window, int generation, const std::string& url, const std::string& postData,
                   const std::vector<std::string>& headers);
     // Fetches and decodes the pictures, one WM_HTML_PICTURE_LOADED each (at most Limits().pictures);
     // returns how many results will come, unless the transfer is cancelled.
     std::size_t LoadPictures(HWND window, int generation, const std::vector<std::string>& urls);
-    // Reads the UTF-8 markup of the page at base and lays it out for the width on a worker, measuring
-    // the pictures given; posts WM_HTML_PAGE_LAID_OUT to window unless the work is cancelled.
+    // Has the navigation's worker process read the UTF-8 markup of the page at base, lay it out for
+    // the width with the pictures given and draw it (at most maxImageHeight rows); posts
+    // WM_HTML_PAGE_LAID_OUT to window unless the work is cancelled. One layout of a navigation at a
+    // time.
     void LayOut(HWND window, int generation, const std::string& html, const std::string& base, int width,
-                const HtmlPictures& pictures);
+                int maxImageHeight, const HtmlPictures& pictures);
     // A result has come back: its thread ends now (a thread posts as its last act).
     void Reap();
-    // Ends the transfers under way without waiting: their results never come (a new navigation).
+    // Ends the transfers under way and the navigation's worker process without waiting: their
+    // results never come (a new navigation, a page over its time).
     void Cancel();
-    // Ends the transfers under way and waits for their threads.
+    // Ends the transfers under way and every worker process, and waits for the threads (which the
+    // processes do not hold).
     void Stop();
     // Transfers whose threads have not finished. A thread posts its result as its last act, so the
     // result may be handled before its thread has finished: that thread is joined by a later start,
     // cancel or stop, and no longer counts here once it has finished.
     std::size_t Running() const;
+    // The process id of the navigation's worker process and of the one kept for the next
+    // navigation, or -1 (tests look at the processes).
+    int PageWorkerPid() const;
+    int NextWorkerPid() const;
 
     // The picture's pixels from its file bytes; false for a format it does not read or bytes that
     // are not a picture of it.
@@ -108,16 +127,26 @@ public:
 private:
     struct Worker {
         std::thread thread;
+        bool layout = false; // it waits on the page's worker process
         std::shared_ptr<std::atomic<bool>> done = std::make_shared<std::atomic<bool>>(false);
     };
     // Runs work(cancel, done) on a new worker. A worker marks itself done before it posts its last
     // result, so that the window's reap on that result joins it; it is marked done again when work
     // returns (a cancelled worker posts nothing).
-    void Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work);
+    void Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work, bool layout = false);
+    // The worker process of the navigation: its own, else the one kept ready (and another started
+    // in its place).
+    std::shared_ptr<HtmlPageWorker> WorkerFor(int generation);
+    std::shared_ptr<HtmlPageWorker> NewWorker();
 
     HtmlLimits limits_;
     AddressFilter filter_;
     std::function<void()> layoutHook_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::list<Worker> workers_;
+    std::shared_ptr<HtmlPageWorker> page_; // the navigation's; shared with the thread that waits on it
+    int pageGeneration_ = 0;
+    bool pageLaidOut_ = false;             // a layout of the navigation's page was asked for
+    std::shared_ptr<HtmlPageWorker> next_; // started, for the next navigation
+    std::thread starter_;                  // starts the last worker made
 };

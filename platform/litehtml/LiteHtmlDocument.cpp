@@ -6,6 +6,7 @@
 #include <litehtml/litehtml.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -346,6 +347,62 @@ private:
     int offsetY_ = 0;
 };
 
+// The part of a that lies in b, edges included as the library includes them in a box; false when
+// they do not meet.
+bool Intersect(const litehtml::position& a, const litehtml::position& b, litehtml::position* out)
+{
+    const int left = std::max(a.left(), b.left());
+    const int top = std::max(a.top(), b.top());
+    const int right = std::min(a.right(), b.right());
+    const int bottom = std::min(a.bottom(), b.bottom());
+    *out = litehtml::position(left, top, right - left, bottom - top);
+    return right >= left && bottom >= top;
+}
+
+// The places a click on the element finds it, on the page, as the library tests a point against
+// it: a box in the frame of its parent's content (its inline boxes for an inline element or a
+// table row, else its box with padding and borders).
+void AddHitBoxes(litehtml::element& element, const std::string& url, const litehtml::position& clip,
+                 std::vector<HtmlLinkArea>* areas)
+{
+    const litehtml::element::ptr parent = element.parent();
+    const litehtml::position origin = parent ? parent->get_placement() : litehtml::position();
+    litehtml::position::vector boxes;
+    const litehtml::style_display display = element.get_display();
+    if (display != litehtml::display_inline && display != litehtml::display_table_row) {
+        litehtml::position box = element.get_placement();
+        box += element.get_paddings();
+        box += element.get_borders();
+        boxes.push_back(box);
+    } else {
+        element.get_inline_boxes(boxes);
+        for (litehtml::position& box : boxes) {
+            box.x += origin.x;
+            box.y += origin.y;
+        }
+    }
+    for (const litehtml::position& box : boxes) {
+        litehtml::position shown;
+        if (Intersect(box, clip, &shown)) {
+            areas->push_back({shown.x, shown.y, shown.width, shown.height, url});
+        }
+    }
+}
+
+// The address of the link round the element (or its own), resolved, or empty: the nearest "a"
+// with an address.
+std::string LinkRound(litehtml::element::ptr element, const std::string& base)
+{
+    for (litehtml::element::ptr at = std::move(element); at; at = at->parent()) {
+        const char* tag = at->get_tagName();
+        const char* href = at->get_attr("href");
+        if (tag != nullptr && std::strcmp(tag, "a") == 0 && href != nullptr) {
+            return ResolveHtmlUrl(base, href);
+        }
+    }
+    return {};
+}
+
 class LiteHtmlDocument : public HtmlDocument {
 public:
     LiteHtmlDocument(HtmlPainter& painter, const std::string& base) : container_(painter, base)
@@ -385,37 +442,68 @@ public:
         document_->on_lbutton_up(x, y, x, y, redraw);
         return container_.TakeClicked();
     }
-    std::vector<std::string> LinksOfId(const std::string& id) override
+    std::vector<HtmlLinkArea> LinkAreas() override
     {
-        std::vector<std::string> links;
+        std::vector<HtmlLinkArea> areas;
+        if (!document_->root()) {
+            return areas;
+        }
+        // Walked as the library looks for what a click hit: an element out of sight hides what it
+        // holds, a box that clips what overflows it clips its elements' places too, and a click
+        // on an element follows the nearest link round it (a link without an address stops there).
+        struct Visit {
+            litehtml::element::ptr element;
+            std::string url;
+            litehtml::position clip;
+        };
+        const litehtml::position everywhere(INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 2);
+        std::vector<Visit> stack{{document_->root(), {}, everywhere}};
+        while (!stack.empty()) {
+            Visit visit = std::move(stack.back());
+            stack.pop_back();
+            const litehtml::element::ptr& element = visit.element;
+            if (!element->is_visible()) {
+                continue;
+            }
+            const char* tag = element->get_tagName();
+            if (tag != nullptr && std::strcmp(tag, "a") == 0) {
+                const char* href = element->get_attr("href");
+                visit.url = href != nullptr ? ResolveHtmlUrl(container_.Base(), href) : std::string();
+            }
+            if (!visit.url.empty() && element->get_display() != litehtml::display_inline_text) {
+                AddHitBoxes(*element, visit.url, visit.clip, &areas);
+            }
+            litehtml::position clip = visit.clip;
+            if (element->get_overflow() > litehtml::overflow_visible &&
+                !Intersect(visit.clip, element->get_placement(), &clip)) {
+                continue; // nothing inside can be hit
+            }
+            for (std::size_t i = element->get_children_count(); i > 0; --i) {
+                stack.push_back({element->get_child(static_cast<int>(i - 1)), visit.url, clip});
+            }
+        }
+        return areas;
+    }
+    std::vector<HtmlIdLink> IdLinks() override
+    {
+        std::vector<HtmlIdLink> links;
         // Walked with a stack of its own: the depth was checked, but a walk needs no recursion.
         std::vector<litehtml::element::ptr> stack;
         if (document_->root()) {
             stack.push_back(document_->root());
         }
-        std::vector<litehtml::element::ptr> found;
         while (!stack.empty()) {
             litehtml::element::ptr element = stack.back();
             stack.pop_back();
             const char* own = element->get_attr("id");
-            if (own != nullptr && id == own) {
-                found.push_back(element);
+            if (own != nullptr) {
+                const std::string url = LinkRound(element, container_.Base());
+                if (!url.empty()) {
+                    links.push_back({own, url});
+                }
             }
             for (std::size_t i = element->get_children_count(); i > 0; --i) {
                 stack.push_back(element->get_child(static_cast<int>(i - 1)));
-            }
-        }
-        for (const litehtml::element::ptr& element : found) {
-            for (litehtml::element::ptr at = element; at; at = at->parent()) {
-                const char* tag = at->get_tagName();
-                const char* href = at->get_attr("href");
-                if (tag != nullptr && std::strcmp(tag, "a") == 0 && href != nullptr) {
-                    const std::string url = ResolveHtmlUrl(container_.Base(), href);
-                    if (!url.empty()) {
-                        links.push_back(url);
-                    }
-                    break;
-                }
             }
         }
         return links;

@@ -92,9 +92,11 @@ TEST(HtmlDocument, APageIsLaidOutDrawnAndItsLinksFollowed)
     // A click on the link's text follows it; one beside any link follows nothing.
     EXPECT_EQ(doc->ClickAt(buy->x + 2, buy->y + 4), "http://ads.example/pay?x=1");
     EXPECT_EQ(doc->ClickAt(290, height - 1), "");
-    EXPECT_EQ(doc->LinksOfId("buy"), (std::vector<std::string>{"http://ads.example/pay?x=1"}));
-    EXPECT_EQ(doc->LinksOfId("rank"), (std::vector<std::string>{"lqfnew://www.example.com/"}));
-    EXPECT_TRUE(doc->LinksOfId("Buy").empty()) << "ids compare exactly";
+    std::vector<std::string> idLinks;
+    for (const platform::HtmlIdLink& link : doc->IdLinks()) {
+        idLinks.push_back(link.id + " " + link.url);
+    }
+    EXPECT_EQ(idLinks, (std::vector<std::string>{"buy http://ads.example/pay?x=1", "rank lqfnew://www.example.com/"}));
 
     // Drawn elsewhere, the page moves along.
     const int helloX = hello->x;
@@ -251,7 +253,8 @@ TEST(HtmlDocument, TruncatedAndScrambledPagesNeverBreakTheRenderer)
                 doc->Layout(static_cast<int>(random() % 400) + 1);
                 doc->Draw(0, 0, 0, 0, 400, 400);
                 doc->ClickAt(static_cast<int>(random() % 400), static_cast<int>(random() % 400));
-                doc->LinksOfId("buy");
+                doc->IdLinks();
+                doc->LinkAreas();
             }
         }
     }

@@ -1,0 +1,45 @@
+#include "framework/shell/HtmlPageRender.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/HtmlDocument.h"
+
+std::unique_ptr<HtmlRenderedPage> RenderHtmlPage(const HtmlPageRequest& request, const HtmlPictures& pictures,
+                                                 TextRenderer& text, std::string* error)
+{
+    // Declared first: the painter outlives the document that draws through it.
+    HtmlCanvasPainter painter(pictures);
+    const std::unique_ptr<platform::HtmlDocument> document =
+        platform::HtmlDocument::Parse(request.html, request.base, painter, error);
+    if (!document) {
+        return nullptr;
+    }
+    auto page = std::make_unique<HtmlRenderedPage>();
+    page->height = document->Layout(std::max(request.width, 1));
+    page->title = document->Title();
+    page->imageUrls = document->ImageUrls();
+    // Each address once: a page names the same link from many places.
+    std::map<std::string, std::uint32_t> indices;
+    const auto index = [&](const std::string& url) {
+        const auto [at, added] = indices.emplace(url, static_cast<std::uint32_t>(page->links.size()));
+        if (added) {
+            page->links.push_back(url);
+        }
+        return at->second;
+    };
+    for (const platform::HtmlLinkArea& area : document->LinkAreas()) {
+        page->areas.push_back({area.x, area.y, area.width, area.height, index(area.url)});
+    }
+    for (const platform::HtmlIdLink& link : document->IdLinks()) {
+        page->idLinks.emplace_back(link.id, index(link.url));
+    }
+    page->imageWidth = std::max(request.width, 1);
+    page->imageHeight = std::clamp(page->height, 1, std::max(request.maxImageHeight, 1));
+    page->pixels.assign(static_cast<std::size_t>(page->imageWidth) * static_cast<std::size_t>(page->imageHeight),
+                        0xFFFFFFFFu);
+    painter.SetTarget(page->pixels.data(), page->imageWidth, page->imageHeight, &text);
+    document->Draw(0, 0, 0, 0, page->imageWidth, page->imageHeight);
+    painter.SetTarget(nullptr, 0, 0, nullptr);
+    return page;
+}

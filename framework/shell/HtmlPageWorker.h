@@ -1,0 +1,45 @@
+// HtmlPageWorker: the view's side of one page's worker, the program mrvt-page-worker in a limited
+// process of its own (platform/LimitedChild.h): the page renderer cannot be stopped in its style
+// matching, layout or drawing, so a page is worked there, where it can be ended at any moment, and
+// the view gets back pixels and places. A worker serves one page (its layouts for each width and
+// each picture that comes) and is ended with it; it holds the pictures it was given, so that each
+// goes over once.
+//
+// Threads: Start on the view's thread; Render on one worker thread at a time; End on any thread,
+// never waiting. The process is reaped off every caller's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "framework/shell/HtmlCanvasPainter.h"
+#include "framework/shell/HtmlPageWire.h"
+#include "platform/LimitedChild.h"
+
+class HtmlPageWorker {
+public:
+    static constexpr const char* kProgram = "mrvt-page-worker";
+
+    // Not started. The processor time is for each layout, the memory for the whole page.
+    HtmlPageWorker(int cpuSecondsPerLayout, std::uint64_t memoryBytes);
+
+    // Starts the process, whose fonts open while the page is fetched. False, with *error set, when
+    // it cannot be started (Render then says why).
+    [[nodiscard]] bool Start(std::string* error);
+    // The page read, laid out for the width and drawn (at most maxImageHeight rows) by the worker
+    // with the pictures; null with *error when the worker refused the page, ran out of processor
+    // time or memory, crashed, gave no answer to the request, or was ended (then *ended is set).
+    std::unique_ptr<HtmlRenderedPage> Render(const std::string& html, const std::string& base, int width,
+                                             int maxImageHeight, const HtmlPictures& pictures, std::string* error,
+                                             bool* ended);
+    // Ends the worker at once; a Render under way returns. Any thread.
+    void End() { child_.End(); }
+    // The process id while it has not been reaped, or -1.
+    int Pid() const { return child_.Pid(); }
+
+private:
+    platform::LimitedChild child_;
+    std::set<std::string> given_; // pictures the worker holds; Render's only
+};

@@ -1,0 +1,547 @@
+// LimitedChild on POSIX: the worker is spawned (never through a shell) with its channel on its
+// standard input and output; it limits itself with setrlimit and a seccomp filter before it reads.
+#include "platform/LimitedChild.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stddef.h>
+#include <sys/eventfd.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/BackendLibrary.h"
+#include "platform/ByteOrder.h"
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t kLengthBytes = 4;
+// How long a worker that broke off its channel is given to end by itself, so that the reason it
+// ended (a crash, its processor time) can be told; then it is ended.
+constexpr int kEndingGraceMs = 1000;
+
+#if defined(__x86_64__)
+constexpr std::uint32_t kFilterArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr std::uint32_t kFilterArch = AUDIT_ARCH_AARCH64;
+#endif
+
+bool Fail(std::string* error, const std::string& why)
+{
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}
+
+std::string SystemError(const char* what)
+{
+    return std::string(what) + ": " + std::strerror(errno);
+}
+
+// The milliseconds poll may wait before the deadline (-1: no deadline).
+int WaitMs(std::chrono::steady_clock::time_point deadline)
+{
+    if (deadline == std::chrono::steady_clock::time_point::max()) {
+        return -1;
+    }
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+}
+
+// Reaps the process off the caller's thread: a large process takes a while to be taken down.
+void ReapLater(int pid)
+{
+    const auto reap = [pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    };
+    try {
+        std::thread(reap).detach(); // it touches nothing but the process number
+    } catch (const std::system_error&) {
+        reap(); // no thread to be had: a wait here rather than a process left behind
+    }
+}
+
+// --- In the worker ---
+
+int gCpuSecondsPerJob = 10;
+
+bool ReadFully(int fd, void* out, std::size_t length)
+{
+    auto* at = static_cast<std::uint8_t*>(out);
+    while (length > 0) {
+        const ssize_t got = read(fd, at, length);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return false;
+        }
+        at += got;
+        length -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const void* data, std::size_t length)
+{
+    const auto* at = static_cast<const std::uint8_t*>(data);
+    while (length > 0) {
+        const ssize_t put = write(fd, at, length);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        at += put;
+        length -= static_cast<std::size_t>(put);
+    }
+    return true;
+}
+
+// The process's address space now, in bytes (the first field of /proc/self/statm, in pages).
+bool AddressSpaceBytes(std::uint64_t* bytes)
+{
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    if (!(statm >> pages)) {
+        return false;
+    }
+    *bytes = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    return true;
+}
+
+bool ParseArguments(int argc, char** argv, int* cpuSeconds, std::uint64_t* memoryBytes)
+{
+    bool cpu = false;
+    bool memory = false;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long value = std::strtoull(argv[i + 1], &end, 10);
+        if (errno != 0 || end == argv[i + 1] || *end != '\0') {
+            return false;
+        }
+        if (name == "--cpu-seconds" && value > 0 && value < 3600) {
+            *cpuSeconds = static_cast<int>(value);
+            cpu = true;
+        } else if (name == "--memory-bytes" && value > 0) {
+            *memoryBytes = value;
+            memory = true;
+        } else {
+            return false;
+        }
+    }
+    return cpu && memory;
+}
+
+// Sockets (and with them the network), io_uring (which could open them) and the tracing or
+// reading of other processes fail with EPERM; every other call goes through.
+bool ShutOutSocketsAndOtherProcesses(std::string* error)
+{
+#if defined(__x86_64__) || defined(__aarch64__)
+    const unsigned int shutOut[] = {
+        SYS_socket,         SYS_ptrace, SYS_process_vm_readv, SYS_process_vm_writev,
+#ifdef SYS_io_uring_setup
+        SYS_io_uring_setup,
+#endif
+    };
+    std::vector<sock_filter> program;
+    const auto statement = [&program](unsigned short code, unsigned int k) {
+        program.push_back(sock_filter{code, 0, 0, k});
+    };
+    const auto jump = [&program](unsigned short code, unsigned int k, unsigned char yes, unsigned char no) {
+        program.push_back(sock_filter{code, yes, no, k});
+    };
+    constexpr unsigned int kRefuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+    // A call of another ABI than the program's own is refused whole.
+    statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
+    jump(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0);
+    statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS);
+    statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
+#if defined(__x86_64__)
+    jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1); // the x32 calls
+    statement(BPF_RET | BPF_K, kRefuse);
+#endif
+    for (const unsigned int call : shutOut) {
+        jump(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1);
+        statement(BPF_RET | BPF_K, kRefuse);
+    }
+    statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
+        return Fail(error, SystemError("no new privileges"));
+    }
+    // Every thread at once: a sanitizer's runtime may have started one before main.
+    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) != 0) {
+        return Fail(error, SystemError("the system call filter"));
+    }
+    return true;
+#else
+    return Fail(error, "no system call filter is written for this machine");
+#endif
+}
+
+// The parent's end of the channel closes when the parent goes, however it went; the worker then
+// ends at once, even in the middle of a job.
+bool EndWithTheParent(std::string* error)
+{
+    const auto watch = [] {
+        pollfd channel{STDIN_FILENO, POLLRDHUP, 0};
+        while (true) {
+            const int ready = poll(&channel, 1, -1);
+            if (ready > 0 && (channel.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
+                _exit(0);
+            }
+            if (ready < 0 && errno != EINTR) {
+                _exit(1);
+            }
+        }
+    };
+    try {
+        std::thread(watch).detach(); // it ends with the process
+    } catch (const std::system_error& e) {
+        return Fail(error, std::string("no thread to watch the parent: ") + e.what());
+    }
+    return true;
+}
+
+} // namespace
+
+LimitedChild::LimitedChild(std::string program, Limits limits) : program_(std::move(program)), limits_(limits) {}
+
+LimitedChild::~LimitedChild()
+{
+    End();
+    {
+        std::lock_guard lock(mutex_);
+        ReapEndedLocked();
+        if (pid_ > 0) {
+            ReapLater(pid_);
+            pid_ = -1;
+        }
+    }
+    if (channel_ >= 0) {
+        close(channel_);
+    }
+    if (wake_ >= 0) {
+        close(wake_);
+    }
+}
+
+bool LimitedChild::Start(std::string* error)
+{
+    std::lock_guard lock(mutex_);
+    if (ended_) {
+        return Fail(error, program_ + " was ended");
+    }
+    if (channel_ >= 0) {
+        return true;
+    }
+    const std::filesystem::path folder = ExecutableFolder();
+    if (folder.empty()) {
+        return Fail(error, program_ + " cannot be started: the program's own folder is not known");
+    }
+    const std::string path = (folder / program_).string();
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (wake_ < 0) {
+        return Fail(error, SystemError("eventfd"));
+    }
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
+        return Fail(error, SystemError("socketpair"));
+    }
+    std::vector<std::string> owned = {program_, "--cpu-seconds", std::to_string(limits_.cpuSecondsPerJob),
+                                      "--memory-bytes", std::to_string(limits_.memoryBytes)};
+    std::vector<char*> argv;
+    for (std::string& arg : owned) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, pair[1], STDOUT_FILENO);
+    // Nothing of ours beyond the channel and standard error, whichever thread opened it.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t signals;
+    sigemptyset(&signals);
+    posix_spawnattr_setsigmask(&attributes, &signals);
+    sigfillset(&signals);
+    posix_spawnattr_setsigdefault(&attributes, &signals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy(&attributes);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pair[1]);
+    if (spawned != 0) {
+        close(pair[0]);
+        return Fail(error, path + " cannot be started: " + std::strerror(spawned));
+    }
+    fcntl(pair[0], F_SETFL, fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    channel_ = pair[0];
+    pid_ = pid;
+    return true;
+}
+
+void LimitedChild::End()
+{
+    std::lock_guard lock(mutex_);
+    if (pid_ > 0 && !ended_) {
+        kill(pid_, SIGKILL);
+    }
+    ended_ = true;
+    if (wake_ >= 0) {
+        eventfd_write(wake_, 1);
+    }
+}
+
+int LimitedChild::Pid() const
+{
+    std::lock_guard lock(mutex_);
+    return pid_;
+}
+
+void LimitedChild::ReapEndedLocked()
+{
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+    }
+}
+
+std::string LimitedChild::EndedHow()
+{
+    int pid = 0;
+    {
+        std::lock_guard lock(mutex_);
+        pid = pid_;
+    }
+    if (pid <= 0) {
+        return program_ + " has ended";
+    }
+    siginfo_t info{};
+    bool gone = false;
+    for (int waited = 0; waited < kEndingGraceMs && !gone; waited += 5) {
+        info = siginfo_t{};
+        gone = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+        if (!gone) {
+            pollfd wake{wake_, POLLIN, 0};
+            if (poll(&wake, 1, 5) > 0) {
+                break; // ended by End: the reason is known
+            }
+        }
+    }
+    std::string how;
+    if (!gone) {
+        how = program_ + " broke off its channel";
+    } else if (info.si_code == CLD_EXITED) {
+        how = program_ + " ended with status " + std::to_string(info.si_status);
+    } else if (info.si_status == SIGXCPU) {
+        how = program_ + " ran out of processor time";
+    } else {
+        const char* name = strsignal(info.si_status);
+        how = program_ + " ended by signal " + std::to_string(info.si_status) + " (" + (name != nullptr ? name : "?") +
+              ")";
+    }
+    End();
+    std::lock_guard lock(mutex_);
+    ReapEndedLocked();
+    return how;
+}
+
+LimitedChild::Result LimitedChild::Exchange(std::string_view request, std::size_t maxAnswer, std::string* answer,
+                                            std::string* error, std::chrono::steady_clock::time_point deadline)
+{
+    answer->clear();
+    std::string why;
+    if (!Start(&why)) {
+        std::lock_guard lock(mutex_);
+        Fail(error, why);
+        return ended_ ? Result::kCancelled : Result::kFailed;
+    }
+    std::uint8_t header[kLengthBytes];
+    if (request.size() > UINT32_MAX) {
+        Fail(error, "the request is longer than the channel carries");
+        return Result::kFailed;
+    }
+    StoreLe32(header, static_cast<std::uint32_t>(request.size()));
+    // Waits until the channel is ready for the events: 1 ready, 0 ended by End, -1 past the
+    // deadline.
+    const auto wait = [&](short events) {
+        pollfd fds[2] = {{channel_, events, 0}, {wake_, POLLIN, 0}};
+        while (true) {
+            const int ready = poll(fds, 2, WaitMs(deadline));
+            if (ready < 0 && errno == EINTR) {
+                continue;
+            }
+            if (fds[1].revents != 0) {
+                return 0;
+            }
+            if (ready <= 0) {
+                return -1;
+            }
+            return 1;
+        }
+    };
+    const auto stopped = [&](int waited) {
+        if (waited == 0) {
+            Fail(error, program_ + " was ended");
+            return Result::kCancelled;
+        }
+        End();
+        Fail(error, program_ + " did not answer in time");
+        return Result::kFailed;
+    };
+    const auto broken = [&] {
+        Fail(error, EndedHow());
+        return Result::kFailed;
+    };
+    // The header, then the request, as the channel takes them.
+    std::size_t sent = 0;
+    const std::size_t total = kLengthBytes + request.size();
+    while (sent < total) {
+        const int waited = wait(POLLOUT);
+        if (waited != 1) {
+            return stopped(waited);
+        }
+        const bool inHeader = sent < kLengthBytes;
+        const void* from = inHeader ? static_cast<const void*>(header + sent) : request.data() + (sent - kLengthBytes);
+        const std::size_t length = inHeader ? kLengthBytes - sent : total - sent;
+        const ssize_t put = send(channel_, from, length, MSG_NOSIGNAL);
+        if (put < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        }
+        if (put <= 0) {
+            return broken();
+        }
+        sent += static_cast<std::size_t>(put);
+    }
+    // The answer's length, then the answer.
+    std::size_t got = 0;
+    std::size_t expected = 0;
+    while (true) {
+        const bool inHeader = got < kLengthBytes;
+        if (!inHeader && got - kLengthBytes == expected) {
+            return Result::kDone;
+        }
+        const int waited = wait(POLLIN);
+        if (waited != 1) {
+            return stopped(waited);
+        }
+        void* into = inHeader ? static_cast<void*>(header + got) : answer->data() + (got - kLengthBytes);
+        const std::size_t length = inHeader ? kLengthBytes - got : expected - (got - kLengthBytes);
+        const ssize_t read = recv(channel_, into, length, 0);
+        if (read < 0 && (errno == EAGAIN || errno == EINTR)) {
+            continue;
+        }
+        if (read <= 0) {
+            return broken();
+        }
+        got += static_cast<std::size_t>(read);
+        if (inHeader && got == kLengthBytes) {
+            expected = LoadLe32(header);
+            if (expected > maxAnswer) {
+                End();
+                Fail(error, program_ + " answered " + std::to_string(expected) + " bytes, more than the " +
+                                std::to_string(maxAnswer) + " it may");
+                return Result::kFailed;
+            }
+            answer->resize(expected);
+        }
+    }
+}
+
+bool LimitedChild::EnterWorker(int argc, char** argv, std::string* error)
+{
+#ifdef SYS_close_range
+    syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0U); // the spawn closed them already where it could
+#endif
+    std::uint64_t memoryBytes = 0;
+    if (!ParseArguments(argc, argv, &gCpuSecondsPerJob, &memoryBytes)) {
+        return Fail(error, "the limits are not on the command line (--cpu-seconds N --memory-bytes N)");
+    }
+    const rlimit noCore{0, 0};
+    if (setrlimit(RLIMIT_CORE, &noCore) != 0) {
+        return Fail(error, SystemError("the core file limit"));
+    }
+    // Counted from what the program holds now: a sanitizer's runtime reserves terabytes before main.
+    std::uint64_t held = 0;
+    if (!AddressSpaceBytes(&held)) {
+        return Fail(error, "the address space held cannot be read");
+    }
+    const rlim_t most = held > RLIM_INFINITY - memoryBytes ? RLIM_INFINITY : static_cast<rlim_t>(held + memoryBytes);
+    const rlimit space{most, most};
+    if (setrlimit(RLIMIT_AS, &space) != 0) {
+        return Fail(error, SystemError("the address space limit"));
+    }
+    return ShutOutSocketsAndOtherProcesses(error) && EndWithTheParent(error);
+}
+
+bool LimitedChild::ReadRequest(std::string* request, std::size_t maxBytes)
+{
+    std::uint8_t header[kLengthBytes];
+    if (!ReadFully(STDIN_FILENO, header, sizeof header)) {
+        return false;
+    }
+    const std::uint32_t length = LoadLe32(header);
+    if (length > maxBytes) {
+        return false;
+    }
+    request->resize(length);
+    if (!ReadFully(STDIN_FILENO, request->data(), length)) {
+        return false;
+    }
+    // The job's processor time, counted on from what the worker has used.
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    rlimit cpu{};
+    getrlimit(RLIMIT_CPU, &cpu);
+    const rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1);
+    cpu.rlim_cur = std::min<rlim_t>(spent + static_cast<rlim_t>(gCpuSecondsPerJob), cpu.rlim_max);
+    return setrlimit(RLIMIT_CPU, &cpu) == 0;
+}
+
+bool LimitedChild::WriteAnswer(std::string_view answer)
+{
+    if (answer.size() > UINT32_MAX) {
+        return false;
+    }
+    std::uint8_t header[kLengthBytes];
+    StoreLe32(header, static_cast<std::uint32_t>(answer.size()));
+    return WriteFully(STDOUT_FILENO, header, sizeof header) && WriteFully(STDOUT_FILENO, answer.data(), answer.size());
+}
+
+} // namespace platform
