@@ -8,8 +8,9 @@
 //
 // The parent and the worker speak over one channel (a socket pair on the worker's standard input
 // and output): each request and each answer is a 4-byte little-endian length and as many bytes, and
-// the worker answers every request once, in order. The answer is outside bytes: its reader checks
-// it like any other.
+// the worker answers every request once, in order. An answer may bring a block of memory with it
+// (SealedBlock.h: pixels, which need not go through the channel). The answer and its block are
+// outside bytes: their reader checks them like any other.
 //
 // Threads: Start, Exchange and the destructor on one thread at a time (the owner's, or a worker
 // thread the owner hands the object to); End on any thread, at any time, and it never waits. The
@@ -20,9 +21,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+
+#include "platform/SealedBlock.h"
 
 namespace platform {
 
@@ -33,6 +37,11 @@ public:
         int cpuSecondsPerJob = 10;
         // Address space the worker may take beyond what it holds when it starts.
         std::uint64_t memoryBytes = 512ull * 1024 * 1024;
+    };
+    // An answer, and the block that came with it (or null).
+    struct Answer {
+        std::string bytes;
+        std::unique_ptr<SealedBlock> block;
     };
     enum class Result {
         kDone,      // the answer was read
@@ -51,12 +60,18 @@ public:
     // it cannot be started or was ended before.
     [[nodiscard]] bool Start(std::string* error);
     // Starts the worker when it does not run, hands it the request and reads its answer of at most
-    // maxAnswer bytes, waiting until then, until the deadline (steady clock) or until End. After any
-    // result but kDone the worker has been ended; *error says why (its exit status or signal, a
-    // broken channel, an over-long answer, the deadline).
+    // maxAnswer bytes with a block of at most maxBlock, waiting until then, until the deadline
+    // (steady clock) or until End. After any result but kDone the worker has been ended; *error
+    // says why (its exit status or signal, a broken channel, an over-long answer or block, the
+    // deadline).
     [[nodiscard]] Result
-    Exchange(std::string_view request, std::size_t maxAnswer, std::string* answer, std::string* error,
+    Exchange(std::string request, std::size_t maxAnswer, std::size_t maxBlock, Answer* answer, std::string* error,
              std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
+    // Hands the request to the worker (started first when it does not run) as far as its channel
+    // takes it now, without waiting, so that the worker is at work before the thread that waits for
+    // the answer is under way: the Exchange that follows (on that thread, its request ignored)
+    // sends the rest and reads the answer. Owner's thread, before that thread starts.
+    void SendAhead(std::string request);
     // Ends the worker at once (SIGKILL) and wakes an Exchange under way; a later Start fails. Any
     // thread; never waits.
     void End();
@@ -72,10 +87,14 @@ public:
     // The next request, of at most maxBytes; its job's processor time starts now. False when the
     // parent has gone or broke the channel: the worker ends.
     [[nodiscard]] static bool ReadRequest(std::string* request, std::size_t maxBytes);
-    // The answer to the request read last. False when the parent has gone.
-    [[nodiscard]] static bool WriteAnswer(std::string_view answer);
+    // The answer to the request read last, with a block (sealed by its maker) when there is one.
+    // False when the parent has gone.
+    [[nodiscard]] static bool WriteAnswer(std::string_view answer, const SealedBlock* block = nullptr);
 
 private:
+    enum class SendProgress { kAll, kSome, kBroken };
+    // Sends what the channel takes now of the request being sent.
+    SendProgress SendSome();
     // Reaps the worker when it has ended; the pid is kept while it has not. Under the lock.
     void ReapEndedLocked();
     // The worker has broken off the exchange: waits for it to end (not holding the lock) and says
@@ -89,6 +108,11 @@ private:
     bool ended_ = false;
     int channel_ = -1; // the parent's end of the socket pair, non-blocking
     int wake_ = -1;    // an eventfd that End makes readable
+    // The request being sent, how much of it (its length first) has gone, and whether it was sent
+    // ahead of its Exchange.
+    std::string ahead_;
+    std::size_t aheadSent_ = 0;
+    bool hasAhead_ = false;
 };
 
 } // namespace platform

@@ -263,7 +263,7 @@ void CFixHtmlView::Paint(CanvasObject& canvas)
     const int width = canvas.GetCanvasWidth();
     const int height = canvas.GetCanvasHeight();
     // The worker drew the page into an image of its own; a scroll only copies the rows shown.
-    const std::uint32_t* page = page_ && !page_->pixels.empty() ? page_->pixels.data() : nullptr;
+    const std::uint32_t* page = page_ ? page_->Pixels() : nullptr;
     const int pageWidth = page != nullptr ? page_->imageWidth : 0;
     const int pageHeight = page != nullptr ? page_->imageHeight : 0;
     const int copied = std::min(width, pageWidth);

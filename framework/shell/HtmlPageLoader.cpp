@@ -233,17 +233,26 @@ std::shared_ptr<HtmlPageWorker> HtmlPageLoader::WorkerFor(int generation)
 void HtmlPageLoader::LayOut(HWND window, int generation, const std::string& html, const std::string& base, int width,
                             int maxImageHeight, const HtmlPictures& pictures)
 {
+    const std::shared_ptr<HtmlPageWorker> worker = WorkerFor(generation);
+    // A test's hook holds the layout on its thread before the request goes out.
+    std::function<void()> ask;
+    if (layoutHook_) {
+        ask = [=] { worker->Ask(html, base, width, maxImageHeight, pictures); };
+    } else {
+        worker->Ask(html, base, width, maxImageHeight, pictures);
+    }
     Start(
-        [window, generation, html, base, width, maxImageHeight, pictures, worker = WorkerFor(generation),
-         hook = layoutHook_](const std::atomic<bool>& cancel, std::atomic<bool>& done) {
+        [window, generation, width, worker, ask = std::move(ask), hook = layoutHook_](const std::atomic<bool>& cancel,
+                                                                                      std::atomic<bool>& done) {
             if (hook) {
                 hook();
+                ask();
             }
             auto result = std::make_unique<HtmlLayoutResult>();
             result->generation = generation;
             result->width = width;
             bool ended = false;
-            result->page = worker->Render(html, base, width, maxImageHeight, pictures, &result->error, &ended);
+            result->page = worker->Render(&result->error, &ended);
             if (cancel || ended) {
                 return;
             }

@@ -80,8 +80,8 @@ public:
     HtmlPageLoader& operator=(const HtmlPageLoader&) = delete;
 
     void SetLimits(const HtmlLimits& limits) { limits_ = limits; }
-    // Runs on each layout worker of later LayOut calls before it reads the page (null: nothing), so
-    // that tests can hold one while they look at the window.
+    // Runs on the thread of each later LayOut before its request goes to the page's worker process
+    // (null: nothing), so that tests can hold one while they look at the window.
     void SetLayoutHookForTesting(std::function<void()> hook) { layoutHook_ = std::move(hook); }
     const HtmlLimits& Limits() const { return limits_; }
     // Which addresses later loads may reach besides the page itself: the pictures, and every

@@ -36,10 +36,20 @@ std::unique_ptr<HtmlRenderedPage> RenderHtmlPage(const HtmlPageRequest& request,
     }
     page->imageWidth = std::max(request.width, 1);
     page->imageHeight = std::clamp(page->height, 1, std::max(request.maxImageHeight, 1));
-    page->pixels.assign(static_cast<std::size_t>(page->imageWidth) * static_cast<std::size_t>(page->imageHeight),
-                        0xFFFFFFFFu);
-    painter.SetTarget(page->pixels.data(), page->imageWidth, page->imageHeight, &text);
+    const std::size_t count = static_cast<std::size_t>(page->imageWidth) * static_cast<std::size_t>(page->imageHeight);
+    std::unique_ptr<platform::SealedBlock> image = platform::SealedBlock::Make(count * 4, error);
+    if (!image) {
+        return nullptr;
+    }
+    // The block's own words, page-aligned.
+    auto* pixels = reinterpret_cast<std::uint32_t*>(image->Data());
+    std::fill(pixels, pixels + count, 0xFFFFFFFFu);
+    painter.SetTarget(pixels, page->imageWidth, page->imageHeight, &text);
     document->Draw(0, 0, 0, 0, page->imageWidth, page->imageHeight);
     painter.SetTarget(nullptr, 0, 0, nullptr);
+    if (!image->Seal(error)) {
+        return nullptr;
+    }
+    page->image = std::move(image);
     return page;
 }

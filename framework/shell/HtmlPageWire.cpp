@@ -226,12 +226,12 @@ std::string EncodeHtmlPageAnswer(const HtmlRenderedPage* page, const std::string
     }
     out.I32(page->imageWidth);
     out.I32(page->imageHeight);
-    out.Pixels(page->pixels);
     return out.Take();
 }
 
-bool DecodeHtmlPageAnswer(std::string_view bytes, const HtmlPageRequest& request, HtmlRenderedPage* page,
-                          std::string* refusal, std::string* error)
+bool DecodeHtmlPageAnswer(std::string_view bytes, std::unique_ptr<platform::SealedBlock> block,
+                          const HtmlPageRequest& request, HtmlRenderedPage* page, std::string* refusal,
+                          std::string* error)
 {
     Reader in(bytes);
     *page = HtmlRenderedPage{};
@@ -241,7 +241,7 @@ bool DecodeHtmlPageAnswer(std::string_view bytes, const HtmlPageRequest& request
         return Fail(error, "the page worker's answer is of no kind it gives");
     }
     if (kind == 0) {
-        if (!in.String(refusal) || !in.AtEnd() || refusal->empty()) {
+        if (!in.String(refusal) || !in.AtEnd() || refusal->empty() || block) {
             return Fail(error, "the page worker's refusal is broken");
         }
         return true;
@@ -298,10 +298,14 @@ bool DecodeHtmlPageAnswer(std::string_view bytes, const HtmlPageRequest& request
         return Fail(error, "the page worker's image is " + std::to_string(page->imageWidth) + " x " +
                                std::to_string(page->imageHeight) + ", not of the size asked");
     }
-    if (!in.Pixels(static_cast<std::uint64_t>(page->imageWidth) * static_cast<std::uint64_t>(page->imageHeight),
-                   &page->pixels) ||
-        !in.AtEnd()) {
+    if (!in.AtEnd()) {
         return broken();
     }
+    const std::uint64_t imageBytes =
+        static_cast<std::uint64_t>(page->imageWidth) * static_cast<std::uint64_t>(page->imageHeight) * 4;
+    if (!block || block->Size() != imageBytes) {
+        return Fail(error, "the page worker's image is not of the size it says");
+    }
+    page->image = std::move(block);
     return true;
 }

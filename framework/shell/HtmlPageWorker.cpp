@@ -12,34 +12,42 @@ bool HtmlPageWorker::Start(std::string* error)
     return child_.Start(error);
 }
 
-std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(const std::string& html, const std::string& base, int width,
-                                                         int maxImageHeight, const HtmlPictures& pictures,
-                                                         std::string* error, bool* ended)
+void HtmlPageWorker::Ask(const std::string& html, const std::string& base, int width, int maxImageHeight,
+                         const HtmlPictures& pictures)
 {
-    *ended = false;
-    HtmlPageRequest request;
-    request.html = html;
-    request.base = base;
-    request.width = std::clamp(width, 1, kMaxHtmlPageImageWidth);
-    request.maxImageHeight = std::max(maxImageHeight, 1);
+    request_ = HtmlPageRequest{};
+    request_.html = html;
+    request_.base = base;
+    request_.width = std::clamp(width, 1, kMaxHtmlPageImageWidth);
+    request_.maxImageHeight = std::max(maxImageHeight, 1);
     for (const auto& [url, picture] : pictures) {
         if (given_.count(url) == 0) {
-            request.pictures.emplace_back(url, picture);
+            request_.pictures.emplace_back(url, picture);
         }
     }
-    std::string answer;
+    sentAhead_ = request_.pictures.empty();
+    if (sentAhead_) {
+        child_.SendAhead(EncodeHtmlPageRequest(request_));
+    }
+}
+
+std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(std::string* error, bool* ended)
+{
+    *ended = false;
+    platform::LimitedChild::Answer answer;
     const platform::LimitedChild::Result result =
-        child_.Exchange(EncodeHtmlPageRequest(request), kMaxHtmlPageAnswerBytes, &answer, error);
+        child_.Exchange(sentAhead_ ? std::string() : EncodeHtmlPageRequest(request_), kMaxHtmlPageAnswerBytes,
+                        kMaxHtmlPageImageBytes, &answer, error);
     if (result != platform::LimitedChild::Result::kDone) {
         *ended = result == platform::LimitedChild::Result::kCancelled;
         return nullptr;
     }
-    for (const auto& given : request.pictures) {
+    for (const auto& given : request_.pictures) {
         given_.insert(given.first);
     }
     auto page = std::make_unique<HtmlRenderedPage>();
     std::string refusal;
-    if (!DecodeHtmlPageAnswer(answer, request, page.get(), &refusal, error)) {
+    if (!DecodeHtmlPageAnswer(answer.bytes, std::move(answer.block), request_, page.get(), &refusal, error)) {
         // An answer that is no answer: the worker is not trusted with the page again.
         child_.End();
         return nullptr;

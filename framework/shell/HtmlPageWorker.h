@@ -5,8 +5,9 @@
 // each picture that comes) and is ended with it; it holds the pictures it was given, so that each
 // goes over once.
 //
-// Threads: Start on the view's thread; Render on one worker thread at a time; End on any thread,
-// never waiting. The process is reaped off every caller's thread.
+// Threads: Start on any one thread at a time; Ask on the view's thread, then Render for it on a
+// worker thread started after it, one layout at a time; End on any thread, never waiting. The
+// process is reaped off every caller's thread.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +29,16 @@ public:
     // Starts the process, whose fonts open while the page is fetched. False, with *error set, when
     // it cannot be started (Render then says why).
     [[nodiscard]] bool Start(std::string* error);
-    // The page read, laid out for the width and drawn (at most maxImageHeight rows) by the worker
-    // with the pictures; null with *error when the worker refused the page, ran out of processor
-    // time or memory, crashed, gave no answer to the request, or was ended (then *ended is set).
-    std::unique_ptr<HtmlRenderedPage> Render(const std::string& html, const std::string& base, int width,
-                                             int maxImageHeight, const HtmlPictures& pictures, std::string* error,
-                                             bool* ended);
+    // Asks for the page read, laid out for the width and drawn (at most maxImageHeight rows) with
+    // the pictures. A request that brings no new picture goes to the worker at once, so that it is
+    // at work before the thread that waits for it is under way; one with pictures is made and sent
+    // by Render, off the view's thread.
+    void Ask(const std::string& html, const std::string& base, int width, int maxImageHeight,
+             const HtmlPictures& pictures);
+    // The page asked for last; null with *error when the worker refused the page, ran out of
+    // processor time or memory, crashed, gave no answer to the request, or was ended (then *ended
+    // is set).
+    std::unique_ptr<HtmlRenderedPage> Render(std::string* error, bool* ended);
     // Ends the worker at once; a Render under way returns. Any thread.
     void End() { child_.End(); }
     // The process id while it has not been reaped, or -1.
@@ -41,5 +46,7 @@ public:
 
 private:
     platform::LimitedChild child_;
+    HtmlPageRequest request_; // the layout asked for last
+    bool sentAhead_ = false;
     std::set<std::string> given_; // pictures the worker holds; Render's only
 };

@@ -5,6 +5,7 @@
 // its own end; a page that crashes it is a page that failed.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -63,7 +64,9 @@ void Warm(TextRenderer& text)
     (void)RenderHtmlPage(page, {}, text, &error); // what it shows is nobody's
 }
 
-std::string Answer(const std::string& request, HtmlPictures& pictures, TextRenderer& text)
+// The answer to the request, with the page's image when there is a page.
+std::string Answer(const std::string& request, HtmlPictures& pictures, TextRenderer& text,
+                   std::shared_ptr<const platform::SealedBlock>* image)
 {
     HtmlPageRequest asked;
     std::string error;
@@ -74,6 +77,9 @@ std::string Answer(const std::string& request, HtmlPictures& pictures, TextRende
         pictures[url] = std::move(picture);
     }
     const std::unique_ptr<HtmlRenderedPage> page = RenderHtmlPage(asked, pictures, text, &error);
+    if (page) {
+        *image = page->image;
+    }
     return EncodeHtmlPageAnswer(page.get(), error.empty() ? "the page could not be shown" : error);
 }
 
@@ -92,12 +98,14 @@ int main(int argc, char** argv)
     std::string request;
     while (platform::LimitedChild::ReadRequest(&request, kMaxHtmlPageRequestBytes)) {
         std::string answer;
+        std::shared_ptr<const platform::SealedBlock> image;
         try {
-            answer = Answer(request, pictures, text);
+            answer = Answer(request, pictures, text, &image);
         } catch (const std::bad_alloc&) {
+            image.reset();
             answer = EncodeHtmlPageAnswer(nullptr, "the page needs more memory than a page may have");
         }
-        if (!platform::LimitedChild::WriteAnswer(answer)) {
+        if (!platform::LimitedChild::WriteAnswer(answer, image.get())) {
             break;
         }
     }

@@ -89,6 +89,47 @@ void ReapLater(int pid)
     }
 }
 
+void CloseIfOpen(int& descriptor)
+{
+    if (descriptor >= 0) {
+        close(descriptor);
+        descriptor = -1;
+    }
+}
+
+// recv that also takes a descriptor handed over with the bytes: the first one is kept in
+// *descriptor, any other (or a second one) is closed at once.
+ssize_t ReceiveWithDescriptor(int channel, void* into, std::size_t length, int* descriptor)
+{
+    iovec part{into, length};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0) {
+        return got;
+    }
+    for (cmsghdr* at = CMSG_FIRSTHDR(&message); at != nullptr; at = CMSG_NXTHDR(&message, at)) {
+        if (at->cmsg_level != SOL_SOCKET || at->cmsg_type != SCM_RIGHTS) {
+            continue;
+        }
+        const std::size_t count = (at->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (std::size_t i = 0; i < count; ++i) {
+            int received = -1;
+            std::memcpy(&received, CMSG_DATA(at) + i * sizeof(int), sizeof received);
+            if (*descriptor < 0) {
+                *descriptor = received;
+            } else {
+                close(received);
+            }
+        }
+    }
+    return got;
+}
+
 // --- In the worker ---
 
 int gCpuSecondsPerJob = 10;
@@ -382,22 +423,28 @@ std::string LimitedChild::EndedHow()
     return how;
 }
 
-LimitedChild::Result LimitedChild::Exchange(std::string_view request, std::size_t maxAnswer, std::string* answer,
-                                            std::string* error, std::chrono::steady_clock::time_point deadline)
+LimitedChild::Result LimitedChild::Exchange(std::string request, std::size_t maxAnswer, std::size_t maxBlock,
+                                            Answer* answer, std::string* error,
+                                            std::chrono::steady_clock::time_point deadline)
 {
-    answer->clear();
+    answer->bytes.clear();
+    answer->block.reset();
     std::string why;
     if (!Start(&why)) {
         std::lock_guard lock(mutex_);
         Fail(error, why);
         return ended_ ? Result::kCancelled : Result::kFailed;
     }
-    std::uint8_t header[kLengthBytes];
-    if (request.size() > UINT32_MAX) {
-        Fail(error, "the request is longer than the channel carries");
-        return Result::kFailed;
+    // A request sent ahead is the one: its rest goes first.
+    if (!hasAhead_) {
+        if (request.size() > UINT32_MAX) {
+            Fail(error, "the request is longer than the channel carries");
+            return Result::kFailed;
+        }
+        ahead_ = std::move(request);
+        aheadSent_ = 0;
     }
-    StoreLe32(header, static_cast<std::uint32_t>(request.size()));
+    hasAhead_ = false;
     // Waits until the channel is ready for the events: 1 ready, 0 ended by End, -1 past the
     // deadline.
     const auto wait = [&](short events) {
@@ -429,59 +476,105 @@ LimitedChild::Result LimitedChild::Exchange(std::string_view request, std::size_
         Fail(error, EndedHow());
         return Result::kFailed;
     };
-    // The header, then the request, as the channel takes them.
-    std::size_t sent = 0;
-    const std::size_t total = kLengthBytes + request.size();
-    while (sent < total) {
+    while (true) {
+        const SendProgress progress = SendSome();
+        if (progress == SendProgress::kAll) {
+            break;
+        }
+        if (progress == SendProgress::kBroken) {
+            return broken();
+        }
         const int waited = wait(POLLOUT);
         if (waited != 1) {
             return stopped(waited);
         }
-        const bool inHeader = sent < kLengthBytes;
-        const void* from = inHeader ? static_cast<const void*>(header + sent) : request.data() + (sent - kLengthBytes);
-        const std::size_t length = inHeader ? kLengthBytes - sent : total - sent;
-        const ssize_t put = send(channel_, from, length, MSG_NOSIGNAL);
-        if (put < 0 && (errno == EAGAIN || errno == EINTR)) {
-            continue;
-        }
-        if (put <= 0) {
-            return broken();
-        }
-        sent += static_cast<std::size_t>(put);
     }
-    // The answer's length, then the answer.
+    std::string().swap(ahead_); // a request with pictures may be large
+    std::uint8_t header[kLengthBytes];
+    // The answer's length, then the answer; a block comes with its first bytes.
     std::size_t got = 0;
     std::size_t expected = 0;
+    int blockDescriptor = -1;
     while (true) {
         const bool inHeader = got < kLengthBytes;
         if (!inHeader && got - kLengthBytes == expected) {
-            return Result::kDone;
+            break;
         }
         const int waited = wait(POLLIN);
         if (waited != 1) {
+            CloseIfOpen(blockDescriptor);
             return stopped(waited);
         }
-        void* into = inHeader ? static_cast<void*>(header + got) : answer->data() + (got - kLengthBytes);
+        void* into = inHeader ? static_cast<void*>(header + got) : answer->bytes.data() + (got - kLengthBytes);
         const std::size_t length = inHeader ? kLengthBytes - got : expected - (got - kLengthBytes);
-        const ssize_t read = recv(channel_, into, length, 0);
+        const ssize_t read = ReceiveWithDescriptor(channel_, into, length, &blockDescriptor);
         if (read < 0 && (errno == EAGAIN || errno == EINTR)) {
             continue;
         }
         if (read <= 0) {
+            CloseIfOpen(blockDescriptor);
             return broken();
         }
         got += static_cast<std::size_t>(read);
         if (inHeader && got == kLengthBytes) {
             expected = LoadLe32(header);
             if (expected > maxAnswer) {
+                CloseIfOpen(blockDescriptor);
                 End();
                 Fail(error, program_ + " answered " + std::to_string(expected) + " bytes, more than the " +
                                 std::to_string(maxAnswer) + " it may");
                 return Result::kFailed;
             }
-            answer->resize(expected);
+            answer->bytes.resize(expected);
         }
     }
+    if (blockDescriptor >= 0) {
+        answer->block = SealedBlock::Receive(blockDescriptor, maxBlock, &why);
+        if (!answer->block) {
+            End();
+            Fail(error, program_ + ": " + why);
+            return Result::kFailed;
+        }
+    }
+    return Result::kDone;
+}
+
+void LimitedChild::SendAhead(std::string request)
+{
+    std::string why;
+    if (request.size() > UINT32_MAX || !Start(&why)) {
+        return; // the Exchange says why
+    }
+    ahead_ = std::move(request);
+    aheadSent_ = 0;
+    hasAhead_ = true;
+    // A broken channel is the Exchange's to tell.
+    (void)SendSome();
+}
+
+LimitedChild::SendProgress LimitedChild::SendSome()
+{
+    std::uint8_t header[kLengthBytes];
+    StoreLe32(header, static_cast<std::uint32_t>(ahead_.size()));
+    const std::size_t total = kLengthBytes + ahead_.size();
+    while (aheadSent_ < total) {
+        const bool inHeader = aheadSent_ < kLengthBytes;
+        const void* from =
+            inHeader ? static_cast<const void*>(header + aheadSent_) : ahead_.data() + (aheadSent_ - kLengthBytes);
+        const std::size_t length = inHeader ? kLengthBytes - aheadSent_ : total - aheadSent_;
+        const ssize_t put = send(channel_, from, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put < 0 && errno == EAGAIN) {
+            return SendProgress::kSome;
+        }
+        if (put <= 0) {
+            return SendProgress::kBroken;
+        }
+        aheadSent_ += static_cast<std::size_t>(put);
+    }
+    return SendProgress::kAll;
 }
 
 bool LimitedChild::EnterWorker(int argc, char** argv, std::string* error)
@@ -534,14 +627,38 @@ bool LimitedChild::ReadRequest(std::string* request, std::size_t maxBytes)
     return setrlimit(RLIMIT_CPU, &cpu) == 0;
 }
 
-bool LimitedChild::WriteAnswer(std::string_view answer)
+bool LimitedChild::WriteAnswer(std::string_view answer, const SealedBlock* block)
 {
     if (answer.size() > UINT32_MAX) {
         return false;
     }
     std::uint8_t header[kLengthBytes];
     StoreLe32(header, static_cast<std::uint32_t>(answer.size()));
-    return WriteFully(STDOUT_FILENO, header, sizeof header) && WriteFully(STDOUT_FILENO, answer.data(), answer.size());
+    // The block's descriptor goes with the header, in one message.
+    iovec part{header, sizeof header};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+    if (block != nullptr) {
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        cmsghdr* rights = CMSG_FIRSTHDR(&message);
+        rights->cmsg_level = SOL_SOCKET;
+        rights->cmsg_type = SCM_RIGHTS;
+        rights->cmsg_len = CMSG_LEN(sizeof(int));
+        const int descriptor = block->Descriptor();
+        std::memcpy(CMSG_DATA(rights), &descriptor, sizeof descriptor);
+    }
+    ssize_t sent = -1;
+    do {
+        sent = sendmsg(STDOUT_FILENO, &message, 0);
+    } while (sent < 0 && errno == EINTR);
+    if (sent <= 0) {
+        return false;
+    }
+    return WriteFully(STDOUT_FILENO, header + sent, sizeof header - static_cast<std::size_t>(sent)) &&
+           WriteFully(STDOUT_FILENO, answer.data(), answer.size());
 }
 
 } // namespace platform
