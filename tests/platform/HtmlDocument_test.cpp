@@ -106,6 +106,60 @@ TEST(HtmlDocument, APageIsLaidOutDrawnAndItsLinksFollowed)
     EXPECT_EQ(painter.Find("Hello")->x, helloX + 10);
 }
 
+// The link a click at the point follows by the places the document hands out: the last that holds
+// it, edges included.
+std::string LinkByAreas(const std::vector<platform::HtmlLinkArea>& areas, int x, int y)
+{
+    for (auto it = areas.rbegin(); it != areas.rend(); ++it) {
+        if (x >= it->x && x <= it->x + it->width && y >= it->y && y <= it->y + it->height) {
+            return it->url;
+        }
+    }
+    return {};
+}
+
+// The places of the links answer every click as the renderer's own hit test does, so that a view
+// can answer clicks without the document: checked over a grid of points on pages of many kinds of
+// links, at a width that wraps them.
+TEST(HtmlDocument, TheLinksPlacesAnswerClicksAsTheRendererDoes)
+{
+    const std::string pages[] = {
+        "<p>Some text and <a href='a.htm'>a link that runs over more than one line here</a> then more.</p>",
+        "<a href='block.htm' style='display:block;width:80px;height:30px;padding:4px;border:2px solid'>b</a>"
+        "<p><a href='img.htm'><img src='x.png' width='30' height='12'></a> beside</p>",
+        "<div><a href='outer.htm'>out <span><b>bold</b> in</span> <i>it</i></a></div>",
+        "<div style='float:right;width:60px'><a href='float.htm'>floated link</a></div><p>text "
+        "<a href='after.htm'>after</a></p>",
+        "<table><tr><td><a href='cell.htm'>cell one</a></td><td>two <a href='c2.htm'>x</a></td></tr></table>",
+        "<div style='overflow:hidden;width:40px;height:14px'><a href='clip.htm'>clipped far beyond</a></div>",
+        "<p><a href='vis.htm'>seen</a><span style='display:none'><a href='gone.htm'>gone</a></span></p>"
+        "<a><span>no address</span></a> <a href='last.htm'>last</a>",
+        "<ul><li><a href='li1.htm'>first item</a></li><li>second <a href='li2.htm'>item</a></li></ul>",
+    };
+    LogPainter painter;
+    for (const std::string& page : pages) {
+        std::string error;
+        auto doc = platform::HtmlDocument::Parse(page, "http://a.example/", painter, &error);
+        ASSERT_NE(doc, nullptr) << error;
+        const int height = doc->Layout(120);
+        const std::vector<platform::HtmlLinkArea> areas = doc->LinkAreas();
+        EXPECT_FALSE(areas.empty()) << page;
+        int differ = 0;
+        std::string first;
+        for (int y = 0; y <= height; ++y) {
+            for (int x = 0; x <= 130; ++x) {
+                const std::string clicked = doc->ClickAt(x, y);
+                const std::string placed = LinkByAreas(areas, x, y);
+                if (clicked != placed && differ++ == 0) {
+                    first = "(" + std::to_string(x) + ", " + std::to_string(y) + "): the renderer follows \"" +
+                            clicked + "\", the places \"" + placed + "\"";
+                }
+            }
+        }
+        EXPECT_EQ(differ, 0) << page << "\nfirst at " << first;
+    }
+}
+
 TEST(HtmlDocument, AddressesResolveAgainstThePageAndOnlyWebOnesAreKept)
 {
     const char* base = "http://a.example/dir/page.htm?q=1#top";

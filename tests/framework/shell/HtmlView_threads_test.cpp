@@ -1,10 +1,13 @@
 // The web views against a loopback web server: a page and its picture fetched on the workers and
 // drawn into an engine canvas, a click on its link reaching the URL commands, a POST, the error
 // page, a page that stalls or never ends leaving the user-interface thread free, an element clicked
-// by id, the wheel, the hostile pictures refused, the page's pictures held to a budget in all, and
-// the hostile pages ended in the error page, laid out on a worker while the window answers.
+// by id, the wheel, the hostile pictures refused, the page's pictures held to a budget in all, the
+// hostile pages ended in the error page, worked by the page's worker process while the window
+// answers, the pages that cannot be stopped shown or ended at their budget with their worker, and
+// the view's end returning at once whatever its page is doing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "tests/engine/controls/ControlScene.h"
 #include "tests/framework/shell/ShellTestApp.h"
 #include "tests/support/LoopbackWebServer.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/TestImageFiles.h"
 #include "tests/support/WaitUntil.h"
 
@@ -453,6 +457,174 @@ TEST_F(HtmlViewTest, APageLaidOutForLongerThanItsTimeEndsInTheErrorPage)
     platform::PumpUntilIdle();
     EXPECT_NE(view.GetPageError().find("longer than"), std::string::npos) << view.GetPageError();
     EXPECT_TRUE(view.LinksOfId("nothing").empty());
+}
+
+std::string Repeat(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i) {
+        out += piece;
+    }
+    return out;
+}
+
+// Pages of the classes that litehtml cannot be stopped in, each within every budget of the page
+// renderer: a descendant chain that fails at the root over deep nesting (style matching), flex
+// boxes in nested tables and floats by the thousand (layout), translucent blocks over the same rows
+// (drawing).
+std::string SelectorChain(int divs, int parts)
+{
+    return "<html><head><style>x" + Repeat(" div", parts) + " span{color:red}</style></head><body>" +
+           Repeat("<div>", divs) + "<span>s</span>" + Repeat("</div>", divs) + "</body></html>";
+}
+
+std::string FlexInTables(int tables, int flexes, int words)
+{
+    return "<html><body>" + Repeat("<table><tr><td>", tables) + Repeat("<div style=\"display:flex\">", flexes) +
+           Repeat("word ", words) + "</body></html>";
+}
+
+std::string Floats(int pairs)
+{
+    return "<html><head><style>i{float:left;width:3px;height:3px}b{float:right;width:5px;height:7px}</style>"
+           "</head><body>" +
+           Repeat("<i></i><b></b>", pairs) + "</body></html>";
+}
+
+std::string TranslucentBlocks(int blocks)
+{
+    return "<html><head><style>i{display:block;height:4000px;margin-bottom:-4000px;"
+           "background:rgba(255,0,0,0.5)}</style></head><body>" +
+           Repeat("<i></i>", blocks) + "<b style='display:block;height:4096px'></b></body></html>";
+}
+
+// The longest the window's thread is held by one pump of its messages or one draw of the view: a
+// window held for as long as a page's budget has stopped answering.
+class HeldWindow {
+public:
+    template <typename Work> void Run(Work&& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        longest = std::max(longest, std::chrono::steady_clock::now() - start);
+    }
+    std::chrono::steady_clock::duration longest{};
+};
+
+// Waits until no process this program started still takes processor time: each one that runs uses
+// none over a while.
+::testing::AssertionResult NoBusyChild()
+{
+    const bool idle = testsupport::WaitUntil([] {
+        for (const pid_t pid : testsupport::RunningChildren()) {
+            const auto before = testsupport::ProcessCpuTime(pid);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const auto after = testsupport::ProcessCpuTime(pid);
+            if (after.count() >= 0 && after - before > std::chrono::milliseconds(20)) {
+                return false;
+            }
+        }
+        return true;
+    });
+    return idle ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "a child process stays busy";
+}
+
+// The processor time this program itself takes over a while, with nothing to do.
+std::chrono::milliseconds OwnCpuOverAWhile()
+{
+    const auto before = testsupport::OwnCpuTime();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return testsupport::OwnCpuTime() - before;
+}
+
+// Each page is shown or ends in the error page at its budget; meanwhile the window answers and
+// draws, and once the page is given up its worker is gone and no core stays busy.
+TEST_F(HtmlViewTest, PagesOfEveryKindThatCannotBeStoppedAreShownOrRefusedWhileTheWindowAnswers)
+{
+    const struct {
+        const char* what;
+        std::string page;
+    } cases[] = {
+        {"selector-chain-over-120-divs.htm", HostilePage("selector-chain-over-120-divs.htm")},
+        {"a chain of 6 over 100 divs", SelectorChain(100, 6)},
+        {"a chain of 10 over 124 divs", SelectorChain(124, 10)},
+        {"flex-inside-four-tables.htm", HostilePage("flex-inside-four-tables.htm")},
+        {"60 flex boxes in 4 tables over 6000 words", FlexInTables(4, 60, 6000)},
+        {"floats-5000.htm", HostilePage("floats-5000.htm")},
+        {"9500 pairs of floats", Floats(9500)},
+        {"translucent-blocks-1000.htm", HostilePage("translucent-blocks-1000.htm")},
+        {"6000 translucent blocks", TranslucentBlocks(6000)},
+    };
+    CanvasObject* canvas = scene.Root().CreateCanvas(200, 120, 0xFFFFFF);
+    ASSERT_NE(canvas, nullptr);
+    HeldWindow window;
+    pid_t lastWorker = -1;
+    for (const auto& c : cases) {
+        server.Put("/hostile.htm", c.page);
+        window.Run([&] { view.NavigatePost(server.Url("/hostile.htm"), 0, "", "", nullptr, 0); });
+        // The last page's worker went with the navigation away from it.
+        if (lastWorker > 0) {
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ProcessEnded(lastWorker); }))
+                << c.what << ": the last page's worker still runs";
+        }
+        // The window answers and draws while the page is worked, until it shows or its worker has
+        // been at it for a while.
+        const auto started = std::chrono::steady_clock::now();
+        pid_t worker = -1;
+        while (view.IsLoading() && std::chrono::steady_clock::now() - started < std::chrono::seconds(3)) {
+            window.Run([&] { platform::PumpUntilIdle(); });
+            window.Run([&] { view.Paint(*canvas); });
+            worker = view.Loader().PageWorkerPid() > 0 ? view.Loader().PageWorkerPid() : worker;
+            if (worker > 0 && testsupport::ProcessCpuTime(worker) > std::chrono::milliseconds(600)) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        const bool givenUp = view.IsLoading();
+        if (givenUp) {
+            // The page's budget runs out.
+            window.Run([&] { platform::AdvanceAndPump(scene.Engine().Clock(), CFixHtmlView::kLayoutBudgetMs); });
+        }
+        ASSERT_TRUE(Loaded()) << c.what;
+        window.Run([&] { view.Paint(*canvas); });
+        if (givenUp) {
+            EXPECT_NE(view.GetPageError().find("longer than"), std::string::npos)
+                << c.what << ": " << view.GetPageError();
+            ASSERT_GT(worker, 0) << c.what;
+            EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ProcessEnded(worker); }))
+                << c.what << ": the worker of a page given up still runs";
+            EXPECT_LT(OwnCpuOverAWhile(), std::chrono::milliseconds(150)) << c.what << ": the client stays busy";
+        } else {
+            EXPECT_TRUE(view.HasPage()) << c.what << ": " << view.GetPageError();
+        }
+        EXPECT_GT(view.GetPageContentHeight(), 0) << c.what << ": the page or the error page is shown";
+        lastWorker = view.Loader().PageWorkerPid();
+    }
+    EXPECT_TRUE(NoBusyChild());
+    EXPECT_LT(window.longest, std::chrono::milliseconds(CFixHtmlView::kLayoutBudgetMs))
+        << "the window's thread was held for as long as a page's budget";
+}
+
+// The view's end while a page that never ends is worked returns at once: its worker is ended, not
+// waited for, and no core stays busy after it.
+TEST_F(HtmlViewTest, TheViewsEndReturnsAtOnceWhateverThePageIsDoing)
+{
+    server.Put("/hostile.htm", HostilePage("selector-chain-over-120-divs.htm"));
+    view.NavigatePost(server.Url("/hostile.htm"), 0, "", "", nullptr, 0);
+    pid_t worker = -1;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        worker = view.Loader().PageWorkerPid();
+        return view.IsLoading() && worker > 0 && testsupport::ProcessCpuTime(worker) > std::chrono::milliseconds(300);
+    })) << "the page never reached its worker";
+    const auto started = std::chrono::steady_clock::now();
+    view.Destroy();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1))
+        << "the view's end waited for the page";
+    EXPECT_TRUE(testsupport::WaitUntil([&] { return testsupport::ProcessEnded(worker); }));
+    EXPECT_LT(OwnCpuOverAWhile(), std::chrono::milliseconds(150)) << "the client stays busy";
+    EXPECT_TRUE(NoBusyChild());
+    EXPECT_TRUE(testsupport::RunningChildren().empty()) << "the view's workers outlived it";
 }
 
 TEST(HtmlPictures, HostilePicturesAreRefusedQuickly)
