@@ -9,7 +9,7 @@
 #include "platform/image/PngDecode.h"
 #include "platform/image/TiffDecode.h"
 #include "platform/image/WbmpDecode.h"
-#include "platform/image/WmfDecode.h"
+#include "platform/image/WmfWorker.h"
 #include "platform/sdl/SdlImageDecode.h"
 
 namespace platform {
@@ -38,7 +38,7 @@ bool DecodeByType(const std::uint8_t* data, std::size_t length, ImageFileType ty
     case ImageFileType::Mng:
         return image::DecodeMng(data, length, out, error, maxBytes);
     case ImageFileType::Wmf:
-        return image::DecodeWmf(data, length, out, error, maxBytes);
+        return image::DecodeWmfInWorker(data, length, out, error, maxBytes);
     }
     return image::Fail(error, "this image format cannot be decoded here");
 }

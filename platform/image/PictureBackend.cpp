@@ -2,7 +2,6 @@
 
 #include "platform/BackendLibrary.h"
 #include "platform/image/MngDecode.h"
-#include "platform/image/WmfDecode.h"
 
 namespace platform::image {
 
@@ -21,16 +20,6 @@ bool DecodeMng(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     std::string why;
     if (const PictureBackend* backend = Backend(&why)) {
         return backend->decodeMng(data, length, out, error, maxBytes, budget);
-    }
-    return Fail(error, why);
-}
-
-bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
-               std::uint64_t maxBytes, std::chrono::milliseconds budget)
-{
-    std::string why;
-    if (const PictureBackend* backend = Backend(&why)) {
-        return backend->decodeWmf(data, length, out, error, maxBytes, budget);
     }
     return Fail(error, why);
 }

@@ -1,7 +1,7 @@
 // The picture backend's table (BackendLibrary.h): the object mrvt-pictures.so holds the MNG
-// decoder on libmng and the WMF decoder on libwmf, which only a rare picture needs. DecodeMng and
-// DecodeWmf open it on their first call: in the object they are the library ones, in the programs
-// (PictureBackend.cpp) they hand each call to it.
+// decoder on libmng, which only a rare picture needs. DecodeMng opens it on its first call: in the
+// object it is the library one, in the programs (PictureBackend.cpp) it hands each call to it. WMF
+// pictures are played in the picture worker instead (WmfWorker.h): libwmf cannot be stopped.
 #pragma once
 
 #include <chrono>
@@ -17,7 +17,6 @@ struct PictureBackend {
     using Decode = bool (*)(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
                             std::uint64_t maxBytes, std::chrono::milliseconds budget);
     Decode decodeMng;
-    Decode decodeWmf;
 };
 
 inline constexpr const char* kPictureBackendFile = "mrvt-pictures.so";

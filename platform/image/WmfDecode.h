@@ -1,4 +1,6 @@
-// The WMF decoder behind DecodeImage. Any thread; no state is shared between calls.
+// The WMF decoder: the picture worker's (PictureWorkerMain.cpp), behind DecodeImage, which plays a
+// metafile there (WmfWorker.h) because libwmf cannot be stopped inside its calls; the tests call it
+// in their own process. Any thread; no state is shared between calls.
 #pragma once
 
 #include <chrono>

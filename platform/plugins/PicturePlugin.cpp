@@ -1,11 +1,9 @@
-// The entry of mrvt-pictures.so (image/PictureBackend.h): the MNG decoder on libmng and the WMF
-// decoder on libwmf.
+// The entry of mrvt-pictures.so (image/PictureBackend.h): the MNG decoder on libmng.
 #include "platform/image/MngDecode.h"
 #include "platform/image/PictureBackend.h"
-#include "platform/image/WmfDecode.h"
 
 extern "C" [[gnu::visibility("default")]] const void* mrvt_picture_backend()
 {
-    static const platform::image::PictureBackend table{&platform::image::DecodeMng, &platform::image::DecodeWmf};
+    static const platform::image::PictureBackend table{&platform::image::DecodeMng};
     return &table;
 }

@@ -69,8 +69,8 @@ int WaitMs(std::chrono::steady_clock::time_point deadline)
     if (deadline == std::chrono::steady_clock::time_point::max()) {
         return -1;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    // Rounded up: a wait that ends before the deadline is no time-out.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     return static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
 }
 
@@ -456,6 +456,9 @@ LimitedChild::Result LimitedChild::Exchange(std::string request, std::size_t max
             }
             if (fds[1].revents != 0) {
                 return 0;
+            }
+            if (ready == 0 && std::chrono::steady_clock::now() < deadline) {
+                continue;
             }
             if (ready <= 0) {
                 return -1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,8 +19,11 @@
 #include "platform/ImageEncode.h"
 #include "platform/image/MngDecode.h"
 #include "platform/image/WmfDecode.h"
+#include "platform/image/WmfWorker.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -307,6 +311,27 @@ std::vector<std::pair<ImageFileType, Bytes>> SampleFiles()
     };
 }
 
+// DecodeImage, with a metafile played in this process rather than in the picture worker: the
+// sweeps below decode thousands of files, a worker each, and they look at the decoder itself.
+// The worker's own behaviour is tested through DecodeImage further down.
+bool DecodeInProcess(const std::uint8_t* data, std::size_t length, ImageFileType type, DecodedImage* out,
+                     std::string* error)
+{
+    if (type != ImageFileType::Wmf) {
+        return DecodeImage(data, length, type, out, error);
+    }
+    *out = DecodedImage{};
+    if (length == 0) {
+        *error = "no image bytes";
+        return false;
+    }
+    const bool decoded = platform::image::DecodeWmf(data, length, out, error, platform::kDefaultMaxDecodedBytes);
+    if (!decoded) {
+        *out = DecodedImage{};
+    }
+    return decoded;
+}
+
 // A decode either fails and leaves nothing, or gives a whole image: the pixel block matches the
 // reported size, every index is in the palette, every frame of several has its delay.
 void ExpectWholeImageOrNothing(const DecodedImage& image, bool ok)
@@ -335,7 +360,7 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
         for (std::size_t cut = 0; cut < file.size(); ++cut) {
             DecodedImage image;
             std::string error;
-            const bool ok = DecodeImage(file.data(), cut, type, &image, &error);
+            const bool ok = DecodeInProcess(file.data(), cut, type, &image, &error);
             ExpectWholeImageOrNothing(image, ok);
         }
         for (std::size_t at = 0; at < file.size(); ++at) {
@@ -343,7 +368,7 @@ TEST(ImageDecode, TruncatedAndFlippedFilesNeverGiveAPartialImage)
             flipped[at] ^= 0xA5;
             DecodedImage image;
             std::string error;
-            const bool ok = DecodeImage(flipped.data(), flipped.size(), type, &image, &error);
+            const bool ok = DecodeInProcess(flipped.data(), flipped.size(), type, &image, &error);
             ExpectWholeImageOrNothing(image, ok);
         }
     }
@@ -383,7 +408,7 @@ TEST(ImageDecode, RandomBytesOverRealFilesNeverGiveAPartialImage)
             }
             DecodedImage image;
             std::string error;
-            const bool ok = DecodeImage(changed.data(), changed.size(), type, &image, &error);
+            const bool ok = DecodeInProcess(changed.data(), changed.size(), type, &image, &error);
             ExpectWholeImageOrNothing(image, ok);
         }
     }
@@ -1057,7 +1082,7 @@ TEST(ImageDecode, WmfRandomObjectRecordsAreDrawnWholeOrRefused)
         const Bytes wmf = testimages::EncodeWmf(150, 150, 1440, records);
         DecodedImage image;
         std::string error;
-        ExpectWholeImageOrNothing(image, DecodeImage(wmf.data(), wmf.size(), ImageFileType::Wmf, &image, &error));
+        ExpectWholeImageOrNothing(image, DecodeInProcess(wmf.data(), wmf.size(), ImageFileType::Wmf, &image, &error));
     }
 }
 
@@ -1078,8 +1103,8 @@ TEST(ImageDecode, HostileWmfFilesAreDrawnSafelyOrRefused)
             Bytes flipped = file;
             flipped[at] ^= 0xFF;
             DecodedImage other;
-            ExpectWholeImageOrNothing(other,
-                                      DecodeImage(flipped.data(), flipped.size(), ImageFileType::Wmf, &other, &error));
+            ExpectWholeImageOrNothing(
+                other, DecodeInProcess(flipped.data(), flipped.size(), ImageFileType::Wmf, &other, &error));
         }
     }
 }
@@ -1087,6 +1112,73 @@ TEST(ImageDecode, HostileWmfFilesAreDrawnSafelyOrRefused)
 // The placeable header's units an inch scale its frame to pixels: a scale of 0, or one that leaves
 // the frame smaller than a pixel, is refused before libwmf divides by it, and the picture's size
 // is the frame's at 96 pixels an inch, whatever libwmf would round it to.
+// The slow rectangle (a placeable frame, a RECTANGLE, two DELETEOBJECTs) with the frame's corners
+// and units an inch put in: libwmf plays some frames of it for many seconds inside one call.
+Bytes SlowRectangle(std::uint16_t left, std::uint16_t top, std::uint16_t right, std::uint16_t bottom,
+                    std::uint16_t unitsPerInch)
+{
+    Bytes file = testsupport::ReadTestFileBytes(std::string(MRVT_SOURCE_DIR) +
+                                                "/tests/platform/data/hostile-wmf/slow-rectangle-18s.wmf");
+    if (file.size() < 22) {
+        return file;
+    }
+    const std::uint16_t frame[] = {left, top, right, bottom, unitsPerInch};
+    for (int i = 0; i < 5; ++i) {
+        platform::StoreLe16(file.data() + 6 + 2 * i, frame[i]);
+    }
+    std::uint16_t checksum = 0;
+    for (int i = 0; i < 10; ++i) {
+        checksum ^= platform::LoadLe16(file.data() + 2 * i);
+    }
+    platform::StoreLe16(file.data() + 20, checksum);
+    return file;
+}
+
+// Metafiles that libwmf plays for seconds or minutes inside one of its calls: the picture worker
+// is ended at the budget, the caller waits no longer than that, the picture is refused saying so,
+// and no worker is left running. The fixtures go through DecodeImage (the 2 s of every decode),
+// frames of the same file with a budget of their own.
+TEST(ImageDecode, AMetafileLibwmfPlaysForLongIsRefusedAtItsBudget)
+{
+    const auto fixture = [](const char* name) {
+        return testsupport::ReadTestFileBytes(std::string(MRVT_SOURCE_DIR) + "/tests/platform/data/hostile-wmf/" +
+                                              name);
+    };
+    const struct {
+        const char* what;
+        Bytes file;
+        std::chrono::milliseconds budget; // 0: DecodeImage's own
+    } cases[] = {
+        {"slow-rectangle-18s.wmf", fixture("slow-rectangle-18s.wmf"), std::chrono::milliseconds(0)},
+        {"slow-rectangle-4s.wmf", fixture("slow-rectangle-4s.wmf"), std::chrono::milliseconds(0)},
+        {"a frame of 7fff x 7fff units backwards", SlowRectangle(0x7FFF, 0x7FFF, 0, 0, 0x0460),
+         std::chrono::milliseconds(500)},
+        {"a frame from 6000, 7fff back to 100, 40", SlowRectangle(0x6000, 0x7FFF, 0x0100, 0x0040, 0x0300),
+         std::chrono::milliseconds(500)},
+        {"a frame from 8000, 8000 to 7fff, 7fff", SlowRectangle(0x8000, 0x8000, 0x7FFF, 0x7FFF, 0x0400),
+         std::chrono::milliseconds(500)},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.file.empty()) << c.what;
+        DecodedImage image;
+        std::string error;
+        const auto started = std::chrono::steady_clock::now();
+        const bool decoded = c.budget.count() == 0
+                                 ? DecodeImage(c.file.data(), c.file.size(), ImageFileType::Wmf, &image, &error)
+                                 : platform::image::DecodeWmfInWorker(c.file.data(), c.file.size(), &image, &error,
+                                                                      platform::kDefaultMaxDecodedBytes, c.budget);
+        const auto waited = std::chrono::steady_clock::now() - started;
+        const auto budget = c.budget.count() == 0 ? platform::image::kDecodeTimeBudget : c.budget;
+        EXPECT_FALSE(decoded) << c.what;
+        EXPECT_NE(error.find("took longer than " + std::to_string(budget.count()) + " ms"), std::string::npos)
+            << c.what << ": " << error;
+        EXPECT_LT(waited, budget + std::chrono::seconds(1)) << c.what << ": the caller waited past the budget";
+        EXPECT_TRUE(image.pixels.empty()) << c.what;
+    }
+    EXPECT_TRUE(testsupport::WaitUntil([] { return testsupport::RunningChildren().empty(); }))
+        << "a picture worker was left running";
+}
+
 TEST(ImageDecode, WmfUnitsAnInchAreCheckedAndScaleTheFrame)
 {
     const auto red = testimages::WmfFilledRectangle(0, 0, 30, 30, 0x000000FF);
