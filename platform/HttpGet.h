@@ -39,7 +39,8 @@ enum class HttpGetResult {
     kDone,       // the whole body was handed to the reader
     kRefusedUrl, // not an http or https URL, or a redirect mayFollow refused
     kStopped,    // the reader asked to stop, or the cancel flag was set
-    kFailed,     // name lookup, connect, time-out, an HTTP status of 400 or above, a broken transfer
+    kFailed,     // name lookup, connect, time-out, an HTTP status of 400 or above, a redirect (a 3xx) that
+                 // names no address, a broken transfer
 };
 
 // Takes the next piece of the body; false stops the transfer.

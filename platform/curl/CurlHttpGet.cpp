@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
-#include <string_view>
 
-#include "platform/AsciiText.h"
 #include "platform/HttpGet.h"
 
 namespace platform {
@@ -17,16 +15,22 @@ struct Transfer {
     const HttpBodySink* sink = nullptr;
     const std::atomic<bool>* cancel = nullptr;
     bool stoppedByReader = false;
-    bool redirecting = false; // the answer being read is a redirect (a 3xx with a Location)
 };
 
-// The address a redirect answer sends the transfer to (absolute), or null when the answer is none.
-const char* RedirectTarget(CURL* curl)
+// One rule tells a redirect, for its body and for what follows it: an answer of a 3xx status. Its
+// body is nobody's page, and its target is the address libcurl makes of its Location, or none.
+bool IsRedirect(CURL* curl)
 {
     long status = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    return status / 100 == 3;
+}
+
+// The address a redirect sends the transfer to (absolute), or null when it names none.
+const char* RedirectTarget(CURL* curl)
+{
     const char* next = nullptr;
-    if (status / 100 != 3 || curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK) {
+    if (curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || next == nullptr || *next == '\0') {
         return nullptr;
     }
     return next;
@@ -43,7 +47,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
     auto* transfer = static_cast<Transfer*>(user);
     const size_t length = size * count;
     // A redirect's own body is nobody's page.
-    if (transfer->redirecting) {
+    if (IsRedirect(transfer->curl)) {
         return length;
     }
     if (!(*transfer->sink)(reinterpret_cast<const std::uint8_t*>(data), length)) {
@@ -51,21 +55,6 @@ size_t OnBody(char* data, size_t size, size_t count, void* user)
         return 0; // anything short of length ends the transfer
     }
     return length;
-}
-
-// Each answer's head, line by line: its status line starts a new answer.
-size_t OnHeader(char* data, size_t size, size_t count, void* user)
-{
-    auto* transfer = static_cast<Transfer*>(user);
-    const std::string_view line(data, size * count);
-    if (StartsWithIgnoringAsciiCase(line, "HTTP/")) {
-        transfer->redirecting = false;
-    } else if (StartsWithIgnoringAsciiCase(line, "Location:")) {
-        long status = 0;
-        curl_easy_getinfo(transfer->curl, CURLINFO_RESPONSE_CODE, &status);
-        transfer->redirecting = status / 100 == 3;
-    }
-    return size * count;
 }
 
 int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -127,8 +116,6 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
@@ -158,8 +145,12 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left, 1)));
         curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
         code = curl_easy_perform(curl);
-        const char* next = code == CURLE_OK ? RedirectTarget(curl) : nullptr;
+        if (code != CURLE_OK || !IsRedirect(curl)) {
+            break;
+        }
+        const char* next = RedirectTarget(curl);
         if (next == nullptr) {
+            failed = "redirected to no address";
             break;
         }
         if (redirects >= options.maxRedirects) {

@@ -129,14 +129,23 @@ TEST(HttpClientTest, AnErrorStatusOrARedirectToAnotherSchemeFails)
         {Reply("500 Server Error", "<notify>broken"), "a server error"},
         {Reply("302 Found", "", "Location: file:///etc/passwd\r\n"), "a redirect to a local file"},
         {Reply("302 Found", "", "Location: ftp://127.0.0.1/x\r\n"), "a redirect to ftp"},
+        // A redirect is told by its status; one that names no address leads nowhere: neither its
+        // own body nor an empty page is the page.
+        {Reply("302 Found", "<p>moved</p>", "Location:\r\n"), "a redirect to a blank address"},
+        {Reply("301 Moved Permanently", "<p>moved</p>", "Location:    \r\n"), "a redirect to blanks"},
+        {Reply("303 See Other", "<p>moved</p>"), "a redirect with no address"},
+        {Reply("307 Temporary Redirect", "<p>moved</p>", "Location: \r\nLocation: \r\n"), "two blank ones"},
     };
     for (const Case& c : cases) {
         ScriptedPeer server = Answering(c.answer);
         Collected got;
-        EXPECT_EQ(platform::HttpGet(Url(server.Port(), "/n.txt"), Collect(&got)), platform::HttpGetResult::kFailed)
+        std::string error;
+        EXPECT_EQ(platform::HttpGet(Url(server.Port(), "/n.txt"), Collect(&got), {}, &error),
+                  platform::HttpGetResult::kFailed)
             << c.why;
         server.Join();
         EXPECT_EQ(got.body, "") << c.why;
+        EXPECT_FALSE(error.empty()) << c.why;
     }
 }
 
