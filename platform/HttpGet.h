@@ -33,6 +33,8 @@ struct HttpGetOptions {
     std::vector<std::string> headers;
     // When given, the answer's content type (empty when it names none).
     std::string* contentType = nullptr;
+    // When given, the HTTP status of the last answer (0 when none came).
+    long* status = nullptr;
 };
 
 enum class HttpGetResult {

@@ -23,6 +23,13 @@ void AdvertHtmlCtrl::OnNavigateError(const std::string& address, const std::stri
     *cancel = 0;
 }
 
+bool AdvertHtmlCtrl::NavigateErrorEvent(const std::string& address, const std::string& frame, int status)
+{
+    int cancel = 0;
+    OnNavigateError(address, frame, status, &cancel);
+    return cancel != 0;
+}
+
 void AdvertHtmlCtrl::OnBeforeNavigate2(const std::string& address, int flags, const std::string& target,
                                        const std::string& postData, const std::string& headers, int* cancel)
 {

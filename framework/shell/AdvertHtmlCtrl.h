@@ -18,7 +18,7 @@ public:
     // Clicks every element of the page shown whose id is exactly the text: each one's link is
     // followed as the page's own (never signed, never in the browser). Nothing without a page.
     virtual void ClickElementById(const std::string& id);
-    // A page failed to load: cancel = 0 lets the browser show its own error page.
+    // A page failed to load: cancel = 0 lets the view show its own error page.
     virtual void OnNavigateError(const std::string& address, const std::string& frame, int status, int* cancel);
 
     void OnBeforeNavigate2(const std::string& address, int flags, const std::string& target,
@@ -27,4 +27,9 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // A posted command that is never read is freed with its message.
     void OnDroppedMessage(const MSG& msg) override;
+
+protected:
+    // The navigation-error event's entry: its address, frame and status go to OnNavigateError, and
+    // its cancel answers the event.
+    bool NavigateErrorEvent(const std::string& address, const std::string& frame, int status) override;
 };

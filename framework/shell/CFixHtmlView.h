@@ -125,6 +125,13 @@ public:
     // A loaded page or picture that is never read is freed with its message.
     void OnDroppedMessage(const MSG& msg) override;
 
+protected:
+    // The navigation-error event: a page could not be shown (its fetch failed, or it failed in its
+    // worker). The address, its frame (empty: a view has no frames) and the server's HTTP status
+    // when it answered with an error (0 when it did not answer, or the page failed in its worker).
+    // True cancels the view's own error page: the view is left empty. Nothing cancels it here.
+    virtual bool NavigateErrorEvent(const std::string& address, const std::string& frame, int status);
+
 private:
     void Navigate(const std::string& address, int flags, const std::string& target, const std::string& headers,
                   const std::string& postData, LinkOrigin origin);
@@ -141,6 +148,9 @@ private:
     // The layout under way is over its time: its result and the page's pictures are dropped and the
     // error page shown.
     void OnLayoutOverdue();
+    // The page failed for the reason: the navigation-error event, then the error page unless the
+    // event cancelled it.
+    void ShowErrorPage(const std::string& address, const std::string& why, int status);
     void ClampScroll();
     // Something Paint draws has changed: the owner is told.
     void Changed();

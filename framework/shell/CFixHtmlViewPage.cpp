@@ -160,9 +160,7 @@ void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
     }
     loading_ = false;
     if (!result->ok) {
-        pageError_ = result->error;
-        picturesAsked_ = true;
-        ShowDocument(ErrorPage(result->url, result->error), "about:blank");
+        ShowErrorPage(result->url, result->error, result->status >= 400 ? result->status : 0);
         return;
     }
     ShowDocument(PageText(result->body, result->contentType), result->url);
@@ -181,9 +179,7 @@ void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
         ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), result->error.c_str());
         if (base_ != "about:blank") {
             // The view's own error page in its place.
-            pageError_ = result->error;
-            picturesAsked_ = true;
-            ShowDocument(ErrorPage(base_, result->error), "about:blank");
+            ShowErrorPage(base_, result->error, 0);
         }
         return;
     }
@@ -217,9 +213,30 @@ void CFixHtmlView::OnLayoutOverdue()
     picturesDue_ = 0;
     layingOut_ = false;
     picturesAsked_ = true;
-    pageError_ = "the page took longer than " + std::to_string(kLayoutBudgetMs / 1000) + " s to lay out";
-    ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), pageError_.c_str());
-    ShowDocument(ErrorPage(base_, pageError_), "about:blank");
+    const std::string why = "the page took longer than " + std::to_string(kLayoutBudgetMs / 1000) + " s to lay out";
+    ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), why.c_str());
+    ShowErrorPage(base_, why, 0);
+}
+
+bool CFixHtmlView::NavigateErrorEvent(const std::string& address, const std::string& frame, int status)
+{
+    (void)address, (void)frame, (void)status;
+    return false;
+}
+
+void CFixHtmlView::ShowErrorPage(const std::string& address, const std::string& why, int status)
+{
+    pageError_ = why;
+    picturesAsked_ = true;
+    if (NavigateErrorEvent(address, "", status)) {
+        // The event kept the error page out: nothing is shown, and nothing is laid out any more.
+        page_.reset();
+        html_.clear();
+        base_.clear();
+        Changed();
+        return;
+    }
+    ShowDocument(ErrorPage(address, why), "about:blank");
 }
 
 void CFixHtmlView::OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result)

@@ -21,7 +21,8 @@ template <typename Result> void Deliver(HWND window, UINT message, std::unique_p
 
 bool Fetch(const std::string& url, const std::string& postData, const std::vector<std::string>& headers,
            std::size_t cap, const HtmlLimits& limits, const HtmlPageLoader::AddressFilter& filter,
-           const std::atomic<bool>& cancel, std::string* body, std::string* contentType, std::string* error)
+           const std::atomic<bool>& cancel, std::string* body, std::string* contentType, std::string* error,
+           int* status = nullptr)
 {
     bool tooLong = false;
     const auto sink = [&](const std::uint8_t* data, std::size_t length) {
@@ -41,7 +42,12 @@ bool Fetch(const std::string& url, const std::string& postData, const std::vecto
     options.headers = headers;
     options.contentType = contentType;
     options.mayFollow = filter;
+    long answered = 0;
+    options.status = &answered;
     const platform::HttpGetResult result = platform::HttpGet(url, sink, options, error);
+    if (status != nullptr) {
+        *status = static_cast<int>(answered);
+    }
     if (tooLong) {
         *error = "longer than " + std::to_string(cap) + " bytes";
         return false;
@@ -151,7 +157,7 @@ void HtmlPageLoader::LoadPage(HWND window, int generation, const std::string& ur
         result->generation = generation;
         result->url = url;
         result->ok = Fetch(url, postData, headers, limits.pageBytes, limits, filter, cancel, &result->body,
-                           &result->contentType, &result->error);
+                           &result->contentType, &result->error, &result->status);
         // Done before the window hears of it: the reap on the result then finds this thread ending.
         done.store(true);
         Deliver(window, WM_HTML_PAGE_LOADED, std::move(result));

@@ -44,6 +44,7 @@ struct HtmlLoadResult {
     std::string url;
     bool ok = false;
     std::string error;       // why not, for the error page
+    int status = 0;          // the server's HTTP status; 0 when no answer came
     std::string body;        // the page
     std::string contentType; // as the server named it
     HtmlPicture picture;     // a picture

@@ -172,6 +172,10 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
         }
         address = next;
     }
+    if (options.status != nullptr) {
+        *options.status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, options.status);
+    }
     if (options.contentType != nullptr) {
         const char* type = nullptr;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &type);

@@ -627,6 +627,66 @@ TEST_F(HtmlViewTest, TheViewsEndReturnsAtOnceWhateverThePageIsDoing)
     EXPECT_TRUE(testsupport::RunningChildren().empty()) << "the view's workers outlived it";
 }
 
+// The advert control with the navigation-error events it hears written down, and its answer.
+class ErrorRecordingView : public AdvertHtmlCtrl {
+public:
+    ~ErrorRecordingView() override { Destroy(); }
+    void OnNavigateError(const std::string& address, const std::string& frame, int status, int* cancel) override
+    {
+        AdvertHtmlCtrl::OnNavigateError(address, frame, status, cancel);
+        errors.push_back(address + " " + frame + " " + std::to_string(status));
+        *cancel = cancelErrorPage ? 1 : 0;
+    }
+    std::vector<std::string> errors;
+    bool cancelErrorPage = false;
+};
+
+// Every page that fails raises the navigation-error event with its address and the server's
+// status (0 when there was no answer, or the page failed in its worker); the advert control lets the
+// view's own error page show, and a handler that cancels the event keeps it out.
+TEST_F(HtmlViewTest, AFailedPageRaisesTheNavigationErrorEventBeforeTheErrorPage)
+{
+    ErrorRecordingView errorView;
+    ASSERT_TRUE(errorView.CreateChild(0));
+    errorView.SetPageSize(200, 120);
+    server.Put("/ok.htm", "<p>fine</p>");
+    server.Put("/deep.htm", Repeat("<div>", platform::kMaxHtmlDepth + 1));
+    testsupport::RefusingPort closed;
+    const std::string refused = "http://127.0.0.1:" + std::to_string(closed.Port()) + "/gone.htm";
+    const auto settle = [&] {
+        return testsupport::WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return !errorView.IsLoading() && errorView.Loader().Running() == 0;
+        });
+    };
+    const struct {
+        std::string address;
+        const char* event; // empty: none
+    } cases[] = {
+        {server.Url("/ok.htm"), ""},
+        {server.Url("/missing.htm"), " 404"},
+        {server.Url("/deep.htm"), " 0"},
+        {refused, " 0"},
+    };
+    for (const auto& c : cases) {
+        for (const bool cancel : {false, true}) {
+            errorView.errors.clear();
+            errorView.cancelErrorPage = cancel;
+            errorView.NavigatePost(c.address, 0, "", "", nullptr, 0);
+            ASSERT_TRUE(settle()) << c.address;
+            if (*c.event == '\0') {
+                EXPECT_TRUE(errorView.errors.empty()) << c.address;
+                EXPECT_TRUE(errorView.HasPage()) << c.address;
+                continue;
+            }
+            EXPECT_EQ(errorView.errors, std::vector<std::string>{c.address + " " + c.event}) << c.address;
+            EXPECT_FALSE(errorView.GetPageError().empty()) << c.address;
+            EXPECT_EQ(errorView.HasPage(), !cancel)
+                << c.address << (cancel ? ": the cancelled error page was shown" : ": no error page");
+        }
+    }
+}
+
 TEST(HtmlPictures, HostilePicturesAreRefusedQuickly)
 {
     const std::filesystem::path folder = std::filesystem::path(MRVT_SOURCE_DIR) / "tests/platform/data/hostile-images";
