@@ -63,6 +63,49 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return transfer->cancel != nullptr && transfer->cancel->load() ? 1 : 0;
 }
 
+// The transfer, as curl_easy_perform does it, looking at the cancel flag every few milliseconds
+// while it waits: libcurl's own wait between two calls of the progress function can last a second,
+// and the window's close waits for the transfers it ends.
+CURLcode Perform(CURL* curl, const std::atomic<bool>* cancel)
+{
+    constexpr int kCancelLookMs = 20;
+    CURLM* multi = curl_multi_init();
+    if (multi == nullptr || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+        if (multi != nullptr) {
+            curl_multi_cleanup(multi);
+        }
+        return curl_easy_perform(curl);
+    }
+    CURLcode code = CURLE_OK;
+    bool cancelled = false;
+    for (int running = 1; running > 0;) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            break;
+        }
+        if (cancel != nullptr && cancel->load()) {
+            cancelled = true;
+            break;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, kCancelLookMs, nullptr) != CURLM_OK) {
+            code = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    int left = 0;
+    while (const CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+            code = message->data.result;
+        }
+    }
+    curl_multi_remove_handle(multi, curl);
+    curl_multi_cleanup(multi);
+    return cancelled ? CURLE_ABORTED_BY_CALLBACK : code;
+}
+
 bool IsWebScheme(const std::string& url)
 {
     auto startsWith = [&url](const char* prefix) {
@@ -144,7 +187,7 @@ HttpGetResult HttpGet(const std::string& url, const HttpBodySink& sink, const Ht
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(std::max<long long>(left, 1)));
         curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-        code = curl_easy_perform(curl);
+        code = Perform(curl, options.cancel);
         if (code != CURLE_OK || !IsRedirect(curl)) {
             break;
         }
