@@ -44,6 +44,16 @@ constexpr std::size_t kLengthBytes = 4;
 // ended (a crash, its processor time) can be told; then it is ended.
 constexpr int kEndingGraceMs = 1000;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// A sanitizer's runtime maps memory of its own as the program goes (its quarantine, the shadow and
+// the records of what the program maps), which a limit counted for the program alone would refuse
+// it, and it cannot run on without: under a sanitizer the address space is bounded far above the
+// worker's budget only.
+constexpr std::uint64_t kRuntimeHeadroom = 8ull * 1024 * 1024 * 1024;
+#else
+constexpr std::uint64_t kRuntimeHeadroom = 0;
+#endif
+
 #if defined(__x86_64__)
 constexpr std::uint32_t kFilterArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
@@ -598,7 +608,8 @@ bool LimitedChild::EnterWorker(int argc, char** argv, std::string* error)
     if (!AddressSpaceBytes(&held)) {
         return Fail(error, "the address space held cannot be read");
     }
-    const rlim_t most = held > RLIM_INFINITY - memoryBytes ? RLIM_INFINITY : static_cast<rlim_t>(held + memoryBytes);
+    const std::uint64_t allowed = memoryBytes + kRuntimeHeadroom;
+    const rlim_t most = held > RLIM_INFINITY - allowed ? RLIM_INFINITY : static_cast<rlim_t>(held + allowed);
     const rlimit space{most, most};
     if (setrlimit(RLIMIT_AS, &space) != 0) {
         return Fail(error, SystemError("the address space limit"));
