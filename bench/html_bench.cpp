@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -134,6 +135,27 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Shows a page once, then once per iteration after a pause as between two navigations of a
+// player; the median of the pages shown goes to the counter. show() says why a page failed, or
+// nothing.
+void ShowPages(benchmark::State& state, const std::function<std::string()>& show)
+{
+    (void)show();
+    std::vector<double> times;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(kBetweenPages);
+        state.ResumeTiming();
+        std::string failed;
+        times.push_back(TimedUs([&] { failed = show(); }));
+        if (!failed.empty()) {
+            state.SkipWithError(("the page was " + failed).c_str());
+            return;
+        }
+    }
+    state.counters[kMedianCounter] = Median(times);
+}
+
 // The skin generator's advert page; empty when the skins were not made.
 std::string SkinPage()
 {
@@ -172,16 +194,11 @@ void BM_SkinPageInProcess(benchmark::State& state)
         painter.SetTarget(nullptr, 0, 0, nullptr);
         std::copy_n(pixels.data(), static_cast<std::size_t>(kWidth) * std::min(drawn, kHeight), bar.GetPixels());
     };
-    show();
-    std::vector<double> times;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::this_thread::sleep_for(kBetweenPages);
-        state.ResumeTiming();
-        times.push_back(TimedUs(show));
-        benchmark::DoNotOptimize(bar.GetPixels());
-    }
-    state.counters[kMedianCounter] = Median(times);
+    ShowPages(state, [&] {
+        show();
+        return std::string();
+    });
+    benchmark::DoNotOptimize(bar.GetPixels());
 }
 BENCHMARK(BM_SkinPageInProcess)->Iterations(40);
 
@@ -209,20 +226,11 @@ void BM_SkinPageShown(benchmark::State& state)
         }
         view.Paint(bar);
     };
-    show();
-    std::vector<double> times;
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::this_thread::sleep_for(kBetweenPages);
-        state.ResumeTiming();
-        times.push_back(TimedUs(show));
-        if (!view.HasPage() || !view.GetPageError().empty()) {
-            state.SkipWithError(("the page was not shown: " + view.GetPageError()).c_str());
-            break;
-        }
-        benchmark::DoNotOptimize(bar.GetPixels());
-    }
-    state.counters[kMedianCounter] = Median(times);
+    ShowPages(state, [&] {
+        show();
+        return view.HasPage() && view.GetPageError().empty() ? std::string() : "not shown: " + view.GetPageError();
+    });
+    benchmark::DoNotOptimize(bar.GetPixels());
 }
 BENCHMARK(BM_SkinPageShown)->Iterations(40);
 
