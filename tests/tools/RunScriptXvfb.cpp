@@ -1,6 +1,7 @@
 #include "tests/tools/RunScriptXvfb.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include <signal.h>
 
@@ -267,6 +269,34 @@ bool RunScriptXvfb::Near(std::uint32_t pixel, std::uint32_t colour, int toleranc
         }
     }
     return true;
+}
+
+int RunScriptXvfb::LastChatRow(const Screenshot& screen)
+{
+    const std::uint32_t paper = screen.At(kChatRight - 4, kChatBottom - 4);
+    for (int y = kChatBottom - 8; y >= kChatTop; --y) {
+        for (int x = kChatLeft; x < kChatRight; ++x) {
+            if (!Near(screen.At(x, y), paper, 60)) {
+                return y;
+            }
+        }
+    }
+    return 0;
+}
+
+int RunScriptXvfb::SettledChat()
+{
+    int last = -1;
+    WaitFor(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+            const int now = LastChatRow(Screen());
+            const bool still = now == last;
+            last = now;
+            return still;
+        },
+        30);
+    return last;
 }
 
 void RunScriptXvfb::Picture(const std::string& name)

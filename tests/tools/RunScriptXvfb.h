@@ -44,6 +44,13 @@ public:
     };
     // Whether each channel of the pixel lies within tolerance of the colour's (both 0x00RRGGBB).
     static bool Near(std::uint32_t pixel, std::uint32_t colour, int tolerance);
+    // The side panel's chat, its text area in a window of 1280 x 800.
+    static constexpr int kChatLeft = 1000;
+    static constexpr int kChatRight = 1270;
+    static constexpr int kChatTop = 428;
+    static constexpr int kChatBottom = 728;
+    // The lowest row of the chat holding text (a new line stands below the last one); 0 for none.
+    static int LastChatRow(const Screenshot& screen);
 
 protected:
     // The screen the window fills, and options the table server takes after run.sh's. Files of the
@@ -95,6 +102,9 @@ protected:
     // The program folder the run starts the client from.
     std::filesystem::path ProgramFolder() const { return Bin(); }
 
+    // The chat's last text row once it has stood still for a second (the welcome and the room's
+    // notice come in after the start).
+    int SettledChat();
     // Polls done every 200 ms for up to seconds.
     template <class Done> static bool WaitFor(Done done, int seconds) { return PollFor(done, seconds); }
 

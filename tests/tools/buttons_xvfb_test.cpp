@@ -34,33 +34,14 @@ constexpr RunScriptXvfb::Point kComplaint{1121, 749};
 constexpr RunScriptXvfb::Point kRobotRow{1040, 298};
 // The row's menu opens with its corner just below the pointer: a 30-pixel title, then 查看详细.
 constexpr RunScriptXvfb::Point kDetailItem{kRobotRow.x + 83, kRobotRow.y + 48};
-// The chat's text area.
-constexpr int kChatLeft = 1000;
-constexpr int kChatRight = 1270;
-constexpr int kChatTop = 428;
-constexpr int kChatBottom = 728;
-
-// The lowest row of the chat holding text: a new line stands below the last one.
-int LastTextRow(const RunScriptXvfb::Screenshot& screen)
-{
-    const std::uint32_t paper = screen.At(kChatRight - 4, kChatBottom - 4);
-    for (int y = kChatBottom - 8; y >= kChatTop; --y) {
-        for (int x = kChatLeft; x < kChatRight; ++x) {
-            if (!RunScriptXvfb::Near(screen.At(x, y), paper, 60)) {
-                return y;
-            }
-        }
-    }
-    return 0;
-}
 
 // The middle of the lowest blue text in the chat (a link), or {0, 0}.
 RunScriptXvfb::Point LastLink(const RunScriptXvfb::Screenshot& screen)
 {
-    for (int y = kChatBottom - 8; y >= kChatTop; --y) {
+    for (int y = RunScriptXvfb::kChatBottom - 8; y >= RunScriptXvfb::kChatTop; --y) {
         int first = -1;
         int last = -1;
-        for (int x = kChatLeft; x < kChatRight; ++x) {
+        for (int x = RunScriptXvfb::kChatLeft; x < RunScriptXvfb::kChatRight; ++x) {
             const std::uint32_t p = screen.At(x, y);
             if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) > 170) {
                 first = first < 0 ? x : first;
@@ -94,23 +75,6 @@ protected:
     // What the opener was given, one line each.
     std::string Opened() const { return testsupport::ReadTestFile(opener_ / "opened"); }
     bool OpenedHas(const std::string& text) const { return Opened().find(text) != std::string::npos; }
-
-    // The chat's last text row once it has stood still for a second (the welcome and the room's
-    // notice come in after the start).
-    int SettledChat()
-    {
-        int last = -1;
-        WaitFor(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                const int now = LastTextRow(Screen());
-                const bool still = now == last;
-                last = now;
-                return still;
-            },
-            30);
-        return last;
-    }
 
     testsupport::TempFolder opener_{"mrvt-opener-"};
 };
@@ -158,7 +122,7 @@ TEST_F(ButtonsXvfb, WhereNothingCanShowThePageAndForHelpTheChatSaysSo)
     for (const RunScriptXvfb::Point& button : {kShop, kHelp, kComplaint}) {
         const int before = SettledChat();
         Click(button);
-        EXPECT_TRUE(WaitFor([&] { return LastTextRow(Screen()) > before; }, 20))
+        EXPECT_TRUE(WaitFor([&] { return LastChatRow(Screen()) > before; }, 20))
             << "no new line in the chat below row " << before << " after the button at " << button.x;
     }
     Picture("buttons-not-opened");

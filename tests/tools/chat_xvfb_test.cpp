@@ -20,11 +20,6 @@ namespace {
 constexpr RunScriptXvfb::Point kInput{1090, 776};
 constexpr RunScriptXvfb::Point kQuickChat{1196, 776};
 constexpr RunScriptXvfb::Point kSend{1240, 776};
-// The chat's text area, and a column through the quick-chat menu when it is open above its arrow.
-constexpr int kChatLeft = 1000;
-constexpr int kChatRight = 1270;
-constexpr int kChatTop = 428;
-constexpr int kChatBottom = 728;
 constexpr int kMenuColumn = 1100;
 constexpr std::uint32_t kMenuColour = 0x12742E;
 
@@ -32,25 +27,11 @@ constexpr char kChatRequest[] = "recv link=1 chair=0 id=201211";
 // The client lets a line out two seconds after the last.
 constexpr auto kChatInterval = std::chrono::milliseconds(2300);
 
-// The lowest row of the chat holding text: a new line stands below the last one.
-int LastTextRow(const RunScriptXvfb::Screenshot& screen)
-{
-    const std::uint32_t paper = screen.At(kChatRight - 4, kChatBottom - 4);
-    for (int y = kChatBottom - 8; y >= kChatTop; --y) {
-        for (int x = kChatLeft; x < kChatRight; ++x) {
-            if (!RunScriptXvfb::Near(screen.At(x, y), paper, 60)) {
-                return y;
-            }
-        }
-    }
-    return 0;
-}
-
 // The top row of the quick-chat menu in its column, 0 when it is not open.
 int MenuTop(const RunScriptXvfb::Screenshot& screen)
 {
     int top = 0;
-    for (int y = kInput.y - 12; y > kChatTop; --y) {
+    for (int y = kInput.y - 12; y > RunScriptXvfb::kChatTop; --y) {
         if (RunScriptXvfb::Near(screen.At(kMenuColumn, y), kMenuColour, 12)) {
             top = y;
         }
@@ -72,29 +53,12 @@ protected:
         return count;
     }
 
-    // The chat's last text row once it has stood still for a second (the welcome and the room's
-    // notice come in after the start).
-    int SettledChat()
-    {
-        int last = -1;
-        WaitFor(
-            [&] {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                const int now = LastTextRow(Screen());
-                const bool still = now == last;
-                last = now;
-                return still;
-            },
-            30);
-        return last;
-    }
-
     // After a send: the server got request number `request`, and a line stands below `before`.
     void ExpectSent(int request, int before, const std::string& how)
     {
         EXPECT_TRUE(WaitFor([&] { return ChatRequests() >= request; }, 20)) << how << " sends no chat request\n"
                                                                             << ServerLog();
-        EXPECT_TRUE(WaitFor([&] { return LastTextRow(Screen()) > before; }, 20))
+        EXPECT_TRUE(WaitFor([&] { return LastChatRow(Screen()) > before; }, 20))
             << how << ": no new line in the chat below row " << before;
     }
 };
