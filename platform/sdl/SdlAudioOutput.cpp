@@ -70,8 +70,9 @@ SdlAudioOutput::~SdlAudioOutput()
 {
     const std::lock_guard lock(g_openLock);
     JoinCloser();
+    // The mixer keeps its hook while the device rests too: the next output must not find this one's.
+    Mix_HookMusic(nullptr, nullptr);
     if (awake_) {
-        Mix_HookMusic(nullptr, nullptr);
         Mix_HaltChannel(-1);
     }
     for (auto& [handle, stream] : streams_) {
@@ -88,6 +89,8 @@ SdlAudioOutput::~SdlAudioOutput()
 
 bool SdlAudioOutput::OpenMixer(int sampleRate, int channels, std::string* error)
 {
+    // The device's thread may call the hook from the moment it opens: none until a source is set.
+    Mix_HookMusic(nullptr, nullptr);
     // No change allowed: SDL converts, so the source always renders 16-bit stereo at the asked rate,
     // and the chunks made before a rest are in the format of the device after it.
     if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) != 0) {

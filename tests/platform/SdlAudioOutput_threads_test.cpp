@@ -307,6 +307,30 @@ TEST_F(SdlAudioOutputTest, ItRestsOnlyWhileNothingSoundsAndComesBackWithNothingL
     EXPECT_TRUE(output_->Rest());
 }
 
+// An output that ends while it rests leaves the mixer nothing of its own: the next output's device
+// never calls into the one that has gone (its source was rendered through a freed output).
+TEST(SdlAudioOutputOpenTest, AnOutputThatEndsRestingLeavesNothingToTheNext)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    auto source = std::make_shared<CountingSource>();
+    source->sounding = false;
+    {
+        auto first = SdlAudioOutput::Open(44100);
+        ASSERT_NE(first, nullptr);
+        first->AttachSource(source);
+        ASSERT_TRUE(WaitFor([&] { return source->calls.load() > 0; }));
+        ASSERT_TRUE(first->Rest());
+    }
+    const int calls = source->calls.load();
+    auto next = SdlAudioOutput::Open(44100);
+    ASSERT_NE(next, nullptr);
+    const std::vector<std::uint8_t> sound = Wav(200);
+    const AudioOutput::StreamHandle stream = next->CreateStream(sound.data(), sound.size());
+    ASSERT_TRUE(next->Play(stream, true));
+    EXPECT_TRUE(WaitFor([&] { return next->IsActive(stream) == AudioOutput::kStopped; }));
+    EXPECT_EQ(source->calls.load(), calls) << "the new device rendered the old output's source";
+}
+
 TEST(SdlAudioOutputOpenTest, OneOutputAtATimeAndASilentOneWithoutADevice)
 {
     {
