@@ -342,4 +342,9 @@ void SetUrlOpenerForTesting(const std::filesystem::path& opener)
     gUrlOpener = opener.string();
 }
 
+int CurrentProcessId()
+{
+    return static_cast<int>(getpid());
+}
+
 } // namespace platform

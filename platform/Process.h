@@ -30,6 +30,8 @@ namespace platform {
 // Shows a folder in the desktop's file manager (the same opener), watched as OpenUrl is. Refused,
 // with *error set, when the path is not an existing folder named from the root.
 [[nodiscard]] bool OpenFolder(const std::filesystem::path& folder, std::string* error = nullptr, int waitMs = 0);
+// This process's id, for names that two copies of the program running at once must not share.
+int CurrentProcessId();
 // Lets tests put a program of their own in the place of xdg-open; empty restores xdg-open.
 void SetUrlOpenerForTesting(const std::filesystem::path& opener);
 

@@ -37,6 +37,7 @@
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -557,8 +558,10 @@ void CGameFrameWnd::StartNoticeDownload()
     request->window = GetSafeHwnd();
     request->host = app->GetNoticeHost();
     request->path = FormatText("/notify/game/%d.txt", app->GetGameId());
-    request->localFile =
-        FormatText("%s%d_%d.txt", app->GetTempDir().c_str(), app->GetRoomRecordField12(), app->GetGameId());
+    // Two clients started from one program folder share its temporary folder: each keeps its own
+    // copy, which no other one's download overwrites or removes before it is read.
+    request->localFile = FormatText("%s%d_%d-%d.txt", app->GetTempDir().c_str(), app->GetRoomRecordField12(),
+                                    app->GetGameId(), platform::CurrentProcessId());
     NoticeDownload& download = notices_.emplace_back();
     download.request = std::move(request);
     download.thread = std::thread(NoticeDownloadThread, download.request.get(), &stopDownloads_);

@@ -52,6 +52,12 @@ protected:
         Rest rest;
         StartGame("", environment);
         EXPECT_TRUE(WaitFor([&] { return Logged("accepted link=1"); }, 120)) << RunOutput();
+        // The room notice comes from the web server whenever its transfer ends; a round started
+        // before it arrived would put its line among the round's in the chat, in another place in
+        // each run.
+        EXPECT_TRUE(WaitFor([&] { return WebLog().find("GET /notify/game/7.txt") != std::string::npos; }, 120))
+            << WebLog();
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         EXPECT_TRUE(StartRound(kStart)) << ServerLog();
         const Clock::time_point started = Clock::now();
         EXPECT_TRUE(WaitFor([&] { return Logged("recv link=1 chair=0 id=19840344"); }, 120)) << ServerLog();

@@ -35,10 +35,12 @@
 #include "platform/ByteOrder.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "tests/framework/frame/FrameWindowScene.h"
 #include "tests/support/LoopbackStream.h"
 #include "tests/support/NotifyCollector.h"
 #include "tests/support/TableTestServer.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -521,7 +523,18 @@ protected:
         scene.SendLobbyRecord(kLobbyStartup, record);
         ASSERT_EQ(scene.window->GetTimer(CGameFrameWnd::kTimerNotice), CGameFrameWnd::kTimerNotice);
     }
-    std::filesystem::path LocalFile() { return platform::NativePath(scene.app.GetTempDir() + "12_7.txt"); }
+    std::filesystem::path LocalFile()
+    {
+        return platform::NativePath(scene.app.GetTempDir() + "12_7-" + std::to_string(platform::CurrentProcessId()) +
+                                    ".txt");
+    }
+    // Where other clients started from the same program folder keep their copies (process 1's, and
+    // one of a client that names its copy without its process).
+    std::vector<std::filesystem::path> OthersFiles()
+    {
+        return {platform::NativePath(scene.app.GetTempDir() + "12_7-1.txt"),
+                platform::NativePath(scene.app.GetTempDir() + "12_7.txt")};
+    }
     std::vector<std::string> Notices() const
     {
         std::vector<std::string> texts;
@@ -566,11 +579,19 @@ TEST_F(NoticeTest, ANoticeBodyOfTheRightKindBecomesTheRoomsNotice)
     Open("127.0.0.1:" + std::to_string(server.Port()));
     std::filesystem::create_directories(LocalFile().parent_path());
     SettingsFolders::WriteFile(LocalFile(), "an older and much longer notice that is overwritten");
+    for (const std::filesystem::path& others : OthersFiles()) {
+        SettingsFolders::WriteFile(others, "<notify>another client's copy, not read yet");
+    }
     ASSERT_TRUE(RunOneDownload());
     server.Join();
     EXPECT_EQ(path, "GET /notify/game/7.txt HTTP/1.1");
     EXPECT_EQ(Notices(), (std::vector<std::string>{"<NOTIFY>welcome"}));
     EXPECT_FALSE(std::filesystem::exists(LocalFile())) << "the local copy is removed";
+    for (const std::filesystem::path& others : OthersFiles()) {
+        EXPECT_EQ(testsupport::ReadTestFile(others), "<notify>another client's copy, not read yet")
+            << "another client's copy was overwritten or removed: " << others;
+        std::filesystem::remove(others);
+    }
 }
 
 // The side panel asks the root object for the notice when it starts (in a game room no timer
