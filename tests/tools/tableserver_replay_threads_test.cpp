@@ -147,6 +147,10 @@ TEST(TableServerReplays, WithoutAFolderOrWithOneThatCannotBeMadeTheRoundsArePlay
         TableServerHarness server(Settings(folder));
         std::vector<testsupport::ZekReceived> pushes;
         ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 2, &pushes));
+        // The replays go to the disk on a thread of their own: both rounds' attempts are awaited.
+        if (!folder.empty()) {
+            EXPECT_TRUE(server.WaitFor("cannot be written", 2)) << server.Dump();
+        }
         EXPECT_EQ(server.Count("replay written "), 0u) << server.Dump();
         EXPECT_EQ(server.Count("cannot be written"), folder.empty() ? 0u : 2u) << server.Dump();
         if (!folder.empty()) {
