@@ -81,6 +81,7 @@ TEST(TableServerSession, EnterReadyChatKeepaliveAndLeave)
         const GameWiveRavudu p = GameWiveRavudu::Read(m.body.data());
         EXPECT_EQ(p.userId, 9001 + p.seat);
         EXPECT_EQ(platform::GbkToUtf8(p.name), "机器人" + std::to_string(p.seat + 1));
+        EXPECT_GE(p.character, 2) << "characters 0 and 1 stand for none: the seat would show no figure";
         joined.insert(p.seat);
     }
     EXPECT_EQ(joined, (std::set<int>{0, 1, 3, 4}));

@@ -47,7 +47,7 @@ GamePlayerRecord MakeRobot(int chair, int table, const std::string& titles)
 {
     GamePlayerRecord p = MakePlayer(kTableRobotUserBase + chair, table, chair, 0, titles);
     recordfields::SetFieldText(p.name, TableRobotName(chair));
-    p.character = chair;
+    p.character = TableRobotCharacter(chair);
     p.silver = kTableRobotSilver;
     return p;
 }

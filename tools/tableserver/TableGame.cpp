@@ -78,7 +78,7 @@ GameWiveRavudu TableGame::RobotPlayerRecord(int chair) const
     p.userId = kRobotUserBase + chair;
     p.table = settings_.tableNumber;
     p.seat = chair;
-    p.character = chair;
+    p.character = TableRobotCharacter(chair);
     p.score = players_[static_cast<std::size_t>(chair)].score;
     p.silver = players_[static_cast<std::size_t>(chair)].silver;
     const std::string name = TableRobotName(chair);

@@ -22,6 +22,13 @@ inline int TableRobotChair(std::int32_t userId)
                : -1;
 }
 
+// The robot's character: 0 and 1 stand for no character, whose seat shows no figure, so every
+// robot wears one from 2 up.
+inline std::int32_t TableRobotCharacter(int chair)
+{
+    return 2 + chair;
+}
+
 // The robot's name (GBK): "机器人" and the chair + 1.
 inline std::string TableRobotName(int chair)
 {

@@ -275,7 +275,7 @@ TEST_F(LobbyAsksTest, ADetailIsAnsweredForThePlayersOfTheRoomTheLobbyKnows)
     // 机器人2
     EXPECT_STREQ(app.window.details[1].name, "\xBB\xFA\xC6\xF7\xC8\xCB"
                                              "2");
-    EXPECT_EQ(app.window.details[1].character, 1);
+    EXPECT_EQ(app.window.details[1].character, 3) << "the character the table server gives the robot of chair 1";
     EXPECT_STREQ(app.window.details[1].levelTitle, "a");
     EXPECT_EQ(app.window.details[2].userId, 1001) << "the own player";
     EXPECT_EQ(lobby.LinesWith("detail-unknown 5555").size(), 1u);
