@@ -15,6 +15,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ControlResourceNames.h"
@@ -189,6 +190,45 @@ TEST_F(SkinPacksTest, EveryImageTheCodeNamesIsThereWithTheFramesAndSizeItsUserEx
 // Each system box's text against the picture it lies on: the system board shows its texts in white
 // (the sign-up, its failures, the server's board notices) inside 20-pixel margins below its title,
 // and the quit board's words lie on the same board. Each must read (a contrast of at least 4.5).
+// The digit pen's signs stand as close to their digits as each other: the minus is as wide as the
+// plus (the font's short hyphen left a gap beside it: "- 7" where "+13" had none).
+TEST_F(SkinPacksTest, TheDigitPensMinusIsAsWideAsItsPlus)
+{
+    const ImageRecord* pen = Find(kDigitPen);
+    ASSERT_NE(pen, nullptr);
+    ASSERT_GE(FrameCountOrOne(*pen), 12);
+    const auto inkColumns = [&](int frame) {
+        int left = int(pen->width);
+        int right = -1;
+        for (int y = 0; y < int(pen->height); ++y) {
+            for (int x = 0; x < int(pen->width); ++x) {
+                if (AlphaAt(*pen, frame, x, y) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        return std::pair<int, int>{left, right};
+    };
+    const auto [plusLeft, plusRight] = inkColumns(10);
+    const auto [minusLeft, minusRight] = inkColumns(11);
+    ASSERT_LE(plusLeft, plusRight) << "the plus has no ink";
+    EXPECT_LE(std::abs(minusLeft - plusLeft), 1)
+        << "the minus's ink begins at " << minusLeft << ", the plus's at " << plusLeft;
+    EXPECT_LE(std::abs(minusRight - plusRight), 1)
+        << "the minus's ink ends at " << minusRight << ", the plus's at " << plusRight;
+    // A bar: each of its rows one colour between its ends, where a cross would show its upright.
+    const std::uint8_t* pixels = ImageFramePixels(*pen, 11);
+    const auto word = [&](int x, int y) {
+        return platform::LoadLe32(pixels + (std::size_t(y) * pen->width + std::size_t(x)) * 4);
+    };
+    for (int y = 0; y < int(pen->height); ++y) {
+        for (int x = minusLeft + 2; x <= minusRight - 2; ++x) {
+            EXPECT_EQ(word(x, y), word(minusLeft + 2, y)) << "the minus is no plain bar at (" << x << ", " << y << ")";
+        }
+    }
+}
+
 TEST_F(SkinPacksTest, TheSystemBoardsTextsStandOutFromTheirBoard)
 {
     const ImageRecord* board = Find(kBitSystemBoard);

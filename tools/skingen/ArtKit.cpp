@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Theme.h"
 
@@ -65,21 +67,79 @@ std::vector<std::string> SplitCharacters(std::string_view text)
     return out;
 }
 
+namespace {
+
+Frame GlyphFrame(const std::string& character, int width, int height, const TextLook& look, TextRenderer& renderer)
+{
+    Frame frame(width, height);
+    Painter p(frame, renderer);
+    p.TextCentred(float(width) / 2, float(height) / 2, character, look);
+    return frame;
+}
+
+// The columns holding ink, as [left, right]; right < left for an empty frame.
+std::pair<int, int> InkColumns(const Frame& frame)
+{
+    int left = frame.width;
+    int right = -1;
+    for (int y = 0; y < frame.height; ++y) {
+        for (int x = 0; x < frame.width; ++x) {
+            if ((frame.At(x, y) >> 24) != 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+// A minus as wide as the plus: the font's hyphen drawn out to the plus's width, its two ends kept
+// and its middle column repeated between them. The hyphen alone is a short dash that its cell left
+// standing apart from the digits ("- 7" beside "+13").
+Frame MinusAsWideAs(const Frame& hyphen, const Frame& plus)
+{
+    const auto [hl, hr] = InkColumns(hyphen);
+    const auto [pl, pr] = InkColumns(plus);
+    if (hr < hl || pr < pl || pr - pl <= hr - hl) {
+        return hyphen;
+    }
+    constexpr int kEnd = 2; // the outline and its soft edge
+    Frame minus(hyphen.width, hyphen.height);
+    const int middle = (hl + hr) / 2;
+    for (int x = pl; x <= pr; ++x) {
+        const int from = x - pl < kEnd ? hl + (x - pl) : pr - x < kEnd ? hr - (pr - x) : middle;
+        for (int y = 0; y < hyphen.height; ++y) {
+            minus.At(x, y) = hyphen.At(from, y);
+        }
+    }
+    return minus;
+}
+
+} // namespace
+
 Picture GlyphStrip(std::string_view characters, int width, int height, const TextLook& look, TextRenderer& renderer)
 {
     Picture strip;
     for (const std::string& c : SplitCharacters(characters)) {
-        Frame frame(width, height);
-        Painter p(frame, renderer);
-        p.TextCentred(float(width) / 2, float(height) / 2, c, look);
-        strip.Add(std::move(frame));
+        strip.Add(GlyphFrame(c, width, height, look, renderer));
     }
     return strip;
 }
 
 Picture DigitStrip(int width, int height, const TextLook& look, TextRenderer& renderer, std::string_view extra)
 {
-    return GlyphStrip(std::string("0123456789") + std::string(extra), width, height, look, renderer);
+    const std::string characters = std::string("0123456789") + std::string(extra);
+    const bool bothSigns = extra.find('+') != std::string_view::npos && extra.find('-') != std::string_view::npos;
+    if (!bothSigns) {
+        return GlyphStrip(characters, width, height, look, renderer);
+    }
+    const Frame plus = GlyphFrame("+", width, height, look, renderer);
+    Picture strip;
+    for (const std::string& c : SplitCharacters(characters)) {
+        Frame frame = GlyphFrame(c, width, height, look, renderer);
+        strip.Add(c == "-" ? MinusAsWideAs(frame, plus) : std::move(frame));
+    }
+    return strip;
 }
 
 Frame Badge(int size, Argb colour, std::string_view text, Argb ink, TextRenderer& renderer)
