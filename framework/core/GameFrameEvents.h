@@ -70,8 +70,8 @@ struct GameFrameEvents {
     static constexpr std::int32_t kEventMatchSignedUp = 80000030;
     static constexpr std::int32_t kEventMatchResultShown = 80000052; // to "MainGame"
     static constexpr std::int32_t kEventMatchResultCame = 80000053;  // to "MainGame"
-    // To "SubSystem": the chat is cleared for the match's welcome line.
-    static constexpr std::int32_t kEventMatchWelcome = 80000083;
+    // To "SubSystem": the chat box is emptied (before the match's welcome line).
+    static constexpr std::int32_t kEventClearChat = 80000083;
 
     // --- Events the application and the frame window send the views ---
     // The match's ranking list was sorted again: to "SubSystem", then "MainGame".

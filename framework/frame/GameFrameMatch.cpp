@@ -401,7 +401,7 @@ void GameFrame::OnMatchSignedUp()
         giveUp->SetPos(table.left + giveUp->GetWidth() / 2, table.bottom - giveUp->GetHeight() / 2);
         giveUp->Invalidate();
     }
-    SendTo(GetSubSystem(), kEventMatchWelcome, 0);
+    SendTo(GetSubSystem(), kEventClearChat, 0);
     ShowMatchWelcome();
 }
 

@@ -1234,7 +1234,7 @@ int SubSystem::OnEvent(EventRecord* record)
             menu->Invalidate();
         }
         break;
-    case GameFrameEvents::kEventMatchWelcome:
+    case GameFrameEvents::kEventClearChat:
         if (ChatBox* box = GetChatBox()) {
             box->ClearText();
         }

@@ -168,7 +168,7 @@ TEST(GameFrameMatchTest, SigningUpStartsTheCountdownAndItsTicksHideTheGiveUpButt
     EXPECT_EQ(match.scene.mainGame->Codes(), expected);
     ASSERT_GE(match.scene.subSystem->events.size(), 3u);
     EXPECT_EQ(match.scene.subSystem->events[1].param1, 17);
-    EXPECT_EQ(match.scene.subSystem->events[2].code, GameFrame::kEventMatchWelcome);
+    EXPECT_EQ(match.scene.subSystem->events[2].code, GameFrame::kEventClearChat);
     // Two seconds later 60 are left: the give-up button goes.
     match.scene.Run(2500);
     EXPECT_EQ(match.scene.app.MatchEnterBlock().secondsLeft, 60);
