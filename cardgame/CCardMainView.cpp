@@ -591,6 +591,20 @@ void CCardMainView::PlaceReplayPanel()
     panel->Invalidate();
 }
 
+void CCardMainView::FinishReplayedSteps()
+{
+    for (int i = 0; i < GetCardSpriteCount(); ++i) {
+        CCardSprite* sprite = GetSprite(i);
+        if (sprite == nullptr || !sprite->IsMoving()) {
+            continue;
+        }
+        // The slide's end, as its end record gives it: the card stands in its place.
+        EndObjectTasks(sprite->GetId());
+        sprite->SetMoving(false);
+        sprite->Refresh();
+    }
+}
+
 // --- Layout ---
 
 void CCardMainView::SetLayoutValues(int width, int height)

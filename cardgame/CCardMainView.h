@@ -109,6 +109,8 @@ public:
     void Start() override;
     // Where the replay panel stands in replay mode: the middle of the table.
     virtual void PlaceReplayPanel();
+    // A replay jumped: the thrown cards still sliding to the table land at once.
+    void FinishReplayedSteps() override;
     // Places everything for the view's rectangle: the cards choose their size class first.
     void Layout() override;
     int OnEvent(EventRecord* record) override;

@@ -851,6 +851,7 @@ int CMrVtMainView::OnEvent(EventRecord* record)
     if (record == nullptr) {
         return 0;
     }
+    (void)TakePosted(*record); // a delayed step that came is done, whatever the handler does
     switch (record->code) {
     case kEventDealTick:
         if (dealing_ != 0) {

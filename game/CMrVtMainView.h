@@ -71,6 +71,10 @@ public:
     // --- Replay (CMrVtMainViewReplay.cpp) ---
     // Between the top seats' thrown cards and the side seats', where it covers none of them.
     void PlaceReplayPanel() override;
+    // A replay jumped: the deal's rest is dealt, the view's delayed steps still to come run now in
+    // the order they were due (the start of play after the choice, the announcements, the ends of
+    // the animations) and the boards' chat bubbles go, as they would have by the next step.
+    void FinishReplayedSteps() override;
 
     // --- Accessors of the game (CMrVtMainView.cpp) ---
     int GetCardSpriteCount() override { return kCards; }
@@ -348,6 +352,17 @@ protected:
     int receivingChair_ = 0;
     std::uint64_t choiceTask_ = 0;
 
+    // A delayed step: the task that posts the code, when it is due (engine time) and the ticket
+    // (the event's second parameter) that tells it from another of its code.
+    struct PostedStep {
+        std::uint64_t task = 0;
+        std::int32_t code = 0;
+        unsigned due = 0;
+        EventParam ticket = 0;
+    };
+    std::vector<PostedStep> posted_;
+    EventParam lastTicket_ = 0;
+
 private:
     // The view's own events: the tasks it sets itself.
     static constexpr std::int32_t kEventPlayStartTimer = 80000154; // play begun: the clock, the buttons
@@ -399,6 +414,18 @@ private:
     // In replay mode the replay panel, as the card layer's view makes it (Start opens the file);
     // outside replay mode nothing.
     void CreateReplayPanel();
+    // The view's own event to itself after ms, kept in the list of delayed steps until it runs.
+    void PostLater(unsigned ms, std::int32_t code);
+    // A delayed step that came leaves the list (false when it was none).
+    bool TakePosted(const EventRecord& record);
+    // Runs the delayed steps of that code still to come, at once.
+    void RunPosted(std::int32_t code);
+    // Ends every delayed step without running it.
+    void DropPosted();
+    // A throw or a pass while the start of play is still to come (a replay stepped or sought past
+    // it, a server quicker than the view's pause): play starts first, as it did before them.
+    void StartPendingPlay();
+    void HideChatBubbles();
 
     // --- Helpers of the roles (CMrVtMainViewRound.cpp) ---
     // The five roles into the table record, then the marks.

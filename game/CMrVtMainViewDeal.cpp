@@ -128,8 +128,7 @@ void CMrVtMainView::DealCard(int k)
     }
     card->Refresh();
     if (k == start.nEmperorCardPosition) {
-        const EventRecord announce{GetId(), kEventEnthronement, 0, 0};
-        AddDelayTask(GetMinTaskInterval(), &announce);
+        PostLater(GetMinTaskInterval(), kEventEnthronement);
     }
 }
 
@@ -152,8 +151,7 @@ void CMrVtMainView::AnimateDeal()
         dealing_ = 0;
         SortHand(sortMode_);
         EnableOwnInput();
-        const EventRecord done{GetId(), kEventDealDone, 0, 0};
-        AddDelayTask(kDealDoneMs, &done);
+        PostLater(kDealDoneMs, kEventDealDone);
     }
 }
 
@@ -255,8 +253,7 @@ void CMrVtMainView::ShowBonusSets()
     }
     ArrangeBonusSets();
     SetBoardBonusCounts(start.nBonus);
-    const EventRecord shown{GetId(), kEventBonusShown, 0, 0};
-    AddDelayTask(static_cast<unsigned>(named + 1) * 1000, &shown);
+    PostLater(static_cast<unsigned>(named + 1) * 1000, kEventBonusShown);
     SetChoiceRoles();
     PlayBonusVoice();
 }

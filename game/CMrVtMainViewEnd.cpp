@@ -93,11 +93,7 @@ public:
         view_.Layout();
         view_.ShowStartButton();
     }
-    void PostDelayed(unsigned ms, std::int32_t code) override
-    {
-        const EventRecord record{view_.GetId(), code, 0, 0};
-        view_.AddDelayTask(ms, &record);
-    }
+    void PostDelayed(unsigned ms, std::int32_t code) override { view_.PostLater(ms, code); }
     void ShowSettlementBox() override
     {
         view_.ShowSettlementBox();

@@ -67,8 +67,7 @@ void CMrVtMainView::OnPlayStart()
     }
     EnableOwnInput();
     clockSteps_ = 0;
-    const EventRecord timer{GetId(), kEventPlayStartTimer, 0, 0};
-    AddDelayTask(0, &timer);
+    PostLater(0, kEventPlayStartTimer);
 }
 
 void CMrVtMainView::OnPlayStartTimer()
@@ -96,6 +95,7 @@ void CMrVtMainView::OnPlayStartTimer()
 
 void CMrVtMainView::OnThrow(const ThrowRecord& record)
 {
+    StartPendingPlay();
     CMrVtGameData* data = GetGameData();
     const int thrower = record.nChairNO;
     if (data == nullptr || thrower < 0 || thrower >= kPlayers) {
@@ -185,8 +185,7 @@ void CMrVtMainView::OnGuardThrown(int thrower, bool animation)
             sprite->SetPos(at.x, at.y);
             sprite->Show();
             sprite->Invalidate();
-            const EventRecord hide{GetId(), kEventHideGuard, 0, 0};
-            AddDelayTask(1500, &hide);
+            PostLater(1500, kEventHideGuard);
         }
     }
     const RoleMarks roles = OpenGuardRoles(start.nEmperorChair, start.nGuardChair);
@@ -210,6 +209,7 @@ void CMrVtMainView::OnPlayerFinished(int chair)
 
 void CMrVtMainView::OnPass(const PassRecord& pass)
 {
+    StartPendingPlay();
     const int chair = pass.nChairNO;
     if (chair >= 0 && chair < kPlayers) {
         ++passCounts_[static_cast<std::size_t>(chair)];

@@ -147,8 +147,7 @@ void CMrVtMainView::HideAskedCard()
 void CMrVtMainView::ShowAskedCardAWhile(int chair, std::int32_t cardId)
 {
     ShowAskedCard(chair, cardId);
-    const EventRecord hide{GetId(), kEventHideAskedCard, 0, 0};
-    AddDelayTask(kAskedCardMs, &hide);
+    PostLater(kAskedCardMs, kEventHideAskedCard);
 }
 
 void CMrVtMainView::AnnounceEnthronement()
@@ -229,8 +228,7 @@ void CMrVtMainView::ShowAnimation(SpriteObject* animation, int show, int chair, 
     }
     animation->Show();
     animation->Invalidate();
-    const EventRecord hide{GetId(), hideEvent, 0, 0};
-    AddDelayTask(kAnimationMs, &hide);
+    PostLater(kAnimationMs, hideEvent);
 }
 
 void CMrVtMainView::ShowEnthroneAnimation(int show, int chair)
@@ -364,8 +362,7 @@ void CMrVtMainView::OnChoiceResult(std::int32_t mode)
         break;
     }
     data->SetCurrentChair(start.nEmperorChair);
-    const EventRecord play{GetId(), kEventPlayStart, 0, 0};
-    AddDelayTask(mode == kModeOpenSolo ? kOpenSoloStartMs : kPlayStartMs, &play);
+    PostLater(mode == kModeOpenSolo ? kOpenSoloStartMs : kPlayStartMs, kEventPlayStart);
 }
 
 void CMrVtMainView::OnCardRequestResult(std::int32_t guardChair, std::int32_t cardId)

@@ -134,14 +134,23 @@ int CMrVtPlayerBoard::OnEvent(EventRecord* record)
 {
     if (record != nullptr && record->code == kEventHideBubble) {
         bubbleTask_ = 0;
-        if (CanvasObject* bubble = GetBubble()) {
-            bubble->Hide();
-            bubble->Invalidate();
-        }
-        ClearEmoticons();
+        HideChatBubble();
         return 1;
     }
     return CCardPlayerBoard::OnEvent(record);
+}
+
+void CMrVtPlayerBoard::HideChatBubble()
+{
+    if (bubbleTask_ != 0) {
+        EndTask(bubbleTask_);
+        bubbleTask_ = 0;
+    }
+    if (CanvasObject* bubble = GetBubble()) {
+        bubble->Hide();
+        bubble->Invalidate();
+    }
+    ClearEmoticons();
 }
 
 void CMrVtPlayerBoard::CreateBoard(int seat)

@@ -66,6 +66,8 @@ public:
     void SetRoleWord(int shown, int role);
     // The bubble with the line for five seconds; a later line replaces it.
     void ShowChatBubble(const std::string& text);
+    // The bubble goes before its time, its emoticons with it.
+    void HideChatBubble();
     // The bomb icon and the count; 0 or less hides them.
     void ShowBombCount(int count);
     // Set by the view for the emperor and the guard; the plate is drawn in its royal frames.

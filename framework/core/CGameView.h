@@ -58,6 +58,10 @@ public:
     virtual void OnNotify214103(EventParam body) { (void)body; }
     virtual void OnServerErrorText(EventParam body) { (void)body; }
     virtual void OnNotify214110(EventParam body) { (void)body; }
+    // A replay jumped (a seek, a step by the panel's buttons, a restart): what the steps played so far
+    // set going over time (the view's animations and delayed steps) is done at once, so that the
+    // next step finds the table as it stood when that step came at the live table. Nothing here.
+    virtual void FinishReplayedSteps() {}
 
     // 80000063-80000071 reach their hooks (80000063 only with a text at +32), 80000103 shows the
     // idle-kick notice; every event answers 1 and none goes on to the engine's handler (the heap

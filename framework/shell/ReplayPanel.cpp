@@ -16,6 +16,7 @@
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameNotify.h"
+#include "framework/core/CGameView.h"
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/shell/ReplayRecorder1.h"
@@ -368,6 +369,8 @@ void ReplayPanel::OnNextStep()
     if (playing_) {
         TogglePlay();
     }
+    // What the step before set going is done, as it would be when the step came by itself.
+    FinishViewSteps();
     PlayStep();
     UpdateButtons();
 }
@@ -400,16 +403,28 @@ void ReplayPanel::QuietChatBehind()
     }
 }
 
+void ReplayPanel::FinishViewSteps()
+{
+    CGameApp* app = App();
+    if (auto* view = app != nullptr ? dynamic_cast<CGameView*>(app->GetMainGame()) : nullptr) {
+        view->FinishReplayedSteps();
+    }
+}
+
+bool ReplayPanel::PlaySettled()
+{
+    FinishViewSteps();
+    return PlayStep() >= 0;
+}
+
 void ReplayPanel::SeekToStep(int n)
 {
     if (n < stepIndex_) {
         Rewind();
     }
-    while (stepIndex_ < n) {
-        if (PlayStep() < 0) {
-            break;
-        }
+    while (stepIndex_ < n && PlaySettled()) {
     }
+    FinishViewSteps();
 }
 
 void ReplayPanel::SeekToTime(std::uint32_t ms)
@@ -427,11 +442,9 @@ void ReplayPanel::SeekToTime(std::uint32_t ms)
         Rewind();
     }
     SetSoundOff(TRUE);
-    for (std::int64_t due = atCursor(); due >= 0 && due < ms; due = atCursor()) {
-        if (PlayStep() < 0) {
-            break;
-        }
+    for (std::int64_t due = atCursor(); due >= 0 && due < ms && PlaySettled(); due = atCursor()) {
     }
+    FinishViewSteps();
     SetSoundOff(FALSE);
 }
 

@@ -155,6 +155,10 @@ protected:
     void Rewind();
     // The application's chat is quiet while the cursor lies behind the furthest step played.
     void QuietChatBehind();
+    // The table view does at once what the steps played so far set going over time.
+    void FinishViewSteps();
+    // FinishViewSteps, then the step at the cursor; false at the end.
+    bool PlaySettled();
     void EndPendingTask();
     // Whether a set step-back lock keeps the step-back button disabled.
     virtual bool StepBackLockApplies() const { return true; }

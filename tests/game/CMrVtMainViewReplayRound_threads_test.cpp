@@ -248,6 +248,21 @@ TEST_F(ReplayRound, TheRecordedRoundPlaysBackToTheLiveTableAndSeeksToItsMiddle)
     EXPECT_TRUE(replay.State() == middle) << "the middle of the replay";
 }
 
+// A press on a panel button through the engine's input, where the panel shows it, and what the step
+// sets going has the time to run its course.
+void Press(ControlScene& scene, ReplayPanel& panel, ReplayPanel::Button which, std::uint32_t settleMs = 8000)
+{
+    ButtonObject* button = panel.GetButton(which);
+    ASSERT_NE(button, nullptr);
+    const int x = static_cast<int>(button->GetX());
+    const int y = static_cast<int>(button->GetY());
+    scene.User().Move(x, y);
+    scene.User().Click(x, y);
+    scene.NextUpdate();
+    scene.NextUpdate();
+    scene.AdvanceMs(settleMs);
+}
+
 // The replay played in the window's way: the panel's buttons pressed through the engine's input.
 // Stepping back replays the round from its first step, and every chat line the round wrote (the
 // enthronement's comes from the deal's tasks) stands once; the controls of a player and the turn
@@ -266,18 +281,7 @@ TEST_F(ReplayRound, StepsBackByThePanelsButtonWriteNoChatLineTwiceAndShowNoPlaye
     ASSERT_EQ(panel->OpenFile(path), 1);
     replay.view->Start();
     ControlScene& scene = replay.scene.Scene();
-    const auto press = [&](ReplayPanel::Button which) {
-        ButtonObject* button = panel->GetButton(which);
-        ASSERT_NE(button, nullptr);
-        const int x = static_cast<int>(button->GetX());
-        const int y = static_cast<int>(button->GetY());
-        scene.User().Move(x, y);
-        scene.User().Click(x, y);
-        scene.NextUpdate();
-        scene.NextUpdate();
-        // What the steps set going (the deal, the announcements) runs its course.
-        scene.AdvanceMs(8000);
-    };
+    const auto press = [&](ReplayPanel::Button which) { Press(scene, *panel, which); };
     const auto enthroned = [&] {
         return std::count_if(chat.texts.begin(), chat.texts.end(), [](const std::string& text) {
             return text.find("\xA1\xBE\xB5\xC7\xBB\xF9\xA1\xBF") != std::string::npos; // 【登基】
@@ -315,6 +319,129 @@ TEST_F(ReplayRound, StepsBackByThePanelsButtonWriteNoChatLineTwiceAndShowNoPlaye
     EXPECT_TRUE(replay.connection.throws.empty());
     EXPECT_TRUE(replay.connection.passes.empty());
     replay.scene.App().frame.subSystem = nullptr;
+}
+
+// What the viewer sees of the cards: the own hand's ids and each chair's thrown ones, sorted.
+struct SeenCards {
+    std::vector<int> hand;
+    std::array<std::vector<int>, 5> thrown;
+    bool operator==(const SeenCards&) const = default;
+};
+
+SeenCards SeenOn(CMrVtMainView& view)
+{
+    SeenCards seen;
+    for (int i = 0; i < CMrVtMainView::kCards; ++i) {
+        CMrVtCard* card = view.GetCard(i);
+        if (card->GetCardState() == CCardSprite::kStateInHand && card->GetChair() == kChair) {
+            seen.hand.push_back(card->GetCardId());
+        } else if (card->GetCardState() == CCardSprite::kStateOnTable && card->GetChair() >= 0 &&
+                   card->GetChair() < 5) {
+            seen.thrown[static_cast<std::size_t>(card->GetChair())].push_back(card->GetCardId());
+        }
+    }
+    std::sort(seen.hand.begin(), seen.hand.end());
+    for (auto& ids : seen.thrown) {
+        std::sort(ids.begin(), ids.end());
+    }
+    return seen;
+}
+
+std::string Describe(const SeenCards& seen)
+{
+    std::string text = "hand " + std::to_string(seen.hand.size()) + ":";
+    for (int id : seen.hand) {
+        text += " " + std::to_string(id);
+    }
+    for (int chair = 0; chair < 5; ++chair) {
+        text += "; chair " + std::to_string(chair) + " threw";
+        for (int id : seen.thrown[static_cast<std::size_t>(chair)]) {
+            text += " " + std::to_string(id);
+        }
+    }
+    return text;
+}
+
+// The file opened in a game view as the window opens it, the panel placed.
+struct ReplayTable {
+    ReplayTable(const std::string& namePrefix, const std::string& path) : table(namePrefix)
+    {
+        table.scene.AddSkinImages(kShellSkinImages);
+        table.scene.App().SetReplayMode(1);
+        table.AddView();
+        panel = dynamic_cast<ReplayRecorder1*>(table.scene.Scene().Root().GetObject(table.view->GetTableChildId()));
+        if (panel == nullptr || panel->OpenFile(path) != 1) {
+            panel = nullptr;
+            return;
+        }
+        table.view->Start();
+        table.scene.Scene().AdvanceMs(4000);
+    }
+    void Press(ReplayPanel::Button which, std::uint32_t settleMs = 8000)
+    {
+        ::Press(table.scene.Scene(), *panel, which, settleMs);
+    }
+
+    TableScene table;
+    ReplayRecorder1* panel = nullptr;
+};
+
+// Step by step (the step-forward button) and by a seek to the time of each step (from wherever the
+// replay stood, behind or ahead), the own hand and every chair's thrown cards are the same: what the
+// steps before set going (the deal, the start of play after the choice) has happened before the next
+// step plays in both, as it had at the live table.
+TEST_F(ReplayRound, EveryStepShowsTheCardsThatASeekToItsTimeShows)
+{
+    // Longer than anything a step sets going (the deal's cards come one every 30 ms).
+    constexpr std::uint32_t kSettleMs = 4000;
+    ASSERT_NO_FATAL_FAILURE(PlayLive());
+    struct Step {
+        std::uint32_t time;
+        SeenCards seen;
+    };
+    std::vector<Step> steps;
+    {
+        ReplayTable stepped("X", path);
+        ASSERT_NE(stepped.panel, nullptr);
+        steps.push_back({stepped.panel->GetCurrentStepTime(), SeenOn(*stepped.table.view)});
+        const int count = stepped.panel->GetReplay().GetStepCount();
+        while (stepped.panel->GetStepIndex() < count) {
+            const int before = stepped.panel->GetStepIndex();
+            ASSERT_NO_FATAL_FAILURE(stepped.Press(ReplayPanel::Button::StepForward, kSettleMs));
+            ASSERT_EQ(stepped.panel->GetStepIndex(), before + 1) << "the press played a step";
+            steps.push_back({stepped.panel->GetCurrentStepTime(), SeenOn(*stepped.table.view)});
+        }
+    }
+    EXPECT_TRUE(std::any_of(steps.begin(), steps.end(), [](const Step& s) {
+        return !s.seen.thrown[static_cast<std::size_t>(kChair)].empty();
+    })) << "the own chair threw";
+
+    ReplayTable sought("Y", path);
+    ASSERT_NE(sought.panel, nullptr);
+    // Forward through the round, then back from its end to each step.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        order.push_back(k);
+    }
+    for (std::size_t k = steps.size(); k-- > 0;) {
+        order.push_back(k);
+    }
+    std::size_t compared = 0;
+    for (const std::size_t k : order) {
+        // A seek plays every step before its time: the steps that share the time of the next one
+        // cannot be told apart by one.
+        if (k + 1 < steps.size() && steps[k + 1].time == steps[k].time) {
+            continue;
+        }
+        sought.panel->SeekToTime(steps[k].time + 1);
+        sought.table.scene.Scene().AdvanceMs(kSettleMs);
+        const SeenCards seen = SeenOn(*sought.table.view);
+        ASSERT_TRUE(seen == steps[k].seen)
+            << "step " << k << " at " << steps[k].time << " ms\n stepped: " << Describe(steps[k].seen)
+            << "\n sought:  " << Describe(seen);
+        ++compared;
+    }
+    EXPECT_GT(compared, steps.size());
 }
 
 // The game's own application plays the file in its root object's table view: a replay has no

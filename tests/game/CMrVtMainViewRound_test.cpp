@@ -329,3 +329,38 @@ TEST_F(CMrVtMainViewRoundTest, ARoundsStartReloadsTheAdvertPagesRankingWhenTheRo
 }
 
 } // namespace
+
+namespace {
+
+// The emperor's first throw comes before the view's pause after the choice is over (a replay
+// stepped or played past it, a server quicker than the pause): play starts first, and the thrown
+// cards stay on the table, out of the hand, when the pause would have run out.
+TEST_F(CMrVtMainViewRoundTest, AThrowBeforeTheStartOfPlaysPauseStartsPlayFirstAndLeavesTheCardsOnTheTable)
+{
+    SetOwn(3);
+    StartRound(MakeStart(3, 1));
+    Dispatch(GM_ENTHRONE, {});
+    DispatchInts(GM_MODE, {2});
+    ThrowRecord record;
+    record.nChairNO = 3;
+    record.nNextChair = 2;
+    record.nSeconds = 20;
+    record.unite.nType = 1;
+    record.unite.nCardCount = 1;
+    record.unite.nCardIDs[0] = 12;
+    Dispatch(221170, record.ToBody());
+    AdvanceMs(3000);
+    int inHand = 0;
+    for (int k = 0; k < CMrVtMainView::kCards; ++k) {
+        CMrVtCard* card = view->GetCard(k);
+        if (card->GetCardId() == 12) {
+            EXPECT_EQ(card->GetCardState(), CCardSprite::kStateOnTable) << "the thrown card stays thrown";
+        } else if (card->GetChair() == 3 && card->GetCardState() == CCardSprite::kStateInHand) {
+            ++inHand;
+        }
+    }
+    EXPECT_EQ(inHand, 19);
+    EXPECT_EQ(data.GetCurrentChair(), 2) << "the throw's next chair plays";
+}
+
+} // namespace
