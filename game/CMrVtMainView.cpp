@@ -775,6 +775,20 @@ int CMrVtMainView::MatchRound()
     return app != nullptr ? app->MatchInfo().washoutRound : 0;
 }
 
+void CMrVtMainView::ArrangeTable()
+{
+    DropPosted();
+    EndChoicePhase();
+    if (dealTask_ != static_cast<std::uint64_t>(-1) && dealTask_ != 0) {
+        EndTask(dealTask_);
+    }
+    dealing_ = 0;
+    HideChatBubbles();
+    ShowOrHide(GetEnthroneAnimation(), false);
+    ShowOrHide(GetGuardAnimation(), false);
+    CCardMainView::ArrangeTable();
+}
+
 void CMrVtMainView::ClearTable()
 {
     // The watchdog would start the cleared clock's ticks again.

@@ -101,7 +101,9 @@ public:
     void PlaceStartButton() override;
     // Looking on: the card-view button; else the sort, auto-play and voice buttons by show.
     void ShowExtraControls(int show) override;
-    void ArrangeTable() override { CCardMainView::ArrangeTable(); }
+    // The card layer's, and nothing the view set going before (the deal, the role choice, its
+    // delayed steps, the bubbles) goes on: a replay that starts again finds the table empty.
+    void ArrangeTable() override;
     void ShowCardsLeft(int chair, int count) override;
     // The chair's card in its hand at that place; null when none.
     CMrVtCard* FindHandCard(int chair, int index);

@@ -353,14 +353,12 @@ public:
     void ShowNotice(const std::string& text, int seconds, int style, const std::string& icon);
     void ShowChoiceBoard(const std::string& text, const std::string& linkUrl, int linkKind, int seconds, int style,
                          const std::string& icon, const std::string& okImage, const std::string& cancelImage);
-    // Event 80000057 with the text (chat markup) to "SubSystem"; nothing while the chat is quiet.
+    // Event 80000057 with the text (chat markup) to "SubSystem".
     void PostChatText(const std::string& text);
     // PostChatText of a system line: the system's label, then the text in red.
     void PostSystemChatLine(const std::string& text);
-    // While quiet, the game's own chat lines and the players' chat lines are not posted (a replay
-    // plays again the steps whose lines are in the chat already).
-    void SetChatQuiet(bool quiet) { chatQuiet_ = quiet; }
-    bool IsChatQuiet() const { return chatQuiet_; }
+    // Event 80000083 to "SubSystem": the chat box is emptied.
+    void ClearChat();
     // Opens an http or https page (signed: with the lobby's signature) in the user's browser on a
     // thread of its own, which then posts kWebPageDone to the main window with a heap WebPageRequest
     // that the window frees. The status text names the page meanwhile. Other URLs are refused.
@@ -556,7 +554,6 @@ private:
     void StartPageOpener(std::unique_ptr<WebPageRequest> request);
 
     bool replayMode_ = false;
-    bool chatQuiet_ = false;
     bool standalone_ = false;
     bool smallScreen_ = false;
     bool matchMode_ = false;

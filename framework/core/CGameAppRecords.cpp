@@ -617,9 +617,16 @@ void CGameApp::ShowChoiceBoard(const std::string& text, const std::string& linkU
 void CGameApp::PostChatText(const std::string& text)
 {
     BaseObject* subSystem = GetSubSystem();
-    if (subSystem == nullptr || chatQuiet_) {
+    if (subSystem == nullptr) {
         return;
     }
     // The side panel reads the text during the call; it stays ours.
     SendEventTo(subSystem, GameFrameEvents::kEventChatText, ToEventParam(text.c_str()));
+}
+
+void CGameApp::ClearChat()
+{
+    if (BaseObject* subSystem = GetSubSystem()) {
+        SendEventTo(subSystem, GameFrameEvents::kEventClearChat, 0);
+    }
 }

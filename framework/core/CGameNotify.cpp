@@ -455,9 +455,7 @@ int CGameNotify::OnServerText(const std::uint8_t* body, std::size_t length)
 int CGameNotify::OnChatText(const std::uint8_t* body, std::size_t length)
 {
     (void)length;
-    if (!app_.IsChatQuiet()) {
-        SendTo(app_.GetSubSystem(), GameFrameEvents::kEventPlayerChat, BodyParam(body));
-    }
+    SendTo(app_.GetSubSystem(), GameFrameEvents::kEventPlayerChat, BodyParam(body));
     return 1;
 }
 

@@ -321,7 +321,6 @@ std::int64_t ReplayPanel::PlayStep()
     const std::uint32_t time = step->timeMs;
     const std::int32_t next = step->next;
     lastStepTime_ = time;
-    QuietChatBehind();
     DispatchReplayedMessage(id, body.data(), body.size());
     if (id == kSnapshotAfterId) {
         if (const auto snapshot = replay_.GetSnapshot()) {
@@ -336,8 +335,6 @@ std::int64_t ReplayPanel::PlayStep()
         }
     }
     ++stepIndex_;
-    chattedSteps_ = std::max(chattedSteps_, stepIndex_);
-    QuietChatBehind();
     if (stepIndex_ >= replay_.GetStepCount()) {
         return -1;
     }
@@ -352,6 +349,10 @@ void ReplayPanel::Restart()
     SetPlayImage(kRepBtnPlay);
     BeginPlayback();
     nextScheduledTime_ = PlayStep();
+    // The table at the start, as the first step leaves it once its time has passed (the deal dealt).
+    SetSoundOff(TRUE);
+    FinishViewSteps();
+    SetSoundOff(FALSE);
     UpdateButtons();
 }
 
@@ -390,16 +391,9 @@ void ReplayPanel::Rewind()
     cursor_ = GetStepsOffset();
     stepIndex_ = 0;
     lastStepTime_ = 0;
-    QuietChatBehind();
-}
-
-void ReplayPanel::QuietChatBehind()
-{
-    // Behind the furthest step played since the file was loaded (the replay went back), the steps
-    // and what they set going (the deal's announcements come from its tasks) wrote their chat lines
-    // the first time: they are not written again.
+    // The lines of the steps ahead go with them: the steps played again write theirs again.
     if (CGameApp* app = App()) {
-        app->SetChatQuiet(stepIndex_ < chattedSteps_);
+        app->ClearChat();
     }
 }
 
@@ -487,7 +481,6 @@ int ReplayPanel::LoadReplay(const std::uint8_t* data, std::size_t size)
         }
         return 0;
     }
-    chattedSteps_ = 0;
     Rewind();
     return 1;
 }

@@ -70,7 +70,8 @@ public:
     virtual int OpenFile(const std::string& path);
     // Lets the user choose a replay file from the program's "replays/" folder and opens it.
     virtual void ChooseFile();
-    // Back to the start: stopped, the table restored, the first step played.
+    // Back to the start: stopped, the table restored, the chat emptied, the first step played and
+    // what it sets going done at once (the deal dealt).
     virtual void Restart();
     // Plays the steps that are due and waits for the next with a delay task.
     virtual void PlayTick();
@@ -101,9 +102,10 @@ public:
     // and time>.lqrep", with "user.text" (the player's name) and the game's icon beside them.
     virtual std::string MakeSavePath();
     virtual std::int32_t GetStepsOffset() { return replay_.GetStepsOffset(); }
-    // Plays from the first step (when n lies behind) until n steps have played.
+    // Plays from the first step (when n lies behind) until n steps have played; the table is left
+    // as their time would have left it (FinishViewSteps before each step and after the last).
     virtual void SeekToStep(int n);
-    // Plays, from the first step when t lies behind, every step before the time t.
+    // Plays, from the first step when t lies behind, every step before the time t, as SeekToStep.
     virtual void SeekToTime(std::uint32_t ms);
     // Plays the step at the cursor: the time stamp of the step after it, or -1 at the end.
     virtual std::int64_t PlayStep();
@@ -151,10 +153,8 @@ protected:
     void MarkRecordingStart();
     // The duration of the replay (its last step's time stamp).
     std::uint32_t GetDuration() const { return replay_.GetDurationMs(); }
-    // Rewinds to the first step without playing it.
+    // Rewinds to the first step without playing it; the chat is emptied.
     void Rewind();
-    // The application's chat is quiet while the cursor lies behind the furthest step played.
-    void QuietChatBehind();
     // The table view does at once what the steps played so far set going over time.
     void FinishViewSteps();
     // FinishViewSteps, then the step at the cursor; false at the end.
@@ -182,8 +182,6 @@ private:
     std::int64_t nextScheduledTime_ = 0;
     std::int32_t cursor_ = 0;
     int stepIndex_ = 0;
-    // How many steps from the first have had their chat lines written since the replay was loaded.
-    int chattedSteps_ = 0;
     DWORD recordingStartTick_ = 0;
     std::uint32_t lastStepTime_ = 0;
     bool playing_ = false;

@@ -6,6 +6,7 @@
 #include "cardgame/CardFunctions.h"
 #include "cardgame/CardHintSearch.h"
 #include "engine/core/InputState.h"
+#include "framework/core/GameFrameEvents.h"
 #include "platform/ByteOrder.h"
 
 std::int32_t RecordingCardConnection::SendThrow(const ThrowRecord& record)
@@ -35,8 +36,11 @@ std::int32_t RecordingCardConnection::SendGameData(std::int32_t code, std::span<
 
 int ChatRecorder::OnEvent(EventRecord* record)
 {
-    if (record != nullptr && record->code == 80000057 && record->param1 != 0) {
+    if (record != nullptr && record->code == GameFrameEvents::kEventChatText && record->param1 != 0) {
         texts.emplace_back(reinterpret_cast<const char*>(record->param1));
+        shown.push_back(texts.back());
+    } else if (record != nullptr && record->code == GameFrameEvents::kEventClearChat) {
+        shown.clear();
     }
     return 1;
 }

@@ -70,12 +70,14 @@ public:
     std::vector<std::pair<std::int32_t, std::int32_t>> relays;
 };
 
-// The side panel's stand-in: it keeps the chat texts it is given.
+// The side panel's stand-in: it keeps the chat texts it is given, and what its chat box would
+// show (emptied when the panel is told to clear it).
 class ChatRecorder : public BaseObject {
 public:
     int OnEvent(EventRecord* record) override;
 
     std::vector<std::string> texts;
+    std::vector<std::string> shown;
 };
 
 class CardViewFixture {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -264,10 +265,11 @@ void Press(ControlScene& scene, ReplayPanel& panel, ReplayPanel::Button which, s
 }
 
 // The replay played in the window's way: the panel's buttons pressed through the engine's input.
-// Stepping back replays the round from its first step, and every chat line the round wrote (the
-// enthronement's comes from the deal's tasks) stands once; the controls of a player and the turn
-// clock stay away, and the panel lies clear of the cards.
-TEST_F(ReplayRound, StepsBackByThePanelsButtonWriteNoChatLineTwiceAndShowNoPlayersControls)
+// Stepping back replays the round from its first step, and the chat holds the lines of the steps up
+// to the cursor, each once, as it held them when the replay first came there (the enthronement's
+// comes from the deal's delayed step); the controls of a player and the turn clock stay away, and
+// the panel lies clear of the cards.
+TEST_F(ReplayRound, StepsBackByThePanelsButtonLeaveTheChatAtTheCursorAndShowNoPlayersControls)
 {
     ASSERT_NO_FATAL_FAILURE(PlayLive());
     TableScene replay("X");
@@ -283,29 +285,35 @@ TEST_F(ReplayRound, StepsBackByThePanelsButtonWriteNoChatLineTwiceAndShowNoPlaye
     ControlScene& scene = replay.scene.Scene();
     const auto press = [&](ReplayPanel::Button which) { Press(scene, *panel, which); };
     const auto enthroned = [&] {
-        return std::count_if(chat.texts.begin(), chat.texts.end(), [](const std::string& text) {
+        return std::count_if(chat.shown.begin(), chat.shown.end(), [](const std::string& text) {
             return text.find("\xA1\xBE\xB5\xC7\xBB\xF9\xA1\xBF") != std::string::npos; // 【登基】
         });
     };
-    // Step by step into the play.
+    // Step by step into the play, keeping the chat of each step.
+    std::map<int, std::vector<std::string>> chatAt;
     while (panel->GetStepIndex() < 40 && enthroned() == 0) {
         ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
+        chatAt[panel->GetStepIndex()] = chat.shown;
     }
     ASSERT_EQ(enthroned(), 1) << "the round's enthronement is in the chat";
+    const int enthronedAt = panel->GetStepIndex();
     for (int i = 0; i < 4; ++i) {
         ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
+        chatAt[panel->GetStepIndex()] = chat.shown;
     }
+    // Back to before the enthronement, and on again.
     const int reached = panel->GetStepIndex();
-    const std::size_t lines = chat.texts.size();
-    for (int i = 0; i < 3; ++i) {
+    while (panel->GetStepIndex() >= enthronedAt) {
         ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepBack));
+        EXPECT_EQ(chat.shown, chatAt[panel->GetStepIndex()])
+            << "the chat after stepping back to step " << panel->GetStepIndex();
     }
-    EXPECT_EQ(panel->GetStepIndex(), reached - 3);
-    EXPECT_EQ(chat.texts.size(), lines) << "stepping back writes no line";
-    for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(enthroned(), 0) << "the enthronement is not yet";
+    while (panel->GetStepIndex() < reached) {
         ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
+        EXPECT_EQ(chat.shown, chatAt[panel->GetStepIndex()])
+            << "the chat after stepping on to step " << panel->GetStepIndex();
     }
-    EXPECT_EQ(chat.texts.size(), lines) << "the steps played again write no line again";
     EXPECT_EQ(enthroned(), 1);
     ASSERT_NO_FATAL_FAILURE(press(ReplayPanel::Button::StepForward));
     // The controls of a player and the clock are not the viewer's.
@@ -442,6 +450,96 @@ TEST_F(ReplayRound, EveryStepShowsTheCardsThatASeekToItsTimeShows)
         ++compared;
     }
     EXPECT_GT(compared, steps.size());
+}
+
+// Rounds played at the table server from the test's seat, written by the server's replay writer
+// (the files a player opens); oldest first.
+std::vector<std::filesystem::path> ServerReplays(const std::filesystem::path& folder, int rounds)
+{
+    platform::ManualClock clock;
+    TableServerSettings settings = Settings();
+    settings.table.seed = 5;
+    settings.replayFolder = folder.string();
+    TableServerHarness server(settings);
+    RawTableClient seat(server.Port());
+    std::vector<std::filesystem::path> files;
+    if (seat.Enter(kUser, kChair) != 210200) {
+        ADD_FAILURE() << server.Dump();
+        return files;
+    }
+    RawRoundDriver driver(seat, clock, kUser, kChair);
+    for (int round = 1; round <= rounds; ++round) {
+        driver.started = false;
+        driver.ended = false;
+        if (!driver.Start() || !driver.StepUntil([&] { return driver.ended; }) ||
+            !server.WaitFor("replay written ", static_cast<std::size_t>(round))) {
+            ADD_FAILURE() << server.Dump();
+            return files;
+        }
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The table and the chat a viewer sees.
+struct Viewed {
+    TableState table;
+    std::vector<std::string> chat;
+    bool operator==(const Viewed&) const = default;
+};
+
+// The panel's restart button pressed at the round's end (and in its middle), and another file
+// opened there, show at once the table and the chat that file's first step gives once its time has
+// passed (the deal dealt): nothing of the later table, no line of the later chat.
+TEST_F(ReplayRound, TheRestartButtonAndAnotherFileShowTheFirstStepsTableAndChatAtOnce)
+{
+    const std::vector<std::filesystem::path> files = ServerReplays(folder.Path() / "server", 2);
+    ASSERT_EQ(files.size(), 2u);
+    const auto open = [](const std::filesystem::path& file, Viewed* viewed) {
+        ReplayTable replay("X", file.string());
+        ASSERT_NE(replay.panel, nullptr);
+        ChatRecorder chat;
+        replay.table.scene.App().frame.subSystem = &chat;
+        ASSERT_EQ(replay.panel->OpenFile(file.string()), 1);
+        replay.table.scene.Scene().AdvanceMs(20000);
+        *viewed = {replay.table.State(), chat.shown};
+        replay.table.scene.App().frame.subSystem = nullptr;
+    };
+    Viewed first;
+    Viewed second;
+    ASSERT_NO_FATAL_FAILURE(open(files[0], &first));
+    ASSERT_NO_FATAL_FAILURE(open(files[1], &second));
+    ASSERT_FALSE(first.table == second.table) << "two deals";
+    ASSERT_FALSE(first.chat.empty()) << "the first step's lines";
+
+    ReplayTable replay("X", files[0].string());
+    ASSERT_NE(replay.panel, nullptr);
+    ChatRecorder chat;
+    replay.table.scene.App().frame.subSystem = &chat;
+    ASSERT_EQ(replay.panel->OpenFile(files[0].string()), 1);
+    ControlScene& scene = replay.table.scene.Scene();
+    const auto viewed = [&] { return Viewed{replay.table.State(), chat.shown}; };
+    // Played to its end by the play button, then to its middle by a step back from there.
+    ASSERT_NO_FATAL_FAILURE(Press(scene, *replay.panel, ReplayPanel::Button::Play, 0));
+    for (int i = 0; i < 200 && replay.panel->GetStepIndex() < replay.panel->GetReplay().GetStepCount(); ++i) {
+        scene.AdvanceMs(5000);
+    }
+    ASSERT_EQ(replay.panel->GetStepIndex(), replay.panel->GetReplay().GetStepCount());
+    ASSERT_FALSE(viewed() == first);
+    ASSERT_NO_FATAL_FAILURE(Press(scene, *replay.panel, ReplayPanel::Button::Restart, 0));
+    EXPECT_TRUE(viewed() == first) << "restarted at the end: " << chat.shown.size() << " lines";
+    replay.panel->SeekToTime(replay.panel->GetReplay().GetDurationMs() / 2);
+    ASSERT_FALSE(viewed() == first);
+    ASSERT_NO_FATAL_FAILURE(Press(scene, *replay.panel, ReplayPanel::Button::Restart, 0));
+    EXPECT_TRUE(viewed() == first) << "restarted in the middle";
+    // Another file, chosen at the end of this one.
+    replay.panel->SeekToTime(replay.panel->GetReplay().GetDurationMs());
+    ASSERT_EQ(replay.panel->OpenFile(files[1].string()), 1);
+    EXPECT_TRUE(viewed() == second) << "the other file";
+    replay.table.scene.App().frame.subSystem = nullptr;
 }
 
 // The game's own application plays the file in its root object's table view: a replay has no
