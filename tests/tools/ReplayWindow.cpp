@@ -8,7 +8,9 @@
 #include <stdexcept>
 #include <thread>
 
+#include "platform/ImageDecode.h"
 #include "tests/tools/PollFor.h"
+#include "tests/tools/XwdPicture.h"
 
 namespace fs = std::filesystem;
 
@@ -73,6 +75,49 @@ std::string ReplayWindow::SteadyScreen()
         60))
         << ClientOutput();
     return screen;
+}
+
+std::string ReplayWindow::ScreenOnceChanged(const std::string& before, Area area)
+{
+    const std::vector<std::uint8_t> was = Pixels(before, area);
+    std::string screen;
+    EXPECT_TRUE(PollFor(
+        [&] {
+            screen = Screen();
+            return !screen.empty() && Pixels(screen, area) != was;
+        },
+        60))
+        << ClientOutput();
+    return screen;
+}
+
+std::vector<std::uint8_t> ReplayWindow::Pixels(const std::string& dump, Area area)
+{
+    std::string why;
+    const std::vector<std::uint8_t> png = XwdToPng(std::vector<std::uint8_t>(dump.begin(), dump.end()), &why);
+    platform::DecodedImage image;
+    if (png.empty() || !platform::DecodeImage(png.data(), png.size(), platform::ImageFileType::Png, &image, &why) ||
+        image.height < area.bottom || image.width < area.right) {
+        ADD_FAILURE() << "the screen cannot be read: " << why;
+        return {};
+    }
+    std::vector<std::uint8_t> pixels;
+    const std::size_t row = static_cast<std::size_t>(image.width) * 4;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const auto begin = image.pixels.begin() + static_cast<std::ptrdiff_t>(row * static_cast<std::size_t>(y) +
+                                                                              static_cast<std::size_t>(area.left) * 4);
+        pixels.insert(pixels.end(), begin, begin + static_cast<std::ptrdiff_t>(area.right - area.left) * 4);
+    }
+    return pixels;
+}
+
+std::string ReplayWindow::WindowNames()
+{
+    const fs::path names = top_.Path() / "window-names.txt";
+    (void)std::system(("DISPLAY=" + xvfb_.Display() + " xdotool search --name . getwindowname %@ >" +
+                       Quote(names.string()) + " 2>/dev/null")
+                          .c_str());
+    return Slurp(names);
 }
 
 std::string ReplayWindow::ClientOutput() const

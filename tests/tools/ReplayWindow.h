@@ -3,8 +3,10 @@
 // waits for the screen to change or to settle. Test thread.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
@@ -16,6 +18,16 @@ public:
         int x;
         int y;
     };
+    // A part of the screen: its left and top edges, and its right and bottom ones (beyond it).
+    struct Area {
+        int left;
+        int top;
+        int right;
+        int bottom;
+    };
+    // In a 1280 x 800 screen that the window fills: the rows of the own hand, and the chat box.
+    static constexpr Area kHand{0, 625, 1280, 745};
+    static constexpr Area kChat{996, 462, 1276, 730};
 
     // A file's bytes; empty when it cannot be read.
     static std::string Slurp(const std::filesystem::path& path);
@@ -35,6 +47,12 @@ public:
     std::string Screen();
     // The screen once two dumps two seconds apart are the same (a failure after a minute).
     std::string SteadyScreen();
+    // The first screen whose area differs from the dump's (a failure after a minute).
+    std::string ScreenOnceChanged(const std::string& before, Area area);
+    // The pixels of the area in a dump (RGBA rows); empty, with a failure, when it cannot be read.
+    static std::vector<std::uint8_t> Pixels(const std::string& dump, Area area);
+    // The names of the display's windows, one a line (UTF-8).
+    std::string WindowNames();
     // With MRVT_SCREENSHOT_DIR set, the dump is written there under the name.
     static void Keep(const std::string& name, const std::string& screen);
     // What the client printed.

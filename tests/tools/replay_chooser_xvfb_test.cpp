@@ -1,9 +1,10 @@
 // The table server's replays in the real window: two rounds played at the server with a replay
 // folder beside a private copy of the client leave two files there; the client started on the first
 // opens the folder menu by a click on the panel's folder button, and a click on the menu's first
-// item (the newest: the second round) opens that round instead: the own hand shows its deal, as in
-// a client started on that file, not the first round's. With MRVT_SCREENSHOT_DIR set, the menu is
-// left there.
+// item (the newest: the second round) opens that round instead: at once the own hand shows its whole
+// deal and the chat that round's lines alone, as in a client started on that file, nothing of the
+// first round's; and so does the restart button near that round's end. With MRVT_SCREENSHOT_DIR set,
+// the menu, the chosen round and the restarted one are left there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,13 +15,11 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/ImageDecode.h"
 #include "platform/Paths.h"
 #include "tests/support/TestNeeds.h"
 #include "tests/tools/RawRoundDriver.h"
 #include "tests/tools/ReplayWindow.h"
 #include "tests/tools/TableServerHarness.h"
-#include "tests/tools/XwdPicture.h"
 
 namespace {
 
@@ -31,12 +30,11 @@ constexpr std::int32_t kUser = 1001;
 constexpr int kChair = 1;
 
 // In a 1280 x 800 screen: the panel's folder button (the panel lies between the top seats' thrown
-// cards and the side seats'), the menu's first item just above the panel, and the rows of the own
-// hand.
+// cards and the side seats') and the menu's first item just above the panel.
+constexpr Point kRestart{345, 320};
+constexpr Point kSliderEnd{575, 320};
 constexpr Point kFolder{676, 321};
 constexpr Point kFirstItem{495, 276};
-constexpr int kHandTop = 625;
-constexpr int kHandBottom = 745;
 
 class ReplayChooserXvfb : public ::testing::Test {
 protected:
@@ -105,21 +103,6 @@ protected:
         std::string error;
         ASSERT_TRUE(window.StartClient(bin / "mrvt", replay, &error)) << error;
     }
-    // The rows of the own hand in a screen dump; empty when the dump cannot be read.
-    static std::vector<std::uint8_t> Hand(const std::string& dump)
-    {
-        std::string why;
-        const std::vector<std::uint8_t> png = XwdToPng(std::vector<std::uint8_t>(dump.begin(), dump.end()), &why);
-        platform::DecodedImage image;
-        if (png.empty() || !platform::DecodeImage(png.data(), png.size(), platform::ImageFileType::Png, &image, &why) ||
-            image.height < kHandBottom) {
-            ADD_FAILURE() << "the screen cannot be read: " << why;
-            return {};
-        }
-        const std::size_t row = static_cast<std::size_t>(image.width) * 4;
-        return std::vector<std::uint8_t>(image.pixels.begin() + static_cast<std::ptrdiff_t>(row * kHandTop),
-                                         image.pixels.begin() + static_cast<std::ptrdiff_t>(row * kHandBottom));
-    }
     // One click, then the steady screen, which must differ from before.
     std::string ClickAndSettle(Point at, const std::string& before, const char* what)
     {
@@ -136,17 +119,30 @@ protected:
 
 TEST_F(ReplayChooserXvfb, TheFolderButtonListsTheServersRoundsAndOpensTheChosenOne)
 {
-    // The second round's deal, as a client started on its file shows it.
+    const auto hand = [](const std::string& screen) { return ReplayWindow::Pixels(screen, ReplayWindow::kHand); };
+    const auto chat = [](const std::string& screen) { return ReplayWindow::Pixels(screen, ReplayWindow::kChat); };
+    // The second round's deal and chat, as a client started on its file shows them.
     ASSERT_NO_FATAL_FAILURE(StartClient(files[1]));
-    const std::vector<std::uint8_t> secondHand = Hand(window.SteadyScreen());
+    const std::string second = window.SteadyScreen();
     EXPECT_TRUE(window.StopClient());
     ASSERT_NO_FATAL_FAILURE(StartClient(files[0]));
     const std::string first = window.SteadyScreen();
-    ASSERT_NE(Hand(first), secondHand) << "two deals";
+    ASSERT_NE(hand(first), hand(second)) << "two deals";
     const std::string menu = ClickAndSettle(kFolder, first, "the folder button shows the menu of the rounds");
     ReplayWindow::Keep("replay-chooser.xwd", menu);
-    const std::string chosen = ClickAndSettle(kFirstItem, menu, "the newest round opens");
-    EXPECT_EQ(Hand(chosen), secondHand) << "the menu's first item is the second round";
+    // The other round's table comes whole, its deal dealt, and its chat alone.
+    window.Click(kFirstItem);
+    const std::string chosen = window.ScreenOnceChanged(menu, ReplayWindow::kHand);
+    ReplayWindow::Keep("replay-chosen.xwd", chosen);
+    EXPECT_TRUE(hand(chosen) == hand(second)) << "the menu's first item is the second round, dealt at once";
+    EXPECT_TRUE(chat(window.SteadyScreen()) == chat(second)) << "the chat of the second round alone";
+    // Near its end, the restart button brings back the same at once.
+    const std::string end = ClickAndSettle(kSliderEnd, window.SteadyScreen(), "the slider's end");
+    window.Click(kRestart);
+    const std::string restarted = window.ScreenOnceChanged(end, ReplayWindow::kHand);
+    ReplayWindow::Keep("replay-restarted.xwd", restarted);
+    EXPECT_TRUE(hand(restarted) == hand(second)) << "the deal, dealt at once";
+    EXPECT_TRUE(chat(window.SteadyScreen()) == chat(second)) << "the chat holds the first step's lines alone";
     EXPECT_EQ(window.ClientOutput().find("refused"), std::string::npos) << window.ClientOutput();
 }
 
