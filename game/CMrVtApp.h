@@ -28,8 +28,8 @@ class CMrVtApp : public CCardApp {
 public:
     static constexpr int kSeats = 5;
     static constexpr int kDefaultPort = 21651;
-    // The title of a replay, which has no lobby to give one.
-    static constexpr const char* kReplayTitle = "mrvt \xBB\xD8\xB7\xC5"; // mrvt 回放
+    // The title of a replay, which has no lobby to give one: the game's, and that it is a replay.
+    static constexpr const char* kReplayTitle = "\xC5\xD7\xD0\xC7 \xBB\xD8\xB7\xC5"; // 抛星 回放
 
     // The game's settings, as the game ini keeps them.
     struct GameSettings {

@@ -236,7 +236,7 @@ TEST(CMrVtAppReplay, AReplayStartsWithoutTheLobbyUnderTheFixedIdentity)
     EXPECT_EQ(app.IsLookOn(), 0);
     EXPECT_EQ(app.GetLobbyWnd(), 0u);
     EXPECT_EQ(app.GetServerHost(), "127.0.0.1");
-    EXPECT_EQ(app.GetAppTitle(), CMrVtApp::kReplayTitle);
+    EXPECT_EQ(app.GetAppTitle(), "\xC5\xD7\xD0\xC7 \xBB\xD8\xB7\xC5"); // 抛星 回放
     EXPECT_EQ(app.TableRecord().seatedCount, 5);
     MSG msg{};
     bool started = false;

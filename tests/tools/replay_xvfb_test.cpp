@@ -1,8 +1,8 @@
 // A replay named on the command line plays in the real window: the round that the game's replay
 // test records live against the table server is kept as a file, the built client opens it on a
 // private X server, and pointer clicks (xdotool) on the replay panel play it and seek to its middle
-// and its end. Each click must change the screen. With MRVT_SCREENSHOT_DIR set the deal, a trick and
-// the result are written there (X window dumps).
+// and its end. Each click must change the screen; the window's title names the game and the replay.
+// With MRVT_SCREENSHOT_DIR set the deal, a trick and the result are written there (X window dumps).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -81,6 +81,10 @@ TEST_F(RoundXvfbReplay, AReplayFilePlaysByClicksOnThePanel)
     StartClient();
     // The panel stands in the middle of the table before anything plays.
     const std::string opened = SteadyScreen();
+    // The window is the game's, and says it shows a replay.
+    EXPECT_NE(window.WindowNames().find("\xe6\x8a\x9b\xe6\x98\x9f \xe5\x9b\x9e\xe6\x94\xbe"),
+              std::string::npos) // 抛星 回放
+        << window.WindowNames();
     ClickAndWaitForChange(kPlay, opened);
     std::this_thread::sleep_for(std::chrono::seconds(8));
     const std::string dealt = Screen();
