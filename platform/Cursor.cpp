@@ -60,35 +60,6 @@ void ShowOnDisplay(HCURSOR visible)
     }
 }
 
-// Turns a decoded image into 0xAARRGGBB words: paletted images through their palette, with the
-// transparent index (or alpha pairs) made transparent.
-std::vector<std::uint32_t> ToArgb(const platform::DecodedImage& image)
-{
-    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
-    std::vector<std::uint32_t> out(count, 0);
-    if (!image.paletted) {
-        for (std::size_t i = 0; i < count && (i + 1) * 4 <= image.pixels.size(); ++i) {
-            out[i] = platform::LoadLe32(image.pixels.data() + i * 4);
-        }
-        return out;
-    }
-    const std::size_t step = image.hasAlpha ? 2 : 1;
-    for (std::size_t i = 0; i < count && (i + 1) * step <= image.pixels.size(); ++i) {
-        const std::size_t index = image.pixels[i * step];
-        if (index * 3 + 2 >= image.palette.size()) {
-            continue;
-        }
-        std::uint32_t alpha = image.hasAlpha ? image.pixels[i * step + 1] : 0xFF;
-        if (image.transparent && static_cast<int>(index) == image.transparentIndex) {
-            alpha = 0;
-        }
-        const std::uint8_t* rgb = image.palette.data() + index * 3;
-        out[i] = (alpha << 24) | (static_cast<std::uint32_t>(rgb[0]) << 16) |
-                 (static_cast<std::uint32_t>(rgb[1]) << 8) | rgb[2];
-    }
-    return out;
-}
-
 bool ReadSmallFile(const std::string& path, std::vector<std::uint8_t>* out)
 {
     std::error_code error;
@@ -156,7 +127,7 @@ HCURSOR LoadCursorFromFile(const std::string& path)
     if (!platform::DecodeImage(bytes.data(), bytes.size(), platform::ImageFileType::Ico, &image, &error, maxBytes)) {
         return 0;
     }
-    const std::vector<std::uint32_t> argb = ToArgb(image);
+    const std::vector<std::uint32_t> argb = platform::ToArgb(image);
     return CreateColourCursor(argb.data(), image.width, image.height, std::min(hotX, image.width - 1),
                               std::min(hotY, image.height - 1));
 }

@@ -50,4 +50,8 @@ constexpr std::uint64_t kDefaultMaxDecodedBytes = 256ull * 1024 * 1024;
 [[nodiscard]] bool DecodeImage(const void* data, std::size_t length, ImageFileType type, DecodedImage* out,
                                std::string* error, std::uint64_t maxBytes = kDefaultMaxDecodedBytes);
 
+// The first frame as 0xAARRGGBB words, rows top down: paletted images through their palette, with
+// the transparent index (or alpha pairs) made transparent.
+std::vector<std::uint32_t> ToArgb(const DecodedImage& image);
+
 } // namespace platform

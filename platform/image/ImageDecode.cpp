@@ -2,6 +2,7 @@
 // the decoder of another.
 #include "platform/ImageDecode.h"
 
+#include "platform/ByteOrder.h"
 #include "platform/image/DecodeSupport.h"
 #include "platform/image/GifDecode.h"
 #include "platform/image/JpegDecode.h"
@@ -60,6 +61,33 @@ bool DecodeImage(const void* data, std::size_t length, ImageFileType type, Decod
         return false;
     }
     return true;
+}
+
+std::vector<std::uint32_t> ToArgb(const DecodedImage& image)
+{
+    const std::size_t count = static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height);
+    std::vector<std::uint32_t> out(count, 0);
+    if (!image.paletted) {
+        for (std::size_t i = 0; i < count && (i + 1) * 4 <= image.pixels.size(); ++i) {
+            out[i] = LoadLe32(image.pixels.data() + i * 4);
+        }
+        return out;
+    }
+    const std::size_t step = image.hasAlpha ? 2 : 1;
+    for (std::size_t i = 0; i < count && (i + 1) * step <= image.pixels.size(); ++i) {
+        const std::size_t index = image.pixels[i * step];
+        if (index * 3 + 2 >= image.palette.size()) {
+            continue;
+        }
+        std::uint32_t alpha = image.hasAlpha ? image.pixels[i * step + 1] : 0xFF;
+        if (image.transparent && static_cast<int>(index) == image.transparentIndex) {
+            alpha = 0;
+        }
+        const std::uint8_t* rgb = image.palette.data() + index * 3;
+        out[i] = (alpha << 24) | (static_cast<std::uint32_t>(rgb[0]) << 16) |
+                 (static_cast<std::uint32_t>(rgb[1]) << 8) | rgb[2];
+    }
+    return out;
 }
 
 } // namespace platform
