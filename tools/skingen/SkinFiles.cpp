@@ -19,18 +19,6 @@ using namespace theme;
 constexpr char kSkinIni[] = "skins/skin.ini";
 constexpr char kWaitDialogBitmap[] = "commdlgbk.bmp";
 
-// A system path relative to the program folder ("skins\\advertback.bmp") as a relative file path.
-std::filesystem::path Relative(std::string_view systemPath)
-{
-    std::string path = platform::GbkToUtf8(systemPath);
-    for (char& c : path) {
-        if (c == '\\') {
-            c = '/';
-        }
-    }
-    return std::filesystem::path(path);
-}
-
 // The colours as the framework reads them: three decimal numbers, red green blue.
 std::string SkinIni()
 {
@@ -236,16 +224,27 @@ void DrawSkinFiles(SkinWriter& skin, TextRenderer& text)
     Frame wait = WaitDialogBackground(text);
     skin.AddLooseFile(std::filesystem::path("skins") / kWaitDialogBitmap, EncodeBmp(wait), Picture(wait));
     Frame advert = AdvertBackground(text);
-    skin.AddLooseFile(Relative(kSkinAdvertBack), EncodeBmp(advert), Picture(advert));
+    skin.AddLooseFile(SkinRelativePath(kSkinAdvertBack), EncodeBmp(advert), Picture(advert));
     struct Size {
         const char* file;
         int width;
         int height;
     };
     const Size sizes[] = {{kCharacterFile32, 32, 32}, {kCharacterFile48, 48, 48}, {kCharacterFile135, 135, 270}};
-    const std::filesystem::path folder = Relative(kCharacterFolder) / "0";
+    const std::filesystem::path folder = SkinRelativePath(kCharacterFolder) / "0";
     for (const Size& size : sizes) {
         Frame character = DrawCharacter(size.width, size.height, text);
         skin.AddLooseFile(folder / size.file, EncodeFramePng(character), Picture(character));
     }
+}
+
+std::filesystem::path SkinRelativePath(std::string_view systemPath)
+{
+    std::string path = platform::GbkToUtf8(systemPath);
+    for (char& c : path) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return std::filesystem::path(path);
 }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <string_view>
 #include <vector>
 
 #include "Picture.h"
@@ -23,3 +25,5 @@ std::vector<std::uint8_t> EncodeBmp(const Frame& frame);
 std::vector<std::uint8_t> EncodeFramePng(const Frame& frame);
 // The default character at 32 x 32, 48 x 48 or 135 x 270.
 Frame DrawCharacter(int width, int height, TextRenderer& text);
+// A system path relative to the program folder ("skins\\advertback.bmp") as a relative file path.
+std::filesystem::path SkinRelativePath(std::string_view systemPath);
