@@ -1,9 +1,14 @@
 #include "platform/HostWindow.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 
 #include "platform/Gbk.h"
+#include "platform/ImageDecode.h"
+#include "platform/Paths.h"
 #include "platform/null/NullHostWindow.h"
 #include "platform/sdl/SdlHostWindow.h"
 #include "platform/sdl/SdlPresenter.h"
@@ -104,6 +109,51 @@ bool FlashWindow(HWND window)
         return false;
     }
     host->Flash();
+    return true;
+}
+
+namespace {
+
+// A PNG of the largest icon is far smaller than this, whatever its compression.
+constexpr std::uintmax_t kMaxIconFileBytes = 1 << 20;
+
+bool IconFail(std::string* error, const std::string& why)
+{
+    if (error != nullptr) {
+        *error = why;
+    }
+    return false;
+}
+
+} // namespace
+
+bool SetWindowIconFile(HWND window, const std::string& pngPath, std::string* error)
+{
+    HostWindow* host = FindHostWindow(window);
+    if (host == nullptr) {
+        return IconFail(error, "the window is not open");
+    }
+    const std::filesystem::path native = NativePath(pngPath);
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(native, failed);
+    if (failed || size > kMaxIconFileBytes) {
+        return IconFail(error, native.string() + (failed ? ": " + failed.message() : ": too large for an icon"));
+    }
+    std::ifstream file(native, std::ios::binary);
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (bytes.size() != size) {
+        return IconFail(error, native.string() + ": cannot be read");
+    }
+    DecodedImage image;
+    std::string why;
+    const std::uint64_t maxBytes = 4ull * kMaxWindowIconSide * kMaxWindowIconSide;
+    if (!DecodeImage(bytes.data(), bytes.size(), ImageFileType::Png, &image, &why, maxBytes)) {
+        return IconFail(error, native.string() + ": " + why);
+    }
+    if (image.width > kMaxWindowIconSide || image.height > kMaxWindowIconSide) {
+        return IconFail(error, native.string() + ": larger than an icon");
+    }
+    host->SetIcon(image.width, image.height, ToArgb(image));
     return true;
 }
 

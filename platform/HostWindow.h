@@ -17,10 +17,12 @@
 // User-interface (main) thread only: SDL's video calls belong to it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/Presenter.h"
 #include "platform/WinTypes.h"
@@ -71,6 +73,9 @@ public:
     virtual void ShowMessage(const std::string& textGbk, const std::string& captionGbk) = 0;
     // Flashes the window's caption and task-bar entry once to draw the user's attention.
     virtual void Flash() = 0;
+    // The window's icon in the task bar and the window switcher: width x height pixels 0xAARRGGBB,
+    // rows top down (argb holds them all).
+    virtual void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) = 0;
     // Puts the window's top-left corner at origin (screen coordinates) and gives it a client area
     // of width x height; the window records follow, and a new size reaches the handle as WM_SIZE.
     virtual void Place(POINT origin, int width, int height) = 0;
@@ -96,6 +101,12 @@ HostWindow* FindHostWindow(HWND window);
 void ShowMessageBox(HWND owner, const std::string& textGbk, const std::string& captionGbk);
 // FlashWindow with invert set: the window's host window flashes once. False when it has none.
 bool FlashWindow(HWND window);
+// The longest side of a window icon, in pixels.
+constexpr int kMaxWindowIconSide = 256;
+// WM_SETICON with ICON_BIG, the picture read from a PNG file (a system path). False, with *error
+// set, when the window has no host window or the file is no PNG picture of at most
+// kMaxWindowIconSide pixels a side.
+[[nodiscard]] bool SetWindowIconFile(HWND window, const std::string& pngPath, std::string* error);
 // A yes/no question before the program has a window: SDL's message box when the SDL display is
 // selected and there is a display; otherwise (headless) the text on the standard error stream and
 // the default answer. True for yes. text and caption are GBK.

@@ -377,6 +377,11 @@ int CGameApp::CreateMainWindow()
         return 0;
     }
     SetMainWindow(window);
+    // A window without its icon works all the same: the desktop then shows a generic one.
+    std::string error;
+    if (!platform::SetWindowIconFile(window, platform::ProgramFolder() + kWindowIconFile, &error)) {
+        ZekLog("the main window has no icon: %s", error.c_str());
+    }
     PostWindowReady(window);
     return 1;
 }

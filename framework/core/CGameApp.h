@@ -104,8 +104,8 @@ public:
     // a failure its text is shown for a pause and the main window is asked to close.
     virtual int EnterMatch();
     virtual int EnterGame();
-    // Opens the main window (OpenMainWindow), keeps it and tells the communication thread and the
-    // lobby that it is there. 0 when there is none.
+    // Opens the main window (OpenMainWindow), keeps it, gives it the program's icon and tells the
+    // communication thread and the lobby that it is there. 0 when there is none.
     virtual int CreateMainWindow();
     // Seats per table (the game's; at most kMaxSeats).
     virtual int GetSeatCount() = 0;

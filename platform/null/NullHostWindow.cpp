@@ -34,6 +34,12 @@ NullHostWindow::~NullHostWindow()
     }
 }
 
+void NullHostWindow::SetIcon(int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    iconSize_ = SIZE{width, height};
+    icon_ = argb;
+}
+
 void NullHostWindow::ShowMessage(const std::string& textGbk, const std::string& captionGbk)
 {
     messages_.push_back(textGbk);

@@ -1,7 +1,7 @@
 // NullHostWindow: a host window without a display. Its picture stays in a NullPresenter; nothing
 // reads input: tests send the window its messages themselves and set where the pointer is.
 // Checklist: presenter bound to the handle, client size reported, title, pointer-inside flag,
-// text-input rectangle, messages, flashes and raises kept for tests; placing and minimising change
+// text-input rectangle, messages, flashes, raises and the icon kept for tests; placing and minimising change
 // the window records at once and send WM_SIZE; no cursor, capture or confinement is shown.
 // User-interface thread only.
 #pragma once
@@ -36,6 +36,8 @@ public:
     void Minimise() override;
     // Counts the raises; no window system is there to move the focus.
     void Raise() override { ++raises_; }
+    // Keeps the icon.
+    void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override;
 
     NullPresenter& Picture() { return presenter_; }
     const std::string& Title() const { return title_; }
@@ -46,6 +48,9 @@ public:
     const std::vector<std::string>& Messages() const { return messages_; }
     int FlashCount() const { return flashes_; }
     int RaiseCount() const { return raises_; }
+    // The icon's size (0 x 0 without one) and pixels.
+    SIZE IconSize() const { return iconSize_; }
+    const std::vector<std::uint32_t>& IconPixels() const { return icon_; }
 
 private:
     NullHostWindow(HWND window, const HostWindowSpec& spec);
@@ -59,6 +64,8 @@ private:
     std::vector<std::string> messages_;
     int flashes_ = 0;
     int raises_ = 0;
+    SIZE iconSize_{};
+    std::vector<std::uint32_t> icon_;
 };
 
 } // namespace platform

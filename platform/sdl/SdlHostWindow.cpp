@@ -291,6 +291,23 @@ void SdlHostWindow::Flash()
     }
 }
 
+void SdlHostWindow::SetIcon(int width, int height, const std::vector<std::uint32_t>& argb)
+{
+    SDL_Window* window = SDL_GetWindowFromID(WindowId());
+    if (window == nullptr || width <= 0 || height <= 0 ||
+        argb.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return;
+    }
+    // SDL copies the pixels into the window's property; the surface only lends them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(argb.data()), width, height,
+                                                              32, width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (surface == nullptr) {
+        return;
+    }
+    SDL_SetWindowIcon(window, surface);
+    SDL_FreeSurface(surface);
+}
+
 void SdlHostWindow::Raise()
 {
     if (SDL_Window* window = SDL_GetWindowFromID(WindowId())) {

@@ -6,7 +6,7 @@
 // window records (client size, origin, minimised) kept from the window events; the pointer-inside
 // state from enter, leave and motion; system and colour cursors, the display count, mouse capture
 // and pointer confinement (ClipCursor) shown through SDL; the text-input rectangle for the input
-// method; message boxes; the attention flash; placing and minimising the window. Not implemented: resizing
+// method; message boxes; the attention flash; the icon; placing and minimising the window. Not implemented: resizing
 // by the user, non-client messages, touch and pen input, the side buttons of the mouse, composition text
 // (the input method shows its own).
 //
@@ -51,6 +51,8 @@ public:
     void ShowMessage(const std::string& textGbk, const std::string& captionGbk) override;
     // SDL's brief flash (the window manager decides what it looks like).
     void Flash() override;
+    // On X11 the window's _NET_WM_ICON.
+    void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override;
     // The SDL window moves and resizes; its window events then update the records and post WM_SIZE.
     void Place(POINT origin, int width, int height) override;
     void Minimise() override;

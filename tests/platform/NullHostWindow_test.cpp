@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/HostWindow.h"
@@ -7,6 +8,9 @@
 #include "platform/Window.h"
 #include "platform/WindowDisplay.h"
 #include "platform/null/NullHostWindow.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 
 namespace {
 
@@ -151,6 +155,43 @@ TEST(NullHostWindow, TheWorkAreaAndTheScreenAreTheNullDisplaysUntilATestSetsAnot
     platform::SetNullWorkArea(RECT{0, 0, 1280, 1024});
     EXPECT_FALSE(SystemParametersInfo(0x0001, 0, &area, 0)) << "only the work area is known";
     EXPECT_FALSE(SystemParametersInfo(SPI_GETWORKAREA, 0, nullptr, 0));
+}
+
+// The window's icon comes from a PNG file; a file that is no such picture, or one too large for an
+// icon, leaves the window as it was and says why.
+TEST(NullHostWindow, TheIconIsAPngPictureOfAtMostAnIconsSize)
+{
+    PlainWindow window;
+    ASSERT_TRUE(window.Create());
+    std::string error;
+    auto host = platform::HostWindow::Open(window.GetSafeHwnd(), {"", 64, 64, false}, &error);
+    ASSERT_NE(host, nullptr) << error;
+    auto& null = static_cast<platform::NullHostWindow&>(*host);
+    testsupport::TempFolder folder;
+    const testimages::Picture picture{
+        3, 2, {0xFF102030u, 0x80FFFFFFu, 0x00000000u, 0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u}};
+    ASSERT_TRUE(testsupport::WriteTestFile(folder / "icon.png", testimages::EncodePngRgba(picture)));
+    const testimages::Picture large{platform::kMaxWindowIconSide + 1, 1,
+                                    std::vector<std::uint32_t>(platform::kMaxWindowIconSide + 1, 0xFF000000u)};
+    ASSERT_TRUE(testsupport::WriteTestFile(folder / "large.png", testimages::EncodePngRgba(large)));
+    ASSERT_TRUE(testsupport::WriteTestFile(folder / "bitmap.png", testimages::EncodeBmp24(picture)));
+    const testimages::Bytes png = testimages::EncodePngRgba(picture);
+    ASSERT_TRUE(testsupport::WriteTestFile(folder / "cut.png", testimages::Bytes(png.begin(), png.begin() + 40)));
+
+    for (const char* refused : {"missing.png", "large.png", "bitmap.png", "cut.png"}) {
+        error.clear();
+        EXPECT_FALSE(platform::SetWindowIconFile(window.GetSafeHwnd(), (folder / refused).string(), &error)) << refused;
+        EXPECT_NE(error.find(refused), std::string::npos) << "the reason names the file: " << error;
+        EXPECT_EQ(null.IconSize(), (SIZE{0, 0})) << refused;
+    }
+    ASSERT_TRUE(platform::SetWindowIconFile(window.GetSafeHwnd(), (folder / "icon.png").string(), &error)) << error;
+    EXPECT_EQ(null.IconSize(), (SIZE{3, 2}));
+    EXPECT_EQ(null.IconPixels(), picture.argb);
+
+    PlainWindow closed;
+    ASSERT_TRUE(closed.Create());
+    EXPECT_FALSE(platform::SetWindowIconFile(closed.GetSafeHwnd(), (folder / "icon.png").string(), &error))
+        << "a window without a host window";
 }
 
 } // namespace

@@ -227,6 +227,20 @@ void RunScriptXvfb::SizeClientWindow(int width, int height)
     (void)std::system(command.c_str());
 }
 
+std::string RunScriptXvfb::OnDisplay(const std::string& command) const
+{
+    std::string out;
+    if (FILE* pipe = popen(("DISPLAY=" + display_ + " " + command).c_str(), "r")) {
+        char buffer[4096];
+        std::size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> RunScriptXvfb::ScreenPng(std::string* why)
 {
     const fs::path dump = top_.Path() / "screen.xwd";

@@ -84,6 +84,9 @@ protected:
     std::vector<Frame> ClientWindows();
     // Sizes the client's window from outside, as another program (a window manager) may.
     void SizeClientWindow(int width, int height);
+    // What a command run by the shell on the private display (DISPLAY set) writes to its standard
+    // output.
+    std::string OnDisplay(const std::string& command) const;
     // With MRVT_SCREENSHOT_DIR set, the screen is written there as name.png.
     void Picture(const std::string& name);
     // The screen now; empty (with a failure recorded) when it cannot be read.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ArtKit.h"
+#include "DesktopArt.h"
 #include "Icons.h"
 #include "SkinWriter.h"
 #include "Theme.h"
@@ -200,13 +201,7 @@ void DrawIcons(SkinWriter& skin, TextRenderer& text)
         DrawIcon(p, Icon::Eye, 12, 12, 16, kWhite);
         skin.AddImage(SkinPack::Common, kBitLookOn, Picture(std::move(frame)));
     }
-    {
-        Frame frame(20, 20);
-        Painter p(frame, text);
-        p.Fill(Circle(10, 10, 9.5f), Paint::Radial(Shade(kCardBack, 0.3f), kCardBack, 8, 7, 10));
-        p.Fill(Star(10, 10.5f, 7.5f, 3.3f, 5), kGold);
-        skin.AddImage(SkinPack::Frame, kGameIcon, Picture(std::move(frame)));
-    }
+    skin.AddImage(SkinPack::Frame, kGameIcon, Picture(DrawGameIcon(20, text)));
     {
         Frame frame(36, 25);
         Painter p(frame, text);

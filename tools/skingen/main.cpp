@@ -3,7 +3,8 @@
 //
 //   skingen --out FOLDER [--sheet FILE.png]   the skin into FOLDER (the program folder): the packs,
 //                                             the skin ini and bitmaps in FOLDER/skins, the default
-//                                             character's pictures in FOLDER/Share/Image/Character/0
+//                                             character's pictures in FOLDER/Share/Image/Character/0,
+//                                             the desktop's icons in FOLDER/Share/Image/common
 //   skingen --sheet FILE.png                  only the contact sheet: every image, labelled
 //
 // The sounds are synthesised and the voices spoken by espeak-ng, which must be installed.
@@ -21,6 +22,7 @@
 #include "ButtonArt.h"
 #include "CardArt.h"
 #include "ContactSheet.h"
+#include "DesktopArt.h"
 #include "EmoticonArt.h"
 #include "PanelArt.h"
 #include "SkinFiles.h"
@@ -84,6 +86,7 @@ int main(int argc, char** argv)
     DrawEmoticonArt(skin, text);
     DrawSkinFiles(skin, text);
     DrawWebPages(skin, text);
+    DrawDesktopArt(skin, text);
 
     if (!out.empty()) {
         DrawSoundArt(skin);
