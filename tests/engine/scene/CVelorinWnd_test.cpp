@@ -365,11 +365,13 @@ protected:
         Input().SetListener(probe_->GetId());
         probe_->SubscribeSelf(VELORIN_EVENT_HOVER);
         ASSERT_EQ(window_->GetCore().LoadModule(std::make_unique<TickCounter>(&ticks_), true, false), kModuleOk);
-        // The sound outputs open on a thread of their own, in real time; the engine watches them.
+        // The sound outputs open on a thread of their own, in real time, and the audio output rests
+        // once the synthesiser's silence has been played out, in real time too: the engine watches
+        // both until the output has come to rest.
         auto* music = dynamic_cast<MusicModule*>(window_->GetCore().FindModule(kMusicModuleId));
         ASSERT_TRUE(testsupport::WaitUntil([&] {
             Run(100);
-            return !music->OutputsOpening();
+            return !music->OutputsOpening() && music->WorkDueIn(Now()) == EngineModule::kNoWork;
         }));
         Run(3000);
         ticks_ = 0;
