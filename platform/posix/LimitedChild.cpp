@@ -323,7 +323,10 @@ bool LimitedChild::Start(std::string* error)
         return Fail(error, program_ + " cannot be started: the program's own folder is not known");
     }
     const std::string path = (folder / program_).string();
-    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Made once: a start that fails keeps it for the next one, and the end closes it.
+    if (wake_ < 0) {
+        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
     if (wake_ < 0) {
         return Fail(error, SystemError("eventfd"));
     }

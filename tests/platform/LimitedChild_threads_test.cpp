@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -197,6 +199,31 @@ TEST(LimitedChild, AMissingWorkerFailsWithItsReason)
     EXPECT_NE(error.find("no-such-worker"), std::string::npos) << error;
     LimitedChild::Answer answer;
     EXPECT_EQ(child.Exchange("echo:x", 100, 0, &answer, &error), LimitedChild::Result::kFailed);
+}
+
+// The descriptors this program holds now.
+std::size_t OpenDescriptors()
+{
+    const auto fds = std::filesystem::directory_iterator("/proc/self/fd");
+    return static_cast<std::size_t>(std::distance(begin(fds), end(fds)));
+}
+
+// A worker that cannot be started is asked for again and again (each page asks its own): every
+// attempt gives back what it made, and the end leaves no descriptor behind.
+TEST(LimitedChild, StartsThatFailKeepNoDescriptor)
+{
+    const std::size_t before = OpenDescriptors();
+    {
+        LimitedChild child("no-such-worker", {});
+        std::string error;
+        LimitedChild::Answer answer;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            EXPECT_FALSE(child.Start(&error));
+            child.SendAhead("echo:x");
+            EXPECT_EQ(child.Exchange("echo:x", 100, 0, &answer, &error), LimitedChild::Result::kFailed);
+        }
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
 }
 
 } // namespace
