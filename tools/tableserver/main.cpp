@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -56,25 +57,27 @@ int main(int argc, char** argv)
     log.Line("seed %u", options.server.table.seed);
     // The stop signals are waited for before the server starts a thread of its own (the replays'
     // writer), which could otherwise take one and end at once, and before the port is told: whoever
-    // reads it may stop the server at once.
+    // reads it may stop the server at once. The server is made after the waiter but outlives it: a
+    // signal that comes while the program ends stops a server that is still there.
+    std::optional<TableServer> server;
     std::atomic<bool> stopAsked{false};
     std::atomic<TableServer*> running{nullptr};
     const platform::StopSignalWaiter stops([&] {
         stopAsked = true;
-        if (TableServer* server = running.load()) {
-            server->Stop();
+        if (TableServer* made = running.load()) {
+            made->Stop();
         }
     });
-    TableServer server(options.server, std::span<const std::uint8_t, 16>(key, 16), log);
-    running = &server;
+    server.emplace(options.server, std::span<const std::uint8_t, 16>(key, 16), log);
+    running = &*server;
     if (stopAsked) {
-        server.Stop();
+        server->Stop();
     }
-    if (!server.Listen(&error)) {
+    if (!server->Listen(&error)) {
         std::fprintf(stderr, "tableserver: %s\n", error.c_str());
         return 1;
     }
-    std::printf("listening port=%u\n", server.Port());
+    std::printf("listening port=%u\n", server->Port());
     std::fflush(stdout);
-    return server.Run();
+    return server->Run();
 }
