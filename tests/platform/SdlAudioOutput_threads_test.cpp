@@ -7,8 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -20,6 +18,7 @@
 #include "platform/sdl/SdlAudioOutput.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/AudioDeviceHold.h"
+#include "tests/support/PageResidence.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
@@ -115,16 +114,10 @@ public:
     std::atomic<bool> sounding{true};
 };
 
-// SDL's threads of an open audio device ("SDLAudioP2" and the like).
+// SDL's threads of an open audio device.
 int DeviceThreads()
 {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string comm;
-        std::getline(std::ifstream(task.path() / "comm"), comm);
-        count += comm.rfind("SDLAudio", 0) == 0 ? 1 : 0;
-    }
-    return count;
+    return testsupport::ThreadsNamedFrom("SDLAudio");
 }
 
 class SdlAudioOutputTest : public ::testing::Test {

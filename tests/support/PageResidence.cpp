@@ -31,17 +31,32 @@ Residence ResidentPages(const void* data, std::size_t bytes)
     return residence;
 }
 
-int ThreadsNamed(const std::string& name)
+namespace {
+
+// How many threads of this process carry a name the test takes.
+template <typename Takes> int CountThreads(const Takes& takes)
 {
     int count = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
         std::ifstream in(task.path() / "comm");
         std::string comm;
-        if (std::getline(in, comm) && comm == name) {
+        if (std::getline(in, comm) && takes(comm)) {
             ++count;
         }
     }
     return count;
+}
+
+} // namespace
+
+int ThreadsNamed(const std::string& name)
+{
+    return CountThreads([&name](const std::string& comm) { return comm == name; });
+}
+
+int ThreadsNamedFrom(const std::string& prefix)
+{
+    return CountThreads([&prefix](const std::string& comm) { return comm.rfind(prefix, 0) == 0; });
 }
 
 } // namespace testsupport

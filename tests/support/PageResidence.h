@@ -16,5 +16,8 @@ Residence ResidentPages(const void* data, std::size_t bytes);
 
 // How many threads of this process carry the name (as the system's tools show it).
 int ThreadsNamed(const std::string& name);
+// How many threads of this process carry a name that begins with the prefix (SDL names its
+// audio device's threads "SDLAudioP2" and the like).
+int ThreadsNamedFrom(const std::string& prefix);
 
 } // namespace testsupport

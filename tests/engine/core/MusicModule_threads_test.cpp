@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -177,16 +175,10 @@ TEST(MusicSystemOutputTest, ASongPlaysThroughTheSystemOutputsAndEnds)
     EXPECT_EQ(sink->ended, (std::vector<EventRecord>{kEnd}));
 }
 
-// SDL's threads of an open audio device ("SDLAudioP2" and the like).
+// SDL's threads of an open audio device.
 int AudioDeviceThreads()
 {
-    int count = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::string comm;
-        std::getline(std::ifstream(task.path() / "comm"), comm);
-        count += comm.rfind("SDLAudio", 0) == 0 ? 1 : 0;
-    }
-    return count;
+    return testsupport::ThreadsNamedFrom("SDLAudio");
 }
 
 // At a table where nothing sounds (the music and the effects off), the device that the outputs

@@ -20,6 +20,7 @@
 #include "engine/render/pps/PpsCodec.h"
 #include "tests/engine/render/pps/PpsTestImages.h"
 #include "tests/support/HeadlessEngine.h"
+#include "tests/support/PageResidence.h"
 #include "tests/support/PaintHarness.h"
 
 namespace {
@@ -422,15 +423,7 @@ TEST(ImagePrefetch, TheWorkersAreNamedAndStopEndsThemWhileTheyDecode)
     const std::filesystem::path file = folder.Path() / "skin.qvr";
     WritePack(file, pictures);
     const std::vector<ImagePrefetch::Place> places = PlacesOf(file);
-    const auto named = [] {
-        std::size_t n = 0;
-        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-            std::string comm;
-            std::getline(std::ifstream(task.path() / "comm"), comm);
-            n += comm == "image prefetch" ? 1 : 0;
-        }
-        return n;
-    };
+    const auto named = [] { return testsupport::ThreadsNamed("image prefetch"); };
     {
         ImagePrefetch prefetch(2);
         prefetch.Add(file, places);
@@ -440,14 +433,14 @@ TEST(ImagePrefetch, TheWorkersAreNamedAndStopEndsThemWhileTheyDecode)
         for (int tries = 0; tries < 1000000 && named() < 2; ++tries) {
             std::this_thread::yield();
         }
-        EXPECT_EQ(named(), 2u);
+        EXPECT_EQ(named(), 2);
         prefetch.Stop();
         EXPECT_FALSE(prefetch.Running());
         // A joined thread's task leaves the list a moment after the join.
         for (int tries = 0; tries < 1000000 && named() > 0; ++tries) {
             std::this_thread::yield();
         }
-        EXPECT_EQ(named(), 0u);
+        EXPECT_EQ(named(), 0);
         prefetch.Stop();
         ImageRecord record;
         ImagePrefetch::Taken result;
