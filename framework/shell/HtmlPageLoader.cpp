@@ -110,27 +110,7 @@ bool HtmlPageLoader::DecodePicture(const std::string& bytes, int maxSide, HtmlPi
     }
     out->width = image.width;
     out->height = image.height;
-    out->pixels.resize(count);
-    const std::size_t entries = image.palette.size() / 3;
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t* p = image.pixels.data() + i * step;
-        if (!image.paletted) {
-            out->pixels[i] =
-                (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
-            continue;
-        }
-        const std::size_t index = p[0];
-        std::uint32_t alpha = image.hasAlpha ? p[1] : 255;
-        if (image.transparent && static_cast<int>(index) == image.transparentIndex) {
-            alpha = 0;
-        }
-        if (index >= entries) {
-            out->pixels[i] = 0;
-            continue;
-        }
-        const std::uint8_t* rgb = image.palette.data() + index * 3;
-        out->pixels[i] = (alpha << 24) | (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
-    }
+    out->pixels = platform::ToArgb(image);
     return true;
 }
 
