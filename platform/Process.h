@@ -13,15 +13,11 @@ namespace platform {
 // not be started.
 [[nodiscard]] bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                                 std::string* error = nullptr);
-// StartProgram that waits up to waitMs for the program's end: false, with *error set, also when it
-// ended with a failure status within that time; true when it ended well or still runs then. The
-// calling thread waits; a program still running then goes on by itself.
-[[nodiscard]] bool RunProgramFor(const std::filesystem::path& program, const std::vector<std::string>& args, int waitMs,
-                                 std::string* error = nullptr);
 // Hands an http, https or ftp URL to the user's browser (xdg-open). Other schemes, and text that is
 // not a URL, are refused: a URL from another player never opens a local file or program.
-// The URL is GBK and goes to the browser as UTF-8. With waitMs above 0 the opener is watched as
-// RunProgramFor does: one that finds no program for the page ends with a failure within it.
+// The URL is GBK and goes to the browser as UTF-8. With waitMs above 0 the calling thread waits up
+// to waitMs for the opener's end: one that finds no program for the page ends with a failure status
+// within it, and false comes back with *error set; one that still runs then goes on by itself.
 [[nodiscard]] bool OpenUrl(std::string_view url, std::string* error = nullptr, int waitMs = 0);
 // OpenUrl for an address that carries a secret (a signature): the address never goes on the
 // opener's command line, where every local user can read it, but into a page of the user's own

@@ -256,12 +256,6 @@ std::size_t ImagePrefetch::PendingCount() const
     return byLength_.size();
 }
 
-std::uint64_t ImagePrefetch::HeldBytes() const
-{
-    const std::lock_guard lock(mutex_);
-    return heldBytes_;
-}
-
 std::uint64_t ImagePrefetch::MostHeldBytes() const
 {
     const std::lock_guard lock(mutex_);

@@ -92,12 +92,10 @@ public:
     void WaitUntilIdle();
 
     unsigned ThreadCount() const { return threadCount_; }
-    const Budget& GetBudget() const { return budget_; }
     bool Running() const { return !workers_.empty(); }
     // Pictures queued and not yet taken, decoded or not (for the tests).
     std::size_t PendingCount() const;
-    // The bytes held now and the most held at once, against Budget::bytes (for the tests).
-    std::uint64_t HeldBytes() const;
+    // The most bytes held at once, against Budget::bytes (for the tests).
     std::uint64_t MostHeldBytes() const;
 
 private:

@@ -279,11 +279,6 @@ int HtmlPageLoader::PageWorkerPid() const
     return page_ ? page_->Pid() : -1;
 }
 
-int HtmlPageLoader::NextWorkerPid() const
-{
-    return next_ ? next_->Pid() : -1;
-}
-
 void HtmlPageLoader::Cancel()
 {
     if (page_) {

@@ -114,10 +114,8 @@ public:
     // result may be handled before its thread has finished: that thread is joined by a later start,
     // cancel or stop, and no longer counts here once it has finished.
     std::size_t Running() const;
-    // The process id of the navigation's worker process and of the one kept for the next
-    // navigation, or -1 (tests look at the processes).
+    // The process id of the navigation's worker process, or -1 (tests look at the process).
     int PageWorkerPid() const;
-    int NextWorkerPid() const;
 
     // The picture's pixels from its file bytes; false for a format it does not read or bytes that
     // are not a picture of it.

@@ -154,8 +154,6 @@ public:
     void AskToQuit(int chair, std::span<const std::uint8_t> request, bool reasonGiven);
     // A human's answer to the request of the asking user; one that answers nothing waiting is logged.
     void AnswerQuit(int chair, std::int32_t askingUserId, bool agreed);
-    // The chair whose request waits for its answers, or -1.
-    int QuitAsker() const { return quit_.chair; }
 
     // --- Safe box ---
     // The user's safe-box balance (an account is made on first use).
