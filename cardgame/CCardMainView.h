@@ -302,7 +302,7 @@ public:
     void OnThrow(const ThrowRecord& record) override;
     void OnClockMove(int chair) override;
     void OnTurnStart() override;
-    void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
+    void OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
 
     // --- Parts and state, for the game's view and the tests (CCardMainView.cpp) ---
     CCardSprite* GetSprite(int index);

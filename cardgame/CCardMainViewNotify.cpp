@@ -212,7 +212,7 @@ void CCardMainView::OnTurnStart()
 }
 
 // Card games record nothing (the application forwards no notification to the view).
-void CCardMainView::RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
+void CCardMainView::OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
 {
     (void)id, (void)body, (void)length;
 }

@@ -94,7 +94,7 @@ void CCardNotify::ForwardToRecorder(std::int32_t id, const std::uint8_t* body, s
         return;
     }
     if (CardViewHandlers* view = GetCardView()) {
-        view->RecordNotify(id, body, length);
+        view->OnServerNotify(id, body, length);
     }
 }
 

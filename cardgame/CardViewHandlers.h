@@ -34,6 +34,7 @@ public:
     virtual void OnClockMove(int chair) = 0;
     virtual void OnTurnStart() = 0;
     virtual void OnTableArranged() = 0;
-    // The recorder's copy of a dispatched notification.
-    virtual void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) = 0;
+    // The copy of a dispatched notification that the view may record (the application forwards
+    // notifications to the view and does not replay).
+    virtual void OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) = 0;
 };

@@ -114,7 +114,7 @@ void JournalCardView::OnClockMove(int chair)
     Note("OnClockMove|" + std::to_string(chair));
 }
 
-void JournalCardView::RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
+void JournalCardView::OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
 {
     (void)body;
     recorded.push_back(std::to_string(id) + "|" + std::to_string(length));

@@ -63,7 +63,7 @@ public:
     void OnClockMove(int chair) override;
     void OnTurnStart() override { Note("OnTurnStart"); }
     void OnTableArranged() override { Note("OnTableArranged"); }
-    void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
+    void OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
 
     void Note(const std::string& line);
 

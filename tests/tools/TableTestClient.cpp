@@ -284,7 +284,7 @@ void TableTestClient::OnPass(const PassRecord& pass)
     current_ = pass.nNextChair;
 }
 
-void TableTestClient::RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
+void TableTestClient::OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
 {
     (void)id;
     (void)body;

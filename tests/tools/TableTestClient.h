@@ -125,7 +125,7 @@ private:
     void OnClockMove(int chair) override { (void)chair; }
     void OnTurnStart() override {}
     void OnTableArranged() override {}
-    void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
+    void OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
 
     // What the seat does after a notification: the game's requests and its moves.
     bool Act(std::string* error);
