@@ -1,7 +1,7 @@
 // MrVtChatLines: the lines the game's table view writes into the side panel's chat about the course
 // of a round (who started, who dropped out and came back, the bout and its base, the roles, the
-// round's scores), each as the list of texts it posts one by one; the numerals of the match
-// banner; and what a player's chat line shows in the speech bubble on his board. Names and chat
+// round's scores), each as the list of texts it posts one by one, and what a player's chat line
+// shows in the speech bubble on his board. Names and chat
 // words come from other players: they go into the markup only as literal text.
 //
 // Free functions; user-interface thread (they keep no state).
@@ -17,9 +17,6 @@ class CGameApp;
 
 // The texts of one chat line, posted in order.
 using ChatPosts = std::vector<std::string>;
-
-// 0-20 as Chinese numerals; any other number (negative ones too) "N".
-std::string NumberToChinese(int n);
 
 // The match banner at the start of a round of a knockout match.
 ChatPosts MatchRoundLine(int round);
