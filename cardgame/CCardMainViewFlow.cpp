@@ -11,6 +11,7 @@
 #include "cardgame/CCardTable.h"
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/CardResourceNames.h"
+#include "cardgame/ChineseNumerals.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/render/ImageView.h"
@@ -325,7 +326,11 @@ void CCardMainView::OnGameStart()
         }
     }
     CGameData* data = GameData();
-    if (app != nullptr && app->IsReplayMode() == 0 && data != nullptr) {
+    if (app != nullptr && app->IsReplayMode() == 0 && app->IsMatch() != 0 && app->MatchInfo().washoutRound > 0) {
+        // " <c=%d><size=16>淘汰赛第%s轮\r\n": a knockout round is named by its round, not its table.
+        app->PostChatText(FormatText(" <c=%d><size=16>\xcc\xd4\xcc\xad\xc8\xfc\xb5\xda%s\xc2\xd6\r\n", 255,
+                                     NumberToChinese(app->MatchInfo().washoutRound).c_str()));
+    } else if (app != nullptr && app->IsReplayMode() == 0 && data != nullptr) {
         // "\r\n<c=%d><size=16><第%d桌,第%d局>\r\n"
         app->PostChatText(FormatText("\r\n<c=%d><size=16>\x3c\xb5\xda%d\xd7\xc0,\xb5\xda%d\xbe\xd6>\r\n", 16711680,
                                      app->GetTableId() + 1, data->GetBout()));

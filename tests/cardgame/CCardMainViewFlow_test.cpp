@@ -456,6 +456,44 @@ TEST(CardViewTable, TheGameStartsWithItsChatLinesAndItsBox)
     EXPECT_NE(f.view->GetThrowButton()->IsShown(), 0) << "the own chair leads";
 }
 
+// What the game's start writes into the chat: the table and the bout with the base score or silver,
+// a knockout round's banner in its place, nothing in a replay.
+TEST(CardViewTable, TheGameStartsChatNamesTheTableOrTheKnockoutRound)
+{
+    struct Case {
+        const char* what;
+        bool match;
+        int round;
+        std::int32_t flags12;
+        bool replay;
+        std::vector<std::string> parts; // what each line holds, in order
+    };
+    const std::string table = "\xb5\xda"
+                              "4\xd7\xc0";                                                            // 第4桌
+    const std::string score = "\xbb\xf9\xb4\xa1\xb7\xd6";                                             // 基础分
+    const std::string silver = "\xbb\xf9\xb4\xa1\xd2\xf8";                                            // 基础银
+    const std::string knockout = " <c=255><size=16>\xcc\xd4\xcc\xad\xc8\xfc\xb5\xda\xc8\xfd\xc2\xd6"; // 淘汰赛第三轮
+    const Case cases[] = {
+        {"a table game", false, 0, 0, false, {table, score}},
+        {"a silver room", false, 0, 0x4, false, {table, silver}},
+        {"a match before its knockout", true, 0, 0, false, {table, score}},
+        {"the third knockout round", true, 3, 0, false, {knockout}},
+        {"a replay", true, 3, 0, true, {}},
+    };
+    for (const Case& c : cases) {
+        CardViewFixture f;
+        f.scene.App().SetMatchMode(c.match);
+        f.scene.App().MatchInfo().washoutRound = c.round;
+        f.scene.App().SetFlags12(c.flags12);
+        f.scene.App().SetReplayMode(c.replay ? 1 : 0);
+        f.view->OnGameStart();
+        ASSERT_EQ(f.chat.texts.size(), c.parts.size()) << c.what;
+        for (std::size_t i = 0; i < c.parts.size(); ++i) {
+            EXPECT_NE(f.chat.texts[i].find(c.parts[i]), std::string::npos) << c.what << ": " << f.chat.texts[i];
+        }
+    }
+}
+
 TEST(CardViewTable, TheStartButtonAsksTheServerAndAWaitingRoomShowsItAgainOnFailure)
 {
     CardViewFixture f;
