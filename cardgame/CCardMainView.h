@@ -252,7 +252,12 @@ public:
     virtual void MoveClock(int chair, int seconds);
     virtual void OnGameStart();
     virtual void OnGameStartHook() {}
+    // In a replay the chairs first take the hands the replay holds (GetReplayHands), the own sorted.
     virtual void OnPlayStart();
+    // The hands the replay panel's replay holds, by chair: every card the chair throws or shows in
+    // it, no more than a hand holds. Such a hand goes face up to its chair when it is the whole of
+    // what the chair holds at the start of play. None outside a replay.
+    virtual std::vector<std::vector<std::int32_t>> GetReplayHands();
     virtual void OnSettlementClosed();
     virtual void OnNextRound();
 

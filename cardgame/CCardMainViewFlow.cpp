@@ -2,10 +2,13 @@
 // each chair, the clock's place, the start of a game and of its play, the restore after a reconnect
 // and the end of a round.
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
 #include "cardgame/CCardMainView.h"
+#include "cardgame/CCardNotify.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CCardTable.h"
@@ -13,6 +16,7 @@
 #include "cardgame/CardResourceNames.h"
 #include "cardgame/ChineseNumerals.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/render/ImageView.h"
 #include "engine/scene/CanvasObject.h"
@@ -20,6 +24,7 @@
 #include "framework/core/FrameworkUtils.h"
 #include "framework/core/GameFrameLink.h"
 #include "framework/panel/AdvertBar.h"
+#include "framework/shell/ReplayPanel.h"
 #include "platform/MessageLoop.h"
 #include "platform/WinMessages.h"
 
@@ -368,6 +373,17 @@ void CCardMainView::OnPlayStart()
 {
     CCardApp* app = GetApp();
     CGameData* data = GameData();
+    if (app != nullptr && app->IsReplayMode() != 0) {
+        const int capacity = std::clamp(app->GetMaxHandCards(), 0, kIdListSize);
+        const std::vector<std::vector<std::int32_t>> hands = GetReplayHands();
+        for (std::size_t chair = 0; chair < hands.size(); ++chair) {
+            std::vector<std::int32_t> ids(static_cast<std::size_t>(capacity), -1);
+            const std::size_t count = std::min(hands[chair].size(), ids.size());
+            std::copy_n(hands[chair].begin(), count, ids.begin());
+            SetChairCards(static_cast<int>(chair), ids.data(), static_cast<int>(count));
+        }
+        SortHand(1);
+    }
     if (autoPlay_ != 0) {
         if (CCardPlayerBoard* own = GetBoard(0)) {
             own->ShowAutoPlay(1);
@@ -380,6 +396,53 @@ void CCardMainView::OnPlayStart()
     ShowPlayButtons();
     ShowExtraControls(1);
     autoPlayTicks_ = 0;
+}
+
+std::vector<std::vector<std::int32_t>> CCardMainView::GetReplayHands()
+{
+    CCardApp* app = GetApp();
+    auto* panel = FindPart<ReplayPanel>(*this, GetTableChildId());
+    auto* notify = app != nullptr ? dynamic_cast<CCardNotify*>(app->GetNotify()) : nullptr;
+    if (app == nullptr || app->IsReplayMode() == 0 || panel == nullptr || notify == nullptr ||
+        panel->GetReplay().IsEmpty()) {
+        return {};
+    }
+    const std::size_t capacity = static_cast<std::size_t>(std::clamp(app->GetMaxHandCards(), 0, kIdListSize));
+    const CardBodyLimits limits = notify->GetCardBodyLimits();
+    std::vector<std::vector<std::int32_t>> hands(static_cast<std::size_t>(boardCount_));
+    const auto take = [&](int chair, const std::int32_t* ids, int count) {
+        if (chair < 0 || chair >= boardCount_) {
+            return;
+        }
+        std::vector<std::int32_t>& hand = hands[static_cast<std::size_t>(chair)];
+        for (int i = 0; i < CCardTable::BoundIds(count) && hand.size() < capacity; ++i) {
+            if (ids[i] >= 0 && std::find(hand.begin(), hand.end(), ids[i]) == hand.end()) {
+                hand.push_back(ids[i]);
+            }
+        }
+    };
+    // The replay is a file someone handed over: a step whose record does not read is passed by.
+    const ReplayFile& replay = panel->GetReplay();
+    std::int32_t at = replay.GetStepsOffset();
+    for (int i = 0; i < replay.GetStepCount(); ++i) {
+        const std::optional<ReplayStep> step = replay.GetStep(at);
+        if (!step) {
+            break;
+        }
+        if (step->id == CCardNotify::kThrow) {
+            ThrowRecord thrown;
+            if (ThrowRecord::FromBody(step->body.data(), step->body.size(), limits, thrown)) {
+                take(thrown.nChairNO, thrown.unite.nCardIDs, thrown.unite.nCardCount);
+            }
+        } else if (step->id == CCardNotify::kCardsShown) {
+            CardsShown shown;
+            if (CardsShown::FromBody(step->body.data(), step->body.size(), limits, shown)) {
+                take(shown.nChairNO, shown.nCardIDs, shown.nCount);
+            }
+        }
+        at = step->next;
+    }
+    return hands;
 }
 
 void CCardMainView::RestoreTable()

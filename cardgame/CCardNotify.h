@@ -52,9 +52,11 @@ public:
     virtual int OnTurnStart(const std::uint8_t* body, std::size_t length);
     virtual int OnTableArranged(const std::uint8_t* body, std::size_t length);
 
-protected:
     // What a received card body may hold: the application's seats, 64 ids, ids of up to four decks.
+    // The table view reads a replay's card records by them too.
     virtual CardBodyLimits GetCardBodyLimits();
+
+protected:
     // The card table view, when "MainGame" is one.
     virtual CardViewHandlers* GetCardView();
     // The view's recorder, when the application forwards notifications and does not replay.

@@ -8,18 +8,24 @@
 #include <vector>
 
 #include "cardgame/CCardMainView.h"
+#include "cardgame/CCardNotify.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "engine/core/InputState.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
 #include "framework/panel/AdvertBar.h"
+#include "framework/shell/ReplayFile.h"
+#include "framework/shell/ReplayPanel.h"
 #include "platform/ByteOrder.h"
 #include "tests/cardgame/CardViewFixture.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -201,6 +207,79 @@ TEST(CardViewFlow, AtTheOwnTurnTheClockPlaysForThePlayerWhenItRunsOut)
     ASSERT_EQ(f.connection.throws.size(), 1u);
     EXPECT_EQ(f.connection.throws[0].unite.nCardIDs[0], Id(k3));
     EXPECT_EQ(Relays(f, CR_AUTO_ON), 1);
+}
+
+// In a replay the start of play gives each chair the hand the replay holds: a chair that throws
+// out its whole hand in the replay (or has it shown) shows it face up from the start; one whose
+// cards the replay shows only in part keeps them face down.
+TEST(CardViewFlow, AReplaysStartOfPlayShowsTheHandsTheReplayHolds)
+{
+    testsupport::TempFolder folder{"mrvt-replay-hands-"};
+    CardViewFixture f;
+    CCardNotify notify{f.scene.App()};
+    f.scene.App().notify = &notify;
+    f.scene.App().SetReplayMode(1);
+    ASSERT_EQ(f.view->CreateTableChild(), 1);
+    auto* panel = FindPart<ReplayPanel>(*f.view, f.view->GetTableChildId());
+    ASSERT_NE(panel, nullptr);
+
+    // Chair 1 throws a pair and a single, chair 2 one of its two cards; chair 0 (the own) has its
+    // hand shown.
+    ReplayFile replay(ReplayLayout::Table);
+    ReplayHeader1 header;
+    header.SetAppName(f.scene.App().GetAppName());
+    header.versionMajor = f.scene.App().GetVersionMajor();
+    header.versionMinor = f.scene.App().GetVersionMinor();
+    header.userId = 1000;
+    header.seat = 0;
+    replay.Begin(header);
+    ReplayTableBlock1 table;
+    table.tableId = 3;
+    table.playerCount = 3;
+    replay.AppendTable(table);
+    for (int chair = 0; chair < 3; ++chair) {
+        replay.AppendPlayer(ReplayPlayerBlock1::FromPlayer(f.scene.App().SeatRecord(chair)));
+    }
+    const auto thrown = [](int chair, const std::vector<int>& ids) {
+        ThrowRecord record;
+        record.nChairNO = chair;
+        record.nNextChair = (chair + 2) % 3;
+        record.unite.nCardCount = static_cast<std::int32_t>(ids.size());
+        std::copy(ids.begin(), ids.end(), record.unite.nCardIDs);
+        return record.ToBody();
+    };
+    ASSERT_TRUE(replay.AppendStep(0, CCardNotify::kTurnStart, {}));
+    ASSERT_TRUE(replay.AppendStep(1000, CCardNotify::kThrow, thrown(1, {Id(k5), Id(k5, 1)})));
+    ASSERT_TRUE(replay.AppendStep(2000, CCardNotify::kThrow, thrown(2, {Id(k9)})));
+    ASSERT_TRUE(replay.AppendStep(3000, CCardNotify::kThrow, thrown(1, {Id(kK)})));
+    std::vector<std::uint8_t> shown(12 + 4 * 64, 0xFF);
+    platform::StoreLe32(shown.data() + 4, 0);
+    platform::StoreLe32(shown.data() + 8, 2);
+    platform::StoreLe32(shown.data() + 12, static_cast<std::uint32_t>(Id(k7)));
+    platform::StoreLe32(shown.data() + 16, static_cast<std::uint32_t>(Id(k3)));
+    ASSERT_TRUE(replay.AppendStep(4000, CCardNotify::kCardsShown, shown));
+    const auto bytes = replay.MakeFileBytes(20261224, 120000);
+    ASSERT_TRUE(bytes.has_value());
+    const std::string path = (folder.Path() / "hands.lqrep").string();
+    ASSERT_TRUE(testsupport::WriteTestFile(path, *bytes));
+    ASSERT_EQ(panel->OpenFile(path), 1);
+
+    // The table at the start of play, the others' cards face down.
+    f.DealOwn({Id(k7), Id(k3)});
+    const std::vector<CCardSprite*> one = f.DealTo(1, {-1, -1, -1});
+    const std::vector<CCardSprite*> two = f.DealTo(2, {-1, -1});
+    f.view->OnPlayStart();
+    std::vector<int> ids;
+    for (CCardSprite* sprite : one) {
+        EXPECT_TRUE(sprite->IsFaceUp());
+        ids.push_back(sprite->GetCardId());
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{Id(k5), Id(kK), Id(k5, 1)})) << "chair 1's whole hand, face up";
+    for (CCardSprite* sprite : two) {
+        EXPECT_EQ(sprite->GetCardId(), -1) << "half of chair 2's hand is not its hand";
+    }
+    f.scene.App().notify = nullptr;
 }
 
 TEST(CardViewFlow, AutoPlaySwitchesByTheServersRelayAndWaitsFiveSecondsAfterItsEnd)
