@@ -30,6 +30,10 @@ public:
     static constexpr std::int32_t kClockMove = 221165;
     static constexpr std::int32_t kTurnStart = 221168;
     static constexpr std::int32_t kTableArranged = 211300;
+    // A card game's start and result and the restore after a reconnect, which the game dispatches.
+    static constexpr std::int32_t kGameStart = 211040;
+    static constexpr std::int32_t kGameResult = 211080;
+    static constexpr std::int32_t kRestore = 211160;
 
     explicit CCardNotify(CCardApp& app);
     ~CCardNotify() override;

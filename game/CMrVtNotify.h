@@ -19,10 +19,7 @@ class MrVtViewHandlers;
 
 class CMrVtNotify : public CCardNotify {
 public:
-    static constexpr std::int32_t kGameStart = 211040;
-    static constexpr std::int32_t kGameResult = 211080;
     static constexpr std::int32_t kAccepted211090 = 211090;
-    static constexpr std::int32_t kRestore = 211160;
 
     CMrVtNotify(CCardApp& app, CMrVtGameData& data);
     ~CMrVtNotify() override;
