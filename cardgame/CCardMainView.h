@@ -18,7 +18,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "cardgame/CardPlayState.h"
@@ -37,6 +39,7 @@ class CCardSprite;
 class CCardTable;
 class CGameData;
 class ImageNumberObject;
+class ReplayPanel;
 class SpriteObject;
 
 class CCardMainView : public CGameView, public CardViewHandlers {
@@ -307,7 +310,20 @@ public:
     void OnThrow(const ThrowRecord& record) override;
     void OnClockMove(int chair) override;
     void OnTurnStart() override;
+    // A notification the application forwards to the view (it does not replay): with a recorder
+    // (the table child), to RecordNotifyMatch in a match, else to RecordNotify.
     void OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length) override;
+    // A table game's recording: its start (211040, or the start of a table list, 211028) begins a
+    // replay of the table and its players with the start itself as the first step; while it records,
+    // throws, passes and relayed messages are its steps and the result the last, then
+    // OnRecordGameEnd, the save (written when the application forwards) and the folder in the chat.
+    virtual void RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length);
+    // A match game's recording: the match info (211150) begins it; the start, the restore and
+    // relayed messages are its steps and the result the last, then OnRecordGameEnd and the save,
+    // with no line in the chat.
+    virtual void RecordNotifyMatch(std::int32_t id, const std::uint8_t* body, std::size_t length);
+    // The recorded game is over, before its save. Nothing in the card layer.
+    virtual void OnRecordGameEnd() {}
 
     // --- Parts and state, for the game's view and the tests (CCardMainView.cpp) ---
     CCardSprite* GetSprite(int index);
@@ -388,6 +404,16 @@ protected:
     // Cards are being played: the game's status waits for throws (from the play's start to the
     // round's result).
     bool IsCardPlayOn();
+
+    // --- Helpers of the recording (CCardMainViewNotify.cpp) ---
+    // The replay panel that records, the view's table child; none when none was made.
+    ReplayPanel* Recorder();
+    // The result ends the recording: its last step, OnRecordGameEnd, then the save; the saved
+    // path, none when nothing was being recorded.
+    std::optional<std::string> EndRecording(ReplayPanel& recorder, std::int32_t id, const std::uint8_t* body,
+                                            std::size_t length);
+    // The chat line that names the folder a saved replay went to.
+    static std::string ReplaySavedLine(const std::string& folder);
 
     // --- Helpers of the sorting (CCardMainViewSorting.cpp) ---
     // The select buttons' common part.

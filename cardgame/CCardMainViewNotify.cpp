@@ -1,10 +1,13 @@
 // CCardMainView: the card notifications: players starting, game data, offline players, shown
-// cards, throws, passes and the clock's moves.
+// cards, throws, passes and the clock's moves, and the recording of a game into a replay.
 #include <algorithm>
+#include <optional>
+#include <string>
 
 #include "cardgame/CCardApp.h"
 #include "cardgame/CCardConnection.h"
 #include "cardgame/CCardMainView.h"
+#include "cardgame/CCardNotify.h"
 #include "cardgame/CCardPlayerBoard.h"
 #include "cardgame/CCardSprite.h"
 #include "cardgame/CCardTable.h"
@@ -12,9 +15,12 @@
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/CardResourceNames.h"
 #include "engine/controls/ButtonObject.h"
+#include "engine/controls/ControlHelpers.h"
 #include "engine/controls/ImageNumberObject.h"
 #include "framework/core/CGameData.h"
+#include "framework/core/ChatText.h"
 #include "framework/core/FrameworkUtils.h"
+#include "framework/shell/ReplayPanel.h"
 
 namespace {
 
@@ -211,8 +217,106 @@ void CCardMainView::OnTurnStart()
     ShowPlayButtons();
 }
 
-// Card games record nothing (the application forwards no notification to the view).
+// --- Recording ---
+
 void CCardMainView::OnServerNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
 {
-    (void)id, (void)body, (void)length;
+    CGameApp* app = ::GetApp();
+    if (app == nullptr || Recorder() == nullptr) {
+        return;
+    }
+    if (app->IsMatch() != 0) {
+        RecordNotifyMatch(id, body, length);
+    } else {
+        RecordNotify(id, body, length);
+    }
+}
+
+void CCardMainView::RecordNotify(std::int32_t id, const std::uint8_t* body, std::size_t length)
+{
+    ReplayPanel* recorder = Recorder();
+    if (recorder == nullptr) {
+        return;
+    }
+    switch (id) {
+    case CCardNotify::kGameStart:
+    case CCardNotify::kTableList:
+        recorder->StartRecording();
+        recorder->RecordTable();
+        // The start is the replay's first step: a replay without it would play no deal.
+        recorder->RecordStep(id, body, length);
+        return;
+    case CCardNotify::kThrow:
+    case CCardNotify::kPass:
+    case CCardNotify::kGameData:
+        recorder->RecordStep(id, body, length); // nothing outside a recording
+        return;
+    case CCardNotify::kGameResult:
+        if (const std::optional<std::string> path = EndRecording(*recorder, id, body, length)) {
+            if (CGameApp* app = ::GetApp()) {
+                app->PostChatText(ReplaySavedLine(path->substr(0, path->find_last_of('/') + 1)));
+            }
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void CCardMainView::RecordNotifyMatch(std::int32_t id, const std::uint8_t* body, std::size_t length)
+{
+    ReplayPanel* recorder = Recorder();
+    if (recorder == nullptr) {
+        return;
+    }
+    switch (id) {
+    case CCardNotify::kMatchInfo:
+        recorder->StartRecording();
+        recorder->RecordTable();
+        return;
+    case CCardNotify::kGameStart:
+    case CCardNotify::kRestore:
+    case CCardNotify::kGameData:
+        recorder->RecordStep(id, body, length); // nothing outside a recording
+        return;
+    case CCardNotify::kGameResult:
+        (void)EndRecording(*recorder, id, body, length); // a match's save is told nowhere
+        return;
+    default:
+        return;
+    }
+}
+
+std::optional<std::string> CCardMainView::EndRecording(ReplayPanel& recorder, std::int32_t id, const std::uint8_t* body,
+                                                       std::size_t length)
+{
+    CGameApp* app = ::GetApp();
+    if (app == nullptr || recorder.IsRecording() == 0) {
+        return std::nullopt;
+    }
+    recorder.RecordStep(id, body, length);
+    OnRecordGameEnd();
+    return recorder.SaveRecording(app->ForwardsNotifyToView());
+}
+
+ReplayPanel* CCardMainView::Recorder()
+{
+    return FindPart<ReplayPanel>(*this, GetTableChildId());
+}
+
+std::string CCardMainView::ReplaySavedLine(const std::string& folder)
+{
+    // The folder comes from settings and the room's title: one that would end or split the link's
+    // tag, or read as markup in it, is named as plain text without the link.
+    if (folder.find_first_of("<>,#=") != std::string::npos) {
+        // " <z=lq系统通知><c=255> 游戏录像已保存到%s\r\n"
+        return FormatText(" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA><c=255> "
+                          "\xD3\xCE\xCF\xB7\xC2\xBC\xCF\xF1\xD2\xD1\xB1\xA3\xB4\xE6\xB5\xBD%s\r\n",
+                          ChatLiteral(folder).c_str());
+    }
+    // " <z=lq系统通知><c=255> 游戏录像已保存到<url_text=%s,录像目录><c=255>\r\n"
+    return FormatText(" <z=lq\xCF\xB5\xCD\xB3\xCD\xA8\xD6\xAA><c=255> "
+                      "\xD3\xCE\xCF\xB7\xC2\xBC\xCF\xF1\xD2\xD1\xB1\xA3\xB4\xE6\xB5\xBD"
+                      "<url_text=%s,\xC2\xBC\xCF\xF1\xC4\xBF\xC2\xBC><c=255>\r\n",
+                      folder.c_str());
 }

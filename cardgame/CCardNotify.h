@@ -34,6 +34,9 @@ public:
     static constexpr std::int32_t kGameStart = 211040;
     static constexpr std::int32_t kGameResult = 211080;
     static constexpr std::int32_t kRestore = 211160;
+    // The framework's table list (a match table's players and its start) and match info.
+    static constexpr std::int32_t kTableList = 211028;
+    static constexpr std::int32_t kMatchInfo = 211150;
 
     explicit CCardNotify(CCardApp& app);
     ~CCardNotify() override;

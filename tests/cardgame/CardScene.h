@@ -75,9 +75,12 @@ public:
     CGameConnection* GetConnection() override { return connection; }
     CGameData* GetGameData() override { return gameData; }
     CGameNotify* GetNotify() override { return notify; }
+    int ForwardsNotifyToView() override { return forwards; }
     using CGameApp::SetProcessCommandLine;
 
     int seats = 3;
+    // Non-zero: the dispatcher hands the view every notification, which it may record.
+    int forwards = 0;
     CardSceneFrame frame;
     // What a test gives the application; none by default.
     CGameConnection* connection = nullptr;
