@@ -6,8 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Gbk.h"
-
 // Robot user ids: this plus the chair.
 inline constexpr std::int32_t kTableRobotUserBase = 9001;
 inline constexpr int kTableRobotChairs = 5;
@@ -32,5 +30,5 @@ inline std::int32_t TableRobotCharacter(int chair)
 // The robot's name (GBK): "机器人" and the chair + 1.
 inline std::string TableRobotName(int chair)
 {
-    return platform::Utf8ToGbk("机器人" + std::to_string(chair + 1));
+    return "\xBB\xFA\xC6\xF7\xC8\xCB" + std::to_string(chair + 1); // 机器人
 }
