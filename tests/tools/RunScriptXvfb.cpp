@@ -152,20 +152,10 @@ void RunScriptXvfb::Key(const std::string& name)
 
 namespace {
 
-// The places and sizes of the X windows an xdotool search finds, from its --shell lines (WINDOW=id
-// first, then one NAME=value a line for each window).
-std::vector<RunScriptXvfb::Frame> FoundWindows(const std::string& display, const std::string& search)
+// The places and sizes of the X windows an xdotool search found, from the --shell lines of its
+// getwindowgeometry (WINDOW=id first, then one NAME=value a line for each window).
+std::vector<RunScriptXvfb::Frame> FoundWindows(const std::string& shell)
 {
-    const std::string command =
-        "DISPLAY=" + display + " xdotool search " + search + " getwindowgeometry --shell %@ 2>/dev/null";
-    std::string shell;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            shell += buffer;
-        }
-        pclose(pipe);
-    }
     std::vector<RunScriptXvfb::Frame> found;
     std::istringstream lines(shell);
     std::string line;
@@ -199,7 +189,7 @@ std::vector<RunScriptXvfb::Frame> FoundWindows(const std::string& display, const
 std::vector<RunScriptXvfb::Frame> RunScriptXvfb::ClientWindows()
 {
     // The client's SDL windows have the program's name for their class.
-    return FoundWindows(display_, "--class '^mrvt$'");
+    return FoundWindows(OnDisplay("xdotool search --class '^mrvt$' getwindowgeometry --shell %@ 2>/dev/null"));
 }
 
 bool RunScriptXvfb::ClientWindow(Frame* out)
