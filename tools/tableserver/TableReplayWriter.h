@@ -9,7 +9,8 @@
 // lobby's GBK text, so a name in another script given to it there would not be found. A file that
 // cannot be written is logged and the table goes on.
 //
-// Server thread.
+// Server thread. The files are written, brought to the disk and the folder trimmed on a thread of
+// the writer's own, so that a slow disk never holds the table; its end waits for that thread.
 #pragma once
 
 #include <condition_variable>
