@@ -71,6 +71,7 @@
 #include <unistd.h>
 
 #include "GoalLine.h"
+#include "Median.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -381,15 +382,6 @@ std::string MakeHome()
     keys.close();
     chmod((home + "/.config/mrvt/keys").c_str(), 0600);
     return home;
-}
-
-double Median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 bool Have(const char* program)
@@ -789,20 +781,20 @@ void PrintGoals(const ClientFigures& f, double packMs)
 {
     std::printf("\n");
     const bool measured = f.skipped.empty();
-    const double startup = Median(f.startupMs);
-    const double floor = Median(f.floorMs);
+    const double startup = bench::Median(f.startupMs);
+    const double floor = bench::Median(f.floorMs);
     if (!measured) {
         std::printf("client_bench: the client run is skipped: %s\n", f.skipped.c_str());
     } else {
         std::printf("client start-up %.0f ms (median of %s), a bare SDL2 window's %.0f ms (median of %s), both "
                     "started by the lobby, packs read in %.2f ms: %.1f x the bare window\n",
                     startup, List(f.startupMs).c_str(), floor, List(f.floorMs).c_str(), packMs, startup / floor);
-        std::printf("the bare window started without the lobby: %.0f ms (median of %s)\n", Median(f.directMs),
+        std::printf("the bare window started without the lobby: %.0f ms (median of %s)\n", bench::Median(f.directMs),
                     List(f.directMs).c_str());
         std::printf("main thread's processor time by the first frame: the client's %.0f ms (median of %s), the bare "
                     "window's %.0f ms "
                     "(median of %s)\n",
-                    Median(f.startupCpuMs), List(f.startupCpuMs).c_str(), Median(f.floorCpuMs),
+                    bench::Median(f.startupCpuMs), List(f.startupCpuMs).c_str(), bench::Median(f.floorCpuMs),
                     List(f.floorCpuMs).c_str());
         std::printf("client at an idle table (audio driver %s): CPU %.2f%% of a core over %lld s, %.1f wake-ups a "
                     "second, %.1f MB resident, %zu threads:",

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "GoalLine.h"
+#include "Median.h"
 #include "TimeReporter.h"
 #include "engine/render/TextRenderer.h"
 #include "engine/scene/CanvasObject.h"
@@ -126,15 +127,6 @@ template <typename Work> double TimedUs(Work&& work)
     return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values)
-{
-    if (values.empty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Shows a page once, then once per iteration after a pause as between two navigations of a
 // player; the median of the pages shown goes to the counter. show() says why a page failed, or
 // nothing.
@@ -153,7 +145,7 @@ void ShowPages(benchmark::State& state, const std::function<std::string()>& show
             return;
         }
     }
-    state.counters[kMedianCounter] = Median(times);
+    state.counters[kMedianCounter] = bench::Median(times);
 }
 
 // The skin generator's advert page; empty when the skins were not made.
