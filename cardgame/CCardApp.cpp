@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cardgame/CCardMainView.h"
+#include "cardgame/CardResourceNames.h"
 #include "framework/core/FrameworkSettings.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/shell/ReplayRecorder1.h"
@@ -117,19 +118,21 @@ int CCardApp::PlaySound(int resourceId, unsigned flags)
 
 void CCardApp::RegisterReplayFileType()
 {
-    RegisterFileType(kReplayExtension, kReplayClass, kReplayDescription, GetPlatformDir() + kReplayIcon);
+    // Without the platform's folder the client opens its replays itself, under its own icon.
+    const std::string platformDir = GetPlatformDir();
+    RegisterFileType(kReplayExtension, kReplayClass, kReplayDescription,
+                     platformDir.empty() ? platform::ProgramFolder() + kReplayIconFile : platformDir + kReplayIcon);
 }
 
 void CCardApp::RegisterFileType(const std::string& extension, const std::string& className,
                                 const std::string& description, const std::string& iconPath)
 {
     // The opener is named by its full path only: a bare name would be looked up in the desktop's
-    // search path. Without the platform folder there is neither its player nor its icon.
+    // search path. Without the platform folder there is no player of it: the client opens the file.
     const std::string platformDir = GetPlatformDir();
-    const bool platformFolder = !platformDir.empty();
-    const platform::FileType type{extension, className, description, platformFolder ? iconPath : std::string(),
-                                  platformFolder ? platformDir + kReplayPlayer
-                                                 : platform::ProgramFolder() + platform::ProgramFileName()};
+    const platform::FileType type{extension, className, description, iconPath,
+                                  !platformDir.empty() ? platformDir + kReplayPlayer
+                                                       : platform::ProgramFolder() + platform::ProgramFileName()};
     std::string error;
     if (!platform::RegisterFileType(type, &error)) {
         ZekLog("the file type %s is not registered: %s", extension.c_str(), error.c_str());

@@ -47,12 +47,12 @@ public:
     int PlaySound(int resourceId, unsigned flags) override;
 
     // --- Non-virtual ---
-    // The replay player (the platform folder's "Veravudu.exe") becomes the opener of ".lqrep" files;
-    // without a platform installation the client itself does, as it plays a replay named on its
-    // command line.
+    // The replay player (the platform folder's "Veravudu.exe") becomes the opener of ".lqrep" files,
+    // with the platform's replay icon; without a platform installation the client itself does, as
+    // it plays a replay named on its command line, with the icon of its own program folder.
     void RegisterReplayFileType();
-    // The file type with its description and icon (none without a platform folder), opened by the
-    // replay player or the client. A failure is logged and the start goes on.
+    // The file type with its description and icon, opened by the replay player or the client. A
+    // failure is logged and the start goes on.
     void RegisterFileType(const std::string& extension, const std::string& className, const std::string& description,
                           const std::string& iconPath);
     // The replay file path taken from the command line; empty when there is none.

@@ -6,6 +6,10 @@
 #include "engine/core/EngineResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 
+// The replay files' icon for the desktop when the client opens them itself: a picture file below the
+// program folder.
+inline constexpr char kReplayIconFile[] = "Share\\Image\\common\\replayico.png";
+
 // The cards of the size classes: a back, and a face whose frame is the card id mod 54 (0-51 suit
 // (id mod 54) / 13 and value (id mod 54) mod 13 + 1 from "2" to "A", 52 the small and 53 the big
 // joker). The card sprite takes the size of the back of its class.

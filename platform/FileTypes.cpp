@@ -1,14 +1,20 @@
 #include "platform/FileTypes.h"
 
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <system_error>
 
 #include <unistd.h>
 
+#include "platform/ByteOrder.h"
 #include "platform/Gbk.h"
 #include "platform/MarkupText.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace platform {
 namespace {
@@ -16,6 +22,13 @@ namespace {
 constexpr const char* kVendor = "mrvt-";
 constexpr std::size_t kMaxExtension = 16;
 constexpr std::size_t kMaxClassName = 64;
+// How long a test waits for an updater; tests only, as the program's start never waits for one.
+constexpr int kTestUpdaterWaitMs = 10000;
+std::atomic<bool> gWaitForUpdaters{false};
+// An icon file larger than this is not copied into the icon theme.
+constexpr std::uintmax_t kMaxIconFileBytes = 1 << 20;
+// The sizes of the icon theme's folders that an icon is looked up in without scaling.
+constexpr std::array<std::uint32_t, 8> kThemeIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
 
 std::string Lower(std::string text)
 {
@@ -107,9 +120,30 @@ bool Fail(std::string* error, const std::string& text)
     return false;
 }
 
-// The whole text in a file beside the target, then renamed over it, so a reader never sees half.
+// The file's bytes; none when it cannot be read or is larger than limit.
+std::optional<std::string> ReadSmall(const std::filesystem::path& file, std::uintmax_t limit)
+{
+    std::error_code failed;
+    const std::uintmax_t size = std::filesystem::file_size(file, failed);
+    if (failed || size > limit) {
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() != size) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The whole text in a file beside the target, then renamed over it, so a reader never sees half. A
+// target that holds the text already is left as it is: its time then still tells the desktop's
+// databases that they know it.
 bool WriteWhole(const std::filesystem::path& target, const std::string& text, std::string* error)
 {
+    if (ReadSmall(target, text.size()) == text) {
+        return true;
+    }
     if (!EnsureFolder(target.parent_path())) {
         return Fail(error, "cannot make the folder " + target.parent_path().string());
     }
@@ -144,13 +178,20 @@ std::string MimePackageText(const FileType& type)
            "</comment>\n    <glob pattern=\"*" + Lower(type.extension) + "\"/>\n  </mime-type>\n</mime-info>\n";
 }
 
+bool IsFile(const std::filesystem::path& path)
+{
+    std::error_code failed;
+    return !path.empty() && std::filesystem::is_regular_file(path, failed);
+}
+
 std::string DesktopEntryText(const FileType& type)
 {
     std::string text = "[Desktop Entry]\nType=Application\n";
     text += "Name=" + EscapeDesktopString(GbkToUtf8(type.description)) + "\n";
     text += "Exec=" + DesktopExecValue(NativePath(type.program).string()) + "\n";
-    if (!type.iconPath.empty()) {
-        text += "Icon=" + EscapeDesktopString(NativePath(type.iconPath).string()) + "\n";
+    // An icon that is not there would show as a broken picture.
+    if (const std::filesystem::path icon = NativePath(type.iconPath); !type.iconPath.empty() && IsFile(icon)) {
+        text += "Icon=" + EscapeDesktopString(icon.string()) + "\n";
     }
     text += "MimeType=" + FileTypeMimeType(type) + ";\nNoDisplay=true\nTerminal=false\n";
     return text;
@@ -178,6 +219,68 @@ std::string CheckFields(const FileType& type)
     return {};
 }
 
+// The side of a square PNG picture of a theme size; none for any other file.
+std::optional<std::uint32_t> ThemeIconSide(const std::string& png)
+{
+    // The signature, then the header chunk: its length, "IHDR", the width and the height.
+    constexpr char kSignature[] = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 24 || png.compare(0, 8, kSignature, 8) != 0 || png.compare(12, 4, "IHDR") != 0) {
+        return std::nullopt;
+    }
+    const auto* header = reinterpret_cast<const std::uint8_t*>(png.data());
+    const std::uint32_t width = LoadBe32(header + 16);
+    const std::uint32_t height = LoadBe32(header + 20);
+    for (const std::uint32_t side : kThemeIconSizes) {
+        if (width == side && height == side) {
+            return side;
+        }
+    }
+    return std::nullopt;
+}
+
+// The type's icon, when it is a square PNG of a theme size, in the user's icon theme under the name
+// a desktop looks up for the MIME type's files.
+bool PlaceThemeIcon(const FileType& type, std::string* error)
+{
+    if (type.iconPath.empty()) {
+        return true;
+    }
+    const std::optional<std::string> png = ReadSmall(NativePath(type.iconPath), kMaxIconFileBytes);
+    const std::optional<std::uint32_t> side = png ? ThemeIconSide(*png) : std::nullopt;
+    if (!side) {
+        return true;
+    }
+    return WriteWhole(FileTypeThemeIcon(type, static_cast<int>(*side)), *png, error);
+}
+
+// Starts one of the desktop's database updaters on a folder when the database is missing or older
+// than the file written there, and goes on without waiting: the program's start is not held up by
+// the desktop's chores. An updater that is not installed leaves the desktop as it was (the desktop
+// then has no database there, or one that its next update brings up to date).
+bool UpdateDatabase(const char* updater, const std::filesystem::path& folder, const char* database,
+                    const std::filesystem::path& written, std::string* error)
+{
+    std::error_code failed;
+    const auto writtenTime = std::filesystem::last_write_time(written, failed);
+    if (failed) {
+        return Fail(error, "cannot read the time of " + written.string());
+    }
+    const auto databaseTime = std::filesystem::last_write_time(folder / database, failed);
+    if (!failed && databaseTime >= writtenTime) {
+        return true;
+    }
+    std::string why;
+    const bool started = gWaitForUpdaters ? RunProgramFor(updater, {folder.string()}, kTestUpdaterWaitMs, &why)
+                                          : StartProgram(updater, {folder.string()}, &why);
+    if (started) {
+        return true;
+    }
+    if (why.find("not found in PATH") != std::string::npos) {
+        return true;
+    }
+    return Fail(error, std::string(updater) + ": " + why);
+}
+
 } // namespace
 
 std::string FileTypeMimeType(const FileType& type)
@@ -195,6 +298,19 @@ std::filesystem::path FileTypeDesktopEntry(const FileType& type)
     return UserDataHome() / "applications" / (kVendor + Lower(type.className) + ".desktop");
 }
 
+void WaitForDesktopUpdatersForTesting(bool wait)
+{
+    gWaitForUpdaters = wait;
+}
+
+std::filesystem::path FileTypeThemeIcon(const FileType& type, int size)
+{
+    std::string name = FileTypeMimeType(type);
+    name[name.find('/')] = '-';
+    const std::string folder = std::to_string(size) + "x" + std::to_string(size);
+    return UserDataHome() / "icons" / "hicolor" / folder / "mimetypes" / (name + ".png");
+}
+
 std::string DesktopExecValue(const std::string& programUtf8)
 {
     return EscapeDesktopString(QuoteExecArgument(programUtf8) + " %f");
@@ -206,8 +322,14 @@ bool RegisterFileType(const FileType& type, std::string* error)
     if (!refused.empty()) {
         return Fail(error, refused);
     }
-    return WriteWhole(FileTypeMimePackage(type), MimePackageText(type), error) &&
-           WriteWhole(FileTypeDesktopEntry(type), DesktopEntryText(type), error);
+    const std::filesystem::path package = FileTypeMimePackage(type);
+    const std::filesystem::path entry = FileTypeDesktopEntry(type);
+    if (!WriteWhole(package, MimePackageText(type), error) || !WriteWhole(entry, DesktopEntryText(type), error) ||
+        !PlaceThemeIcon(type, error)) {
+        return false;
+    }
+    return UpdateDatabase("update-mime-database", package.parent_path().parent_path(), "mime.cache", package, error) &&
+           UpdateDatabase("update-desktop-database", entry.parent_path(), "mimeinfo.cache", entry, error);
 }
 
 } // namespace platform

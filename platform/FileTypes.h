@@ -1,7 +1,8 @@
 // File types and their opener, in the shape of the registry's file-type class (an extension, a class
 // name, a description, an icon and the open command "program %1"): on the desktop a file type is a
-// freedesktop MIME type of its own, and its opener a desktop entry that names the MIME type. Both are
-// written under the user's XDG data home, replacing what an earlier start wrote.
+// freedesktop MIME type of its own, its opener a desktop entry that names the MIME type, and its icon
+// the MIME type's icon in the user's icon theme. They are written under the user's XDG data home,
+// replacing what an earlier start wrote.
 //
 // The opener is started by the desktop with an argument vector: the program, then the file. The
 // desktop entry's Exec line quotes the program's path as the desktop entry rules say and passes the
@@ -28,10 +29,22 @@ std::string FileTypeMimeType(const FileType& type);
 // <data home>/applications/mrvt-<class>.desktop, the class name in lower case.
 std::filesystem::path FileTypeMimePackage(const FileType& type);
 std::filesystem::path FileTypeDesktopEntry(const FileType& type);
-// Writes both files, each whole or not at all. False, with *error set, when a field breaks its rule
-// (a relative program, a control character, an '=' in the program's path) or a file cannot be
-// written; nothing is written for a field that breaks its rule.
+// Where the type's icon of that size goes in the user's icon theme, named as a desktop names the
+// icon of a MIME type: <data home>/icons/hicolor/<size>x<size>/mimetypes/application-x-<class>.png.
+std::filesystem::path FileTypeThemeIcon(const FileType& type, int size);
+// Writes both files, each whole or not at all (a file that holds its text already is left as it
+// is), and brings the desktop's databases of them up to date, as a desktop reads them: the MIME
+// database (update-mime-database) and the openers' cache (update-desktop-database), each when it is
+// older than the file and its updater is installed, started with an argument vector and not waited
+// for (they take some tens of milliseconds). The desktop entry names the icon only when its file is there; an icon that
+// is a square PNG of an icon theme size also goes into the user's icon theme (FileTypeThemeIcon), where the desktop
+// finds the files' icon. False, with *error set, when a field breaks its rule (a relative program, a control character,
+// an '=' in the program's path), a file cannot be written or an updater cannot be started; nothing is written for a
+// field that breaks its rule.
 [[nodiscard]] bool RegisterFileType(const FileType& type, std::string* error = nullptr);
+// Has RegisterFileType wait for the updaters it starts (for tests, so that none runs on in a folder
+// the test removes); false, the default, restores the start that does not wait.
+void WaitForDesktopUpdatersForTesting(bool wait);
 // The Exec value that starts the program (a UTF-8 path) with one file: the path quoted, then %f.
 std::string DesktopExecValue(const std::string& programUtf8);
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "cardgame/CCardApp.h"
+#include "cardgame/CardResourceNames.h"
 #include "platform/FileTypes.h"
 #include "platform/Paths.h"
 #include "tests/cardgame/CardTestApp.h"
@@ -36,6 +37,7 @@ protected:
 TEST_F(CCardAppTest, TheReplayPlayerOfThePlatformFolderOpensReplayFiles)
 {
     settings.SetPlatformProgram();
+    SettingsFolders::WriteFile(platform::NativePath(settings.Platform()) / "share/Image/common/replayico.ico", "icon");
     app.RegisterReplayFileType();
     const std::string entry = ReadTestFile(dataHome / "applications/mrvt-lqreplay.desktop");
     const fs::path platformFolder = platform::NativePath(settings.Platform());
@@ -53,12 +55,14 @@ TEST_F(CCardAppTest, TheReplayPlayerOfThePlatformFolderOpensReplayFiles)
 TEST_F(CCardAppTest, WithoutAPlatformFolderTheClientItselfOpensReplayFiles)
 {
     LogFolder log;
+    settings.WriteProgramFile(platform::NativePath(kReplayIconFile).string(), "icon");
     app.RegisterReplayFileType();
     const std::string entry = ReadTestFile(dataHome / "applications/mrvt-lqreplay.desktop");
     const fs::path program = platform::NativePath(platform::ProgramFolder() + platform::ProgramFileName());
     EXPECT_TRUE(program.is_absolute()) << program;
     EXPECT_NE(entry.find("Exec=" + platform::DesktopExecValue(program.string()) + "\n"), std::string::npos) << entry;
-    EXPECT_EQ(entry.find("Icon="), std::string::npos) << "no platform, no icon of it: " << entry;
+    const fs::path icon = platform::NativePath(platform::ProgramFolder() + kReplayIconFile);
+    EXPECT_NE(entry.find("Icon=" + icon.string() + "\n"), std::string::npos) << "the client's own icon: " << entry;
     EXPECT_TRUE(fs::exists(dataHome / "mime/packages/mrvt-lqreplay.xml"));
     EXPECT_EQ(log.Text().find("not registered"), std::string::npos) << log.Text();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -9,6 +10,9 @@
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
+#include "tests/support/TestNeeds.h"
+#include "tests/support/WaitUntil.h"
 
 namespace {
 
@@ -138,10 +142,33 @@ std::optional<std::vector<std::string>> RunExec(const std::string& value, const 
     return words;
 }
 
-platform::FileType ReplayType(const std::string& program)
+platform::FileType ReplayType(const std::string& program, const std::string& icon = "/opt/lq/replayico.ico")
 {
     return {".lqrep", "LqReplay", "\xC0\xBD\xC6\xDC\xB7\xBB\xB4\xE6\xC5\xCC\xCE\xC4\xBC\xFE", // 澜栖坊存盘文件
-            "/opt/lq/share/Image/common/replayico.ico", program};
+            icon, program};
+}
+
+// A square PNG picture of side pixels.
+std::string PngIcon(int side)
+{
+    const testimages::Picture picture{side, side, std::vector<std::uint32_t>(std::size_t(side) * side, 0xFF244A73u)};
+    const testimages::Bytes png = testimages::EncodePngRgba(picture);
+    return std::string(png.begin(), png.end());
+}
+
+// What the command writes to its standard output, run by the shell.
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[1024];
+        std::size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            out.append(buffer, got);
+        }
+        pclose(pipe);
+    }
+    return out;
 }
 
 TEST(FileTypesTest, TheOpenerRunsWithThePathAndTheFileAsTwoArgumentsWhateverTheyHold)
@@ -179,13 +206,15 @@ TEST(FileTypesTest, AGbkProgramPathIsWrittenAsUtf8)
 {
     TempFolder home;
     ScopedEnv data("XDG_DATA_HOME", home.Path().c_str());
-    const platform::FileType type = ReplayType("/opt/\xC0\xBD\xC6\xDC\xB7\xBB/Veravudu.exe"); // 澜栖坊
+    home.Write("replayico.ico", "icon");
+    const platform::FileType type = ReplayType("/opt/\xC0\xBD\xC6\xDC\xB7\xBB/Veravudu.exe", // 澜栖坊
+                                               (home / "replayico.ico").string());
     ASSERT_TRUE(platform::RegisterFileType(type));
     const std::string entry = ReadTestFile(home / "applications/mrvt-lqreplay.desktop");
     const auto argv = RunExec(EntryValue(entry, "Exec").value_or(""), "f");
     EXPECT_EQ(argv, (std::vector<std::string>{"/opt/澜栖坊/Veravudu.exe", "f"}));
     EXPECT_EQ(EntryValue(entry, "Name"), "澜栖坊存盘文件");
-    EXPECT_EQ(EntryValue(entry, "Icon"), "/opt/lq/share/Image/common/replayico.ico");
+    EXPECT_EQ(EntryValue(entry, "Icon"), (home / "replayico.ico").string());
     EXPECT_EQ(EntryValue(entry, "MimeType"), "application/x-lqreplay;");
     EXPECT_EQ(EntryValue(entry, "Type"), "Application");
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
@@ -213,12 +242,81 @@ TEST(FileTypesTest, EachStartReplacesWhatTheLastOneWrote)
     const std::string entry = ReadTestFile(home / "applications/mrvt-lqreplay.desktop");
     EXPECT_EQ(RunExec(EntryValue(entry, "Exec").value_or(""), "f"),
               (std::vector<std::string>{"/opt/new/Veravudu.exe", "f"}));
-    std::size_t files = 0;
     for (const auto& item : std::filesystem::directory_iterator(home / "applications")) {
-        (void)item;
-        ++files;
+        EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos)
+            << "a temporary file was left behind: " << item.path();
     }
-    EXPECT_EQ(files, 1u) << "a temporary file was left behind";
+}
+
+// The entry names only an icon that is there; a square PNG of an icon theme's size also becomes the
+// icon of the type's files in the user's icon theme.
+TEST(FileTypesTest, TheEntryNamesAnIconThatIsThereAndAThemeSizedPngBecomesTheFilesIcon)
+{
+    struct Case {
+        const char* what;
+        const char* file;
+        std::string bytes; // none: no file
+        bool named;
+        int themeSize; // 0: not in the theme
+    };
+    const Case cases[] = {
+        {"a missing icon", "gone.png", "", false, 0},
+        {"a Windows icon", "replayico.ico", std::string("\0\0\1\0\1\0", 6) + std::string(40, 'x'), true, 0},
+        {"a 48-pixel PNG", "replay.png", PngIcon(48), true, 48},
+        {"a 32-pixel PNG", "replay.png", PngIcon(32), true, 32},
+        {"a PNG of no theme size", "replay.png", PngIcon(40), true, 0},
+        {"a file named as a PNG that is none", "replay.png", "not a picture at all, only text", true, 0},
+    };
+    for (const Case& c : cases) {
+        TempFolder home;
+        ScopedEnv data("XDG_DATA_HOME", (home / "data").c_str());
+        if (!c.bytes.empty()) {
+            home.Write(c.file, c.bytes);
+        }
+        const platform::FileType type = ReplayType("/opt/lq/Veravudu.exe", (home / c.file).string());
+        ASSERT_TRUE(platform::RegisterFileType(type)) << c.what;
+        const std::string entry = ReadTestFile(platform::FileTypeDesktopEntry(type));
+        EXPECT_EQ(EntryValue(entry, "Icon"), c.named ? std::optional((home / c.file).string()) : std::nullopt)
+            << c.what;
+        for (const int size : {16, 32, 48, 64}) {
+            const std::filesystem::path themed = platform::FileTypeThemeIcon(type, size);
+            EXPECT_EQ(themed, home / "data/icons/hicolor" / (std::to_string(size) + "x" + std::to_string(size)) /
+                                  "mimetypes/application-x-lqreplay.png");
+            EXPECT_EQ(ReadTestFile(themed), size == c.themeSize ? c.bytes : std::string()) << c.what << " at " << size;
+        }
+    }
+}
+
+// A desktop asked about a replay file, as a file manager asks, knows its type and its opener at
+// once: the desktop reads its databases, which the registration brings up to date; before, a fresh
+// account's desktop took the file for plain bytes until something else updated them.
+TEST(FileTypesTest, TheDesktopKnowsTheFilesTypeAndItsOpenerAtOnce)
+{
+    MRVT_NEEDS_PROGRAMS("xdg-mime", "gio", "update-mime-database", "update-desktop-database");
+    TempFolder home;
+    ScopedEnv data("XDG_DATA_HOME", (home / "data").c_str());
+    // A desktop offers only an opener whose program is there.
+    home.Write("Veravudu.exe", "#!/bin/sh\n");
+    std::filesystem::permissions(home / "Veravudu.exe", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(platform::RegisterFileType(ReplayType((home / "Veravudu.exe").string())));
+    // The updaters run on by themselves.
+    EXPECT_TRUE(testsupport::WaitUntil([&] {
+        return std::filesystem::exists(home / "data/mime/mime.cache") &&
+               std::filesystem::exists(home / "data/applications/mimeinfo.cache");
+    })) << "the desktop's databases were not made";
+    home.Write("round 1.lqrep", std::string("\x01\x00\x00\x00replay", 10));
+    // A private account: its own folders, the system's MIME types and applications, no session.
+    const std::string account = "env -i PATH=/usr/local/bin:/usr/bin:/bin HOME='" + home.Path().string() +
+                                "' XDG_DATA_HOME='" + (home / "data").string() + "' XDG_CONFIG_HOME='" +
+                                (home / "config").string() + "' XDG_DATA_DIRS=/usr/local/share:/usr/share ";
+    const std::string file = "'" + (home / "round 1.lqrep").string() + "'";
+    EXPECT_EQ(Output(account + "XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype " + file + " 2>/dev/null"),
+              "application/x-lqreplay\n")
+        << "as GNOME's file manager reads the file's type";
+    EXPECT_EQ(Output(account + "xdg-mime query default application/x-lqreplay 2>/dev/null"), "mrvt-lqreplay.desktop\n");
+    const std::string gio = Output(account + "gio mime application/x-lqreplay 2>/dev/null");
+    EXPECT_NE(gio.find(": mrvt-lqreplay.desktop\n"), std::string::npos) << "GLib's default opener:\n" << gio;
+    EXPECT_EQ(gio.find("No default"), std::string::npos) << gio;
 }
 
 TEST(FileTypesTest, FieldsThatBreakTheirRuleAreRefusedAndNothingIsWritten)

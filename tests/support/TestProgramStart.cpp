@@ -2,6 +2,7 @@
 // each program itself (a library's object that nothing calls would be left out).
 #include <cstdlib>
 
+#include "platform/FileTypes.h"
 #include "tests/support/ChildDescriptors.h"
 
 namespace {
@@ -14,6 +15,9 @@ bool StartTestProgram()
     // makes a runtime folder of its own (PrivateRuntimeFolder); for the others the variable names
     // no folder, and nothing is published, as on a machine without a runtime folder.
     setenv("XDG_RUNTIME_DIR", "/nonexistent/mrvt-test-runtime", 0);
+    // The desktop's databases in a test's data folder are made before the test goes on, and never
+    // after it removed the folder.
+    platform::WaitForDesktopUpdatersForTesting(true);
     return true;
 }
 

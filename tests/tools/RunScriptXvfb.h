@@ -104,6 +104,8 @@ protected:
     std::string RunOutput() const;
     // The program folder the run starts the client from.
     std::filesystem::path ProgramFolder() const { return Bin(); }
+    // The home folder of the run's user (its XDG folders below it).
+    std::filesystem::path Home() const { return top_.Path(); }
 
     // The chat's last text row once it has stood still for a second (the welcome and the room's
     // notice come in after the start).

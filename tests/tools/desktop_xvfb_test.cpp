@@ -2,11 +2,15 @@
 // server, and the X server is asked what the window tells a window manager and a task bar.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/types.h>
 
 #include "framework/core/FrameworkResourceNames.h"
 #include "platform/ImageDecode.h"
@@ -45,6 +49,11 @@ protected:
     {
         return CardinalsOf(OnDisplay("xprop -notype -id " + std::to_string(window.window) + " 32c " + name));
     }
+    // The window's title as the window manager shows it (UTF-8, in the quotes xprop prints).
+    std::string Title(const Frame& window) const
+    {
+        return OnDisplay("xprop -notype -id " + std::to_string(window.window) + " _NET_WM_NAME");
+    }
 };
 
 // The task bar and the window switcher show the game's icon for the window, the picture the skin
@@ -79,6 +88,52 @@ TEST_F(DesktopXvfb, TheMainWindowCarriesTheGamesIcon)
         differing += icon[2 + i] != pixels[i] ? 1 : 0;
     }
     EXPECT_EQ(differing, 0) << "pixels of the window's icon that are not the file's";
+}
+
+// A replay file opened from the desktop, as a file manager opens it (GLib's default opener of its
+// type), starts the client on it: each start of the client makes it the opener. Before, a fresh
+// account's desktop knew no opener, nor that the file was a replay.
+TEST_F(DesktopXvfb, AReplayOpenedFromTheDesktopOpensInTheClient)
+{
+    MRVT_NEEDS_PROGRAMS("gio", "xprop");
+    StartGame();
+    Frame main;
+    ASSERT_TRUE(WaitFor([&] { return ClientWindow(&main); }, 20)) << RunOutput();
+    const std::string home = Home().string();
+    // The start's updaters of the desktop's databases run on by themselves.
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return std::filesystem::exists(Home() / ".local/share/mime/mime.cache") &&
+                   std::filesystem::exists(Home() / ".local/share/applications/mimeinfo.cache");
+        },
+        10))
+        << "the desktop's databases were not made";
+    testsupport::WriteTestFile(Home() / "round 1.lqrep", std::string_view("no replay, only text"));
+    // The opener's output goes to a file: the client it starts keeps it open while it runs.
+    const std::string said = home + "/gio.out";
+    OnDisplay("env -i PATH=/usr/bin:/bin HOME='" + home + "' DISPLAY=\"$DISPLAY\" SDL_AUDIODRIVER=dummy gio open '" +
+              home + "/round 1.lqrep' >'" + said + "' 2>&1");
+    // The client refuses the file on a board of its replay window: the window is what tells.
+    Frame replay;
+    const bool shown = WaitFor(
+        [&] {
+            for (const Frame& window : ClientWindows()) {
+                if (Title(window).find("\xE5\x9B\x9E\xE6\x94\xBE") != std::string::npos) { // 回放
+                    replay = window;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20);
+    EXPECT_TRUE(shown) << "no replay window; the desktop said: " << ReadTestFile(said);
+    if (!shown) {
+        return;
+    }
+    const std::vector<std::uint32_t> pid = Property(replay, "_NET_WM_PID");
+    ASSERT_EQ(pid.size(), 1u) << "the replay window names no process";
+    kill(static_cast<pid_t>(pid[0]), SIGTERM);
+    EXPECT_TRUE(WaitFor([&] { return ClientWindows().size() == 1; }, 10)) << "the replay client did not end";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // DesktopArt: the pictures the desktop shows for the program, outside the packs: the main window's
-// icon (the title bar's game icon, drawn larger) and the icon of the replay files.
+// icon (the title bar's game icon, drawn larger) and the icon of the replay files, which the desktop
+// shows for them when the client opens them itself.
 #pragma once
 
 #include "Picture.h"
