@@ -272,6 +272,12 @@ bool StartProgram(const std::filesystem::path& program, const std::vector<std::s
     return Launch(program, args, 0, error);
 }
 
+bool RunProgramFor(const std::filesystem::path& program, const std::vector<std::string>& args, int waitMs,
+                   std::string* error)
+{
+    return Launch(program, args, waitMs, error);
+}
+
 bool OpenUrl(std::string_view url, std::string* error, int waitMs)
 {
     std::string why;

@@ -13,6 +13,11 @@ namespace platform {
 // not be started.
 [[nodiscard]] bool StartProgram(const std::filesystem::path& program, const std::vector<std::string>& args,
                                 std::string* error = nullptr);
+// StartProgram that waits up to waitMs for the program's end: false, with *error set, also when it
+// ended with a failure status within that time; true when it ended well or still runs then. The
+// calling thread waits; a program still running then goes on by itself.
+[[nodiscard]] bool RunProgramFor(const std::filesystem::path& program, const std::vector<std::string>& args, int waitMs,
+                                 std::string* error = nullptr);
 // Hands an http, https or ftp URL to the user's browser (xdg-open). Other schemes, and text that is
 // not a URL, are refused: a URL from another player never opens a local file or program.
 // The URL is GBK and goes to the browser as UTF-8. With waitMs above 0 the calling thread waits up
