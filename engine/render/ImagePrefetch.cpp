@@ -121,7 +121,7 @@ bool ImagePrefetch::Take(const std::uint8_t* bytes, std::uint32_t length, ImageR
     *out = std::move(job->record);
     *taken = std::move(job->result);
     // The record is the caller's now; the file's bytes stay with the job until the end.
-    Release(*job, job->decodedBytes);
+    ReleaseDecoded(*job);
     Drop(*job);
     return true;
 }
@@ -172,17 +172,15 @@ bool ImagePrefetch::Reserve(Job& job)
         std::vector<std::uint8_t>().swap(job.bytes);
         return false;
     }
-    job.held = wanted;
     heldBytes_ += wanted;
     mostHeldBytes_ = std::max(mostHeldBytes_, heldBytes_);
     return true;
 }
 
-void ImagePrefetch::Release(Job& job, std::uint64_t bytes)
+void ImagePrefetch::ReleaseDecoded(Job& job)
 {
-    bytes = std::min(bytes, job.held);
-    job.held -= bytes;
-    heldBytes_ -= bytes;
+    heldBytes_ -= job.decodedBytes;
+    job.decodedBytes = 0;
 }
 
 void ImagePrefetch::Finish()
@@ -256,6 +254,12 @@ std::size_t ImagePrefetch::PendingCount() const
     return byLength_.size();
 }
 
+std::uint64_t ImagePrefetch::HeldBytes() const
+{
+    const std::lock_guard lock(mutex_);
+    return heldBytes_;
+}
+
 std::uint64_t ImagePrefetch::MostHeldBytes() const
 {
     const std::lock_guard lock(mutex_);
@@ -312,7 +316,7 @@ void ImagePrefetch::WorkerMain()
         result.size = PaintModule::DecodePpsQuietly(job->bytes.data(), place.length, &record, &result.failure);
         lock.lock();
         if (result.size == 0) {
-            Release(*job, job->decodedBytes);
+            ReleaseDecoded(*job);
         }
         job->record = std::move(record);
         job->result = std::move(result);

@@ -95,7 +95,8 @@ public:
     bool Running() const { return !workers_.empty(); }
     // Pictures queued and not yet taken, decoded or not (for the tests).
     std::size_t PendingCount() const;
-    // The most bytes held at once, against Budget::bytes (for the tests).
+    // The bytes held now and the most held at once, against Budget::bytes (for the tests).
+    std::uint64_t HeldBytes() const;
     std::uint64_t MostHeldBytes() const;
 
 private:
@@ -111,8 +112,9 @@ private:
         ImageRecord record;
         Taken result;
         LengthIndex::iterator index;
-        std::uint64_t decodedBytes = 0; // as the file's header gives it
-        std::uint64_t held = 0;         // of heldBytes_: the file's bytes and, until taken, its decoded size
+        // As the file's header gives it, counted in heldBytes_ with the file's bytes until the record
+        // is taken or the decode failed; 0 from then on.
+        std::uint64_t decodedBytes = 0;
     };
 
     void StartWorkers();
@@ -130,8 +132,8 @@ private:
     // Counts the read job's bytes and decoded size against the budget: false, with the job dropped
     // and its bytes freed, when they do not fit.
     bool Reserve(Job& job);
-    // Gives back what the job holds of the budget, or only its decoded size.
-    void Release(Job& job, std::uint64_t bytes);
+    // Gives the job's decoded size back to the budget, once; its file's bytes stay counted.
+    void ReleaseDecoded(Job& job);
 
     const unsigned threadCount_;
     const Budget budget_;

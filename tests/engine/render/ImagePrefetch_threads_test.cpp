@@ -247,6 +247,26 @@ TEST(ImagePrefetch, AFileThatDoesNotDecodeIsLoggedOnceWhenAskedFor)
     EXPECT_EQ(count(), 1u);
 }
 
+// A picture that does not decode gives its decoded size back to the budget once, when its decode
+// failed: the file's bytes, which the prefetch keeps until its end, stay counted after it is taken.
+TEST(ImagePrefetch, APictureThatDoesNotDecodeGivesItsDecodedSizeBackOnce)
+{
+    Picture broken{"broken", SamplePictures()[2].file};
+    broken.file.resize(broken.file.size() - 9);
+    TempProgramFolder folder;
+    const std::filesystem::path file = folder.Path() / "skin.qvr";
+    WritePack(file, {broken});
+    ImagePrefetch prefetch(1);
+    prefetch.Add(file, PlacesOf(file));
+    prefetch.WaitUntilIdle();
+    EXPECT_EQ(prefetch.HeldBytes(), broken.file.size()) << "the failed decode gave back what it would have made";
+    ImageRecord record;
+    ImagePrefetch::Taken taken;
+    ASSERT_TRUE(prefetch.Take(broken.file.data(), static_cast<std::uint32_t>(broken.file.size()), &record, &taken));
+    EXPECT_EQ(taken.size, 0u);
+    EXPECT_EQ(prefetch.HeldBytes(), broken.file.size()) << "the file's bytes are still held";
+}
+
 // The colour of the i-th of ManyPictures: no two alike.
 std::uint32_t ColourOf(std::size_t i)
 {
