@@ -13,7 +13,6 @@
 #include "framework/panel/PanelHelpers.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "net/ZekLog.h"
-#include "platform/Process.h"
 
 namespace {
 
@@ -322,11 +321,15 @@ void SystemInfoBox::OpenLink()
     if (linkText_.empty()) {
         return;
     }
-    const std::string url = linkText_;
-    // The signed URL carries the lobby's signature: it stays out of the log.
-    if (!platform::OpenUrl(url)) {
-        ZekLog("the information box's link could not be opened");
+    // The server's link keeps the rules of every page the client opens: http and https only,
+    // signed for the lobby as the board's kind asks (the signature never on a command line), and
+    // the chat told when nothing could show it.
+    CGameApp* app = GetApp();
+    if (app == nullptr) {
+        ZekLog("the information box's link has no application to open it");
+        return;
     }
+    app->OpenWebPage(linkText_, linkKind_);
 }
 
 void SystemInfoBox::SetTextSize(int width, int height)

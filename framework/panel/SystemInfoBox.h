@@ -83,7 +83,8 @@ public:
     virtual void OnCountdownTick();
     virtual void OnOk();
     virtual void OnCancel();
-    // OK will first open the URL (signed by the application with linkKind) in the browser.
+    // OK will first open the URL (signed by the application with linkKind) in the browser, as the
+    // application opens every page (CGameApp::OpenWebPage): an http or https page only.
     virtual void SetLink(const char* url, int linkKind);
 
     int GetCountdown() const { return countdown_; }
@@ -111,7 +112,7 @@ protected:
     void DrawCountdown();
     // The tick task of the countdown: {box, kTick} every second, seconds + 3 times.
     void StartTicks(int seconds);
-    // Opens the link through the application's signing, when there is one.
+    // Opens the link as a web page of the application, when there is one.
     void OpenLink();
 
 private:

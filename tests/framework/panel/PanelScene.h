@@ -30,8 +30,11 @@ public:
 
     void ShowInfoBox(const std::string& text, const EventRecord* ok, const EventRecord* cancel, int seconds, int style,
                      const std::string& icon) override;
+    BaseObject* GetSubSystem() override { return subSystem; }
 
     std::vector<Box> boxes;
+    // What the application takes for "SubSystem" (its chat lines go there); none unless set.
+    BaseObject* subSystem = nullptr;
 };
 
 class PanelTestApp : public CGameApp {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/GameCore.h"
 #include "engine/scene/CanvasObject.h"
 #include "engine/scene/SpriteObject.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/panel/ForceQuitBox.h"
 #include "framework/panel/LookOnRequestBox.h"
 #include "framework/panel/QuitRequestBox.h"
@@ -18,6 +20,8 @@
 #include "framework/shell/ShellResourceNames.h"
 #include "platform/Process.h"
 #include "tests/framework/panel/PanelScene.h"
+#include "tests/support/PrivateRuntimeFolder.h"
+#include "tests/support/ProbeObject.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
@@ -242,31 +246,90 @@ TEST_F(SystemInfoBoxTest, TheTitleIsTheApplicationsTitle)
     EXPECT_EQ(box->GetTitleText(), app.GetAppTitle());
 }
 
+// The stand-in browser writes each address it is given as a line beside itself; for a private page
+// that forwards the browser, "page " and the address it forwards to. The chat lines the application
+// posts are kept.
 class InfoBoxLinkTest : public SystemInfoBoxTest {
 protected:
     InfoBoxLinkTest()
     {
-        folder.Write("opener", "#!/bin/sh\nprintf %s \"$1\" > \"$0.tmp\" && mv \"$0.tmp\" \"$0.out\"\n");
+        folder.Write("opener", "#!/bin/sh\n"
+                               "case \"$1\" in\n"
+                               "file://*) printf 'page %s\\n' \"$(sed -n 's/.*url=\\([^\"]*\\)\".*/\\1/p' "
+                               "\"${1#file://}\")\" >> \"$0.log\" ;;\n"
+                               "*) printf '%s\\n' \"$1\" >> \"$0.log\" ;;\n"
+                               "esac\n");
         chmod((folder / "opener").c_str(), 0700);
         platform::SetUrlOpenerForTesting(folder / "opener");
+        ProbeObject* chat = scene.AddProbe();
+        chat->SetHook([this](ProbeObject&, EventRecord& record) {
+            if (record.code == GameFrameEvents::kEventChatText) {
+                chatLines.emplace_back(reinterpret_cast<const char*>(record.param1));
+            }
+            return 1;
+        });
+        app.frame.subSystem = chat;
     }
-    ~InfoBoxLinkTest() override { platform::SetUrlOpenerForTesting({}); }
+    ~InfoBoxLinkTest() override
+    {
+        app.frame.subSystem = nullptr;
+        platform::SetUrlOpenerForTesting({});
+    }
+    // OK clicked on a board with the link.
+    void AnswerOk(const std::string& link, int kind)
+    {
+        SystemInfoBox* box = Make(0, SystemInfoBox::kWithCancel);
+        box->SetLink(link.c_str(), kind);
+        scene.ClickOn(box->GetOkButton());
+    }
+    std::string Opened() const { return folder.Read("opener.log"); }
 
+    testsupport::PrivateRuntimeFolder runtime;
     testsupport::TempFolder folder;
+    std::vector<std::string> chatLines;
 };
 
 TEST_F(InfoBoxLinkTest, OkOpensTheLinkBeforeItAnswersAndCancelDoesNot)
 {
     SystemInfoBox* refused = Make(0, SystemInfoBox::kWithCancel);
-    refused->SetLink("http://example.com/no", 1);
+    refused->SetLink("http://example.com/no", 0);
     scene.ClickOn(refused->GetCancelButton());
-    SystemInfoBox* box = Make(0, SystemInfoBox::kWithCancel);
-    box->SetLink("http://example.com/pay", 1);
-    scene.ClickOn(box->GetOkButton());
+    AnswerOk("http://example.com/pay", 0);
     EXPECT_EQ(Answers(), (std::vector<int>{kCancelCode, kOkCode}));
-    ASSERT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(folder / "opener.out"); }))
-        << "the browser was not started";
-    EXPECT_EQ(folder.Read("opener.out").rfind("http://example.com/pay", 0), 0u);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !Opened().empty(); })) << "the browser was not started";
+    EXPECT_EQ(Opened(), "http://example.com/pay\n");
+}
+
+// A server's board names its link, and a link of the board follows the rules of every page the
+// client opens: an http or https page only, signed for the lobby as the board's kind asks, the
+// signed address handed over in a private page, and the chat told of a link that opened nothing.
+// A file, an FTP server or a text that reads as a command reached the desktop's opener before.
+TEST_F(InfoBoxLinkTest, OnlyAWebPageOpensAndTheChatSaysWhatDidNot)
+{
+    const char* hostile[] = {"file:///etc/passwd", "ftp://files.example.com/setup.exe",
+                             "$(touch /tmp/mrvt-pwned); rm -rf ~", "javascript:alert(1)", "/usr/bin/xterm"};
+    for (const char* link : hostile) {
+        chatLines.clear();
+        AnswerOk(link, 1);
+        ASSERT_EQ(chatLines.size(), 1u) << link;
+        EXPECT_NE(chatLines[0].find(link), std::string::npos) << "the chat names the link: " << chatLines[0];
+    }
+    chatLines.clear();
+    AnswerOk("https://example.com/free", 0);
+    AnswerOk("http://example.com/prize", 1);
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        const std::string opened = Opened();
+        return std::count(opened.begin(), opened.end(), '\n') >= 2;
+    })) << Opened();
+    app.ExitInstance(); // the page openers are joined
+    const std::string opened = Opened();
+    EXPECT_NE(opened.find("https://example.com/free\n"), std::string::npos) << opened;
+    // The page writes the address as HTML.
+    EXPECT_NE(opened.find("page http://example.com/prize?uid=1001&amp;sign=\n"), std::string::npos)
+        << "the signed address only in a private page:\n"
+        << opened;
+    EXPECT_EQ(std::count(opened.begin(), opened.end(), '\n'), 2) << opened;
+    EXPECT_TRUE(chatLines.empty()) << chatLines.front();
 }
 
 TEST_F(SystemInfoBoxTest, ALookOnRequestIsSizedByTheAskersNameAndHasNoCloseButton)
