@@ -8,7 +8,7 @@
 // and pointer confinement (ClipCursor) shown through SDL; the text-input rectangle for the input
 // method; message boxes; the attention flash; the icon; placing and minimising the window. Not implemented: resizing
 // by the user, non-client messages, touch and pen input, the side buttons of the mouse, composition text
-// (the input method shows its own).
+// (the input method draws it at the text-input rectangle).
 //
 // Main thread only: SDL's video calls belong to it.
 #pragma once

@@ -48,6 +48,11 @@ bool StartVideo()
         // The program catches the end signals itself (EndSignals.h); SDL's handlers would turn
         // them into a quit event that nobody reads.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        // The input method draws the word being composed itself, in its own window at the text
+        // input rectangle (the caret), and hands over only what the user chose. Otherwise SDL asks
+        // IBus and Fcitx for the composition as editing events, which the program does not draw:
+        // the user typed blind until the word was chosen.
+        SDL_SetHint(SDL_HINT_IME_INTERNAL_EDITING, "1");
         started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     return started;

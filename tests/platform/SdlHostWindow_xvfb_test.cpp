@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -519,8 +520,12 @@ TEST_F(SdlHostWindowTest, CursorCaptureAndConfinementReachTheDisplay)
     EXPECT_FALSE(Sdl().GetConfinement(&held));
 }
 
+// The input method draws the word being composed at the text-input rectangle, which the caret
+// sets: SDL is told so (IBus and Fcitx then draw it themselves instead of sending it as editing
+// events, which the program does not draw).
 TEST_F(SdlHostWindowTest, TheTextInputRectangleAndTheTitleAreKept)
 {
+    EXPECT_STREQ(SDL_GetHint(SDL_HINT_IME_INTERNAL_EDITING), "1") << "the input method draws the composition";
     host_->SetTextInputRect(RECT{5, 6, 50, 26});
     EXPECT_EQ(host_->GetTextInputRect(), (RECT{5, 6, 50, 26}));
     // 标题
