@@ -42,9 +42,6 @@ std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(std::string* error, boo
         *ended = result == platform::LimitedChild::Result::kCancelled;
         return nullptr;
     }
-    for (const auto& given : request_.pictures) {
-        given_.insert(given.first);
-    }
     auto page = std::make_unique<HtmlRenderedPage>();
     std::string refusal;
     if (!DecodeHtmlPageAnswer(answer.bytes, std::move(answer.block), request_, page.get(), &refusal, error)) {
@@ -52,9 +49,14 @@ std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(std::string* error, boo
         child_.End();
         return nullptr;
     }
+    // A refusal may have come before the worker stored the pictures (its memory ran out reading
+    // the request): they go again with the next request, which stores them over any it kept.
     if (!refusal.empty()) {
         *error = refusal;
         return nullptr;
+    }
+    for (const auto& given : request_.pictures) {
+        given_.insert(given.first);
     }
     return page;
 }

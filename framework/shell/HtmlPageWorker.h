@@ -3,7 +3,8 @@
 // matching, layout or drawing, so a page is worked there, where it can be ended at any moment, and
 // the view gets back pixels and places. A worker serves one page (its layouts for each width and
 // each picture that comes) and is ended with it; it holds the pictures it was given, so that each
-// goes over once.
+// goes over once it has been drawn with (after a refusal it goes again: the worker may have run out
+// of memory before it stored it).
 //
 // Threads: Start on any one thread at a time; Ask on the view's thread, then Render for it on a
 // worker thread started after it, one layout at a time; End on any thread, never waiting. The
