@@ -71,9 +71,10 @@ struct LobbyStubOptions {
     // The room's web hosts ("host:port"): the advert page's and the room notice's.
     std::string advertHost;
     std::string noticeHost;
-    // How long the opener of a page is watched before the lobby answers (it must answer within the
-    // client's wait for it): one that finds no browser ends with a failure well within it.
-    int openerWaitMs = 2000;
+    // How long the opener of a page is watched before the lobby answers. The client's window waits
+    // for the answer, and an opener that found a browser runs on, so the watch is short; xdg-open
+    // that finds nothing to show the page with ends with a failure within a tenth of a second.
+    int openerWaitMs = 500;
 };
 
 class LobbyStub : public platform::Window {

@@ -5,10 +5,13 @@
 // answers, the leave record, and the start without a command line.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <signal.h>
 
 #include "framework/core/CGameCommThread.h"
 #include "framework/core/CGameConnection.h"
@@ -204,16 +207,28 @@ protected:
     LobbyAsksTest()
     {
         const std::string log = (opener.Path() / "opened").string();
-        opener.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log + "'\nexit $(cat \"$0.status\")\n");
+        // Shell built-ins only, so that even on a busy machine a failing opener ends well within the
+        // lobby's watch; "run" keeps it running, as a browser it started does.
+        opener.Write("xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + log +
+                                     "'\nread status < \"$0.status\"\n"
+                                     "if [ \"$status\" = run ]; then echo $$ > \"$0.pid\"; exec sleep 60; fi\n"
+                                     "exit \"$status\"\n");
         std::filesystem::permissions(opener / "xdg-open", std::filesystem::perms::owner_all);
         // The lobby finds the opener on its PATH, as it would the desktop's.
         const char* path = std::getenv("PATH");
         oldPath = path != nullptr ? path : "";
         setenv("PATH", (opener.Path().string() + ":" + oldPath).c_str(), 1);
     }
-    ~LobbyAsksTest() override { setenv("PATH", oldPath.c_str(), 1); }
+    ~LobbyAsksTest() override
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        if (const int pid = std::atoi(opener.Read("xdg-open.pid").c_str()); pid > 0) {
+            kill(pid, SIGKILL);
+        }
+    }
 
     void OpenerEnds(int status) const { opener.Write("xdg-open.status", std::to_string(status) + "\n"); }
+    void OpenerKeepsRunning() const { opener.Write("xdg-open.status", "run\n"); }
     std::string Opened() const { return opener.Read("opened"); }
     // The system lines the client posted to the chat.
     std::vector<std::string> ChatLines() const
@@ -254,6 +269,22 @@ TEST_F(LobbyAsksTest, APageIsOpenedWithTheDesktopsOpenerAndTheChatSaysWhenNothin
               std::string::npos)
         << chat[0];
     EXPECT_EQ(chat[0].find("sign"), std::string::npos) << chat[0];
+}
+
+// The client's window waits for the lobby's answer; an opener that found a browser keeps running,
+// and the lobby answers once it has watched it for half a second, not the two seconds it took.
+TEST_F(LobbyAsksTest, APageWhoseOpenerKeepsRunningIsAnsweredWithinTheLobbysShortWatch)
+{
+    TableTestServer server(ServerSettings());
+    OpenerKeepsRunning();
+    LobbyStubProcess lobby(LobbyArgs(server.Port()));
+    StartWith(lobby);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.OpenUrlInLobby("http://shop.example/a?uid=1001&sign=s", 1), 1);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(waited.count(), 1500) << "the window waited " << waited.count() << " ms for the lobby";
+    EXPECT_EQ(lobby.LinesWith("url-opened").size(), 1u);
+    EXPECT_TRUE(WaitUntil([&] { return !opener.Read("xdg-open.pid").empty(); })) << "the opener did not keep running";
 }
 
 TEST_F(LobbyAsksTest, ADetailIsAnsweredForThePlayersOfTheRoomTheLobbyKnows)
