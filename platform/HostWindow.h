@@ -41,6 +41,9 @@ struct HostWindowSpec {
     int height = 0;
     // A second left press within the double-click time comes as WM_LBUTTONDBLCLK (CS_DBLCLKS).
     bool doubleClicks = false;
+    // A window without the window manager's frame and title bar (WS_POPUP without WS_CAPTION): the
+    // program draws its own and moves the window itself.
+    bool frameless = false;
     // A small window without a frame, centred above the program's other windows and kept out of
     // the task bar (a pop-up tool window). It never takes the keyboard: the window that has it
     // keeps it.
@@ -127,6 +130,8 @@ void SetNullWorkArea(const RECT& area);
 } // namespace platform
 
 // The Windows calls on a window's place and state that go through its host window.
+constexpr DWORD WS_POPUP = 0x80000000;
+constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr UINT SPI_GETWORKAREA = 0x0030;
 constexpr int SM_CXSCREEN = 0;
 constexpr int SM_CYSCREEN = 1;

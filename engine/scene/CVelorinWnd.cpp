@@ -75,14 +75,13 @@ CVelorinWnd::~CVelorinWnd()
 
 BOOL CVelorinWnd::Create(const char* title, DWORD style, DWORD exStyle, const RECT& rect, platform::Window* parent)
 {
-    (void)style;
     (void)exStyle;
     (void)parent;
-    return CreateWithClass(0, 0, title, rect);
+    return CreateWithClass(0, 0, style, title, rect);
 }
 
-BOOL CVelorinWnd::CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect,
-                                  const char* publishedClass, std::vector<UINT> fromOutside)
+BOOL CVelorinWnd::CreateWithClass(UINT classStyle, HCURSOR classCursor, DWORD style, const char* title,
+                                  const RECT& rect, const char* publishedClass, std::vector<UINT> fromOutside)
 {
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
@@ -100,7 +99,8 @@ BOOL CVelorinWnd::CreateWithClass(UINT classStyle, HCURSOR classCursor, const ch
         return FALSE;
     }
     classCursor_ = classCursor;
-    const platform::HostWindowSpec spec{title != nullptr ? title : "", width, height, (classStyle & CS_DBLCLKS) != 0};
+    platform::HostWindowSpec spec{title != nullptr ? title : "", width, height, (classStyle & CS_DBLCLKS) != 0};
+    spec.frameless = (style & WS_POPUP) != 0 && (style & WS_CAPTION) != WS_CAPTION;
     host_ = platform::HostWindow::Open(GetSafeHwnd(), spec);
     if (host_ == nullptr) {
         Destroy();

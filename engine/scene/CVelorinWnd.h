@@ -76,7 +76,8 @@ protected:
     // window is published under it, so that other programs of the user can send to it; when it
     // cannot be published (no private runtime folder) it is made as a plain window, with a log line.
     // fromOutside: the messages a published window takes from other programs (Window::CreatePublished).
-    BOOL CreateWithClass(UINT classStyle, HCURSOR classCursor, const char* title, const RECT& rect,
+    // A style of WS_POPUP without WS_CAPTION makes a window without the window manager's frame.
+    BOOL CreateWithClass(UINT classStyle, HCURSOR classCursor, DWORD style, const char* title, const RECT& rect,
                          const char* publishedClass = nullptr, std::vector<UINT> fromOutside = {});
     // What Windows does with a message nobody handles: WM_CLOSE destroys the window, WM_PAINT
     // validates the update region; everything else answers 0.

@@ -121,7 +121,8 @@ BOOL CGameFrameWnd::Create(const char* title, DWORD style, DWORD exStyle, const 
         return FALSE;
     }
     // From the lobby only its records and a close: every other message is the client's own.
-    if (!CreateWithClass(CS_DBLCLKS, LoadCursor(IDC_ARROW), title, params.rect, kClassName, {WM_COPYDATA, WM_CLOSE})) {
+    if (!CreateWithClass(CS_DBLCLKS, LoadCursor(IDC_ARROW), params.style, title, params.rect, kClassName,
+                         {WM_COPYDATA, WM_CLOSE})) {
         return FALSE;
     }
     MoveWindow(GetSafeHwnd(), params.rect.left, params.rect.top, params.rect.right - params.rect.left,

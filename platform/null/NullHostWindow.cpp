@@ -23,7 +23,8 @@ std::unique_ptr<NullHostWindow> NullHostWindow::Open(HWND window, const HostWind
 }
 
 NullHostWindow::NullHostWindow(HWND window, const HostWindowSpec& spec)
-    : HostWindow(window), title_(spec.titleGbk), popup_(spec.popup), popupCentre_(spec.popupCentre)
+    : HostWindow(window), title_(spec.titleGbk), popup_(spec.popup), frameless_(spec.frameless),
+      popupCentre_(spec.popupCentre)
 {
 }
 

@@ -42,6 +42,7 @@ public:
     NullPresenter& Picture() { return presenter_; }
     const std::string& Title() const { return title_; }
     bool IsPopup() const { return popup_; }
+    bool IsFrameless() const { return frameless_; }
     const std::optional<POINT>& PopupCentre() const { return popupCentre_; }
     void SetPointerInside(bool inside) { pointerInside_ = inside; }
     // The texts of the messages shown, in order.
@@ -58,6 +59,7 @@ private:
     NullPresenter presenter_;
     std::string title_;
     bool popup_ = false;
+    bool frameless_ = false;
     std::optional<POINT> popupCentre_;
     bool pointerInside_ = false;
     RECT textInputRect_{};

@@ -222,7 +222,7 @@ std::unique_ptr<SdlHostWindow> SdlHostWindow::Open(HWND window, const HostWindow
     // A click that brings the window to the front is a click for the program too, as on Windows.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     std::unique_ptr<SdlPresenter> presenter =
-        SdlPresenter::Create(GbkToUtf8(spec.titleGbk), spec.width, spec.height, 32, error, spec.popup);
+        SdlPresenter::Create(GbkToUtf8(spec.titleGbk), spec.width, spec.height, 32, error, spec.popup, spec.frameless);
     if (presenter == nullptr) {
         return nullptr;
     }
@@ -731,6 +731,13 @@ void SdlHostWindow::Post(UINT message, WPARAM wParam, LPARAM lParam) const
 void SdlHostWindow::Place(POINT origin, int width, int height)
 {
     presenter_->PlaceWindow(origin, width, height);
+    // SDL takes the place it moved the window to as known and sends no move event for it: the
+    // records take it now, or the next pointer position would be read against the old place (a
+    // drag by the title bar then lost part of every move).
+    if (SDL_Window* window = SDL_GetWindowFromID(WindowId())) {
+        SDL_GetWindowPosition(window, &origin_.x, &origin_.y);
+        SetWindowScreenOrigin(GetHwnd(), origin_);
+    }
 }
 
 void SdlHostWindow::Minimise()

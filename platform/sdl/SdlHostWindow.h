@@ -53,7 +53,8 @@ public:
     void Flash() override;
     // On X11 the window's _NET_WM_ICON.
     void SetIcon(int width, int height, const std::vector<std::uint32_t>& argb) override;
-    // The SDL window moves and resizes; its window events then update the records and post WM_SIZE.
+    // The SDL window moves and resizes; the records take the place SDL gives at once, and its
+    // window events then update the size and post WM_SIZE.
     void Place(POINT origin, int width, int height) override;
     void Minimise() override;
     // SDL raises the window and asks the window manager to activate it.

@@ -109,7 +109,7 @@ void SetError(std::string* error, const std::string& what)
 } // namespace
 
 std::unique_ptr<SdlPresenter> SdlPresenter::Create(const std::string& titleUtf8, int width, int height, int depth,
-                                                   std::string* error, bool popup)
+                                                   std::string* error, bool popup, bool frameless)
 {
     if (width <= 0 || height <= 0) {
         if (error != nullptr) {
@@ -126,7 +126,7 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Create(const std::string& titleUtf8,
     // A pop-up is shown by its host window, which keeps the keyboard where it is.
     const Uint32 flags = popup ? SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP |
                                      SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_UTILITY
-                               : SDL_WINDOW_SHOWN;
+                               : SDL_WINDOW_SHOWN | (frameless ? SDL_WINDOW_BORDERLESS : 0);
     const int position = popup ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
     presenter->window_ = SDL_CreateWindow(titleUtf8.c_str(), position, position, width, height, flags);
     if (presenter->window_ == nullptr) {

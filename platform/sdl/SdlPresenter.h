@@ -41,11 +41,12 @@ public:
     };
     // Opens a window of width x height client pixels titled titleUtf8 and a picture of that size;
     // a popup one has no frame, is centred, stays above the others, keeps out of the task bar and is
-    // left hidden for its caller to show (X11ShowWithoutFocus).
+    // left hidden for its caller to show (X11ShowWithoutFocus); a frameless one is shown without the
+    // window manager's frame.
     // Null, with *error set, when SDL's video or the window cannot be started.
     [[nodiscard]] static std::unique_ptr<SdlPresenter> Create(const std::string& titleUtf8, int width, int height,
                                                               int depth = 32, std::string* error = nullptr,
-                                                              bool popup = false);
+                                                              bool popup = false, bool frameless = false);
     ~SdlPresenter() override;
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;

@@ -136,4 +136,42 @@ TEST_F(DesktopXvfb, AReplayOpenedFromTheDesktopOpensInTheClient)
     EXPECT_TRUE(WaitFor([&] { return ClientWindows().size() == 1; }, 10)) << "the replay client did not end";
 }
 
+// The window draws its own title bar and frame: it asks the window manager for none (a title bar
+// of the desktop's stood above the client's own, and the window, fitted to the work area, reached
+// past it by the frame), and the client's own title bar moves it: pressed and dragged, the window
+// follows the pointer all the way (it lost part of every move before).
+TEST_F(DesktopXvfb, TheWindowHasNoFrameOfTheDesktopAndItsOwnTitleBarMovesIt)
+{
+    MRVT_NEEDS_PROGRAMS("xprop");
+    // SDL writes the hints only on a display that knows their name, as every window manager makes
+    // it known; a property of the root window makes it known here.
+    OnDisplay("xprop -root -format _MOTIF_WM_HINTS 32c -set _MOTIF_WM_HINTS 0");
+    StartGame();
+    Frame window;
+    ASSERT_TRUE(WaitFor([&] { return ClientWindow(&window) && window.width == 1280; }, 20)) << RunOutput();
+    // The Motif hints a window manager reads: flags, functions, decorations, ...; flag 2 says the
+    // decorations are given, and none are asked for.
+    const std::vector<std::uint32_t> hints = Property(window, "_MOTIF_WM_HINTS");
+    ASSERT_GE(hints.size(), 3u) << "the window gives the window manager no decorations";
+    EXPECT_NE(hints[0] & 2u, 0u);
+    EXPECT_EQ(hints[2], 0u) << "the window asks for the window manager's frame";
+
+    // The title bar's fit button gives the window its default size, away from the screen's edges.
+    Click({1280 - 24 - 12 - 4, 13});
+    Frame restored;
+    ASSERT_TRUE(WaitFor([&] { return ClientWindow(&restored) && restored.width < 1280; }, 10));
+    const int fromX = restored.x + 300;
+    const int fromY = restored.y + 10;
+    std::string drag = "xdotool mousemove " + std::to_string(fromX) + " " + std::to_string(fromY) + " mousedown 1";
+    for (int step = 1; step <= 10; ++step) {
+        drag += " sleep 0.05 mousemove " + std::to_string(fromX + 10 * step) + " " + std::to_string(fromY + 8 * step);
+    }
+    OnDisplay(drag + " sleep 0.3 mouseup 1");
+    Frame moved;
+    EXPECT_TRUE(
+        WaitFor([&] { return ClientWindow(&moved) && moved.x == restored.x + 100 && moved.y == restored.y + 80; }, 10))
+        << "the window went from " << restored.x << "," << restored.y << " to " << moved.x << "," << moved.y
+        << " while the pointer moved by 100,80";
+}
+
 } // namespace

@@ -150,6 +150,23 @@ TEST_F(CVelorinWndTest, EachEngineTakesTheNextTimerId)
     EXPECT_EQ(Host().Messages(), (std::vector<std::string>{"first"}));
 }
 
+// A pop-up window without a caption draws its own title bar and frame: the desktop adds none.
+TEST(CVelorinWndStyle, APopUpWithoutACaptionHasNoFrameOfTheDesktop)
+{
+    struct Case {
+        DWORD style;
+        bool frameless;
+    };
+    const Case cases[] = {{0, false}, {WS_POPUP, true}, {WS_POPUP | WS_CAPTION, false}, {0x830A0000, true}};
+    for (const Case& c : cases) {
+        CVelorinWnd window;
+        ASSERT_TRUE(window.Create("", c.style, 0, RECT{0, 0, 10, 10}, nullptr));
+        auto* host = static_cast<platform::NullHostWindow*>(window.GetHostWindow());
+        ASSERT_NE(host, nullptr);
+        EXPECT_EQ(host->IsFrameless(), c.frameless) << std::hex << c.style;
+    }
+}
+
 TEST_F(CVelorinWndTest, ResizingRebuildsTheViewOnlyForANewNonZeroSize)
 {
     Start();
