@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/AsciiText.h"
+#include "platform/Paths.h"
 #include "platform/PrivateFile.h"
 
 namespace {
@@ -81,7 +82,7 @@ bool ZekKeyTable::Parse(const std::string& text, std::string& error)
 bool ZekKeyTable::Load(const std::filesystem::path& file, std::string& error)
 {
     Wipe();
-    const std::string name = file.string();
+    const std::string name = platform::SystemPath(file);
     std::string text;
     switch (platform::ReadPrivateFile(file, kLongestKeyFile, &text)) {
     case platform::PrivateFileResult::kRead:

@@ -7,6 +7,8 @@
 
 #include <dlfcn.h>
 
+#include "platform/Gbk.h"
+
 namespace platform {
 
 namespace {
@@ -29,7 +31,9 @@ Opened Open(const char* file, const char* entry)
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         const char* why = dlerror();
-        opened.error = std::string(file) + " cannot be loaded: " + (why != nullptr ? why : "no reason given");
+        // The system's reason names the file by its path.
+        opened.error =
+            std::string(file) + " cannot be loaded: " + (why != nullptr ? Utf8ToGbk(why) : "no reason given");
         return opened;
     }
     using Entry = const void* (*)();

@@ -1,5 +1,8 @@
 // GBK (code page 936) text. The program's text is GBK bytes in std::string; it becomes UTF-8 only
 // at the platform edge (fonts, clipboard, window title, file names on disk, messages for a person).
+// What the platform hands back as an *error is the program's text too, as the logs and the window
+// take it: a path of the system's or a library's text in it is turned into GBK where the message is
+// made (SystemPath, Utf8ToGbk), and a tool that prints it turns it back.
 #pragma once
 
 #include <string>

@@ -137,21 +137,21 @@ bool SetWindowIconFile(HWND window, const std::string& pngPath, std::string* err
     std::error_code failed;
     const std::uintmax_t size = std::filesystem::file_size(native, failed);
     if (failed || size > kMaxIconFileBytes) {
-        return IconFail(error, native.string() + (failed ? ": " + failed.message() : ": too large for an icon"));
+        return IconFail(error, pngPath + (failed ? ": " + failed.message() : ": too large for an icon"));
     }
     std::ifstream file(native, std::ios::binary);
     const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (bytes.size() != size) {
-        return IconFail(error, native.string() + ": cannot be read");
+        return IconFail(error, pngPath + ": cannot be read");
     }
     DecodedImage image;
     std::string why;
     const std::uint64_t maxBytes = 4ull * kMaxWindowIconSide * kMaxWindowIconSide;
     if (!DecodeImage(bytes.data(), bytes.size(), ImageFileType::Png, &image, &why, maxBytes)) {
-        return IconFail(error, native.string() + ": " + why);
+        return IconFail(error, pngPath + ": " + why);
     }
     if (image.width > kMaxWindowIconSide || image.height > kMaxWindowIconSide) {
-        return IconFail(error, native.string() + ": larger than an icon");
+        return IconFail(error, pngPath + ": larger than an icon");
     }
     host->SetIcon(image.width, image.height, ToArgb(image));
     return true;

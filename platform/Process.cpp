@@ -196,7 +196,7 @@ bool Launch(const std::filesystem::path& program, const std::vector<std::string>
     }
     const std::optional<std::filesystem::path> found = ResolveProgram(program);
     if (!found) {
-        SetError(error, program.string() + ": not found in PATH");
+        SetError(error, SystemPath(program) + ": not found in PATH");
         return false;
     }
     const std::filesystem::path& file = *found;
@@ -255,11 +255,11 @@ bool Launch(const std::filesystem::path& program, const std::vector<std::string>
     } while (got < 0 && errno == EINTR);
     close(report[0]);
     if (got == static_cast<ssize_t>(sizeof err)) {
-        SetError(error, file.string() + ": " + std::strerror(err));
+        SetError(error, SystemPath(file) + ": " + std::strerror(err));
         return false;
     }
     if (WIFEXITED(status) && WEXITSTATUS(status) != kStillRunning) {
-        SetError(error, file.string() + " ended with status " + std::to_string(WEXITSTATUS(status)));
+        SetError(error, SystemPath(file) + " ended with status " + std::to_string(WEXITSTATUS(status)));
         return false;
     }
     return true;
@@ -292,7 +292,7 @@ bool OpenFolder(const std::filesystem::path& folder, std::string* error, int wai
 {
     std::error_code ec;
     if (!folder.is_absolute() || !std::filesystem::is_directory(folder, ec)) {
-        SetError(error, "not a folder: " + folder.string());
+        SetError(error, "not a folder: " + SystemPath(folder));
         return false;
     }
     return Launch(UrlOpener(), {folder.string()}, waitMs, error);

@@ -135,7 +135,7 @@ int CGameApp::StartLobby()
     std::string error;
     if (!platform::StartProgram(platform::NativePath(exe), {}, &error)) {
         ZekLog("the lobby %s could not start: %s", exe.c_str(), error.c_str());
-        TellUser(FormatText(kTextLobbyNotStarted, exe.c_str(), platform::Utf8ToGbk(error).c_str()));
+        TellUser(FormatText(kTextLobbyNotStarted, exe.c_str(), error.c_str()));
         return 0;
     }
     return 1;

@@ -32,6 +32,7 @@
 
 #include "platform/BackendLibrary.h"
 #include "platform/ByteOrder.h"
+#include "platform/Paths.h"
 
 extern char** environ;
 
@@ -322,7 +323,7 @@ bool LimitedChild::Start(std::string* error)
     if (folder.empty()) {
         return Fail(error, program_ + " cannot be started: the program's own folder is not known");
     }
-    const std::string path = (folder / program_).string();
+    const std::filesystem::path path = folder / program_;
     // Made once: a start that fails keeps it for the next one, and the end closes it.
     if (wake_ < 0) {
         wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -362,7 +363,7 @@ bool LimitedChild::Start(std::string* error)
     close(pair[1]);
     if (spawned != 0) {
         close(pair[0]);
-        return Fail(error, path + " cannot be started: " + std::strerror(spawned));
+        return Fail(error, SystemPath(path) + " cannot be started: " + std::strerror(spawned));
     }
     fcntl(pair[0], F_SETFL, fcntl(pair[0], F_GETFL) | O_NONBLOCK);
     channel_ = pair[0];

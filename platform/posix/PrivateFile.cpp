@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/Paths.h"
+
 namespace platform {
 
 namespace {
@@ -78,7 +80,7 @@ PrivateFileResult ReadPrivateFile(const std::filesystem::path& path, std::size_t
 FileHandle OpenPrivateAppend(const std::filesystem::path& path, std::string* error)
 {
     const auto fail = [&](const std::string& why) {
-        *error = path.string() + ": " + why;
+        *error = SystemPath(path) + ": " + why;
         return FileHandle();
     };
     // O_NOFOLLOW: a link planted at the name would have the lines written wherever it points.

@@ -589,7 +589,7 @@ HWND Publish(Window* window, const std::string& className, std::vector<UINT> fro
         const std::filesystem::path path = *folder / SocketName(hwnd, className);
         sockaddr_un address{};
         if (!FillAddress(path, &address)) {
-            SetError(error, "the runtime folder's path is too long for a socket: " + path.string());
+            SetError(error, "the runtime folder's path is too long for a socket: " + SystemPath(path));
             return 0;
         }
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -603,7 +603,7 @@ HWND Publish(Window* window, const std::string& className, std::vector<UINT> fro
             if (err == EADDRINUSE) {
                 continue;
             }
-            SetError(error, "bind " + path.string() + ": " + std::strerror(err));
+            SetError(error, "bind " + SystemPath(path) + ": " + std::strerror(err));
             return 0;
         }
         chmod(path.c_str(), 0600);

@@ -159,4 +159,16 @@ TEST_F(ZekKeyTableTest, MissingFileOrFolderIsAnError)
     EXPECT_FALSE(table.Load(folder_, error));
 }
 
+// The error names the file as the program's text (GBK), which the log and the window take: a key
+// file in a home such as /home/张三/ reads as it is there.
+TEST_F(ZekKeyTableTest, TheErrorNamesAFileUnderAChineseFolderInTheProgramsText)
+{
+    const std::filesystem::path owner = folder_ / "\xE5\xBC\xA0\xE4\xB8\x89"; // 张三 in UTF-8
+    std::filesystem::create_directories(owner);
+    ZekKeyTable table;
+    std::string error;
+    EXPECT_FALSE(table.Load(owner / "keys", error));
+    EXPECT_NE(error.find("\xD5\xC5\xC8\xFD/keys"), std::string::npos) << error; // 张三/keys
+}
+
 } // namespace

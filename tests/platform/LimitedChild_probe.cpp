@@ -2,7 +2,8 @@
 // picture that took its worker over might: it spins, takes memory, opens a socket, traces its
 // parent, looks for the descriptors it was left, crashes, hands over blocks sealed or not, answers
 // too much or nothing, and leaves a worker of its own behind. Each request is one word with an
-// argument after a colon; the answer says what happened.
+// argument after a colon; the answer says what happened. Started with --start NAME instead, it is
+// no worker but the parent of one.
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -129,6 +130,13 @@ bool Answer(const std::string& request)
 int main(int argc, char** argv)
 {
     std::string error;
+    // Not as a worker: the parent of a worker of the given name in this program's folder, which
+    // says how its start went on standard output (as the program's text) and ends.
+    if (argc == 3 && std::string(argv[1]) == "--start") {
+        platform::LimitedChild own(argv[2], platform::LimitedChild::Limits{});
+        std::fputs(own.Start(&error) ? "started" : error.c_str(), stdout);
+        return 0;
+    }
     if (!platform::LimitedChild::EnterWorker(argc, argv, &error)) {
         std::fprintf(stderr, "limited_child_probe: %s\n", error.c_str());
         return 1;

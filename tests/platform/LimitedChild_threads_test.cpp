@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -16,8 +17,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "platform/BackendLibrary.h"
+#include "platform/Gbk.h"
 #include "platform/LimitedChild.h"
 #include "tests/support/ProcessWatch.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -199,6 +203,33 @@ TEST(LimitedChild, AMissingWorkerFailsWithItsReason)
     EXPECT_NE(error.find("no-such-worker"), std::string::npos) << error;
     LimitedChild::Answer answer;
     EXPECT_EQ(child.Exchange("echo:x", 100, 0, &answer, &error), LimitedChild::Result::kFailed);
+}
+
+// A client started from a folder whose name is not ASCII (a home such as /home/张三/) whose worker
+// cannot start: the reason names the worker's path as the program's text, which the log and the
+// web view's error page take.
+TEST(LimitedChild, TheReasonAWorkerDidNotStartNamesItsFolderInTheProgramsText)
+{
+    testsupport::TempFolder top;
+    const std::filesystem::path folder = top / "\xE5\xBC\xA0\xE4\xB8\x89"; // 张三 in UTF-8
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path parent = folder / kProbe;
+    std::error_code ec;
+    std::filesystem::create_hard_link(platform::ExecutableFolder() / kProbe, parent, ec);
+    if (ec) {
+        ASSERT_TRUE(std::filesystem::copy_file(platform::ExecutableFolder() / kProbe, parent));
+    }
+    const std::string command = "'" + parent.string() + "' --start no-such-worker";
+    std::FILE* output = popen(command.c_str(), "r");
+    ASSERT_NE(output, nullptr);
+    std::string said;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
+        said.append(buffer, n);
+    }
+    EXPECT_EQ(pclose(output), 0) << said;
+    EXPECT_NE(said.find("\xD5\xC5\xC8\xFD/no-such-worker cannot be started"), std::string::npos) // 张三
+        << platform::GbkToUtf8(said);
 }
 
 // The descriptors this program holds now.

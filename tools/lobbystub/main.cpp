@@ -269,7 +269,7 @@ int main(int argc, char** argv)
     ZekKeyTable keys;
     if (!keys.Load(keyFile, error) || keys.Entry(kLobbyKeyEntry) == nullptr) {
         std::fprintf(stderr, "lobbystub: the key file %s: %s\n", keyFile.c_str(),
-                     error.empty() ? "no lobby key (entry 3)" : error.c_str());
+                     error.empty() ? "no lobby key (entry 3)" : platform::GbkToUtf8(error).c_str());
         return 2;
     }
     std::FILE* journal = stdout;
@@ -281,12 +281,13 @@ int main(int argc, char** argv)
         }
     }
     if (!args.allowedDomains.empty() && !WriteDomainList(keys, args.allowedDomains, &error)) {
-        std::fprintf(stderr, "lobbystub: the allowed-domain list: %s\n", error.c_str());
+        std::fprintf(stderr, "lobbystub: the allowed-domain list: %s\n", platform::GbkToUtf8(error).c_str());
         return 2;
     }
     auto stub = std::make_unique<LobbyStub>(args.stub, keys.Entry(kLobbyKeyEntry), journal);
     if (!stub->Open(&error)) {
-        std::fprintf(stderr, "lobbystub: the lobby's window cannot be published: %s\n", error.c_str());
+        std::fprintf(stderr, "lobbystub: the lobby's window cannot be published: %s\n",
+                     platform::GbkToUtf8(error).c_str());
         return 2;
     }
     stub->Note("window " + std::to_string(stub->GetSafeHwnd()));

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/Clock.h"
+#include "platform/Gbk.h"
 
 ServerLog::ServerLog(Sink sink) : sink_(std::move(sink)) {}
 
@@ -67,7 +68,7 @@ void ServerLog::RollOver()
     if (next == nullptr) {
         // The lines go on into the file there is; the next roll-over is tried a file's length later.
         std::fprintf(stderr, "tableserver: the log %s cannot roll over: %s\n", path_.c_str(),
-                     ec ? ec.message().c_str() : error.c_str());
+                     ec ? ec.message().c_str() : platform::GbkToUtf8(error).c_str());
         bytes_ = 0;
         return;
     }

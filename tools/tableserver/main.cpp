@@ -14,6 +14,7 @@
 
 #include "net/ZekKeyTable.h"
 #include "net/ZekLog.h"
+#include "platform/Gbk.h"
 #include "platform/Paths.h"
 #include "platform/StopSignalWaiter.h"
 #include "tools/tableserver/ServerLog.h"
@@ -36,7 +37,7 @@ int main(int argc, char** argv)
         options.keyFile.empty() ? (platform::UserConfigFolder() / "keys").string() : options.keyFile;
     ZekKeyTable keys;
     if (!keys.Load(keyFile, error)) {
-        std::fprintf(stderr, "tableserver: %s\n", error.c_str());
+        std::fprintf(stderr, "tableserver: %s\n", platform::GbkToUtf8(error).c_str());
         return 2;
     }
     const std::uint8_t* key = keys.Entry(kServerKeyEntry);
@@ -51,7 +52,7 @@ int main(int argc, char** argv)
     ZekLogInit("tableserver", kZekLogCrLf);
     ServerLog log;
     if (!options.logFile.empty() && !log.OpenFile(options.logFile, options.logBytes, &error)) {
-        std::fprintf(stderr, "tableserver: the log cannot be opened: %s\n", error.c_str());
+        std::fprintf(stderr, "tableserver: the log cannot be opened: %s\n", platform::GbkToUtf8(error).c_str());
         return 2;
     }
     log.Line("seed %u", options.server.table.seed);

@@ -3,16 +3,20 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 
 #include "framework/core/CGameApp.h"
 #include "framework/core/FrameworkSettings.h"
+#include "net/ZekLog.h"
 #include "platform/Gbk.h"
 #include "platform/HostWindow.h"
 #include "platform/Ini.h"
 #include "platform/Paths.h"
 #include "tests/framework/core/SettingsFolders.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
@@ -231,6 +235,33 @@ TEST_F(FrameworkSettingsTest, StartLobbyRunsTheProgramWithoutAShell)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(std::filesystem::exists(marker)) << "the lobby did not run within 5 s";
+}
+
+// A lobby program under a folder whose name is not ASCII (a home such as /home/张三/) that cannot
+// start: the user is told why and the log says so, each with the program's path as it is.
+TEST_F(FrameworkSettingsTest, ALobbyThatCannotStartIsToldAndLoggedWithItsPathAsItIs)
+{
+    struct TellingApp : SettingsApp {
+        void TellUser(const std::string& text) override { told = text; }
+        std::string told;
+    } app;
+    testsupport::TempFolder logs;
+    ZekLogSetFolder(logs.Path());
+    folders.SetPlatformProgram();
+    const std::string lobby = folders.Platform() + "\xD5\xC5\xC8\xFD/lobby"; // 张三/lobby
+    SettingsFolders::WriteFile(platform::NativePath(lobby), "no program\n");
+    ASSERT_TRUE(WritePrivateProfileString("SYSTEM", "ExePath", lobby.c_str(), folders.SharedIni()));
+    EXPECT_EQ(app.StartLobby(), 0);
+    ZekLogSetFolder({});
+    // The reason the system gave, after the path it names.
+    const std::string reason = "\xE5\xBC\xA0\xE4\xB8\x89/lobby: "; // 张三/lobby in UTF-8
+    const std::string told = platform::GbkToUtf8(app.told);
+    EXPECT_NE(told.find(reason), std::string::npos) << told;
+    std::string logged;
+    for (const auto& file : std::filesystem::directory_iterator(logs.Path())) {
+        logged += testsupport::ReadTestFile(file.path());
+    }
+    EXPECT_NE(logged.find(reason), std::string::npos) << logged;
 }
 
 // The desktop is measured when the program starts, not when the application is built: the program
