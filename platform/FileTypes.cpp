@@ -145,7 +145,7 @@ bool WriteWhole(const std::filesystem::path& target, const std::string& text, st
         return true;
     }
     if (!EnsureFolder(target.parent_path())) {
-        return Fail(error, "cannot make the folder " + target.parent_path().string());
+        return Fail(error, "cannot make the folder " + SystemPath(target.parent_path()));
     }
     std::filesystem::path temporary = target;
     temporary += ".tmp-" + std::to_string(getpid());
@@ -156,7 +156,7 @@ bool WriteWhole(const std::filesystem::path& target, const std::string& text, st
         if (!out) {
             std::error_code ignored;
             std::filesystem::remove(temporary, ignored);
-            return Fail(error, "cannot write " + temporary.string());
+            return Fail(error, "cannot write " + SystemPath(temporary));
         }
     }
     std::error_code ec;
@@ -164,7 +164,7 @@ bool WriteWhole(const std::filesystem::path& target, const std::string& text, st
     if (ec) {
         std::error_code ignored;
         std::filesystem::remove(temporary, ignored);
-        return Fail(error, "cannot replace " + target.string() + ": " + ec.message());
+        return Fail(error, "cannot replace " + SystemPath(target) + ": " + ec.message());
     }
     return true;
 }
@@ -263,7 +263,7 @@ bool UpdateDatabase(const char* updater, const std::filesystem::path& folder, co
     std::error_code failed;
     const auto writtenTime = std::filesystem::last_write_time(written, failed);
     if (failed) {
-        return Fail(error, "cannot read the time of " + written.string());
+        return Fail(error, "cannot read the time of " + SystemPath(written));
     }
     const auto databaseTime = std::filesystem::last_write_time(folder / database, failed);
     if (!failed && databaseTime >= writtenTime) {

@@ -353,14 +353,18 @@ TEST(FileTypesTest, FieldsThatBreakTheirRuleAreRefusedAndNothingIsWritten)
     }
 }
 
-TEST(FileTypesTest, AFolderThatCannotBeMadeIsAnError)
+// The error names the folder as the program's text (GBK), which the log takes, also in a home such
+// as /home/张三/.
+TEST(FileTypesTest, AFolderThatCannotBeMadeIsAnErrorThatNamesIt)
 {
     TempFolder home;
-    home.Write("file", "x");
-    ScopedEnv data("XDG_DATA_HOME", (home / "file").c_str());
+    std::filesystem::create_directories(home / "\xE5\xBC\xA0\xE4\xB8\x89");            // 张三 in UTF-8
+    home.Write("\xE5\xBC\xA0\xE4\xB8\x89/file", "x");                                  // 张三 in UTF-8
+    ScopedEnv data("XDG_DATA_HOME", (home / "\xE5\xBC\xA0\xE4\xB8\x89/file").c_str()); // 张三 in UTF-8
     std::string error;
     EXPECT_FALSE(platform::RegisterFileType(ReplayType("/opt/lq/Veravudu.exe"), &error));
     EXPECT_NE(error.find("folder"), std::string::npos) << error;
+    EXPECT_NE(error.find("\xD5\xC5\xC8\xFD/file/"), std::string::npos) << error; // 张三
 }
 
 } // namespace
