@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/ImageDecode.h"
+#include "tests/support/SanitizerOptions.h"
 #include "tests/tools/PollFor.h"
 #include "tests/tools/XwdPicture.h"
 
@@ -42,10 +43,10 @@ bool ReplayWindow::Stop()
 
 bool ReplayWindow::StartClient(const fs::path& program, const fs::path& replay, std::string* error)
 {
-    const std::string command = "exec env -i PATH=\"$PATH\" HOME=" + Quote(top_.Path().string()) +
-                                " DISPLAY=" + xvfb_.Display() + " SDL_AUDIODRIVER=dummy " + Quote(program.string()) +
-                                " " + Quote(replay.string()) + " >" + Quote((top_.Path() / "mrvt.out").string()) +
-                                " 2>&1";
+    const std::string command = "exec env -i PATH=\"$PATH\" " + testsupport::SanitizerOptionWords() +
+                                "HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + xvfb_.Display() +
+                                " SDL_AUDIODRIVER=dummy " + Quote(program.string()) + " " + Quote(replay.string()) +
+                                " >" + Quote((top_.Path() / "mrvt.out").string()) + " 2>&1";
     return client_.Start(command, error);
 }
 

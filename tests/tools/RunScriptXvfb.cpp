@@ -16,6 +16,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
+#include "tests/support/SanitizerOptions.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestNeeds.h"
 #include "tests/tools/XwdPicture.h"
@@ -100,11 +101,12 @@ void RunScriptXvfb::TearDown()
 void RunScriptXvfb::StartGame(const std::string& arguments, const std::string& environment)
 {
     const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
-    const std::string command =
-        "exec env -i PATH=\"$PATH\" " + environment + " HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
-        " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(Bin().string()) +
-        " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " bash " + Quote(script.string()) + " " +
-        arguments + " >" + Quote((top_.Path() / "run.out").string()) + " 2>&1";
+    const std::string command = "exec env -i PATH=\"$PATH\" " + testsupport::SanitizerOptionWords() + environment +
+                                " HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
+                                " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(Bin().string()) +
+                                " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " bash " +
+                                Quote(script.string()) + " " + arguments + " >" +
+                                Quote((top_.Path() / "run.out").string()) + " 2>&1";
     std::string error;
     ASSERT_TRUE(game_.Start(command, &error)) << error;
 }
@@ -358,4 +360,9 @@ bool RunScriptXvfb::StartRound(Point start)
 std::string RunScriptXvfb::RunOutput() const
 {
     return ReadTestFile(top_.Path() / "run.out");
+}
+
+std::string RunScriptXvfb::ClientOutput() const
+{
+    return ReadTestFile(top_.Path() / ".local/state/mrvt/mrvt.out");
 }

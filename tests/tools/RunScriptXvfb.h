@@ -102,6 +102,8 @@ protected:
     // until the server has sent the round's start record; false when it did not within the limit.
     bool StartRound(Point start);
     std::string RunOutput() const;
+    // What the client wrote to its standard output and error (a sanitizer's report among it).
+    std::string ClientOutput() const;
     // The program folder the run starts the client from.
     std::filesystem::path ProgramFolder() const { return Bin(); }
     // The home folder of the run's user (its XDG folders below it).

@@ -25,6 +25,7 @@
 #include "platform/TcpSocket.h"
 #include "platform/sdl/SdlTextBox.h"
 #include "tests/support/ProcessGroup.h"
+#include "tests/support/SanitizerOptions.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestNeeds.h"
@@ -95,10 +96,10 @@ protected:
     void StartClient(const std::string& arguments)
     {
         const fs::path built = platform::NativePath(platform::ProgramFolder());
-        const std::string command = "exec env -i PATH=\"$PATH\" LANG=C.UTF-8 HOME=" + Quote(top.Path().string()) +
-                                    " DISPLAY=" + xvfb.Display() + " SDL_AUDIODRIVER=dummy " +
-                                    Quote((built / "mrvt").string()) + " " + arguments + " >" +
-                                    Quote((top.Path() / "mrvt.out").string()) + " 2>&1";
+        const std::string command = "exec env -i PATH=\"$PATH\" " + testsupport::SanitizerOptionWords() +
+                                    "LANG=C.UTF-8 HOME=" + Quote(top.Path().string()) + " DISPLAY=" + xvfb.Display() +
+                                    " SDL_AUDIODRIVER=dummy " + Quote((built / "mrvt").string()) + " " + arguments +
+                                    " >" + Quote((top.Path() / "mrvt.out").string()) + " 2>&1";
         std::string error;
         ASSERT_TRUE(client.Start(command, &error)) << error;
     }

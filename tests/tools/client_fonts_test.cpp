@@ -11,6 +11,7 @@
 
 #include "platform/Paths.h"
 #include "tests/support/ProcessGroup.h"
+#include "tests/support/SanitizerOptions.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -34,8 +35,9 @@ protected:
     {
         const fs::path built = platform::NativePath(platform::ProgramFolder());
         const fs::path errors = top.Path() / "mrvt.err";
-        const std::string command = "env -i PATH=\"$PATH\" HOME=" + Quote(top.Path().string()) + " " + environment +
-                                    " " + Quote((built / "mrvt").string()) + " >/dev/null 2>" + Quote(errors.string()) +
+        const std::string command = "env -i PATH=\"$PATH\" " + testsupport::SanitizerOptionWords() +
+                                    "HOME=" + Quote(top.Path().string()) + " " + environment + " " +
+                                    Quote((built / "mrvt").string()) + " >/dev/null 2>" + Quote(errors.string()) +
                                     " </dev/null";
         EXPECT_NE(std::system(command.c_str()), -1);
         return testsupport::ReadTestFile(errors);

@@ -76,7 +76,7 @@ TEST_F(ForcedQuitXvfb, RefusedWithoutAReasonAgreedWithOneAndThenTheWindowCloses)
     Click(kClose);
     EXPECT_TRUE(WaitFor([&] { return RunOutput().find("client-ended 0") != std::string::npos; }, 30))
         << "the client leaves once the round has ended for it\n"
-        << RunOutput();
+        << RunOutput() << ClientOutput();
 }
 
 } // namespace
