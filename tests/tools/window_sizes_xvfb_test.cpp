@@ -2,8 +2,9 @@
 // a private X server that the window fills; the title bar's restore button gives it its default
 // size, and a size set from outside (as a window manager or xdotool sets one) another. At each the
 // controls the full size shows must be drawn again, wherever the layout now puts them: the start
-// button, the slogan beside it, and the title with its icon at the top bar's left end. The start
-// button found there must start the round when clicked.
+// button, the slogan beside it, the title with its icon at the top bar's left end and the chat's
+// send button in the bottom right-hand corner. The start button found there must start the round
+// when clicked.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,21 +24,28 @@ constexpr Point kScreen{1280, 1024};
 // The fit button on the full window's top bar: close, then fit, 24 pixels each, 4 in from the edge.
 constexpr Point kRestoreButton{1280 - 24 - 12 - 4, 13};
 
+// Where a piece keeps its place at another size: nowhere in particular, or at its distance from one
+// of the window's corners.
+enum class Anchor { None, TopLeft, BottomRight };
+
 // A piece of the full window's picture that must be found again at another size: its centre in
-// the full window, its size, and whether it keeps its place from the window's top-left corner.
+// the full window, its size, and the corner it keeps its place from.
 struct Piece {
     const char* name;
     Point centre;
     int width;
     int height;
-    bool pinned;
+    Anchor anchor;
 };
 
-// Inside each control's edges, where the felt behind it does not show.
+// Inside each control's edges, where the felt behind it does not show. The corner that the send
+// button keeps lies outside the picture of any smaller size: a screen that shows it there holds the
+// picture of the window's new size, not what the window showed before it.
 constexpr Piece kPieces[] = {
-    {"the start button", {623, 845}, 80, 24, false},
-    {"the slogan", {758, 888}, 200, 20, false},
-    {"the title and its icon", {37, 13}, 58, 18, true},
+    {"the start button", {623, 845}, 80, 24, Anchor::None},
+    {"the slogan", {758, 888}, 200, 20, Anchor::None},
+    {"the title and its icon", {37, 13}, 58, 18, Anchor::TopLeft},
+    {"the chat's send button", {1240, 999}, 40, 14, Anchor::BottomRight},
 };
 
 struct Patch {
@@ -93,6 +101,19 @@ std::optional<Point> Find(const Screenshot& screen, const Patch& patch, const Fr
     return std::nullopt;
 }
 
+// The patch's centre where its corner puts it in the window; none when it does not show there.
+std::optional<Point> FindAnchored(const Screenshot& screen, const Patch& patch, const Piece& piece, const Frame& window)
+{
+    Point centre{window.x + piece.centre.x, window.y + piece.centre.y};
+    if (piece.anchor == Anchor::BottomRight) {
+        centre = {window.x + window.width - (kScreen.x - piece.centre.x),
+                  window.y + window.height - (kScreen.y - piece.centre.y)};
+    }
+    return Matches(screen, patch, centre.x - patch.width / 2, centre.y - patch.height / 2)
+               ? std::optional<Point>(centre)
+               : std::nullopt;
+}
+
 class WindowSizesXvfb : public RunScriptXvfb {
 protected:
     WindowSizesXvfb() : RunScriptXvfb(kScreen, "") {}
@@ -112,15 +133,8 @@ protected:
                 const Screenshot screen = Screen();
                 bool all = true;
                 for (std::size_t i = 0; i < patches.size(); ++i) {
-                    if (kPieces[i].pinned) {
-                        const int left = window.x + kPieces[i].centre.x - patches[i].width / 2;
-                        const int top = window.y + kPieces[i].centre.y - patches[i].height / 2;
-                        found[i] = Matches(screen, patches[i], left, top)
-                                       ? std::optional<Point>(Point{kPieces[i].centre.x, kPieces[i].centre.y})
-                                       : std::nullopt;
-                    } else {
-                        found[i] = Find(screen, patches[i], window);
-                    }
+                    found[i] = kPieces[i].anchor == Anchor::None ? Find(screen, patches[i], window)
+                                                                 : FindAnchored(screen, patches[i], kPieces[i], window);
                     all = all && found[i].has_value();
                 }
                 return all;
@@ -168,7 +182,8 @@ TEST_F(WindowSizesXvfb, TheRestoredAndAnOutsideSizeDrawEveryControlOfTheFullWind
     ASSERT_TRUE(start.has_value());
     Click(*start);
     EXPECT_TRUE(WaitFor([&] { return Logged("recv link=1 chair=0 id=201160"); }, 10))
-        << "the start button found at 1100 x 800 does not ready the seat\n"
+        << "the start button found at 1100 x 800 (at " << start->x << ", " << start->y
+        << " on the screen) does not ready the seat\n"
         << ServerLog();
 }
 
