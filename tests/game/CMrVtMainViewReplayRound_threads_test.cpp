@@ -186,19 +186,32 @@ protected:
             recorder->RecordStep(m.header.id, m.body.data(), m.body.size());
             live.notify.DispatchNotify(m.header.id, m.body.data(), m.body.size());
         };
-        const auto settle = [&] { live.scene.Scene().AdvanceMs(5000); };
+        // The view's animations run while the server goes on, as at a live table: what the server
+        // sent is taken every half second of the view's ticks, so that a robot's move (a second
+        // after the one before) comes in a step of its own, at its own time, however slowly the
+        // ticks run. The own seat's turn runs out in one move of the clock. Once done() holds, the
+        // view settles; what came meanwhile is taken after the time that the play stood at, which is
+        // the time of the last step taken.
+        platform::Millis taken = begin;
+        const auto playUntil = [&](const std::function<bool()>& done) {
+            for (int i = 0; i < 2000; ++i) {
+                if (!driver.Step(driver.OwnTurn() ? RawRoundDriver::kTurnOutMs : 0)) {
+                    return false;
+                }
+                taken = clock.Now();
+                live.scene.Scene().AdvanceMs(500);
+                if (done()) {
+                    live.scene.Scene().AdvanceMs(4500);
+                    return true;
+                }
+            }
+            return false;
+        };
         ASSERT_TRUE(driver.Start()) << server.Dump();
-        ASSERT_TRUE(driver.StepUntil([&] {
-            settle();
-            return driver.throws.size() >= 6;
-        })) << server.Dump();
+        ASSERT_TRUE(playUntil([&] { return driver.throws.size() >= 6; })) << server.Dump();
         middle = live.State();
-        middleMs = static_cast<std::uint32_t>(clock.Now() - begin);
-        ASSERT_TRUE(driver.StepUntil([&] {
-            settle();
-            return driver.ended;
-        })) << server.Dump();
-        settle();
+        middleMs = static_cast<std::uint32_t>(taken - begin);
+        ASSERT_TRUE(playUntil([&] { return driver.ended; })) << server.Dump();
         end = live.State();
         stepsOffset = static_cast<std::size_t>(recorder->GetStepsOffset());
         path = (folder.Path() / "round.lqrep").string();
