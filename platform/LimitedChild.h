@@ -3,8 +3,13 @@
 // own, which the caller can end at any moment, whatever the library is doing. The worker stands
 // beside the executable (never in the working folder) and runs under limits it applies to itself
 // before it reads a byte of input: processor time for each job, address space, no core file, no
-// sockets (so no network), no tracing of other processes, and no descriptor of ours but its channel.
-// It ends by itself when its parent goes, however the parent went.
+// sockets (so no network), no tracing or signalling of other processes, and no descriptor of ours
+// but its channel. Nor can it open a file for writing, make, truncate, remove, rename or link one,
+// change a file's owner, mode or times, or start a program or a process (threads it may make): a
+// page or a picture that took the worker over could otherwise change the user's files (~/.bashrc)
+// or run a program of its choosing. What the worker writes goes to descriptors it holds already: its
+// channel, standard error, and the memory block it makes for an answer. It ends by itself when its
+// parent goes, however the parent went.
 //
 // The parent and the worker speak over one channel (a socket pair on the worker's standard input
 // and output): each request and each answer is a 4-byte little-endian length and as many bytes, and
@@ -80,8 +85,8 @@ public:
 
     // --- In the worker program ---
     // The worker's first call in main, before it reads input: closes the descriptors it inherited
-    // beyond its standard three, applies the limits its command line gives, shuts out sockets and
-    // the tracing of other processes, and has the program end at once when its parent goes. False,
+    // beyond its standard three, applies the limits its command line gives, shuts out what reaches
+    // beyond the worker (above), and has the program end at once when its parent goes. False,
     // with *error set, when a limit cannot be applied: the worker must then end.
     [[nodiscard]] static bool EnterWorker(int argc, char** argv, std::string* error);
     // The next request, of at most maxBytes; its job's processor time starts now. False when the

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -19,10 +20,12 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stddef.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -216,45 +219,207 @@ bool ParseArguments(int argc, char** argv, int* cpuSeconds, std::uint64_t* memor
     return cpu && memory;
 }
 
-// Sockets (and with them the network), io_uring (which could open them) and the tracing or
-// reading of other processes fail with EPERM; every other call goes through.
-bool ShutOutSocketsAndOtherProcesses(std::string* error)
+// A system call filter being written: a program of classic BPF over each call's number and
+// arguments. Each rule for a call answers it (every rule's block ends in a return), so the number
+// stays loaded for the next rule; a call that no rule names is allowed.
+class CallFilter {
+public:
+    static constexpr unsigned int kAllow = SECCOMP_RET_ALLOW;
+    static constexpr unsigned int kRefuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
+    // What the C library takes for a call the system lacks, and does without.
+    static constexpr unsigned int kAbsent = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
+
+    CallFilter()
+    {
+        // A call of another ABI than the program's own is refused whole.
+        Load(offsetof(seccomp_data, arch));
+        Jump(BPF_JEQ, kFilterArch, 1, 0);
+        Return(SECCOMP_RET_KILL_PROCESS);
+        Load(offsetof(seccomp_data, nr));
+#if defined(__x86_64__)
+        Jump(BPF_JGE, 0x40000000u, 0, 1); // the x32 calls
+        Return(kRefuse);
+#endif
+    }
+
+    // The call gets the answer, whatever its arguments.
+    void Answer(unsigned int call, unsigned int answer)
+    {
+        Jump(BPF_JEQ, call, 0, 1);
+        Return(answer);
+    }
+    // The call is refused when its argument has any of the bits.
+    void RefuseWithAnyOf(unsigned int call, unsigned int argument, unsigned int bits)
+    {
+        Jump(BPF_JEQ, call, 0, 4);
+        LoadArgument(argument);
+        Jump(BPF_JSET, bits, 0, 1);
+        Return(kRefuse);
+        Return(kAllow);
+    }
+    // The call is allowed only when its argument has the bit.
+    void AllowOnlyWith(unsigned int call, unsigned int argument, unsigned int bit)
+    {
+        Jump(BPF_JEQ, call, 0, 4);
+        LoadArgument(argument);
+        Jump(BPF_JSET, bit, 1, 0);
+        Return(kRefuse);
+        Return(kAllow);
+    }
+    // The call is allowed only when its argument is the value.
+    void AllowOnlyFor(unsigned int call, unsigned int argument, unsigned int value)
+    {
+        Jump(BPF_JEQ, call, 0, 4);
+        LoadArgument(argument);
+        Jump(BPF_JEQ, value, 1, 0);
+        Return(kRefuse);
+        Return(kAllow);
+    }
+    // The call is refused when its argument is one of the values.
+    void RefuseFor(unsigned int call, unsigned int argument, std::initializer_list<unsigned int> values)
+    {
+        const auto count = static_cast<unsigned char>(values.size());
+        Jump(BPF_JEQ, call, 0, static_cast<unsigned char>(count + 3));
+        LoadArgument(argument);
+        unsigned char left = count;
+        for (const unsigned int value : values) {
+            Jump(BPF_JEQ, value, left--, 0);
+        }
+        Return(kAllow);
+        Return(kRefuse);
+    }
+    // The program, which lives as long as the filter; every call no rule names is allowed.
+    sock_fprog Finish()
+    {
+        Return(kAllow);
+        return sock_fprog{static_cast<unsigned short>(program_.size()), program_.data()};
+    }
+
+private:
+    void Load(std::size_t offset)
+    {
+        program_.push_back(sock_filter{BPF_LD | BPF_W | BPF_ABS, 0, 0, static_cast<unsigned int>(offset)});
+    }
+    // The low half of the 64-bit argument: each argument tested is an int or flags below 2^32, and
+    // the machines filtered are little-endian.
+    void LoadArgument(unsigned int argument)
+    {
+        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
+        Load(offsetof(seccomp_data, args) + 8 * argument);
+    }
+    void Jump(unsigned int test, unsigned int k, unsigned char yes, unsigned char no)
+    {
+        program_.push_back(sock_filter{static_cast<unsigned short>(BPF_JMP | test | BPF_K), yes, no, k});
+    }
+    void Return(unsigned int answer)
+    {
+        program_.push_back(sock_filter{BPF_RET | BPF_K, 0, 0, answer});
+    }
+
+    std::vector<sock_filter> program_;
+};
+
+// What a page or a picture that took its worker over could do to the user beyond the worker, the
+// filter refuses (EPERM), each call on every thread:
+// - sockets, and with them the network; io_uring, which could open them;
+// - the tracing, reading, writing or signalling of other processes (a signal to the worker's own
+//   process only: a crash's abort raises one), and the user's keys in the kernel's keyrings;
+// - starting a program (execve; a new process, where clone without CLONE_THREAD makes one: threads
+//   are made with clone, as clone3 answers that it is not there and its flags cannot be read);
+// - files opened for writing, made, truncated, removed, renamed or linked, folders made or removed,
+//   and the owner, mode, times or attributes of a file changed: the worker reads the fonts and its
+//   request, and writes only to descriptors it has (its channel, standard error, the memory block
+//   it made for its answer);
+// - a keystroke pushed into the terminal its standard error may be.
+bool ShutOutWhatReachesBeyondTheWorker(std::string* error)
 {
 #if defined(__x86_64__) || defined(__aarch64__)
-    const unsigned int shutOut[] = {
-        SYS_socket,         SYS_ptrace, SYS_process_vm_readv, SYS_process_vm_writev,
+    const unsigned int refused[] = {
+        SYS_socket,
+        SYS_ptrace,
+        SYS_process_vm_readv,
+        SYS_process_vm_writev,
+        SYS_execve,
+        SYS_execveat,
+        SYS_tkill,
+        SYS_keyctl,
+        SYS_add_key,
+        SYS_request_key,
+        SYS_unlinkat,
+        SYS_renameat2,
+        SYS_mkdirat,
+        SYS_linkat,
+        SYS_symlinkat,
+        SYS_fchmod,
+        SYS_fchmodat,
+        SYS_fchown,
+        SYS_fchownat,
+        SYS_truncate,
+        SYS_mknodat,
+        SYS_utimensat,
+        SYS_setxattr,
+        SYS_lsetxattr,
+        SYS_fsetxattr,
+        SYS_removexattr,
+        SYS_lremovexattr,
+        SYS_fremovexattr,
 #ifdef SYS_io_uring_setup
         SYS_io_uring_setup,
 #endif
-    };
-    std::vector<sock_filter> program;
-    const auto statement = [&program](unsigned short code, unsigned int k) {
-        program.push_back(sock_filter{code, 0, 0, k});
-    };
-    const auto jump = [&program](unsigned short code, unsigned int k, unsigned char yes, unsigned char no) {
-        program.push_back(sock_filter{code, yes, no, k});
-    };
-    constexpr unsigned int kRefuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
-    // A call of another ABI than the program's own is refused whole.
-    statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch));
-    jump(BPF_JMP | BPF_JEQ | BPF_K, kFilterArch, 1, 0);
-    statement(BPF_RET | BPF_K, SECCOMP_RET_KILL_PROCESS);
-    statement(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr));
-#if defined(__x86_64__)
-    jump(BPF_JMP | BPF_JGE | BPF_K, 0x40000000u, 0, 1); // the x32 calls
-    statement(BPF_RET | BPF_K, kRefuse);
+#ifdef SYS_openat2
+        SYS_openat2, // its flags lie in a record the filter cannot read
 #endif
-    for (const unsigned int call : shutOut) {
-        jump(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1);
-        statement(BPF_RET | BPF_K, kRefuse);
+#ifdef SYS_pidfd_send_signal
+        SYS_pidfd_send_signal,
+#endif
+#ifdef SYS_fchmodat2
+        SYS_fchmodat2,
+#endif
+#if defined(__x86_64__)
+        SYS_fork,
+        SYS_vfork,
+        SYS_creat,
+        SYS_unlink,
+        SYS_rename,
+        SYS_renameat,
+        SYS_mkdir,
+        SYS_rmdir,
+        SYS_link,
+        SYS_symlink,
+        SYS_chmod,
+        SYS_chown,
+        SYS_lchown,
+        SYS_mknod,
+        SYS_utime,
+        SYS_utimes,
+        SYS_futimesat,
+#endif
+    };
+    constexpr unsigned int kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
+    const auto self = static_cast<unsigned int>(getpid());
+    CallFilter filter;
+    for (const unsigned int call : refused) {
+        filter.Answer(call, CallFilter::kRefuse);
     }
-    statement(BPF_RET | BPF_K, SECCOMP_RET_ALLOW);
-    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+#ifdef SYS_clone3
+    filter.Answer(SYS_clone3, CallFilter::kAbsent);
+#endif
+    filter.AllowOnlyWith(SYS_clone, 0, CLONE_THREAD);
+#if defined(__x86_64__)
+    filter.RefuseWithAnyOf(SYS_open, 1, kWriting);
+#endif
+    filter.RefuseWithAnyOf(SYS_openat, 2, kWriting);
+    filter.AllowOnlyFor(SYS_kill, 0, self);
+    filter.AllowOnlyFor(SYS_tgkill, 0, self);
+    filter.AllowOnlyFor(SYS_rt_sigqueueinfo, 0, self);
+    filter.AllowOnlyFor(SYS_rt_tgsigqueueinfo, 0, self);
+    filter.RefuseFor(SYS_ioctl, 1, {TIOCSTI, TIOCLINUX});
+    const sock_fprog program = filter.Finish();
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
         return Fail(error, SystemError("no new privileges"));
     }
     // Every thread at once: a sanitizer's runtime may have started one before main.
-    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &filter) != 0) {
+    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) != 0) {
         return Fail(error, SystemError("the system call filter"));
     }
     return true;
@@ -618,7 +783,7 @@ bool LimitedChild::EnterWorker(int argc, char** argv, std::string* error)
     if (setrlimit(RLIMIT_AS, &space) != 0) {
         return Fail(error, SystemError("the address space limit"));
     }
-    return ShutOutSocketsAndOtherProcesses(error) && EndWithTheParent(error);
+    return ShutOutWhatReachesBeyondTheWorker(error) && EndWithTheParent(error);
 }
 
 bool LimitedChild::ReadRequest(std::string* request, std::size_t maxBytes)

@@ -1,10 +1,12 @@
 // A worker in a limited process of its own, with a probe program that tries what hostile input
 // that took a worker over might: its limits hold (processor time, memory, no sockets, no tracing of
-// other processes, no descriptor of ours), a crash is an answer that failed, the parent can end it
-// at any moment from another thread and at a deadline, and it ends by itself when its parent goes.
+// other processes, no descriptor of ours, no file written or changed, no program started), a crash
+// is an answer that failed, the parent can end it at any moment from another thread and at a
+// deadline, and it ends by itself when its parent goes.
 // Nothing it hands back is taken on trust: an over-long answer and an unsealed block are refused.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -183,16 +186,93 @@ TEST(LimitedChild, AWorkerThatDoesNotAnswerByTheDeadlineIsEnded)
     }
 }
 
+// The output of the probe run as a program of its own (no worker) with the arguments, once it
+// has ended; its own folder is that of the program it is run as.
+std::string RunProbe(const std::filesystem::path& probe, const std::string& arguments)
+{
+    const std::string command = "'" + probe.string() + "' " + arguments;
+    std::FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) {
+        return "popen failed";
+    }
+    std::string said;
+    char buffer[512];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
+        said.append(buffer, n);
+    }
+    pclose(output);
+    return said;
+}
+
 // A worker whose parent goes (here a probe that leaves a busy worker of its own behind and exits)
 // ends by itself, even in the middle of a job.
 TEST(LimitedChild, AWorkerEndsWhenItsParentGoes)
 {
-    std::string answer;
-    std::string error;
-    ASSERT_EQ(Ask("orphan", {}, &answer, &error), LimitedChild::Result::kDone) << error;
-    const pid_t orphan = std::stoi(answer);
-    ASSERT_GT(orphan, 0);
+    const std::string said = RunProbe(platform::ExecutableFolder() / kProbe, "--orphan");
+    const pid_t orphan = std::atoi(said.c_str());
+    ASSERT_GT(orphan, 0) << said;
     EXPECT_TRUE(EndedAndIdle(orphan));
+}
+
+// A worker that a page or a picture took over reads what it is let read (its fonts, its own
+// descriptors), but whatever it tries on the user's files and programs is refused: no file opened
+// to be written, made, truncated, removed, renamed, linked or changed, no folder made or removed,
+// no program or process started, no signal to its parent, no keystroke pushed into a terminal, no
+// key of the user's keyrings; the files are as they were.
+TEST(LimitedChild, AWorkerReadsFilesButCannotChangeThemOrStartProgramsOrReachOtherProcesses)
+{
+    testsupport::TempFolder folder;
+    folder.Write("file", "the user's own");
+    std::filesystem::create_directory(folder / "folder");
+    const std::filesystem::perms mode = std::filesystem::status(folder / "file").permissions();
+    const std::string file = (folder / "file").string();
+    const std::string subfolder = (folder / "folder").string();
+    constexpr char kRefused[] = "not permitted";
+    const struct {
+        std::string request;
+        const char* says;
+    } cases[] = {
+        {"read:" + file, "read the user's own"},
+        {"thread", "allowed"},
+        {"signal-self", "allowed"},
+        {"open-write:" + file, kRefused},
+        {"open-read-write:" + file, kRefused},
+        {"open-append:" + file, kRefused},
+        {"open-truncate:" + file, kRefused},
+        {"open-create:" + file, kRefused},
+        {"creat:" + file, kRefused},
+        {"unlink:" + file, kRefused},
+        {"rename:" + file, kRefused},
+        {"link:" + file, kRefused},
+        {"symlink:" + file, kRefused},
+        {"mkdir:" + file, kRefused},
+        {"rmdir:" + subfolder, kRefused},
+        {"chmod:" + file, kRefused},
+        {"chown:" + file, kRefused},
+        {"truncate:" + file, kRefused},
+        {"mknod:" + file, kRefused},
+        {"exec:/bin/true", kRefused},
+        {"spawn:/bin/true", kRefused},
+        {"fork", kRefused},
+        {"signal-parent", kRefused},
+        {"push-keystroke", kRefused},
+        {"keyring", kRefused},
+    };
+    for (const auto& c : cases) {
+        std::string answer;
+        std::string error;
+        EXPECT_EQ(Ask(c.request, {}, &answer, &error), LimitedChild::Result::kDone) << c.request << ": " << error;
+        EXPECT_NE(answer.find(c.says), std::string::npos)
+            << c.request << ": expected \"" << c.says << "\", got \"" << answer << "\"";
+    }
+    EXPECT_EQ(folder.Read("file"), "the user's own");
+    EXPECT_EQ(std::filesystem::status(folder / "file").permissions(), mode);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"file", "folder"}));
 }
 
 TEST(LimitedChild, AMissingWorkerFailsWithItsReason)
@@ -219,15 +299,7 @@ TEST(LimitedChild, TheReasonAWorkerDidNotStartNamesItsFolderInTheProgramsText)
     if (ec) {
         ASSERT_TRUE(std::filesystem::copy_file(platform::ExecutableFolder() / kProbe, parent));
     }
-    const std::string command = "'" + parent.string() + "' --start no-such-worker";
-    std::FILE* output = popen(command.c_str(), "r");
-    ASSERT_NE(output, nullptr);
-    std::string said;
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
-        said.append(buffer, n);
-    }
-    EXPECT_EQ(pclose(output), 0) << said;
+    const std::string said = RunProbe(parent, "--start no-such-worker");
     EXPECT_NE(said.find("\xD5\xC5\xC8\xFD/no-such-worker cannot be started"), std::string::npos) // 张三
         << platform::GbkToUtf8(said);
 }
