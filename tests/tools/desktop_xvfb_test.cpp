@@ -49,10 +49,11 @@ protected:
     {
         return CardinalsOf(OnDisplay("xprop -notype -id " + std::to_string(window.window) + " 32c " + name));
     }
-    // The window's title as the window manager shows it (UTF-8, in the quotes xprop prints).
+    // The window's title as the window manager shows it (UTF-8, in the quotes xprop prints): in a
+    // locale that is not UTF-8, as where the tests run with no LANG, xprop prints it as escapes.
     std::string Title(const Frame& window) const
     {
-        return OnDisplay("xprop -notype -id " + std::to_string(window.window) + " _NET_WM_NAME");
+        return OnDisplay("LC_ALL=C.UTF-8 xprop -notype -id " + std::to_string(window.window) + " _NET_WM_NAME");
     }
 };
 
