@@ -176,6 +176,23 @@ std::unique_ptr<SdlSink>& Sink()
 
 } // namespace
 
+bool SdlIsUserInput(const SDL_Event& e)
+{
+    switch (e.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT:
+    case SDL_TEXTEDITING:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::uint32_t SdlEventWindowId(const SDL_Event& e)
 {
     switch (e.type) {
@@ -387,23 +404,6 @@ bool SdlHostWindow::GetConfinement(RECT* client) const
 
 namespace {
 
-bool IsInput(const SDL_Event& e)
-{
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 struct ModalBox {
     std::uint32_t windowId = 0;
     std::function<void(const SDL_Event&)> toBox;
@@ -469,7 +469,7 @@ void SdlHostWindow::PumpEvents()
             box.toBox(e);
             return;
         }
-        if (box.windowId != 0 && IsInput(e)) {
+        if (box.windowId != 0 && SdlIsUserInput(e)) {
             return;
         }
         const auto found = WindowsById().find(id);

@@ -32,6 +32,8 @@ namespace platform {
 [[nodiscard]] bool SdlAskYesNo(const std::string& textGbk, const std::string& captionGbk, bool defaultYes, bool* yes);
 // SDL's window id of an input or window event; 0 for the other kinds.
 std::uint32_t SdlEventWindowId(const SDL_Event& e);
+// Whether the event is the user's input: a key, typed text, or the mouse's motion, buttons or wheel.
+bool SdlIsUserInput(const SDL_Event& e);
 // A message with an OK button in a box of its own, over `over` when given; waits until it was
 // seen. False when no box could be shown (no display).
 bool SdlShowMessage(const std::string& textGbk, const std::string& captionGbk, SDL_Window* over = nullptr);

@@ -171,23 +171,6 @@ int OpenBoxFont(GlyphSource& fonts, const SdlTextBox::Spec& spec)
     return font;
 }
 
-bool IsInput(const SDL_Event& e)
-{
-    switch (e.type) {
-    case SDL_KEYDOWN:
-    case SDL_KEYUP:
-    case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING:
-    case SDL_MOUSEMOTION:
-    case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
-    case SDL_MOUSEWHEEL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The box's SDL window, destroyed with it.
 struct WindowCloser {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
@@ -312,7 +295,7 @@ int WaitAlone(SDL_Window* window, const SdlTextBox::Spec& spec, const SdlTextBox
                 Show(window, picture, layout);
             }
             answer = AnswerOf(e, spec, layout, pressed);
-        } else if (!IsInput(e)) {
+        } else if (!SdlIsUserInput(e)) {
             others.push_back(e);
         }
     }

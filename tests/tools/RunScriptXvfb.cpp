@@ -346,6 +346,16 @@ bool RunScriptXvfb::Logged(const std::string& text) const
     return ServerLog().find(text) != std::string::npos;
 }
 
+int RunScriptXvfb::TimesLogged(const std::string& text) const
+{
+    const std::string log = ServerLog();
+    int n = 0;
+    for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+        ++n;
+    }
+    return n;
+}
+
 bool RunScriptXvfb::StartRound(Point start)
 {
     return WaitFor(

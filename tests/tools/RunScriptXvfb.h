@@ -98,6 +98,8 @@ protected:
     // The log of run.sh's web server (one line a request).
     std::string WebLog() const;
     bool Logged(const std::string& text) const;
+    // How many times the server's log holds the text.
+    int TimesLogged(const std::string& text) const;
     // Clicks the start button once a second, as the window may still be drawing its first picture,
     // until the server has sent the round's start record; false when it did not within the limit.
     bool StartRound(Point start);

@@ -43,15 +43,7 @@ class ChatXvfb : public RunScriptXvfb {
 protected:
     ChatXvfb() : RunScriptXvfb({1280, 800}, "") {}
 
-    int ChatRequests() const
-    {
-        const std::string log = ServerLog();
-        int count = 0;
-        for (std::size_t at = log.find(kChatRequest); at != std::string::npos; at = log.find(kChatRequest, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
+    int ChatRequests() const { return TimesLogged(kChatRequest); }
 
     // After a send: the server got request number `request`, and a line stands below `before`.
     void ExpectSent(int request, int before, const std::string& how)

@@ -24,24 +24,14 @@ class ForcedQuitXvfb : public RunScriptXvfb {
 protected:
     ForcedQuitXvfb() : RunScriptXvfb({1280, 1024}, "--robot-delay 300") {}
 
-    std::size_t Count(const std::string& text) const
-    {
-        const std::string log = ServerLog();
-        std::size_t n = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-            ++n;
-        }
-        return n;
-    }
-
     // The close button, then the reason (none when empty) and 确定 in the box it opens: the request
     // number `request` reaches the server.
-    void AskToQuit(const std::string& reason, std::size_t request, const std::string& picture)
+    void AskToQuit(const std::string& reason, int request, const std::string& picture)
     {
-        const std::size_t asked = Count("id=201130");
+        const int asked = TimesLogged("id=201130");
         Click(kClose);
-        ASSERT_TRUE(WaitFor([&] { return Count("id=201130") > asked; }, 30)) << "the close asks the server\n"
-                                                                             << ServerLog();
+        ASSERT_TRUE(WaitFor([&] { return TimesLogged("id=201130") > asked; }, 30)) << "the close asks the server\n"
+                                                                                   << ServerLog();
         std::this_thread::sleep_for(std::chrono::seconds(1));
         Click(kReason);
         if (!reason.empty()) {
@@ -49,7 +39,7 @@ protected:
         }
         Picture(picture);
         Click(kReasonOk);
-        ASSERT_TRUE(WaitFor([&] { return Count("recv link=1 chair=0 id=201212") >= request; }, 30))
+        ASSERT_TRUE(WaitFor([&] { return TimesLogged("recv link=1 chair=0 id=201212") >= request; }, 30))
             << "确定 sends request " << request << "\n"
             << ServerLog();
     }
@@ -69,7 +59,7 @@ TEST_F(ForcedQuitXvfb, RefusedWithoutAReasonAgreedWithOneAndThenTheWindowCloses)
 
     ASSERT_NO_FATAL_FAILURE(AskToQuit("family matter", 2, "quit-box-reason"));
     ASSERT_TRUE(WaitFor([&] { return Logged("dismissed link=1 user=1001 chair=0"); }, 30)) << ServerLog();
-    EXPECT_EQ(Count("quit answer chair="), 5u) << "one refusal, then four agreements\n" << ServerLog();
+    EXPECT_EQ(TimesLogged("quit answer chair="), 5) << "one refusal, then four agreements\n" << ServerLog();
     std::this_thread::sleep_for(std::chrono::seconds(2));
     Picture("quit-agreed");
 

@@ -103,15 +103,7 @@ protected:
         RunScriptXvfb::TearDown();
     }
 
-    int ChatRequests() const
-    {
-        const std::string log = ServerLog();
-        int count = 0;
-        for (std::size_t at = log.find(kChatRequest); at != std::string::npos; at = log.find(kChatRequest, at + 1)) {
-            ++count;
-        }
-        return count;
-    }
+    int ChatRequests() const { return TimesLogged(kChatRequest); }
 };
 
 TEST_F(StallXvfb, ASilentServerAsksTheKeyboardStaysWithTheTableAndALostLinkIsShown)
