@@ -22,6 +22,8 @@ public:
     virtual void CapturePointer(bool on) = 0;
     // Confines the pointer to a screen rectangle; null frees it.
     virtual void ConfinePointer(const RECT* screen) = 0;
+    // Where the pointer is on the screen now, as the window system says; false when it cannot tell.
+    virtual bool PointerOnScreen(POINT* screen) = 0;
 };
 
 // Installs the sink (null removes it) and brings it up to date with the pointer's state.

@@ -172,6 +172,12 @@ BOOL GetClipCursor(RECT* rect)
     return TRUE;
 }
 
+BOOL GetCursorPos(POINT* point)
+{
+    platform::DisplaySink* sink = platform::GetDisplaySink();
+    return point != nullptr && sink != nullptr && sink->PointerOnScreen(point) ? TRUE : FALSE;
+}
+
 namespace platform {
 
 void SetWindowClientSize(HWND hwnd, LONG width, LONG height)

@@ -38,6 +38,10 @@ BOOL ScreenToClient(HWND hwnd, POINT* point);
 BOOL ClipCursor(const RECT* rect);
 // The confining rectangle, or the whole virtual screen when the pointer is free.
 BOOL GetClipCursor(RECT* rect);
+// Where the pointer is on the screen now, asked of the window system rather than read from the
+// last event; FALSE, with the point left as it was, without a display that can tell (the null
+// display).
+BOOL GetCursorPos(POINT* point);
 
 namespace platform {
 

@@ -31,6 +31,8 @@ namespace {
 constexpr int kSidePanelNarrow = 250;
 constexpr int kSidePanelWide = 282;
 constexpr int kWideWorkArea = 1280;
+// How often a window dragged by its top bar looks where the pointer is.
+constexpr unsigned kFollowPointerMs = 15;
 
 // 本游戏没有帮助页面。
 constexpr char kTextNoHelp[] = "\xB1\xBE\xD3\xCE\xCF\xB7\xC3\xBB\xD3\xD0\xB0\xEF\xD6\xFA\xD2\xB3\xC3\xE6\xA1\xA3";
@@ -199,6 +201,17 @@ int GameFrame::OnEvent(EventRecord* record)
     case kEventEndDrag:
         EndDrag();
         return 1;
+    case kEventFollowPointer: {
+        // A release that the bar never heard of (it came to another window) ends the drag too.
+        InputState now{};
+        GetInputState(&now);
+        if ((now.flags & InputState::kLeftHeld) == 0) {
+            EndDrag();
+        } else if (POINT cursor{}; dragOrigin_.x != -1 && GetCursorPos(&cursor)) {
+            DragTo(cursor);
+        }
+        return 1;
+    }
     default:
         return OnMatchEvent(record) ? 1 : RectObject::OnEvent(record);
     }
@@ -387,6 +400,14 @@ void GameFrame::BeginDrag(int x, int y)
     RECT window{};
     GetWindowRect(MainWindow(), &window);
     dragOrigin_ = POINT{window.left + x, window.top + y};
+    // A drag cannot rest on the pointer's motions alone: a motion whose place in the window is that
+    // of the one before (as each is while the window keeps up with the pointer) reaches no program,
+    // and an event's place is read against where the window stood when it was made. Where the
+    // display tells where the pointer is, the window follows it at a steady pace while the bar is held.
+    if (POINT cursor{}; followTask_ == 0 && GetCursorPos(&cursor)) {
+        const EventRecord follow{GetId(), kEventFollowPointer, 0, 0};
+        followTask_ = AddRepeatTask(kFollowPointerMs, 0, &follow);
+    }
 }
 
 void GameFrame::DragMove(int x, int y)
@@ -408,7 +429,20 @@ void GameFrame::DragMove(int x, int y)
         ToggleFit();
         return;
     }
-    const POINT cursor{window.left + x, window.top + y};
+    POINT cursor{window.left + x, window.top + y};
+    GetCursorPos(&cursor);
+    DragTo(cursor);
+}
+
+void GameFrame::DragTo(POINT cursor)
+{
+    const HWND main = MainWindow();
+    RECT window{};
+    // A fitted window leaves that state only by a motion of the pointer (DragMove).
+    if (fullWorkArea_ || (cursor.x == dragOrigin_.x && cursor.y == dragOrigin_.y) ||
+        GetWindowRect(main, &window) == FALSE || RectWidth(window) <= 0 || RectHeight(window) <= 0) {
+        return;
+    }
     windowOrigin_.x += cursor.x - dragOrigin_.x;
     windowOrigin_.y += cursor.y - dragOrigin_.y;
     MoveWindow(main, windowOrigin_.x, windowOrigin_.y, RectWidth(window), RectHeight(window), TRUE);
@@ -418,6 +452,14 @@ void GameFrame::DragMove(int x, int y)
 
 void GameFrame::EndDrag()
 {
+    // The release's place: the last motions may have been too few to bring the window there.
+    if (POINT cursor{}; dragOrigin_.x != -1 && GetCursorPos(&cursor)) {
+        DragTo(cursor);
+    }
+    if (followTask_ != 0) {
+        EndTask(followTask_);
+        followTask_ = 0;
+    }
     dragOrigin_ = POINT{-1, -1};
 }
 

@@ -327,8 +327,12 @@ private:
     // The answers of the question about a silent server.
     static constexpr std::int32_t kEventLeaveLateServer = 80001002;
     static constexpr std::int32_t kEventWaitLateServer = 80001003;
+    // Sent to itself while the top bar is held: the window follows the pointer.
+    static constexpr std::int32_t kEventFollowPointer = 80001004;
 
     void MarkFeltDue();
+    // The window's drag by the top bar to the pointer's place on the screen.
+    void DragTo(POINT cursor);
     // The top bar, the borders and the splitter, as DrawTableBackground ends.
     void DrawFramePieces();
     // An information box in the middle of the view, above the earlier ones; null when it could
@@ -419,6 +423,7 @@ private:
     bool fullWorkArea_ = true;
     POINT windowOrigin_{100, 100};
     POINT dragOrigin_{-1, -1};
+    std::uint64_t followTask_ = 0;
     int sidePanelWidth_ = 0;
     int sidePanelShownWidth_ = 0;
 

@@ -116,6 +116,19 @@ public:
         }
     }
 
+    bool PointerOnScreen(POINT* screen) override
+    {
+        int x = 0;
+        int y = 0;
+        const auto first = WindowsById().begin();
+        SDL_Window* window = first != WindowsById().end() ? SDL_GetWindowFromID(first->first) : nullptr;
+        if (!X11PointerOnScreen(window, &x, &y)) {
+            SDL_GetGlobalMouseState(&x, &y);
+        }
+        *screen = POINT{x, y};
+        return true;
+    }
+
     HCURSOR Shown() const { return shown_; }
     bool Capturing() const { return capturing_; }
 

@@ -126,6 +126,21 @@ void X11FocusReturn::GiveBack() const
     }
 }
 
+bool X11PointerOnScreen(SDL_Window* window, int* x, int* y)
+{
+    Display* display = X11DisplayOf(window);
+    if (display == nullptr) {
+        return false;
+    }
+    Window root = 0;
+    Window child = 0;
+    int windowX = 0;
+    int windowY = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(display, DefaultRootWindow(display), &root, &child, x, y, &windowX, &windowY, &buttons) !=
+           False;
+}
+
 int X11ConnectionFd(SDL_Window* window)
 {
     Display* display = X11DisplayOf(window);

@@ -11,6 +11,10 @@ namespace platform {
 // driver needs (DRI3, DRI2, NVIDIA's GLX): GL there can only rasterise on the processor, as under
 // Xvfb or on a remote server. False for a window on another video driver or a server with one.
 bool X11WithoutDirectRendering(SDL_Window* window);
+// Where the pointer is on the screen of the X server the window is on, asked of the server now
+// (SDL's global pointer state may be one it kept from an earlier motion); false for a window of
+// another video driver.
+bool X11PointerOnScreen(SDL_Window* window, int* x, int* y);
 // The descriptor of the X connection the window is on, readable when the server sent something;
 // -1 for a window on another video driver.
 int X11ConnectionFd(SDL_Window* window);
