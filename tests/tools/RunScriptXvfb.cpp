@@ -61,6 +61,12 @@ void RunScriptXvfb::SetUp()
         if (name == "lobbystub" || name == "tableserver") {
             continue;
         }
+        // The temporary folder starts empty: the clients of other tests write and remove their
+        // files in the built one while it would be copied.
+        if (name == "temp") {
+            fs::create_directories(Bin() / name);
+            continue;
+        }
         // Folders the lobby and the client write into (the advert domain list under Share, temp)
         // are this test's own: linked, tests running at once read each other's lists, enciphered
         // with another key file, and refuse the advert page. The skins are only read. The client

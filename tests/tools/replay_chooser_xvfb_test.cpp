@@ -59,6 +59,11 @@ protected:
             if (name == "replays" || name.ends_with(".log")) {
                 continue;
             }
+            // Other tests' clients write and remove their files in the built temporary folder.
+            if (name == "temp") {
+                fs::create_directories(bin / name);
+                continue;
+            }
             if (name == "mrvt") {
                 fs::copy_file(entry.path(), bin / name);
             } else if (entry.is_directory() && name != "skins") {
