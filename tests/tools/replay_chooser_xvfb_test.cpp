@@ -135,16 +135,20 @@ TEST_F(ReplayChooserXvfb, TheFolderButtonListsTheServersRoundsAndOpensTheChosenO
     ASSERT_NE(hand(first), hand(second)) << "two deals";
     const std::string menu = ClickAndSettle(kFolder, first, "the folder button shows the menu of the rounds");
     ReplayWindow::Keep("replay-chooser.xwd", menu);
-    // The other round's table comes whole, its deal dealt, and its chat alone.
+    // The other round's table comes whole, its deal dealt, and its chat alone, while the replay
+    // stands before its first step. The steady screen tells: a slow client (a sanitizer's build)
+    // may draw the new hand over more than one frame.
     window.Click(kFirstItem);
-    const std::string chosen = window.ScreenOnceChanged(menu, ReplayWindow::kHand);
+    (void)window.ScreenOnceChanged(menu, ReplayWindow::kHand);
+    const std::string chosen = window.SteadyScreen();
     ReplayWindow::Keep("replay-chosen.xwd", chosen);
     EXPECT_TRUE(hand(chosen) == hand(second)) << "the menu's first item is the second round, dealt at once";
     EXPECT_TRUE(chat(window.SteadyScreen()) == chat(second)) << "the chat of the second round alone";
     // Near its end, the restart button brings back the same at once.
     const std::string end = ClickAndSettle(kSliderEnd, window.SteadyScreen(), "the slider's end");
     window.Click(kRestart);
-    const std::string restarted = window.ScreenOnceChanged(end, ReplayWindow::kHand);
+    (void)window.ScreenOnceChanged(end, ReplayWindow::kHand);
+    const std::string restarted = window.SteadyScreen();
     ReplayWindow::Keep("replay-restarted.xwd", restarted);
     EXPECT_TRUE(hand(restarted) == hand(second)) << "the deal, dealt at once";
     EXPECT_TRUE(chat(window.SteadyScreen()) == chat(second)) << "the chat holds the first step's lines alone";
