@@ -66,12 +66,19 @@ std::string ReplayWindow::Screen()
 
 std::string ReplayWindow::SteadyScreen()
 {
+    // Three dumps over four seconds: a client slowed down by a sanitizer may stand still for two
+    // seconds while it reads a replay, before it draws the table.
     std::string screen;
     EXPECT_TRUE(PollFor(
         [&] {
             screen = Screen();
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            return !screen.empty() && screen == Screen();
+            for (int dump = 0; dump < 2; ++dump) {
+                std::this_thread::sleep_for(std::chrono::seconds(2));
+                if (screen.empty() || screen != Screen()) {
+                    return false;
+                }
+            }
+            return true;
         },
         60))
         << ClientOutput();

@@ -45,7 +45,7 @@ public:
     void Click(Point at);
     // The screen now, as an X window dump.
     std::string Screen();
-    // The screen once two dumps two seconds apart are the same (a failure after a minute).
+    // The screen once three dumps two seconds apart are the same (a failure after a minute).
     std::string SteadyScreen();
     // The first screen whose area differs from the dump's (a failure after a minute).
     std::string ScreenOnceChanged(const std::string& before, Area area);
