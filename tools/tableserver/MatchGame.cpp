@@ -294,6 +294,7 @@ void MatchGame::Eliminate()
         // table would lie under the round's settlement, which stays until the match's end).
         const std::string text = FormatText(kTextWashedOut, round_);
         Body out(kTablesLeftHead + text.size() + 1, 0);
+        PutInt(out.data(), kTablesLeftFlagAt, 0); // the text goes to the chat, not a picture
         std::memcpy(out.data() + kTablesLeftHead, text.data(), text.size());
         Send(kTablesLeft, out);
     }
