@@ -8,6 +8,7 @@
 
 #include "platform/FileTypes.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
@@ -157,19 +158,6 @@ std::string PngIcon(int side)
 }
 
 // What the command writes to its standard output, run by the shell.
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[1024];
-        std::size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return out;
-}
 
 TEST(FileTypesTest, TheOpenerRunsWithThePathAndTheFileAsTwoArgumentsWhateverTheyHold)
 {
@@ -310,11 +298,13 @@ TEST(FileTypesTest, TheDesktopKnowsTheFilesTypeAndItsOpenerAtOnce)
                                 "' XDG_DATA_HOME='" + (home / "data").string() + "' XDG_CONFIG_HOME='" +
                                 (home / "config").string() + "' XDG_DATA_DIRS=/usr/local/share:/usr/share ";
     const std::string file = "'" + (home / "round 1.lqrep").string() + "'";
-    EXPECT_EQ(Output(account + "XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype " + file + " 2>/dev/null"),
+    EXPECT_EQ(testsupport::CommandOutput(account + "XDG_CURRENT_DESKTOP=GNOME xdg-mime query filetype " + file +
+                                         " 2>/dev/null"),
               "application/x-lqreplay\n")
         << "as GNOME's file manager reads the file's type";
-    EXPECT_EQ(Output(account + "xdg-mime query default application/x-lqreplay 2>/dev/null"), "mrvt-lqreplay.desktop\n");
-    const std::string gio = Output(account + "gio mime application/x-lqreplay 2>/dev/null");
+    EXPECT_EQ(testsupport::CommandOutput(account + "xdg-mime query default application/x-lqreplay 2>/dev/null"),
+              "mrvt-lqreplay.desktop\n");
+    const std::string gio = testsupport::CommandOutput(account + "gio mime application/x-lqreplay 2>/dev/null");
     EXPECT_NE(gio.find(": mrvt-lqreplay.desktop\n"), std::string::npos) << "GLib's default opener:\n" << gio;
     EXPECT_EQ(gio.find("No default"), std::string::npos) << gio;
 }

@@ -190,18 +190,7 @@ TEST(LimitedChild, AWorkerThatDoesNotAnswerByTheDeadlineIsEnded)
 // has ended; its own folder is that of the program it is run as.
 std::string RunProbe(const std::filesystem::path& probe, const std::string& arguments)
 {
-    const std::string command = "'" + probe.string() + "' " + arguments;
-    std::FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        return "popen failed";
-    }
-    std::string said;
-    char buffer[512];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, output)) > 0;) {
-        said.append(buffer, n);
-    }
-    pclose(output);
-    return said;
+    return testsupport::CommandOutput("'" + probe.string() + "' " + arguments);
 }
 
 // A worker whose parent goes (here a probe that leaves a busy worker of its own behind and exits)

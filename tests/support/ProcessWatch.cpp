@@ -1,5 +1,6 @@
 #include "tests/support/ProcessWatch.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -76,6 +77,21 @@ std::vector<pid_t> RunningChildren()
         }
     }
     return children;
+}
+
+std::string CommandOutput(const std::string& shellCommand)
+{
+    std::string out;
+    std::FILE* pipe = popen(shellCommand.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        out.append(buffer, got);
+    }
+    pclose(pipe);
+    return out;
 }
 
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include <sys/types.h>
@@ -17,5 +18,8 @@ std::chrono::milliseconds ProcessCpuTime(pid_t pid);
 std::chrono::milliseconds OwnCpuTime();
 // The processes this program has started that have not been reaped, zombies aside.
 std::vector<pid_t> RunningChildren();
+// What a shell command wrote on its standard output, once it has ended; empty when it could not
+// be started.
+std::string CommandOutput(const std::string& shellCommand);
 
 } // namespace testsupport

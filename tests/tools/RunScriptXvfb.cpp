@@ -16,6 +16,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/ImageDecode.h"
 #include "platform/Paths.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/SanitizerOptions.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestNeeds.h"
@@ -227,16 +228,7 @@ void RunScriptXvfb::SizeClientWindow(int width, int height)
 
 std::string RunScriptXvfb::OnDisplay(const std::string& command) const
 {
-    std::string out;
-    if (FILE* pipe = popen(("DISPLAY=" + display_ + " " + command).c_str(), "r")) {
-        char buffer[4096];
-        std::size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-            out.append(buffer, got);
-        }
-        pclose(pipe);
-    }
-    return out;
+    return testsupport::CommandOutput("DISPLAY=" + display_ + " " + command);
 }
 
 std::vector<std::uint8_t> RunScriptXvfb::ScreenPng(std::string* why)

@@ -25,6 +25,7 @@
 #include "platform/TcpSocket.h"
 #include "platform/sdl/SdlTextBox.h"
 #include "tests/support/ProcessGroup.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/SanitizerOptions.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
@@ -55,19 +56,6 @@ std::string Quote(const std::string& text)
         throw std::invalid_argument("quote in a test path");
     }
     return "'" + text + "'";
-}
-
-std::string Output(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe) != nullptr) {
-            out += buffer;
-        }
-        pclose(pipe);
-    }
-    return out;
 }
 
 class ClientBoxes : public ::testing::Test {
@@ -190,8 +178,8 @@ protected:
     // Where the newest window of the client's caption stands and its size; false when there is none.
     bool NewestBox(RECT* at)
     {
-        const std::string ids =
-            Output("DISPLAY=" + xvfb.Display() + " xdotool search --name '^" + kCaption + "$' 2>/dev/null");
+        const std::string ids = testsupport::CommandOutput("DISPLAY=" + xvfb.Display() + " xdotool search --name '^" +
+                                                           kCaption + "$' 2>/dev/null");
         std::istringstream list(ids);
         std::string id;
         std::string last;
@@ -202,8 +190,8 @@ protected:
             seen = "no window named " + std::string(kCaption);
             return false;
         }
-        const std::string geometry =
-            Output("DISPLAY=" + xvfb.Display() + " xdotool getwindowgeometry --shell " + last + " 2>/dev/null");
+        const std::string geometry = testsupport::CommandOutput(
+            "DISPLAY=" + xvfb.Display() + " xdotool getwindowgeometry --shell " + last + " 2>/dev/null");
         int width = 0;
         int height = 0;
         std::istringstream lines(geometry);
