@@ -251,29 +251,17 @@ public:
     // The call is refused when its argument has any of the bits.
     void RefuseWithAnyOf(unsigned int call, unsigned int argument, unsigned int bits)
     {
-        Jump(BPF_JEQ, call, 0, 4);
-        LoadArgument(argument);
-        Jump(BPF_JSET, bits, 0, 1);
-        Return(kRefuse);
-        Return(kAllow);
+        RuleOnArgument(call, argument, BPF_JSET, bits, true);
     }
     // The call is allowed only when its argument has the bit.
     void AllowOnlyWith(unsigned int call, unsigned int argument, unsigned int bit)
     {
-        Jump(BPF_JEQ, call, 0, 4);
-        LoadArgument(argument);
-        Jump(BPF_JSET, bit, 1, 0);
-        Return(kRefuse);
-        Return(kAllow);
+        RuleOnArgument(call, argument, BPF_JSET, bit, false);
     }
     // The call is allowed only when its argument is the value.
     void AllowOnlyFor(unsigned int call, unsigned int argument, unsigned int value)
     {
-        Jump(BPF_JEQ, call, 0, 4);
-        LoadArgument(argument);
-        Jump(BPF_JEQ, value, 1, 0);
-        Return(kRefuse);
-        Return(kAllow);
+        RuleOnArgument(call, argument, BPF_JEQ, value, false);
     }
     // The call is refused when its argument is one of the values.
     void RefuseFor(unsigned int call, unsigned int argument, std::initializer_list<unsigned int> values)
@@ -296,6 +284,17 @@ public:
     }
 
 private:
+    // For the call: its argument is tested against k, and the call is refused when the test holds
+    // (refuseWhenTrue) or when it fails (otherwise); allowed else.
+    void RuleOnArgument(unsigned int call, unsigned int argument, unsigned int test, unsigned int k,
+                        bool refuseWhenTrue)
+    {
+        Jump(BPF_JEQ, call, 0, 4);
+        LoadArgument(argument);
+        Jump(test, k, refuseWhenTrue ? 0 : 1, refuseWhenTrue ? 1 : 0);
+        Return(kRefuse);
+        Return(kAllow);
+    }
     void Load(std::size_t offset)
     {
         program_.push_back(sock_filter{BPF_LD | BPF_W | BPF_ABS, 0, 0, static_cast<unsigned int>(offset)});
