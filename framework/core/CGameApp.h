@@ -491,6 +491,9 @@ public:
     void SetMatchMode(bool on) { matchMode_ = on; }
     // The identity the lobby's command line gives (tests set it directly).
     void SetIdentity(std::int32_t userId, int table, int seat, int lookOn);
+    // Waits for the threads that hand pages to the lobby or the desktop to end; each posts its
+    // answer to the main window, so the window and the clock must outlast them. The end calls it.
+    void JoinPageOpeners();
 
 protected:
     // Delivers {target 0, code, p1, 0} to the object's OnEvent at once; the handler's answer, or 0
@@ -541,7 +544,6 @@ private:
     void ShowSilverOffer(const std::string& text, std::int32_t amount);
     // The status text for the pause, then the main window is asked to close.
     void FailAndClose(const std::string& text, int pauseMs);
-    void JoinPageOpeners();
     // A copy of the lobby key; false when there is none.
     bool CopyLobbyKey(std::array<std::uint8_t, kLobbyKeyBytes>* key) const;
     // The lobby's window when the client has a lobby and its window is there, else 0.

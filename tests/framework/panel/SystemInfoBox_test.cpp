@@ -272,6 +272,8 @@ protected:
     }
     ~InfoBoxLinkTest() override
     {
+        // The openers post their answers with the engine's clock, which goes with the scene.
+        app.JoinPageOpeners();
         app.frame.subSystem = nullptr;
         platform::SetUrlOpenerForTesting({});
     }
