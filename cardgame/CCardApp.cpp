@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr const char* kReplayExtension = ".lqrep";
-constexpr const char* kReplayClass = "LqReplay";
-constexpr const char* kReplayDescription = "\xC0\xBD\xC6\xDC\xB7\xBB\xB4\xE6\xC5\xCC\xCE\xC4\xBC\xFE"; // 澜栖坊存盘文件
 constexpr const char* kReplayIcon = "share\\Image\\common\\replayico.ico";
 constexpr const char* kReplayPlayer = "Veravudu.exe";
 constexpr const char* kReplaySuffix = "lqrep";

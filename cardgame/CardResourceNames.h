@@ -6,6 +6,12 @@
 #include "engine/core/EngineResourceNames.h"
 #include "framework/shell/ShellResourceNames.h"
 
+// The replay files' type on the desktop: their extension, class name and description.
+inline constexpr char kReplayExtension[] = ".lqrep";
+inline constexpr char kReplayClass[] = "LqReplay";
+inline constexpr char kReplayDescription[] =
+    "\xC0\xBD\xC6\xDC\xB7\xBB\xB4\xE6\xC5\xCC\xCE\xC4\xBC\xFE"; // 澜栖坊存盘文件
+
 // The replay files' icon for the desktop when the client opens them itself: a picture file below the
 // program folder.
 inline constexpr char kReplayIconFile[] = "Share\\Image\\common\\replayico.png";
