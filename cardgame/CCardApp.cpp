@@ -125,11 +125,12 @@ void CCardApp::RegisterFileType(const std::string& extension, const std::string&
                                 const std::string& description, const std::string& iconPath)
 {
     // The opener is named by its full path only: a bare name would be looked up in the desktop's
-    // search path. Without the platform folder there is no player of it: the client opens the file.
+    // search path. Without the platform folder there is no player of it: the client opens the file,
+    // named by its own path as the system gives it.
     const std::string platformDir = GetPlatformDir();
     const platform::FileType type{extension, className, description, iconPath,
-                                  !platformDir.empty() ? platformDir + kReplayPlayer
-                                                       : platform::ProgramFolder() + platform::ProgramFileName()};
+                                  !platformDir.empty() ? platform::NativePath(platformDir + kReplayPlayer)
+                                                       : platform::ExecutablePath()};
     std::string error;
     if (!platform::RegisterFileType(type, &error)) {
         ZekLog("the file type %s is not registered: %s", extension.c_str(), error.c_str());

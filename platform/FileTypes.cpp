@@ -1,5 +1,6 @@
 #include "platform/FileTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cctype>
@@ -169,6 +170,24 @@ bool WriteWhole(const std::filesystem::path& target, const std::string& text, st
     return true;
 }
 
+// Where the text last written to a file of the user's data home is kept: the same path below the
+// program's own data folder.
+std::filesystem::path WrittenRecord(const std::filesystem::path& target)
+{
+    return UserDataFolder() / "registered" / target.lexically_relative(UserDataHome());
+}
+
+// The text into a file of the user's data home, unless the last registration wrote that same text
+// there: the file is then the user's, who may have edited or removed it.
+bool WriteRegistered(const std::filesystem::path& target, const std::string& text, std::string* error)
+{
+    const std::filesystem::path record = WrittenRecord(target);
+    if (ReadSmall(record, text.size()) == text) {
+        return true;
+    }
+    return WriteWhole(target, text, error) && WriteWhole(record, text, error);
+}
+
 std::string MimePackageText(const FileType& type)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -184,17 +203,24 @@ bool IsFile(const std::filesystem::path& path)
     return !path.empty() && std::filesystem::is_regular_file(path, failed);
 }
 
-std::string DesktopEntryText(const FileType& type)
+// The entry, with its Icon value (none when empty).
+std::string DesktopEntryText(const FileType& type, const std::string& icon)
 {
     std::string text = "[Desktop Entry]\nType=Application\n";
     text += "Name=" + EscapeDesktopString(GbkToUtf8(type.description)) + "\n";
-    text += "Exec=" + DesktopExecValue(NativePath(type.program).string()) + "\n";
-    // An icon that is not there would show as a broken picture.
-    if (const std::filesystem::path icon = NativePath(type.iconPath); !type.iconPath.empty() && IsFile(icon)) {
-        text += "Icon=" + EscapeDesktopString(icon.string()) + "\n";
+    text += "Exec=" + DesktopExecValue(type.program.string()) + "\n";
+    if (!icon.empty()) {
+        text += "Icon=" + EscapeDesktopString(icon) + "\n";
     }
     text += "MimeType=" + FileTypeMimeType(type) + ";\nNoDisplay=true\nTerminal=false\n";
     return text;
+}
+
+// The icon file's path, when it is there: an icon that is not there would show as a broken picture.
+std::string IconFileValue(const FileType& type)
+{
+    const std::filesystem::path icon = NativePath(type.iconPath);
+    return !type.iconPath.empty() && IsFile(icon) ? icon.string() : std::string();
 }
 
 std::string CheckFields(const FileType& type)
@@ -208,7 +234,7 @@ std::string CheckFields(const FileType& type)
     if (HasControlCharacter(type.description) || HasControlCharacter(type.iconPath)) {
         return "the description or the icon path holds a control character";
     }
-    const std::string program = NativePath(type.program).string();
+    const std::string program = type.program.string();
     if (program.empty() || program[0] != '/') {
         return "the opener \"" + program + "\" is not an absolute path";
     }
@@ -250,17 +276,43 @@ bool PlaceThemeIcon(const FileType& type, std::string* error)
     if (!side) {
         return true;
     }
-    return WriteWhole(FileTypeThemeIcon(type, static_cast<int>(*side)), *png, error);
+    return WriteRegistered(FileTypeThemeIcon(type, static_cast<int>(*side)), *png, error);
+}
+
+// The updater's path in the system's own folders (the standard search path the system gives, which
+// holds no relative or empty element); none when it is not installed there.
+std::optional<std::filesystem::path> SystemProgram(const char* name)
+{
+    std::string folders(confstr(_CS_PATH, nullptr, 0), '\0');
+    if (folders.empty() || confstr(_CS_PATH, folders.data(), folders.size()) == 0) {
+        folders = "/bin:/usr/bin";
+    }
+    folders.resize(folders.find('\0') == std::string::npos ? folders.size() : folders.find('\0'));
+    std::size_t start = 0;
+    while (start <= folders.size()) {
+        const std::size_t end = std::min(folders.find(':', start), folders.size());
+        const std::filesystem::path folder = folders.substr(start, end - start);
+        const std::filesystem::path program = folder / name;
+        if (folder.is_absolute() && IsFile(program) && access(program.c_str(), X_OK) == 0) {
+            return program;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
 }
 
 // Starts one of the desktop's database updaters on a folder when the database is missing or older
 // than the file written there, and goes on without waiting: the program's start is not held up by
 // the desktop's chores. An updater that is not installed leaves the desktop as it was (the desktop
-// then has no database there, or one that its next update brings up to date).
+// then has no database there, or one that its next update brings up to date), and so does a file
+// the user removed.
 bool UpdateDatabase(const char* updater, const std::filesystem::path& folder, const char* database,
                     const std::filesystem::path& written, std::string* error)
 {
     std::error_code failed;
+    if (!std::filesystem::exists(written, failed)) {
+        return true;
+    }
     const auto writtenTime = std::filesystem::last_write_time(written, failed);
     if (failed) {
         return Fail(error, "cannot read the time of " + SystemPath(written));
@@ -269,16 +321,14 @@ bool UpdateDatabase(const char* updater, const std::filesystem::path& folder, co
     if (!failed && databaseTime >= writtenTime) {
         return true;
     }
+    const std::optional<std::filesystem::path> program = SystemProgram(updater);
+    if (!program) {
+        return true;
+    }
     std::string why;
-    const bool started = gWaitForUpdaters ? RunProgramFor(updater, {folder.string()}, kTestUpdaterWaitMs, &why)
-                                          : StartProgram(updater, {folder.string()}, &why);
-    if (started) {
-        return true;
-    }
-    if (why.find("not found in PATH") != std::string::npos) {
-        return true;
-    }
-    return Fail(error, std::string(updater) + ": " + why);
+    const bool started = gWaitForUpdaters ? RunProgramFor(*program, {folder.string()}, kTestUpdaterWaitMs, &why)
+                                          : StartProgram(*program, {folder.string()}, &why);
+    return started || Fail(error, std::string(updater) + ": " + why);
 }
 
 } // namespace
@@ -324,8 +374,8 @@ bool RegisterFileType(const FileType& type, std::string* error)
     }
     const std::filesystem::path package = FileTypeMimePackage(type);
     const std::filesystem::path entry = FileTypeDesktopEntry(type);
-    if (!WriteWhole(package, MimePackageText(type), error) || !WriteWhole(entry, DesktopEntryText(type), error) ||
-        !PlaceThemeIcon(type, error)) {
+    if (!WriteRegistered(package, MimePackageText(type), error) ||
+        !WriteRegistered(entry, DesktopEntryText(type, IconFileValue(type)), error) || !PlaceThemeIcon(type, error)) {
         return false;
     }
     return UpdateDatabase("update-mime-database", package.parent_path().parent_path(), "mime.cache", package, error) &&

@@ -2,7 +2,8 @@
 // name, a description, an icon and the open command "program %1"): on the desktop a file type is a
 // freedesktop MIME type of its own, its opener a desktop entry that names the MIME type, and its icon
 // the MIME type's icon in the user's icon theme. They are written under the user's XDG data home,
-// replacing what an earlier start wrote.
+// where a start writes only what changed since the last one wrote it, so that a user's own edit of
+// the files is kept.
 //
 // The opener is started by the desktop with an argument vector: the program, then the file. The
 // desktop entry's Exec line quotes the program's path as the desktop entry rules say and passes the
@@ -20,7 +21,9 @@ struct FileType {
     std::string className;   // 1-64 ASCII letters, digits, '-' or '_' ("LqReplay")
     std::string description; // GBK, shown by the desktop
     std::string iconPath;    // the system's path (GBK) of the type's icon; empty for none
-    std::string program;     // the system's path (GBK) of the opener; absolute
+    // The opener's path as the file API takes it (not a system path: a '\\' in it is a character of
+    // its name); absolute.
+    std::filesystem::path program;
 };
 
 // "application/x-" and the class name in lower case.
@@ -32,15 +35,19 @@ std::filesystem::path FileTypeDesktopEntry(const FileType& type);
 // Where the type's icon of that size goes in the user's icon theme, named as a desktop names the
 // icon of a MIME type: <data home>/icons/hicolor/<size>x<size>/mimetypes/application-x-<class>.png.
 std::filesystem::path FileTypeThemeIcon(const FileType& type, int size);
-// Writes both files, each whole or not at all (a file that holds its text already is left as it
-// is), and brings the desktop's databases of them up to date, as a desktop reads them: the MIME
-// database (update-mime-database) and the openers' cache (update-desktop-database), each when it is
-// older than the file and its updater is installed, started with an argument vector and not waited
-// for (they take some tens of milliseconds). The desktop entry names the icon only when its file is there; an icon that
-// is a square PNG of an icon theme size also goes into the user's icon theme (FileTypeThemeIcon), where the desktop
-// finds the files' icon. False, with *error set, when a field breaks its rule (a relative program, a control character,
-// an '=' in the program's path), a file cannot be written or an updater cannot be started; nothing is written for a
-// field that breaks its rule.
+// Writes both files, each whole or not at all, and brings the desktop's databases of them up to
+// date, as a desktop reads them: the MIME database (update-mime-database) and the openers' cache
+// (update-desktop-database), each when it is older than the file and its updater is installed in the
+// system's own folders (never one of the search path's, which may name the working folder), started
+// with an argument vector and not waited for (they take some tens of milliseconds). A file is written
+// only when its text differs from what the last registration wrote there (kept below the program's
+// own data folder): a file the user edited or removed since is left as it is while the program's
+// text stays the same; the user's choices of default openers are never touched. The desktop entry
+// names the icon only when its file is there; an icon that is a square PNG of an icon theme size also
+// goes into the user's icon theme (FileTypeThemeIcon), where the desktop finds the files' icon. False,
+// with *error set, when a field breaks its rule (a relative program, a control character, an '=' in
+// the program's path), a file cannot be written or an updater cannot be started; nothing is written
+// for a field that breaks its rule.
 [[nodiscard]] bool RegisterFileType(const FileType& type, std::string* error = nullptr);
 // Has RegisterFileType wait for the updaters it starts (for tests, so that none runs on in a folder
 // the test removes); false, the default, restores the start that does not wait.

@@ -35,9 +35,9 @@ std::filesystem::path& ProgramFolderOverride()
 
 std::filesystem::path ExecutableFolder()
 {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
+    const std::filesystem::path exe = ExecutablePath();
+    if (exe.empty()) {
+        std::error_code ec;
         return std::filesystem::current_path(ec);
     }
     return exe.parent_path();
@@ -223,12 +223,15 @@ std::string ProgramFolder()
 
 std::string ProgramFileName()
 {
+    const std::filesystem::path exe = ExecutablePath();
+    return exe.empty() ? kProgramName : SystemPath(exe.filename());
+}
+
+std::filesystem::path ExecutablePath()
+{
     std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) {
-        return kProgramName;
-    }
-    return SystemPath(exe.filename());
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : exe;
 }
 
 void SetProgramFolderForTesting(const std::filesystem::path& folder)

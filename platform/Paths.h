@@ -20,6 +20,9 @@ std::string ProgramFolder();
 void SetProgramFolderForTesting(const std::filesystem::path& folder); // empty restores the real one
 // The executable's file name (GBK, without its folder).
 std::string ProgramFileName();
+// The executable's file as the file API names it (the system's own, not converted: a '\\' in it is a
+// character of a name); empty when the system does not say.
+std::filesystem::path ExecutablePath();
 
 // The user's folders for this program ($XDG_*_HOME or its default, then "mrvt"). Not created.
 std::filesystem::path UserConfigFolder();

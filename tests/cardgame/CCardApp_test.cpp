@@ -58,7 +58,8 @@ TEST_F(CCardAppTest, WithoutAPlatformFolderTheClientItselfOpensReplayFiles)
     settings.WriteProgramFile(platform::NativePath(kReplayIconFile).string(), "icon");
     app.RegisterReplayFileType();
     const std::string entry = ReadTestFile(dataHome / "applications/mrvt-lqreplay.desktop");
-    const fs::path program = platform::NativePath(platform::ProgramFolder() + platform::ProgramFileName());
+    // The program as the system names it, not read as a system path (whose '\\' would be a separator).
+    const fs::path program = platform::ExecutablePath();
     EXPECT_TRUE(program.is_absolute()) << program;
     EXPECT_NE(entry.find("Exec=" + platform::DesktopExecValue(program.string()) + "\n"), std::string::npos) << entry;
     const fs::path icon = platform::NativePath(platform::ProgramFolder() + kReplayIconFile);

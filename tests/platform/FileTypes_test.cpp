@@ -173,6 +173,10 @@ TEST(FileTypesTest, TheOpenerRunsWithThePathAndTheFileAsTwoArgumentsWhateverThey
         "/opt/a'b/Veravudu.exe",
         "/opt/50%/p%f%%u",
         "/opt/a;b|c&d>e<f*?#()~/Veravudu.exe",
+        // A path of the file API may hold a backslash of its own, which is no separator.
+        "/opt/a\\b/p",
+        "/opt/a\\\\b\\/p",
+        "/opt/\\\"$`/p",
     };
     for (const std::string& program : programs) {
         ASSERT_TRUE(platform::RegisterFileType(ReplayType(program))) << program;
@@ -183,26 +187,25 @@ TEST(FileTypesTest, TheOpenerRunsWithThePathAndTheFileAsTwoArgumentsWhateverThey
         ASSERT_TRUE(argv.has_value()) << "not a valid Exec value: " << *exec;
         EXPECT_EQ(*argv, (std::vector<std::string>{program, file})) << "Exec=" << *exec;
     }
-    // A system path's backslash is a separator; a file API path may hold one of its own.
-    for (const std::string program : {"/opt/a\\b/p", "/opt/a\\\\b\\/p", "/opt/\\\"$`/p"}) {
-        EXPECT_EQ(RunExec(platform::DesktopExecValue(program), file), (std::vector<std::string>{program, file}))
-            << platform::DesktopExecValue(program);
-    }
 }
 
-TEST(FileTypesTest, AGbkProgramPathIsWrittenAsUtf8)
+// The opener comes as the file API names it, the icon and the description as the program's text
+// (GBK): the entry holds them all in UTF-8.
+TEST(FileTypesTest, TheEntryNamesTheOpenerAndTheIconInUtf8)
 {
     TempFolder home;
     ScopedEnv data("XDG_DATA_HOME", home.Path().c_str());
-    home.Write("replayico.ico", "icon");
-    const platform::FileType type = ReplayType("/opt/\xC0\xBD\xC6\xDC\xB7\xBB/Veravudu.exe", // 澜栖坊
-                                               (home / "replayico.ico").string());
+    std::filesystem::create_directories(home / "澜栖坊");
+    home.Write("澜栖坊/replayico.ico", "icon");
+    const platform::FileType type =
+        ReplayType("/opt/澜栖坊/Veravudu.exe",
+                   home.Path().string() + "/\xC0\xBD\xC6\xDC\xB7\xBB/replayico.ico"); // 澜栖坊
     ASSERT_TRUE(platform::RegisterFileType(type));
     const std::string entry = ReadTestFile(home / "applications/mrvt-lqreplay.desktop");
     const auto argv = RunExec(EntryValue(entry, "Exec").value_or(""), "f");
     EXPECT_EQ(argv, (std::vector<std::string>{"/opt/澜栖坊/Veravudu.exe", "f"}));
     EXPECT_EQ(EntryValue(entry, "Name"), "澜栖坊存盘文件");
-    EXPECT_EQ(EntryValue(entry, "Icon"), (home / "replayico.ico").string());
+    EXPECT_EQ(EntryValue(entry, "Icon"), (home / "澜栖坊/replayico.ico").string());
     EXPECT_EQ(EntryValue(entry, "MimeType"), "application/x-lqreplay;");
     EXPECT_EQ(EntryValue(entry, "Type"), "Application");
     EXPECT_EQ(entry.rfind("[Desktop Entry]\n", 0), 0u) << entry;
@@ -221,19 +224,78 @@ TEST(FileTypesTest, TheMimeTypeGlobsTheExtensionAndCarriesTheDescription)
     EXPECT_NE(package.find("<comment>&lt;replays &amp; &quot;saves&quot;&gt;</comment>"), std::string::npos) << package;
 }
 
-TEST(FileTypesTest, EachStartReplacesWhatTheLastOneWrote)
+// A start writes a file only where its text differs from what the last start wrote there: a file the
+// user edited or removed stays so while the program's own text is the same, and a new text (the
+// program moved) replaces it.
+TEST(FileTypesTest, AStartWritesOnlyWhatChangedSinceTheLastAndKeepsTheUsersEdits)
 {
+    const std::string edited = "[Desktop Entry]\nType=Application\nName=my replays\nExec=/usr/bin/true %f\n";
+    enum class User { kNothing, kEdits, kRemoves };
+    struct Step {
+        const char* what;
+        User user;           // what the user does to the entry before the start
+        const char* program; // the start's opener
+        const char* after;   // the entry's opener after it; "edited": the user's text; "": none
+    };
+    struct Case {
+        const char* what;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"an edit is kept by the same program",
+         {{"the first start", User::kNothing, "/opt/old/p", "/opt/old/p"},
+          {"a start after the user's edit", User::kEdits, "/opt/old/p", "edited"},
+          {"another one", User::kNothing, "/opt/old/p", "edited"}}},
+        {"a moved program writes its new entry",
+         {{"the first start", User::kNothing, "/opt/old/p", "/opt/old/p"},
+          {"the program moved", User::kNothing, "/opt/new/p", "/opt/new/p"},
+          {"a start after the user's edit", User::kEdits, "/opt/new/p", "edited"},
+          {"the program moved again", User::kNothing, "/opt/old/p", "/opt/old/p"}}},
+        {"a removed entry stays removed",
+         {{"the first start", User::kNothing, "/opt/old/p", "/opt/old/p"},
+          {"a start after the user removed it", User::kRemoves, "/opt/old/p", ""}}},
+        {"an entry no start of this program recorded is replaced",
+         {{"a start over an older version's entry", User::kEdits, "/opt/old/p", "/opt/old/p"}}},
+    };
+    for (const Case& c : cases) {
+        TempFolder home;
+        ScopedEnv data("XDG_DATA_HOME", home.Path().c_str());
+        const std::filesystem::path entry = home / "applications/mrvt-lqreplay.desktop";
+        for (const Step& step : c.steps) {
+            const std::string what = std::string(c.what) + ", " + step.what;
+            if (step.user == User::kEdits) {
+                std::filesystem::create_directories(entry.parent_path());
+                home.Write("applications/mrvt-lqreplay.desktop", edited);
+            } else if (step.user == User::kRemoves) {
+                std::filesystem::remove(entry);
+            }
+            ASSERT_TRUE(platform::RegisterFileType(ReplayType(step.program))) << what;
+            const std::string text = ReadTestFile(entry);
+            if (std::string(step.after) == "edited") {
+                EXPECT_EQ(text, edited) << what;
+            } else if (*step.after == '\0') {
+                EXPECT_FALSE(std::filesystem::exists(entry)) << what;
+            } else {
+                EXPECT_EQ(RunExec(EntryValue(text, "Exec").value_or(""), "f"),
+                          (std::vector<std::string>{step.after, "f"}))
+                    << what << "\n"
+                    << text;
+            }
+        }
+        for (const auto& item : std::filesystem::recursive_directory_iterator(home.Path())) {
+            EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos)
+                << c.what << ": a temporary file was left behind: " << item.path();
+        }
+    }
+    // The MIME type the user changed is kept the same way.
     TempFolder home;
     ScopedEnv data("XDG_DATA_HOME", home.Path().c_str());
-    ASSERT_TRUE(platform::RegisterFileType(ReplayType("/opt/old/Veravudu.exe")));
-    ASSERT_TRUE(platform::RegisterFileType(ReplayType("/opt/new/Veravudu.exe")));
-    const std::string entry = ReadTestFile(home / "applications/mrvt-lqreplay.desktop");
-    EXPECT_EQ(RunExec(EntryValue(entry, "Exec").value_or(""), "f"),
-              (std::vector<std::string>{"/opt/new/Veravudu.exe", "f"}));
-    for (const auto& item : std::filesystem::directory_iterator(home / "applications")) {
-        EXPECT_EQ(item.path().filename().string().find(".tmp-"), std::string::npos)
-            << "a temporary file was left behind: " << item.path();
-    }
+    ASSERT_TRUE(platform::RegisterFileType(ReplayType("/opt/lq/Veravudu.exe")));
+    const std::string mine =
+        "<?xml version=\"1.0\"?>\n<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\"/>\n";
+    home.Write("mime/packages/mrvt-lqreplay.xml", mine);
+    ASSERT_TRUE(platform::RegisterFileType(ReplayType("/opt/lq/Veravudu.exe")));
+    EXPECT_EQ(home.Read("mime/packages/mrvt-lqreplay.xml"), mine);
 }
 
 // The entry names only an icon that is there; a square PNG of an icon theme's size also becomes the
@@ -307,6 +369,49 @@ TEST(FileTypesTest, TheDesktopKnowsTheFilesTypeAndItsOpenerAtOnce)
     const std::string gio = testsupport::CommandOutput(account + "gio mime application/x-lqreplay 2>/dev/null");
     EXPECT_NE(gio.find(": mrvt-lqreplay.desktop\n"), std::string::npos) << "GLib's default opener:\n" << gio;
     EXPECT_EQ(gio.find("No default"), std::string::npos) << gio;
+
+    // The user picks another opener as the default; a start that writes its entry again (the
+    // program moved) and updates the databases leaves the user's choice as it is.
+    const std::string choice = "[Default Applications]\napplication/x-lqreplay=other-player.desktop\n";
+    std::filesystem::create_directories(home / "config");
+    home.Write("config/mimeapps.list", choice);
+    home.Write("data/applications/other-player.desktop",
+               "[Desktop Entry]\nType=Application\nName=other\nExec=/bin/true %f\nMimeType=application/x-lqreplay;\n");
+    home.Write("Moved.exe", "#!/bin/sh\n");
+    std::filesystem::permissions(home / "Moved.exe", std::filesystem::perms::owner_all);
+    ASSERT_TRUE(platform::RegisterFileType(ReplayType((home / "Moved.exe").string())));
+    EXPECT_EQ(home.Read("config/mimeapps.list"), choice);
+    EXPECT_EQ(testsupport::CommandOutput(account + "xdg-mime query default application/x-lqreplay 2>/dev/null"),
+              "other-player.desktop\n");
+}
+
+// The desktop's updaters are the system's own: a program of that name in the working folder (an
+// empty element of PATH) or in a folder PATH names first is never started.
+TEST(FileTypesTest, TheUpdatersAreTheSystemsOwnWhateverPathSays)
+{
+    TempFolder home;
+    std::filesystem::create_directories(home / "fakes");
+    for (const char* updater : {"update-mime-database", "update-desktop-database"}) {
+        home.Write(std::filesystem::path("fakes") / updater,
+                   "#!/bin/sh\ntouch \"" + (home / "ran-").string() + updater + "\"\n");
+        std::filesystem::permissions(home / "fakes" / updater, std::filesystem::perms::owner_all);
+    }
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(home / "fakes");
+    const std::string fakes = (home / "fakes").string();
+    for (const std::string& path :
+         std::vector<std::string>{":/usr/bin:/bin", "/usr/bin::/bin", fakes + ":/usr/bin:/bin", "", "fakes"}) {
+        TempFolder data;
+        ScopedEnv dataHome("XDG_DATA_HOME", data.Path().c_str());
+        ScopedEnv search("PATH", path.c_str());
+        std::string error;
+        EXPECT_TRUE(platform::RegisterFileType(ReplayType("/opt/lq/Veravudu.exe"), &error)) << path << ": " << error;
+        for (const char* updater : {"update-mime-database", "update-desktop-database"}) {
+            EXPECT_FALSE(std::filesystem::exists(home / (std::string("ran-") + updater)))
+                << "PATH=" << path << " started " << updater << " of the working folder";
+        }
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST(FileTypesTest, FieldsThatBreakTheirRuleAreRefusedAndNothingIsWritten)
