@@ -131,6 +131,10 @@ void CCardApp::RegisterFileType(const std::string& extension, const std::string&
     const platform::FileType type{extension, className, description, iconPath,
                                   !platformDir.empty() ? platform::NativePath(platformDir + kReplayPlayer)
                                                        : platform::ExecutablePath()};
+    // An installed client brought the type with it, where the desktop knows it from the install.
+    if (platform::FileTypeInstalledWith(type, platform::NativePath(platform::ProgramFolder()))) {
+        return;
+    }
     std::string error;
     if (!platform::RegisterFileType(type, &error)) {
         ZekLog("the file type %s is not registered: %s", extension.c_str(), error.c_str());

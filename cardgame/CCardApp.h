@@ -52,7 +52,7 @@ public:
     // it plays a replay named on its command line, with the icon of its own program folder.
     void RegisterReplayFileType();
     // The file type with its description and icon, opened by the replay player or the client. A
-    // failure is logged and the start goes on.
+    // failure is logged and the start goes on. A client installed with the type registers nothing.
     void RegisterFileType(const std::string& extension, const std::string& className, const std::string& description,
                           const std::string& iconPath);
     // The replay file path taken from the command line; empty when there is none.

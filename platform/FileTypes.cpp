@@ -331,6 +331,17 @@ bool UpdateDatabase(const char* updater, const std::filesystem::path& folder, co
     return started || Fail(error, std::string(updater) + ": " + why);
 }
 
+// Where an install puts the type's files below its data folder.
+std::filesystem::path InstalledMimePackage(const FileType& type, const std::filesystem::path& dataFolder)
+{
+    return dataFolder / "mime" / "packages" / FileTypeMimePackage(type).filename();
+}
+
+std::filesystem::path InstalledDesktopEntry(const FileType& type, const std::filesystem::path& dataFolder)
+{
+    return dataFolder / "applications" / FileTypeDesktopEntry(type).filename();
+}
+
 } // namespace
 
 std::string FileTypeMimeType(const FileType& type)
@@ -380,6 +391,33 @@ bool RegisterFileType(const FileType& type, std::string* error)
     }
     return UpdateDatabase("update-mime-database", package.parent_path().parent_path(), "mime.cache", package, error) &&
            UpdateDatabase("update-desktop-database", entry.parent_path(), "mimeinfo.cache", entry, error);
+}
+
+bool FileTypeInstalledWith(const FileType& type, const std::filesystem::path& programFolder)
+{
+    std::filesystem::path folder = programFolder.lexically_normal();
+    if (folder.filename().empty()) {
+        folder = folder.parent_path();
+    }
+    if (folder.filename() != "mrvt" || folder.parent_path().filename() != "lib") {
+        return false;
+    }
+    const std::filesystem::path data = folder.parent_path().parent_path() / "share";
+    return IsFile(InstalledMimePackage(type, data)) && IsFile(InstalledDesktopEntry(type, data));
+}
+
+bool FileTypeInstallFiles(const FileType& type, const std::string& iconName, const std::filesystem::path& dataFolder,
+                          std::string* error)
+{
+    std::string refused = CheckFields(type);
+    if (refused.empty() && HasControlCharacter(iconName)) {
+        refused = "the icon's name holds a control character";
+    }
+    if (!refused.empty()) {
+        return Fail(error, refused);
+    }
+    return WriteWhole(InstalledMimePackage(type, dataFolder), MimePackageText(type), error) &&
+           WriteWhole(InstalledDesktopEntry(type, dataFolder), DesktopEntryText(type, iconName), error);
 }
 
 } // namespace platform

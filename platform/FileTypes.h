@@ -1,9 +1,10 @@
 // File types and their opener, in the shape of the registry's file-type class (an extension, a class
 // name, a description, an icon and the open command "program %1"): on the desktop a file type is a
 // freedesktop MIME type of its own, its opener a desktop entry that names the MIME type, and its icon
-// the MIME type's icon in the user's icon theme. They are written under the user's XDG data home,
-// where a start writes only what changed since the last one wrote it, so that a user's own edit of
-// the files is kept.
+// the MIME type's icon in an icon theme. An installed program brings them in its install's data
+// folder (<prefix>/share), where the desktop finds them; a program run from elsewhere writes them
+// under the user's XDG data home at its start, and only what it wrote last changed there, so that a
+// user's own edit of the files is kept.
 //
 // The opener is started by the desktop with an argument vector: the program, then the file. The
 // desktop entry's Exec line quotes the program's path as the desktop entry rules say and passes the
@@ -54,5 +55,16 @@ std::filesystem::path FileTypeThemeIcon(const FileType& type, int size);
 void WaitForDesktopUpdatersForTesting(bool wait);
 // The Exec value that starts the program (a UTF-8 path) with one file: the path quoted, then %f.
 std::string DesktopExecValue(const std::string& programUtf8);
+
+// Whether the type came with an install of the program whose program folder this is: the install
+// puts the program folder at <prefix>/lib/mrvt and the type's desktop entry and MIME type at their
+// names below <prefix>/share (FileTypeInstallFiles), where the desktop knows them.
+bool FileTypeInstalledWith(const FileType& type, const std::filesystem::path& programFolder);
+// For an install: the type's MIME type and desktop entry written below dataFolder (<prefix>/share, or
+// where a package is staged), at the places FileTypeInstalledWith looks; the entry's icon is the
+// icon theme's iconName. The desktop's databases are left to the install (a package's triggers).
+// False, with *error set, as RegisterFileType is.
+[[nodiscard]] bool FileTypeInstallFiles(const FileType& type, const std::string& iconName,
+                                        const std::filesystem::path& dataFolder, std::string* error = nullptr);
 
 } // namespace platform

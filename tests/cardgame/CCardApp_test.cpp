@@ -68,6 +68,25 @@ TEST_F(CCardAppTest, WithoutAPlatformFolderTheClientItselfOpensReplayFiles)
     EXPECT_EQ(log.Text().find("not registered"), std::string::npos) << log.Text();
 }
 
+// An installed client's type came with its install, in the install's data folder beside its program
+// folder: its start writes nothing in the user's data home, with a platform installation or without.
+TEST_F(CCardAppTest, AnInstalledClientRegistersNothingOfItsOwn)
+{
+    testsupport::TempFolder prefix{"mrvt-prefix-"};
+    fs::create_directories(prefix / "lib/mrvt");
+    const platform::FileType type{kReplayExtension, kReplayClass, kReplayDescription, "", prefix / "games/mrvt"};
+    ASSERT_TRUE(platform::FileTypeInstallFiles(type, "mrvt", prefix / "share"));
+    platform::SetProgramFolderForTesting(prefix / "lib/mrvt");
+    for (const bool withPlatform : {false, true}) {
+        if (withPlatform) {
+            settings.SetPlatformProgram();
+        }
+        app.RegisterReplayFileType();
+        EXPECT_FALSE(fs::exists(dataHome / "applications")) << (withPlatform ? "with a platform" : "alone");
+        EXPECT_FALSE(fs::exists(dataHome / "mime")) << (withPlatform ? "with a platform" : "alone");
+    }
+}
+
 TEST_F(CCardAppTest, AReplayFileOnTheCommandLineSwitchesReplayModeOn)
 {
     testsupport::TempFolder files{"mrvt-replays-"};

@@ -414,6 +414,44 @@ TEST(FileTypesTest, TheUpdatersAreTheSystemsOwnWhateverPathSays)
     std::filesystem::current_path(before);
 }
 
+// An install brings the type's files in its data folder, where a client run from the install's
+// program folder finds them and registers nothing of its own.
+TEST(FileTypesTest, AnInstallsFilesAreFoundFromItsProgramFolder)
+{
+    TempFolder prefix;
+    const platform::FileType type = ReplayType((prefix / "games/mrvt").string());
+    ASSERT_TRUE(platform::FileTypeInstallFiles(type, "mrvt", prefix / "share"));
+    const std::string entry = prefix.Read("share/applications/mrvt-lqreplay.desktop");
+    EXPECT_EQ(RunExec(EntryValue(entry, "Exec").value_or(""), "f"),
+              (std::vector<std::string>{(prefix / "games/mrvt").string(), "f"}))
+        << entry;
+    EXPECT_EQ(EntryValue(entry, "Icon"), "mrvt") << entry;
+    EXPECT_NE(prefix.Read("share/mime/packages/mrvt-lqreplay.xml").find("<glob pattern=\"*.lqrep\"/>"),
+              std::string::npos);
+    struct Case {
+        std::filesystem::path folder;
+        bool installed;
+    };
+    const Case cases[] = {
+        {prefix / "lib/mrvt", true},
+        {prefix.Path().string() + "/lib/mrvt/", true},
+        {prefix / "lib/mrvt/../mrvt", true},
+        {prefix / "build/bin", false},
+        {prefix / "lib/other", false},
+        {prefix / "lib", false},
+        {"/", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::FileTypeInstalledWith(type, c.folder), c.installed) << c.folder;
+    }
+    // Without its MIME type the install is not whole: the client registers the type itself.
+    std::filesystem::remove(prefix / "share/mime/packages/mrvt-lqreplay.xml");
+    EXPECT_FALSE(platform::FileTypeInstalledWith(type, prefix / "lib/mrvt"));
+    std::string error;
+    EXPECT_FALSE(platform::FileTypeInstallFiles(ReplayType("games/mrvt"), "mrvt", prefix / "share", &error));
+    EXPECT_NE(error.find("absolute"), std::string::npos) << error;
+}
+
 TEST(FileTypesTest, FieldsThatBreakTheirRuleAreRefusedAndNothingIsWritten)
 {
     struct Case {
