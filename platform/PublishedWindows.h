@@ -9,7 +9,9 @@
 // from a range no local window uses, so it is unique among the processes that share the folder and
 // fits the 32-bit fields and the command line that carry it. A peer on either end must be the same
 // user (SO_PEERCRED), every record is checked against its length before it is read, and only the
-// messages the window declared reach it.
+// messages the window declared reach it. A socket listens from the moment it has its name, so one
+// under a window's name that refuses a connect was left by a process that was killed before it
+// could remove it: each Publish removes those of this user in the folder.
 //
 // Wire records (little-endian):
 //   request  {+0 u32 'MRVQ', +4 u32 record length, +8 u32 kind (1 post, 2 send), +12 u32 message,
@@ -54,7 +56,7 @@ constexpr bool IsPublishedHandle(HWND hwnd)
 // is refused with a log line (a post dropped, a send answered as not run), since its parameters
 // may be numbers the window would take for its own pointers. 0, with *error set, when the runtime
 // folder is unusable, the class name is not 1-48 letters, digits, '_' or '-', or no socket could
-// be made.
+// be made. The sockets that ended processes left in the folder go first.
 HWND Publish(Window* window, const std::string& className, std::vector<UINT> fromOutside, std::string* error);
 // Stops listening, closes the connections the window accepted and removes its socket.
 void Unpublish(HWND hwnd);

@@ -181,6 +181,50 @@ void RemoveStale(const std::filesystem::path& path)
     }
 }
 
+// What a connect to a published window's socket says of its listener.
+enum class Listener { kListening, kGone, kUnknown };
+
+Listener ProbeListener(const std::filesystem::path& path)
+{
+    sockaddr_un address{};
+    if (!FillAddress(path, &address)) {
+        return Listener::kUnknown;
+    }
+    // Not blocking: a listener whose queue is full (busy, or stopped in a debugger) answers at
+    // once that it is there instead of holding the start up.
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        return Listener::kUnknown;
+    }
+    const int result = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+    const int err = errno;
+    close(fd);
+    if (result == 0 || err == EAGAIN || err == EINPROGRESS) {
+        return Listener::kListening;
+    }
+    return err == ECONNREFUSED ? Listener::kGone : Listener::kUnknown;
+}
+
+// The sockets that processes killed before they could remove them left in the folder: each that
+// no process listens on any more goes. Only this user's sockets under a window's name are looked
+// at, and a live window's socket is never refused (it listens from the moment its name appears,
+// see Publish), so no other running program loses its window.
+void RemoveStaleSockets()
+{
+    std::vector<std::filesystem::path> own;
+    {
+        std::lock_guard lock(g_lock);
+        for (const auto& [hwnd, entry] : g_entries) {
+            own.push_back(entry.path);
+        }
+    }
+    for (const Listed& entry : ListSockets()) {
+        if (std::ranges::find(own, entry.path) == own.end() && ProbeListener(entry.path) == Listener::kGone) {
+            RemoveStale(entry.path);
+        }
+    }
+}
+
 int ConnectTo(HWND hwnd)
 {
     const std::optional<std::filesystem::path> path = SocketPathOf(hwnd);
@@ -577,6 +621,7 @@ HWND Publish(Window* window, const std::string& className, std::vector<UINT> fro
                         "(when unset, one is made in the temporary folder)");
         return 0;
     }
+    RemoveStaleSockets();
     for (int attempt = 0; attempt < 64; ++attempt) {
         const HWND hwnd = RandomHandle();
         if (hwnd == 0) {
@@ -586,9 +631,13 @@ HWND Publish(Window* window, const std::string& className, std::vector<UINT> fro
         if (MessageSystem::Instance().Lookup(hwnd) != nullptr || SocketPathOf(hwnd)) {
             continue;
         }
+        // The socket is bound and listening under a name no window has before it takes the
+        // window's: a socket under a window's name that refuses a connect is then always one whose
+        // process is gone, which a start of another process may remove.
         const std::filesystem::path path = *folder / SocketName(hwnd, className);
+        const std::filesystem::path making = *folder / ("." + SocketName(hwnd, className));
         sockaddr_un address{};
-        if (!FillAddress(path, &address)) {
+        if (!FillAddress(making, &address)) {
             SetError(error, "the runtime folder's path is too long for a socket: " + SystemPath(path));
             return 0;
         }
@@ -603,15 +652,26 @@ HWND Publish(Window* window, const std::string& className, std::vector<UINT> fro
             if (err == EADDRINUSE) {
                 continue;
             }
-            SetError(error, "bind " + SystemPath(path) + ": " + std::strerror(err));
+            SetError(error, "bind " + SystemPath(making) + ": " + std::strerror(err));
             return 0;
         }
-        chmod(path.c_str(), 0600);
+        chmod(making.c_str(), 0600);
         if (listen(fd, 16) != 0) {
             const int err = errno;
             close(fd);
-            unlink(path.c_str());
+            unlink(making.c_str());
             SetError(error, std::string("listen: ") + std::strerror(err));
+            return 0;
+        }
+        const int linked = link(making.c_str(), path.c_str());
+        const int err = errno;
+        unlink(making.c_str());
+        if (linked != 0) {
+            close(fd);
+            if (err == EEXIST) {
+                continue;
+            }
+            SetError(error, "link " + SystemPath(path) + ": " + std::strerror(err));
             return 0;
         }
         MessageSystem::Instance().Register(window, hwnd);

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/ByteOrder.h"
@@ -22,6 +24,7 @@
 #include "platform/PublishedWindows.h"
 #include "platform/Window.h"
 #include "tests/support/PrivateRuntimeFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -291,6 +294,104 @@ TEST_F(PublishedWindowTest, ASocketNobodyListensOnIsRemovedWhenLookedFor)
     EXPECT_FALSE(IsWindow(0x4abcdef0));
     EXPECT_EQ(FindWindow("TestLobby"), 0u);
     EXPECT_FALSE(std::filesystem::exists(stale));
+}
+
+// Another process that listens on sockets at the paths, as a client listens for its windows,
+// until it is killed; its pid, or -1.
+pid_t ListeningProcess(const std::vector<std::filesystem::path>& paths)
+{
+    std::vector<sockaddr_un> addresses;
+    for (const std::filesystem::path& path : paths) {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        addresses.push_back(address);
+    }
+    int ready[2];
+    if (pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        for (const sockaddr_un& address : addresses) {
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            if (fd < 0 || bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+                listen(fd, 4) != 0) {
+                _exit(1);
+            }
+        }
+        const char byte = 1;
+        if (write(ready[1], &byte, 1) != 1) {
+            _exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char byte = 0;
+    const bool listening = child > 0 && read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (!listening && child > 0) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    return listening ? child : -1;
+}
+
+bool Accepts(const std::filesystem::path& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const bool accepted = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return accepted;
+}
+
+// A client killed with SIGKILL leaves its windows' sockets behind; the next start removes them, and
+// only them: a live program's sockets, files that are no sockets and sockets under other names stay.
+TEST_F(PublishedWindowTest, AStartRemovesTheSocketsOfAKilledClientAndNothingElse)
+{
+    ASSERT_TRUE(platform::UserRuntimeFolder());
+    const std::filesystem::path folder = runtime.SocketFolder();
+    const std::vector<std::filesystem::path> killed = {folder / "w4abcdef0.GameFrameWnd",
+                                                       folder / "w4abcdef0.MrvtCommWait"};
+    const std::vector<std::filesystem::path> live = {folder / "w5abcdef0.GameFrameWnd",
+                                                     folder / "w5abcdef0.MrvtCommWait"};
+    const std::filesystem::path notASocket = folder / "w6abcdef0.GameFrameWnd";
+    const std::filesystem::path otherName = folder / "lobby.sock";
+    ASSERT_TRUE(testsupport::WriteTestFile(notASocket, "a file"));
+    const pid_t gone = ListeningProcess(killed);
+    ASSERT_GT(gone, 0);
+    const pid_t running = ListeningProcess(live);
+    ASSERT_GT(running, 0);
+    const pid_t other = ListeningProcess({otherName});
+    ASSERT_GT(other, 0);
+    for (pid_t pid : {gone, other}) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    for (const std::filesystem::path& path : killed) {
+        ASSERT_TRUE(std::filesystem::exists(path)) << path << ": what a killed client leaves";
+    }
+
+    RecordingWindow window;
+    std::string error;
+    ASSERT_TRUE(window.CreatePublished("GameFrameWnd", {kPlain}, &error)) << error;
+    for (const std::filesystem::path& path : killed) {
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    }
+    for (const std::filesystem::path& path : live) {
+        EXPECT_TRUE(Accepts(path)) << path << ": the running program keeps its window";
+    }
+    EXPECT_TRUE(std::filesystem::exists(notASocket));
+    EXPECT_TRUE(std::filesystem::exists(otherName));
+    EXPECT_EQ(FindWindow("GameFrameWnd"), window.GetSafeHwnd());
+    kill(running, SIGKILL);
+    waitpid(running, nullptr, 0);
 }
 
 TEST_F(PublishedWindowTest, ASendGivesUpWhenTheWindowNeverAnswersAndTheNextOneIsAnsweredRight)
