@@ -122,6 +122,7 @@ int GameFrame::OnEvent(EventRecord* record)
         forceQuitBoxId_ = 0;
         return 1;
     case kEventQuitAnswer:
+        quitRequestBoxIds_.erase(static_cast<std::int32_t>(record->param1));
         if (CGameApp* app = GetApp(); app != nullptr && app->GetConnection() != nullptr) {
             app->GetConnection()->SendQuitAnswer(static_cast<std::int32_t>(record->param1),
                                                  static_cast<int>(record->param2));

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/core/EventRecord.h"
@@ -392,6 +393,8 @@ private:
     int systemBoardId_ = 0;
     int autoPlayId_ = 0;
     int forceQuitBoxId_ = 0;
+    // The open quit request box of each asking user, by user id.
+    std::map<std::int32_t, int> quitRequestBoxIds_;
     int lateServerBoxId_ = 0; // the open question about a silent server
     int linkLostMarkId_ = 0;
     int matchQuitBoardId_ = 0;

@@ -432,6 +432,14 @@ void GameFrame::ShowQuitRequest(const std::uint8_t* body, std::size_t length)
     if (player == nullptr) {
         return;
     }
+    // One box for each asking player: a request repeated while its box is open takes that box's
+    // place, so that a server that repeats it cannot pile boxes up over the table.
+    if (const auto open = quitRequestBoxIds_.find(userId); open != quitRequestBoxIds_.end()) {
+        if (BaseObject* old = GetObject(open->second)) {
+            DeleteObject(old, TRUE);
+        }
+        quitRequestBoxIds_.erase(open);
+    }
     QuitRequestBoxSpec spec;
     spec.name = player->Name();
     if (length > kQuitReasonAt) {
@@ -446,6 +454,7 @@ void GameFrame::ShowQuitRequest(const std::uint8_t* body, std::size_t length)
     if (box == nullptr) {
         return;
     }
+    quitRequestBoxIds_[userId] = box->GetId();
     box->SetDraggable(true);
     PlaceAt(box, kInfoBoxBase);
     box->Invalidate();

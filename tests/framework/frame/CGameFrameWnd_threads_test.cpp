@@ -417,6 +417,60 @@ TEST_F(ConnectedFrameTest, TheRealBoxesAnswerThroughTheRootObject)
     EXPECT_EQ(LeavesToLobby(), 1u);
 }
 
+// A server that repeats a player's quit request cannot pile boxes up: each asking player has one box,
+// the newest request's, and only that one answers.
+TEST_F(ConnectedFrameTest, EachAskingPlayerHasOneQuitRequestBox)
+{
+    scene.Open();
+    GamePlayerRecord third;
+    third.userId = 1003;
+    third.seat = 3;
+    third.table = 3;
+    std::strcpy(third.name, "third");
+    scene.app.SeatRecord(3) = third;
+    const auto request = [&](std::int32_t user, const std::string& reason) {
+        Bytes body = IntsBody({user}, 40);
+        std::copy(reason.begin(), reason.end(), body.begin() + 20);
+        scene.Frame().ShowQuitRequest(body.data(), body.size());
+    };
+    const auto boxes = [&] {
+        std::vector<QuitRequestBox*> found;
+        for (int id = 1; id < 5000; ++id) {
+            if (auto* box = dynamic_cast<QuitRequestBox*>(scene.Frame().GetObject(id))) {
+                found.push_back(box);
+            }
+        }
+        return found;
+    };
+    for (int i = 0; i < 20; ++i) {
+        request(1002, "reason " + std::to_string(i));
+    }
+    request(1003, "mine");
+    scene.Run(100);
+    std::vector<QuitRequestBox*> open = boxes();
+    ASSERT_EQ(open.size(), 2u) << "one box for each of the two players";
+    EXPECT_EQ(open[0]->GetReason(), "reason 19") << "the newest request's";
+    EXPECT_EQ(open[1]->GetReason(), "mine");
+    for (QuitRequestBox* box : open) {
+        EXPECT_NE(box->IsShown(), 0);
+    }
+
+    scene.Run(34'000);
+    ASSERT_TRUE(server->WaitForRequests(201213, 2)) << "each box's countdown answers";
+    EXPECT_TRUE(boxes().empty());
+    // A request after the answer has its box again; its answer comes after the two, with no other.
+    request(1002, "again");
+    open = boxes();
+    ASSERT_EQ(open.size(), 1u);
+    open[0]->OnOk();
+    ASSERT_TRUE(server->WaitForRequests(201213, 3));
+    const auto answers = server->RequestsOf(201213);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_TRUE(HoldsInt(answers[0].body, 16, 1002) || HoldsInt(answers[1].body, 16, 1002));
+    EXPECT_TRUE(HoldsInt(answers[0].body, 16, 1003) || HoldsInt(answers[1].body, 16, 1003));
+    EXPECT_TRUE(HoldsInt(answers[2].body, 20, 1)) << "agreed";
+}
+
 TableAnswer Silent()
 {
     TableAnswer answer;
