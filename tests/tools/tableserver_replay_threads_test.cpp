@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,41 @@ TEST(TableServerReplays, TheFolderKeepsTheNewestRoundsAndOthersFiles)
     EXPECT_EQ(names[2].rfind("mrvt-round2-", 0), 0u) << names[2];
     EXPECT_EQ(names[3].rfind("mrvt-round3-", 0), 0u) << names[3];
     EXPECT_EQ(server.Count("replay removed "), 1u) << server.Dump();
+}
+
+// Files of one moment (a coarse file system's clock, a copied folder) are told apart by the numbers
+// of their names, not by their text, in which round 10 comes before round 9: the later start stays,
+// then the higher round.
+TEST(TableServerReplays, OfFilesWrittenAtOneMomentTheLaterRoundStays)
+{
+    struct Case {
+        const char* what;
+        const char* kept;
+        const char* removed;
+    };
+    const Case cases[] = {
+        {"rounds 9 and 10 of one run", "mrvt-round10-20260101-100500.lqrep", "mrvt-round9-20260101-100000.lqrep"},
+        {"rounds 9 and 10 begun in one second", "mrvt-round10-20260101-100000-2.lqrep",
+         "mrvt-round9-20260101-100000.lqrep"},
+        {"the first round of a later run", "mrvt-round1-20260101-110000.lqrep", "mrvt-round12-20260101-100000.lqrep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ManualClock clock;
+        testsupport::TempFolder folder{"mrvt-server-replays-"};
+        const auto moment = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const char* name : {c.removed, c.kept}) {
+            folder.Write(name, name);
+            fs::last_write_time(folder / name, moment);
+        }
+        TableServerHarness server(Settings(folder.Path(), 2));
+        std::vector<testsupport::ZekReceived> pushes;
+        ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 1, &pushes));
+        ASSERT_TRUE(server.WaitFor("replay removed ")) << server.Dump();
+        EXPECT_TRUE(fs::exists(folder / c.kept)) << server.Dump();
+        EXPECT_FALSE(fs::exists(folder / c.removed)) << server.Dump();
+        EXPECT_EQ(Files(folder.Path()).size(), 2u) << "the round just written stays beside it";
+    }
 }
 
 } // namespace

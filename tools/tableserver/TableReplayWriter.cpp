@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <string>
@@ -71,6 +72,28 @@ bool IsRoundFile(const std::filesystem::directory_entry& entry)
     std::error_code error;
     return entry.is_regular_file(error) && name.rfind(std::string(TableReplayWriter::kAppName) + "-round", 0) == 0 &&
            entry.path().extension() == kExtension;
+}
+
+// What a round file's name says of it: the local time its round began and the round's number in its
+// server's run ("mrvt-round12-20261224-185012.lqrep", with "-2" and on when the name was taken).
+// Zero for what a name does not say.
+struct RoundName {
+    std::int64_t began = 0; // YYYYMMDDhhmmss
+    std::int64_t round = 0;
+};
+
+// name is a round file's (IsRoundFile).
+RoundName ParseRoundName(const std::string& name)
+{
+    const std::size_t head = std::string_view(TableReplayWriter::kAppName).size() + std::strlen("-round");
+    long long round = 0;
+    long long date = 0;
+    long long time = 0;
+    const int taken = std::sscanf(name.c_str() + head, "%9lld-%8lld-%6lld", &round, &date, &time);
+    RoundName parsed;
+    parsed.round = taken >= 1 ? round : 0;
+    parsed.began = taken == 3 ? date * 1000000 + time : 0;
+    return parsed;
 }
 
 } // namespace
@@ -219,6 +242,7 @@ void TableReplayWriter::Trim()
 {
     struct Kept {
         std::filesystem::file_time_type time;
+        RoundName name;
         std::filesystem::path path;
     };
     std::vector<Kept> files;
@@ -227,15 +251,27 @@ void TableReplayWriter::Trim()
         std::error_code timeError;
         const auto time = entry.last_write_time(timeError);
         if (IsRoundFile(entry) && !timeError) {
-            files.push_back({time, entry.path()});
+            files.push_back({time, ParseRoundName(entry.path().filename().string()), entry.path()});
         }
     }
     if (files.size() <= keep_) {
         return;
     }
-    // Newest first; within one moment the later name (a higher round, a later second) first.
-    std::sort(files.begin(), files.end(),
-              [](const Kept& a, const Kept& b) { return a.time != b.time ? a.time > b.time : a.path > b.path; });
+    // Newest first. Files written within one tick of the clock (a coarse file system, copies) are
+    // told apart by what their names say: the later start, then the higher round, as numbers (a
+    // name's text puts round 10 before round 9).
+    std::sort(files.begin(), files.end(), [](const Kept& a, const Kept& b) {
+        if (a.time != b.time) {
+            return a.time > b.time;
+        }
+        if (a.name.began != b.name.began) {
+            return a.name.began > b.name.began;
+        }
+        if (a.name.round != b.name.round) {
+            return a.name.round > b.name.round;
+        }
+        return a.path > b.path;
+    });
     for (std::size_t i = keep_; i < files.size(); ++i) {
         std::error_code removed;
         if (std::filesystem::remove(files[i].path, removed)) {
