@@ -325,7 +325,7 @@ void PaintModule::PrefetchPackImages(std::string_view path)
         return;
     }
     if (prefetch_ == nullptr) {
-        prefetch_ = std::make_unique<ImagePrefetch>(ImagePrefetch::DefaultThreadCount());
+        prefetch_ = std::make_unique<ImagePrefetch>(prefetchThreads_.value_or(ImagePrefetch::DefaultThreadCount()));
     }
     std::vector<ImagePrefetch::Place> queued;
     queued.reserve(places.size());

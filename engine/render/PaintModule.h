@@ -15,6 +15,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,9 @@ public:
     // they are given. Nothing on a one-core machine, once a prefetch has ended (the start is over)
     // or for a pack that is not loaded.
     void PrefetchPackImages(std::string_view path);
+    // The workers of the prefetch that the first PrefetchPackImages makes, instead of the
+    // machine's (ImagePrefetch::DefaultThreadCount): a test of the prefetch has them on one core.
+    void SetPrefetchThreadsForTesting(unsigned threads) { prefetchThreads_ = threads; }
     // Ends the prefetch: its workers finish, free the pictures nobody took and are joined by a later
     // update (or Release); the decoders decode every picture themselves from then on. Safe when there
     // is none.
@@ -156,5 +160,6 @@ private:
     std::deque<ImageRecord> slots_; // the record pool; a deque never moves its elements
     std::vector<ImageRecord*> freeSlots_;
     std::unique_ptr<ImagePrefetch> prefetch_;
+    std::optional<unsigned> prefetchThreads_; // the machine's when unset
     bool prefetchEnded_ = false;
 };

@@ -297,9 +297,6 @@ std::vector<Picture> ManyPictures(int count, int width, int height, bool distinc
 // ahead, and every picture past the budget still shows, decoded where it is asked for.
 TEST(ImagePrefetch, APackPastTheBudgetIsLeftToBeDecodedWhereAskedFor)
 {
-    if (ImagePrefetch::DefaultThreadCount() == 0) {
-        GTEST_SKIP() << "a one-core machine has no prefetch";
-    }
     const ImagePrefetch::Budget budget;
     struct Case {
         const char* what;
@@ -323,6 +320,7 @@ TEST(ImagePrefetch, APackPastTheBudgetIsLeftToBeDecodedWhereAskedFor)
         ASSERT_GT(harness.Resources().LoadPackFile(first.string()), 0);
         ASSERT_GT(harness.Resources().LoadPackFile(second.string()), 0);
         GdiPaintModule& paint = harness.Paint();
+        paint.SetPrefetchThreadsForTesting(2); // a one-core machine has none of its own
         paint.PrefetchPackImages(first.string());
         paint.PrefetchPackImages(second.string());
         ImagePrefetch* prefetch = paint.Prefetch();
