@@ -11,6 +11,7 @@
 #include "net/ZekKeyTable.h"
 #include "tests/support/FreedMemoryWatch.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestNeeds.h"
 
 namespace {
 
@@ -140,7 +141,8 @@ TEST_F(ZekKeyTableTest, RefusesAFileOthersMayReadOrWrite)
 TEST_F(ZekKeyTableTest, RefusesAnotherUsersFile)
 {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "giving a file to another user takes root";
+        // A user namespace's root has no other user to give it to: it maps only the caller's own.
+        MRVT_LACKING("root: giving a file to another user takes it");
     }
     const std::filesystem::path file = Write("0011\n", kOwnerOnly);
     ASSERT_EQ(chown(file.c_str(), 65534, 65534), 0);

@@ -23,6 +23,7 @@
 #include "tests/support/ProcessWatch.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
+#include "tests/support/TestNeeds.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -1043,7 +1044,8 @@ bool CanHideFolders()
 TEST(ImageDecode, WmfWithoutLibwmfsFontsSaysWhatItLacks)
 {
     if (!CanHideFolders()) {
-        GTEST_SKIP() << "hiding the fonts takes a mount namespace of the test's own, which this system refuses";
+        MRVT_LACKING("a mount namespace of the test's own (as root, or in a user namespace of its own), which "
+                     "hides the fonts: this system refuses both");
     }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const Bytes file = testimages::EncodeWmf(30, 30, 1440, testimages::WmfFilledRectangle(0, 0, 30, 30, 0x000000FF));

@@ -14,6 +14,7 @@
 #include "platform/Paths.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestNeeds.h"
 
 namespace {
 
@@ -325,7 +326,8 @@ TEST_F(FallbackRuntimeFolderTest, IsRemovedWhenTheProcessThatMadeItEnds)
 TEST_F(RuntimeFolderTest, IsRefusedWhenAnotherUserOwnsIt)
 {
     if (geteuid() != 0) {
-        GTEST_SKIP() << "giving a folder to another user takes root";
+        // A user namespace's root has no other user to give it to: it maps only the caller's own.
+        MRVT_LACKING("root: giving a folder to another user takes it");
     }
     mkdir((base_ / "mrvt").c_str(), 0700);
     ASSERT_EQ(chown((base_ / "mrvt").c_str(), 65534, 65534), 0);
