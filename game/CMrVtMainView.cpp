@@ -297,7 +297,7 @@ void CMrVtMainView::CreateButtons()
         {kBtnHiddenSolo, kCmdChoice, kModeHiddenSolo, nullptr, 1, 0, &choiceIds_[kModeHiddenSolo]},
         {kBtnOpenGuard, kCmdChoice, kModeOpenGuard, nullptr, 1, 0, &choiceIds_[kModeOpenGuard]},
         {kBtnHiddenGuard, kCmdChoice, kModeHiddenGuard, nullptr, 1, 0, &choiceIds_[kModeHiddenGuard]},
-        {kBtnVoice, kCmdVoice, 0, nullptr, 1, 0, &voiceId_},
+        {kBtnVoice, CMrVtVoicePicker::kEventToggle, 0, nullptr, 1, 0, &voiceId_},
         {kBtnSignIn, kCmdSignIn, 0, nullptr, 1, 0, &signInId_},
     };
     for (const Spec& spec : specs) {

@@ -47,7 +47,6 @@ public:
     // The role-choice buttons: the request for a card, and the choice with its mode.
     static constexpr std::int32_t kCmdAskForCard = 80000160;
     static constexpr std::int32_t kCmdChoice = 80000161;
-    static constexpr std::int32_t kCmdVoice = 80000162;
     static constexpr std::int32_t kCmdSignIn = 80000179;
     static constexpr int kModeOpenGuard = 1;
     static constexpr int kModeHiddenGuard = 2;
