@@ -11,7 +11,8 @@
 // on, a navigation is let through only to hosts on the allowed-domain list, a file of 64-byte
 // records, each one domain name enciphered with AES-128 under entry kAdvertDomainKeyEntry of the
 // key file; the list is read again at every check, and without it (or the key) everything is
-// refused. The page's pictures and the redirects on its way are held to the same list. Addresses
+// refused. The page's pictures and the redirects on its way are held to the same list, and only
+// pictures that the fetched page names itself are fetched, whatever its worker asks for. Addresses
 // come from pages and the server: longer ones than kMaxAddressBytes are refused.
 //
 // A window of the user-interface thread, so that messages can be posted to it.
@@ -145,6 +146,10 @@ private:
     void OnPageLoaded(std::unique_ptr<HtmlLoadResult> result);
     void OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result);
     void OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result);
+    // The pictures of those the page's worker asked for that are fetched: web addresses that the
+    // page being shown names itself (platform/HtmlPictureNames.h), each once. Any other is
+    // refused, and the log says so.
+    std::vector<std::string> PicturesToFetch(const std::vector<std::string>& asked) const;
     // The layout under way is over its time: its result and the page's pictures are dropped and the
     // error page shown.
     void OnLayoutOverdue();

@@ -1,6 +1,7 @@
 // The page side of a web view: loading what a navigation let through, having it laid out and drawn
 // by its worker process, showing the last page drawn, and the user's clicks and wheel on it.
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "engine/scene/CanvasObject.h"
@@ -10,6 +11,7 @@
 #include "net/ZekLog.h"
 #include "platform/AsciiText.h"
 #include "platform/Gbk.h"
+#include "platform/HtmlPictureNames.h"
 #include "platform/LogFile.h"
 #include "platform/MarkupText.h"
 #include "platform/MessageLoop.h"
@@ -186,19 +188,38 @@ void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
     page_ = std::move(result->page);
     if (!picturesAsked_) {
         picturesAsked_ = true;
-        std::vector<std::string> web;
-        for (const std::string& url : page_->imageUrls) {
-            if (IsWebUrl(url)) {
-                web.push_back(url);
-            }
-        }
-        picturesDue_ = loader_.LoadPictures(GetSafeHwnd(), generation_, web);
+        picturesDue_ = loader_.LoadPictures(GetSafeHwnd(), generation_, PicturesToFetch(page_->imageUrls));
     }
     if (relayout_ || result->width != std::max(pageWidth_, 1)) {
         LayOutPage();
     }
     ClampScroll();
     Changed();
+}
+
+std::vector<std::string> CFixHtmlView::PicturesToFetch(const std::vector<std::string>& asked) const
+{
+    // The worker's list only picks among the page's own pictures: a worker that a page took over
+    // could otherwise have the client carry what it read out to an address of its making.
+    const std::set<std::string> named = platform::HtmlPictureNames(html_, base_);
+    std::set<std::string> taken;
+    std::vector<std::string> fetched;
+    std::size_t refused = 0;
+    for (const std::string& url : asked) {
+        if (!IsWebUrl(url)) {
+            continue;
+        }
+        if (named.count(url) == 0) {
+            ++refused;
+        } else if (taken.insert(url).second) {
+            fetched.push_back(url);
+        }
+    }
+    if (refused > 0) {
+        // Not the addresses themselves: what a worker made up may carry what it read.
+        ZekLog("the page worker asked for %zu pictures that its page does not name: they were refused", refused);
+    }
+    return fetched;
 }
 
 void CFixHtmlView::OnLayoutOverdue()

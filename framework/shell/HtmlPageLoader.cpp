@@ -189,6 +189,7 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
 std::shared_ptr<HtmlPageWorker> HtmlPageLoader::NewWorker()
 {
     auto worker = std::make_shared<HtmlPageWorker>(limits_.layoutCpuSeconds, limits_.pageMemoryBytes);
+    worker->SetAnswerHookForTesting(answerHook_);
     // The process is started on a thread of its own, so that the window's thread never waits for
     // the system to make it; a layout that comes first starts it itself.
     if (starter_.joinable()) {

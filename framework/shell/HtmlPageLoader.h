@@ -84,6 +84,9 @@ public:
     // Runs on the thread of each later LayOut before its request goes to the page's worker process
     // (null: nothing), so that tests can hold one while they look at the window.
     void SetLayoutHookForTesting(std::function<void()> hook) { layoutHook_ = std::move(hook); }
+    // Runs on each answer of the page worker processes started later, on the thread that reads it,
+    // before it is read (HtmlPageWorker::SetAnswerHookForTesting).
+    void SetAnswerHookForTesting(std::function<void(std::string* answer)> hook) { answerHook_ = std::move(hook); }
     const HtmlLimits& Limits() const { return limits_; }
     // Which addresses later loads may reach besides the page itself: the pictures, and every
     // redirect on the way (called on the worker threads, so it holds its own data). Empty: any.
@@ -141,6 +144,7 @@ private:
     HtmlLimits limits_;
     AddressFilter filter_;
     std::function<void()> layoutHook_;
+    std::function<void(std::string* answer)> answerHook_;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::list<Worker> workers_;
     std::shared_ptr<HtmlPageWorker> page_; // the navigation's; shared with the thread that waits on it

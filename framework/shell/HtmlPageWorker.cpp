@@ -42,6 +42,9 @@ std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(std::string* error, boo
         *ended = result == platform::LimitedChild::Result::kCancelled;
         return nullptr;
     }
+    if (answerHook_) {
+        answerHook_(&answer.bytes);
+    }
     auto page = std::make_unique<HtmlRenderedPage>();
     std::string refusal;
     if (!DecodeHtmlPageAnswer(answer.bytes, std::move(answer.block), request_, page.get(), &refusal, error)) {

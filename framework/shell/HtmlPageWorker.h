@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -40,6 +41,9 @@ public:
     // processor time or memory, crashed, gave no answer to the request, or was ended (then *ended
     // is set).
     std::unique_ptr<HtmlRenderedPage> Render(std::string* error, bool* ended);
+    // Runs on each answer's bytes before they are read (null: nothing), so that tests can stand in
+    // for a worker a page took over. Before the first Ask.
+    void SetAnswerHookForTesting(std::function<void(std::string* answer)> hook) { answerHook_ = std::move(hook); }
     // Ends the worker at once; a Render under way returns. Any thread.
     void End() { child_.End(); }
     // The process id while it has not been reaped, or -1.
@@ -50,4 +54,5 @@ private:
     HtmlPageRequest request_; // the layout asked for last
     bool sentAhead_ = false;
     std::set<std::string> given_; // pictures the worker holds; Render's only
+    std::function<void(std::string* answer)> answerHook_;
 };

@@ -22,11 +22,15 @@
 #include "engine/scene/CanvasObject.h"
 #include "framework/shell/AdvertHtmlCtrl.h"
 #include "framework/shell/HtmlPageLoader.h"
+#include "net/ZekLog.h"
+#include "platform/ByteOrder.h"
 #include "platform/MessageLoop.h"
 #include "tests/engine/controls/ControlScene.h"
 #include "tests/framework/shell/ShellTestApp.h"
 #include "tests/support/LoopbackWebServer.h"
 #include "tests/support/ProcessWatch.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImageFiles.h"
 #include "tests/support/WaitUntil.h"
 
@@ -246,6 +250,66 @@ TEST_F(HtmlViewTest, APictureIsDueUntilTheViewHasTakenItsResultThoughItsThreadHa
     ASSERT_NE(canvas, nullptr);
     view.Paint(*canvas);
     EXPECT_EQ(Pixel(canvas, 5, 5) & 0xFFFFFF, 0xFF0000u) << "the picture is drawn once it was due no more";
+}
+
+// A page answer with one more picture address in front of those the worker named, as a worker
+// that a page took over would give it; a refusal is left as it is.
+void AddPictureAddress(std::string* answer, const std::string& url)
+{
+    auto* bytes = reinterpret_cast<std::uint8_t*>(answer->data());
+    if (answer->size() < 12 || platform::LoadLe32(bytes) != 1) {
+        return;
+    }
+    // The kind, the page's height, its title, then the count of addresses and each address.
+    const std::size_t countAt = 12 + platform::LoadLe32(bytes + 8);
+    ASSERT_LE(countAt + 4, answer->size());
+    platform::StoreLe32(bytes + countAt, platform::LoadLe32(bytes + countAt) + 1);
+    std::string added(4, '\0');
+    platform::StoreLe32(reinterpret_cast<std::uint8_t*>(added.data()), static_cast<std::uint32_t>(url.size()));
+    answer->insert(countAt + 4, added + url);
+}
+
+// What the client's log holds, whichever day's file it is.
+std::string LogText(const std::filesystem::path& folder)
+{
+    std::string text;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        text += testsupport::ReadTestFile(entry.path());
+    }
+    return text;
+}
+
+// A worker that a page took over names a picture address of its own making that carries what it
+// read (a key file's line): the client never reaches it, its log says so without the address, and
+// the page's own picture is still fetched and drawn.
+TEST_F(HtmlViewTest, APictureAddressThePageDoesNotNameIsNeverFetched)
+{
+    testsupport::TempFolder logs("mrvt-page-log-");
+    ZekLogSetFolder(logs.Path());
+    const std::string secret = "3f9a0c27d1e84b65a0c2f7e9d13b4a58";
+    const std::string invented = server.Url("/pics/" + secret + ".png");
+    view.Loader().SetAnswerHookForTesting([&](std::string* answer) { AddPictureAddress(answer, invented); });
+    const testimages::Picture red{20, 10, std::vector<std::uint32_t>(200, 0xFFFF0000)};
+    server.Put("/pics/red.png", Bytes(testimages::EncodePngRgba(red)), "image/png");
+    server.Put("/pics/" + secret + ".png", Bytes(testimages::EncodePngRgba(red)), "image/png");
+    server.Put("/ad.htm", "<html><body style='margin:0'><img src='pics/red.png'></body></html>");
+    view.NavigatePost(server.Url("/ad.htm"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(Loaded());
+    const std::string log = LogText(logs.Path());
+    ZekLogSetFolder({});
+
+    const std::vector<std::string> requests = server.Requests();
+    for (const std::string& request : requests) {
+        EXPECT_EQ(request.find(secret), std::string::npos) << "the client fetched " << request;
+    }
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "GET /pics/red.png HTTP/1.1"), requests.end())
+        << "the page's own picture was not fetched";
+    CanvasObject* canvas = scene.Root().CreateCanvas(200, 120, 0xFFFFFF);
+    ASSERT_NE(canvas, nullptr);
+    view.Paint(*canvas);
+    EXPECT_EQ(Pixel(canvas, 5, 5) & 0xFFFFFF, 0xFF0000u) << "the page's own picture is drawn";
+    EXPECT_NE(log.find("pictures that its page does not name"), std::string::npos) << log;
+    EXPECT_EQ(log.find(secret), std::string::npos) << "the log holds what the worker carried out";
 }
 
 // Other programs on the machine may reach the page server's port; one that connects and says
