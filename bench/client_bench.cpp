@@ -7,7 +7,8 @@
 // a round is started with a click on the start button (xdotool), and when the client's own turn
 // comes, its CPU time over a span in which only its turn clock counts (no message reaches the
 // table and the turn is still the client's at the end).
-// Without Xvfb the client run is skipped with a message and its goal lines say so.
+// Without Xvfb the client run is skipped with a message and its goal lines say so; a benchmark
+// filter that leaves the client's run (BM_ClientAtTable) out leaves its goals not measured.
 // Goals: start-up within 2.5 times a bare SDL2 window's (bench/floor/bare_window_floor.cpp, started
 // and timed the same way: the lobby starts it, and the time runs from the lobby's start; the bare
 // window started by the benchmark itself is printed beside it); an idle table at most 0.3% of one
@@ -766,6 +767,22 @@ ClientFigures RunClient()
     return figures;
 }
 
+// The client's figures once its run was made; the run is left out, and its goals not measured, when
+// the benchmark filter does not take it.
+std::optional<ClientFigures> g_client;
+
+// The client at the table, measured once (its one iteration takes minutes, past any minimum time
+// the benchmark is given): the figures the goals below are judged on.
+void BM_ClientAtTable(benchmark::State& state)
+{
+    for (auto _ : state) {
+        if (!g_client) {
+            g_client = RunClient();
+        }
+    }
+}
+BENCHMARK(BM_ClientAtTable)->Unit(benchmark::kSecond);
+
 std::string List(const std::vector<double>& values)
 {
     std::string text;
@@ -848,8 +865,13 @@ int main(int argc, char** argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double packMs = PackReadMs();
-    const ClientFigures figures = RunClient();
+    ClientFigures figures;
+    figures.skipped = "the benchmark filter leaves BM_ClientAtTable out";
+    double packMs = -1;
+    if (g_client) {
+        figures = *g_client;
+        packMs = PackReadMs();
+    }
     PrintGoals(figures, packMs);
     return 0;
 }
