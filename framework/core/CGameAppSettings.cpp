@@ -62,12 +62,24 @@ constexpr const char* kTextUnusableName =
 // …… between the start and the end of a name too long to show whole
 constexpr const char* kTextElided = "\xA1\xAD\xA1\xAD";
 
-// The name as a box shows it: whole when it is short, else its first and last bytes around the
-// dots, cut at characters. A name of any length keeps the box a box.
+// A line break, a tab or another control byte of a name shows as '?': a name full of line breaks
+// would push the rest of the box's text (the reason) out of it. No GBK character has such a byte.
+std::string WithoutControlBytes(std::string name)
+{
+    for (char& c : name) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            c = '?';
+        }
+    }
+    return name;
+}
+
+// The name as a box shows it, on one line: whole when it is short, else its first and last bytes
+// around the dots, cut at characters. A name of any length keeps the box a box.
 std::string ShownPath(const std::string& path, std::size_t limit)
 {
     if (path.size() <= limit) {
-        return path;
+        return WithoutControlBytes(path);
     }
     const std::size_t headBytes = limit / 3;
     const std::size_t tailBytes = limit - headBytes;
@@ -85,7 +97,7 @@ std::string ShownPath(const std::string& path, std::size_t limit)
         }
         at = next;
     }
-    return path.substr(0, head) + kTextElided + path.substr(tail);
+    return WithoutControlBytes(path.substr(0, head)) + kTextElided + WithoutControlBytes(path.substr(tail));
 }
 
 // 无法启动游戏大厅：没有设置大厅程序（%s 中 [SYSTEM] 的 ExePath）。

@@ -59,25 +59,24 @@ int LineWidth(const std::string& line)
 constexpr const char* kMoreLines = "\xA1\xAD\xA1\xAD";
 
 // The text's lines: broken at each "\n" (a "\r" before it is dropped) and wherever a line would
-// pass the widest the box grows; past kMaxLines the last is kMoreLines, so that however long the
-// text, the box's picture fits on a screen.
+// pass the widest the box grows. A text of more than kMaxLines lines shows kMaxLines, the last of
+// them kMoreLines, so that however long the text, the box's picture fits on a screen; empty lines
+// past the last that shows, with nothing after them, are no more text and are left out.
 std::vector<std::string> WrappedLines(const std::string& text)
 {
     std::vector<std::string> lines(1);
     int width = 0;
     for (std::size_t i = 0; i < text.size();) {
-        if (lines.size() > SdlTextBox::kMaxLines) {
-            lines.resize(SdlTextBox::kMaxLines);
-            lines.back() = kMoreLines;
-            return lines;
-        }
         const std::size_t length = CharLength(text, i);
         if (text[i] == '\r') {
             i += length;
             continue;
         }
         if (text[i] == '\n') {
-            lines.emplace_back();
+            // One line past the most is enough to tell that more text would follow.
+            if (lines.size() <= SdlTextBox::kMaxLines) {
+                lines.emplace_back();
+            }
             width = 0;
             i += length;
             continue;
@@ -86,10 +85,16 @@ std::vector<std::string> WrappedLines(const std::string& text)
             lines.emplace_back();
             width = 0;
         }
+        if (lines.size() > SdlTextBox::kMaxLines) {
+            lines.resize(SdlTextBox::kMaxLines);
+            lines.back() = kMoreLines;
+            return lines;
+        }
         lines.back().append(text, i, length);
         width += CharWidth(length);
         i += length;
     }
+    lines.resize(std::min(lines.size(), SdlTextBox::kMaxLines));
     return lines;
 }
 

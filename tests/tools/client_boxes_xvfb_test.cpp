@@ -299,21 +299,36 @@ TEST_F(ClientBoxes, WithoutTheLobbyTheQuestionIsReadableAndYesSaysWhyNoLobbyStar
 
 TEST_F(ClientBoxes, AReplayFileThatIsNotThereIsReportedAsSuch)
 {
-    // A plain name, and one the shell hands over in UTF-8 (回放.lqrep), which the box shows in words.
-    for (const std::string name : {"gone.lqrep", "\xE5\x9B\x9E\xE6\x94\xBE.lqrep"}) {
+    // A plain name, one the shell hands over in UTF-8 (回放.lqrep), which the box shows in words, and
+    // one full of line breaks, which the box shows on one line, so that the reason stays in it.
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"gone.lqrep", "gone.lqrep"},
+        {"\xE5\x9B\x9E\xE6\x94\xBE.lqrep", "\xBB\xD8\xB7\xC5.lqrep"}, // 回放.lqrep
+        {"gone" + std::string(60, '\n') + ".lqrep", "gone" + std::string(60, '?') + ".lqrep"},
+    };
+    for (const auto& [name, shown] : cases) {
         const std::string missing = (top.Path() / name).string();
         StartClient(Quote(missing));
         Shown told;
         // 找不到文件：%s
-        ASSERT_TRUE(WaitForBox(
-            {"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA" + platform::Utf8ToGbk(missing), kCaption, {kOk}, 0, 0},
-            &told))
-            << name << "\n"
+        ASSERT_TRUE(WaitForBox({"\xD5\xD2\xB2\xBB\xB5\xBD\xCE\xC4\xBC\xFE\xA3\xBA" +
+                                    platform::Utf8ToGbk((top.Path() / "").string()) + shown,
+                                kCaption,
+                                {kOk},
+                                0,
+                                0},
+                               &told))
+            << shown << "\n"
             << ClientOutput();
         Press(told, 0);
         EXPECT_TRUE(WaitForEnd(10)) << "the client did not end after the box";
         // The log, read with this system's tools, names it as they show it.
-        EXPECT_NE(LoggedLines(missing), "") << "the log does not name the missing file in UTF-8";
+        if (name.find('\n') == std::string::npos) {
+            EXPECT_NE(LoggedLines(missing), "") << "the log does not name the missing file in UTF-8";
+        }
     }
 }
 
@@ -336,8 +351,8 @@ TEST_F(ClientBoxes, ANameThatTheProgramCannotHoldIsRefusedAndNamed)
     EXPECT_NE(LoggedLines("U+1F600"), "") << "the log does not say why the name was refused";
 }
 
-// An argument of 70 000 lines names no file: the box that says so fits the screen, costs no more
-// memory than a box, and its button ends the client.
+// An argument of 70 000 lines names no file: the box that says so fits the screen (the name's line
+// breaks show as '?', on one line), costs no more memory than a box, and its button ends the client.
 TEST_F(ClientBoxes, AHugeArgumentGivesABoxThatFitsTheScreen)
 {
     std::string argument = top.Path().string() + "/";
@@ -350,10 +365,13 @@ TEST_F(ClientBoxes, AHugeArgumentGivesABoxThatFitsTheScreen)
         SdlTextBox::LayOut({std::string(2 * SdlTextBox::kMaxLines, '\n'), kCaption, {kOk}, 0, 0});
     RECT box{};
     const auto end = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < end && !(NewestBox(&box) && box.bottom - box.top == tallest.height)) {
+    while (Clock::now() < end && !NewestBox(&box)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
-    ASSERT_EQ(box.bottom - box.top, tallest.height) << "no box of the most lines came; " << ClientOutput();
+    ASSERT_GT(box.bottom - box.top, 0) << "no box came; " << ClientOutput();
+    EXPECT_LE(box.bottom - box.top, tallest.height);
+    EXPECT_LT(box.bottom - box.top, SdlTextBox::LayOut({"1\n2\n3\n4\n5", kCaption, {kOk}, 0, 0}).height)
+        << "the name's line breaks made lines of their own";
     EXPECT_LE(box.right - box.left, 1280);
     for (const pid_t member : ClientMembers()) {
         std::ifstream status("/proc/" + std::to_string(member) + "/status");

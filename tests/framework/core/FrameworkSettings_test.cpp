@@ -177,6 +177,9 @@ TEST_F(FrameworkSettingsTest, AFileNamedAloneThatIsNoReplayIsReportedInsteadOfTh
 {
     const std::string existing = folders.Platform() + "notes.txt";
     SettingsFolders::WriteFile(platform::NativePath(existing), "x");
+    // A name full of line breaks would push the reason out of the box: each shows as '?'.
+    const std::string broken = folders.Platform() + "notes\n\n\ttxt";
+    SettingsFolders::WriteFile(platform::NativePath(broken), "x");
     struct Case {
         std::string line;
         std::string told; // UTF-8
@@ -185,6 +188,12 @@ TEST_F(FrameworkSettingsTest, AFileNamedAloneThatIsNoReplayIsReportedInsteadOfTh
         {"/no/such/round.lqrep", "找不到文件：/no/such/round.lqrep"},
         {"\"/no/such/round.lqrep\"", "找不到文件：/no/such/round.lqrep"},
         {existing, "无法打开文件：" + existing + "（它不是存盘文件 .lqrep）"},
+        {broken, "无法打开文件：" + folders.Platform() + "notes???txt（它不是存盘文件 .lqrep）"},
+        {"/no/such/" + std::string(40, '\n') + "round\x7F.lqrep",
+         "找不到文件：/no/such/" + std::string(40, '?') + "round?.lqrep"},
+        // Too long to show whole: its start and end, on one line.
+        {"/no/such/" + std::string(300, '\n') + "x.lqrep",
+         "找不到文件：/no/such/" + std::string(44, '?') + "……" + std::string(100, '?') + "x.lqrep"},
     };
     for (const Case& c : cases) {
         LobbyAskingApp app;
