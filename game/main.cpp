@@ -18,6 +18,7 @@
 #include "platform/HostWindow.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
+#include "platform/Undumpable.h"
 
 namespace {
 
@@ -121,6 +122,12 @@ int main(int argc, char** argv)
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("mrvt %d.%d\n", theApp.GetVersionMajor(), theApp.GetVersionMinor());
         return 0;
+    }
+    // Before any thread, and before anything from outside is read: no other program of the user's
+    // reads the client's memory or takes its descriptors.
+    std::string closed;
+    if (!platform::MakeUndumpable(&closed)) {
+        std::fprintf(stderr, "mrvt: %s\n", closed.c_str());
     }
     // Before any thread: it may write the environment, which threads read.
     if (!platform::PublishRuntimeFolder()) {

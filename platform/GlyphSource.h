@@ -74,4 +74,8 @@ std::shared_ptr<GlyphSource> SharedFontGlyphSource();
 // when every face draws. Asks the shared source.
 std::string MissingChineseFonts();
 
+// The folders the installed fonts are read from (fontconfig's font folders and its caches'), for a
+// worker that may read nothing else; empty when the font libraries cannot start.
+std::vector<std::string> FontFolders();
+
 } // namespace platform

@@ -1,12 +1,14 @@
-// SealedBlock: memory that one process fills and hands to another (a worker's page image or
-// picture to the client) without copying it through a channel: a memory file, sealed against
-// growing and shrinking before it leaves its maker, so that its receiver may keep it mapped
-// whatever the maker does next (a file cut short under a mapping would stop the receiver at its
-// next read). The receiver maps it read-only and checks the seals and the size itself: a block
-// from a worker is outside bytes. Its bytes are words of the machine's own order: maker and
-// receiver are one build on one machine.
+// SealedBlock: memory that one process makes and another fills (a page image or a picture that a
+// worker draws for the client), handed over as a memory file rather than copied through a channel.
+// Its maker hands the descriptor over and, once the filler has answered, seals it: the bytes the
+// answer holds are kept, and neither their size nor a byte of them can change any more, whoever
+// still holds the descriptor. The seal is refused while any process keeps the block mapped for
+// writing, so that the filler cannot draw over the pixels after its maker checked them; the maker
+// then maps it read-only. A sealed block from a worker is still outside bytes: its reader checks its
+// size against what it was asked for. Its bytes are words of the machine's own order: maker and
+// filler are one build on one machine.
 //
-// One thread at a time; a received block may be read by several threads at once.
+// One thread at a time; a sealed block may be read by several threads at once.
 #pragma once
 
 #include <cstddef>
@@ -18,38 +20,48 @@ namespace platform {
 
 class SealedBlock {
 public:
-    // A writable block of `bytes` (its maker's), zeroed; null with *error when none can be had.
-    [[nodiscard]] static std::unique_ptr<SealedBlock> Make(std::size_t bytes, std::string* error);
-    // Takes over a descriptor another process handed over: the block, mapped read-only, when it is
-    // a memory file sealed against growing and shrinking that holds at most maxBytes; null with
-    // *error otherwise. The descriptor is closed either way (or kept by the block).
-    [[nodiscard]] static std::unique_ptr<SealedBlock> Receive(int descriptor, std::size_t maxBytes, std::string* error);
-    // Made by Make and Receive only.
+    // A zeroed block of `bytes` that may be sealed: mapped for writing here when mapHere (the maker
+    // fills it itself), else only a descriptor to hand over. Null with *error when none can be had.
+    [[nodiscard]] static std::unique_ptr<SealedBlock> Make(std::size_t bytes, std::string* error, bool mapHere = true);
+    // The filler's side: the descriptor of a block another process made, not mapped yet. The
+    // descriptor is the block's (closed on failure). Null with *error.
+    [[nodiscard]] static std::unique_ptr<SealedBlock> Take(int descriptor, std::string* error);
+    // Made by the factories only.
     struct Key {
         explicit Key() = default;
     };
-    SealedBlock(Key, int descriptor, std::uint8_t* bytes, std::size_t size, bool writable)
-        : descriptor_(descriptor), bytes_(bytes), size_(size), writable_(writable)
-    {
-    }
+    SealedBlock(Key, int descriptor, std::size_t size) : descriptor_(descriptor), size_(size) {}
     // Unmaps and closes.
     ~SealedBlock();
     SealedBlock(const SealedBlock&) = delete;
     SealedBlock& operator=(const SealedBlock&) = delete;
 
-    // The maker's bytes to fill; null for a received block.
+    // The maker's, once the filling is done: keeps the first `used` bytes (at most Size()), seals the
+    // block against any change of its size or bytes for good and maps it read-only. False with
+    // *error when it cannot be sealed (another process still has it mapped for writing, or sealed it
+    // first); the block is then of no use.
+    [[nodiscard]] bool Seal(std::size_t used, std::string* error);
+    // Maps the block's first `bytes` (at most Size()) for writing, in place of any mapping it had.
+    // False with *error.
+    [[nodiscard]] bool MapForWriting(std::size_t bytes, std::string* error);
+    // The filler's, when it is done: its mapping goes (a block still mapped for writing cannot be
+    // sealed by its maker). The descriptor stays.
+    void Unmap();
+
+    // The bytes to fill while the block is mapped for writing (the mapped ones); null otherwise.
     std::uint8_t* Data() { return writable_ ? bytes_ : nullptr; }
+    // The bytes mapped, read-only; null for an empty or unmapped block.
     const std::uint8_t* Bytes() const { return bytes_; }
+    // The block's bytes (all of them mapped once it is sealed).
     std::size_t Size() const { return size_; }
-    // The maker: seals the size for good, before the descriptor is handed over. False with *error.
-    [[nodiscard]] bool Seal(std::string* error);
     // The descriptor to hand over (the block keeps it).
     int Descriptor() const { return descriptor_; }
 
 private:
     int descriptor_ = -1;
-    std::uint8_t* bytes_ = nullptr; // null for an empty block
     std::size_t size_ = 0;
+    std::uint8_t* bytes_ = nullptr; // the mapping, null for none
+    std::size_t mapped_ = 0;
     bool writable_ = false;
 };
 

@@ -36,6 +36,7 @@
 #include "platform/GlyphSource.h"
 #include "platform/HostWindow.h"
 #include "platform/Ini.h"
+#include "platform/LimitedChild.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFile.h"
@@ -183,6 +184,8 @@ int CGameApp::InitInstance()
     smallScreen_ = GetSystemMetrics(SM_CXSCREEN) <= kSmallScreenWidth;
     ZekLogInit("Game", 0xA001D);
     ZekLogSetFolder(platform::NativePath(GetLogFolder()));
+    // What the page and picture workers say (a few KiB a job, and the walls they raised) is the log's.
+    platform::LimitedChild::SetReportSink([](const std::string& line) { ZekLog("%s", line.c_str()); });
     JoinStartThreads();
     fontCheck_ = std::thread(&CGameApp::ReportMissingFonts);
     cipherStart_ = std::thread(&CZekAes::FetchCiphers);

@@ -6,7 +6,7 @@
 #include "platform/HtmlDocument.h"
 
 std::unique_ptr<HtmlRenderedPage> RenderHtmlPage(const HtmlPageRequest& request, const HtmlPictures& pictures,
-                                                 TextRenderer& text, std::string* error)
+                                                 TextRenderer& text, std::string* error, platform::SealedBlock* target)
 {
     // Declared first: the painter outlives the document that draws through it.
     HtmlCanvasPainter painter(pictures);
@@ -37,19 +37,28 @@ std::unique_ptr<HtmlRenderedPage> RenderHtmlPage(const HtmlPageRequest& request,
     page->imageWidth = std::max(request.width, 1);
     page->imageHeight = std::clamp(page->height, 1, std::max(request.maxImageHeight, 1));
     const std::size_t count = static_cast<std::size_t>(page->imageWidth) * static_cast<std::size_t>(page->imageHeight);
-    std::unique_ptr<platform::SealedBlock> image = platform::SealedBlock::Make(count * 4, error);
-    if (!image) {
+    std::unique_ptr<platform::SealedBlock> own;
+    if (target == nullptr) {
+        own = platform::SealedBlock::Make(count * 4, error);
+        if (!own) {
+            return nullptr;
+        }
+        target = own.get();
+    } else if (!target->MapForWriting(count * 4, error)) {
         return nullptr;
     }
     // The block's own words, page-aligned.
-    auto* pixels = reinterpret_cast<std::uint32_t*>(image->Data());
+    auto* pixels = reinterpret_cast<std::uint32_t*>(target->Data());
     std::fill(pixels, pixels + count, 0xFFFFFFFFu);
     painter.SetTarget(pixels, page->imageWidth, page->imageHeight, &text);
     document->Draw(0, 0, 0, 0, page->imageWidth, page->imageHeight);
     painter.SetTarget(nullptr, 0, 0, nullptr);
-    if (!image->Seal(error)) {
-        return nullptr;
+    target->Unmap();
+    if (own) {
+        if (!own->Seal(count * 4, error)) {
+            return nullptr;
+        }
+        page->image = std::move(own);
     }
-    page->image = std::move(image);
     return page;
 }

@@ -15,6 +15,10 @@ class TextRenderer;
 
 // The request's page read with the pictures (by address), laid out for its width and drawn from
 // its top over a white ground into an image of its width and of its height up to the request's
-// most; null with *error when the page is refused (over the renderer's budget) or cannot be read.
+// most: into the first bytes of `target` when it is given (the block the worker's parent handed
+// over, whose bytes then are the image's and the page's own image stays null), else into a sealed
+// block of its own. Null with *error when the page is refused (over the renderer's budget), cannot
+// be read, or its image does not fit the target.
 std::unique_ptr<HtmlRenderedPage> RenderHtmlPage(const HtmlPageRequest& request, const HtmlPictures& pictures,
-                                                 TextRenderer& text, std::string* error);
+                                                 TextRenderer& text, std::string* error,
+                                                 platform::SealedBlock* target = nullptr);

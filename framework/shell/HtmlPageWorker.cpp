@@ -2,6 +2,17 @@
 
 #include <algorithm>
 
+namespace {
+
+// The block the page image goes in: as large as the image asked for may be.
+std::size_t ImageBlockBytes(const HtmlPageRequest& request)
+{
+    return std::min(static_cast<std::size_t>(request.width) * static_cast<std::size_t>(request.maxImageHeight) * 4,
+                    kMaxHtmlPageImageBytes);
+}
+
+} // namespace
+
 HtmlPageWorker::HtmlPageWorker(int cpuSecondsPerLayout, std::uint64_t memoryBytes)
     : child_(kProgram, platform::LimitedChild::Limits{cpuSecondsPerLayout, memoryBytes})
 {
@@ -27,7 +38,7 @@ void HtmlPageWorker::Ask(const std::string& html, const std::string& base, int w
     }
     sentAhead_ = request_.pictures.empty();
     if (sentAhead_) {
-        child_.SendAhead(EncodeHtmlPageRequest(request_));
+        child_.SendAhead(EncodeHtmlPageRequest(request_), ImageBlockBytes(request_));
     }
 }
 
@@ -37,7 +48,7 @@ std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(std::string* error, boo
     platform::LimitedChild::Answer answer;
     const platform::LimitedChild::Result result =
         child_.Exchange(sentAhead_ ? std::string() : EncodeHtmlPageRequest(request_), kMaxHtmlPageAnswerBytes,
-                        kMaxHtmlPageImageBytes, &answer, error);
+                        ImageBlockBytes(request_), &answer, error);
     if (result != platform::LimitedChild::Result::kDone) {
         *ended = result == platform::LimitedChild::Result::kCancelled;
         return nullptr;

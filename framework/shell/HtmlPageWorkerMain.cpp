@@ -1,10 +1,12 @@
 // mrvt-page-worker: the page worker of one web view's page (HtmlPageWorker.h). It reads, lays out
 // and draws the page each request brings, with the pictures the view has given it for the page so
 // far, and answers with what the view shows, under the limits it applies to itself first
-// (platform/LimitedChild.h). The view ends it at the page's budget, when it navigates away and at
-// its own end; a page that crashes it is a page that failed.
+// (platform/LimitedChild.h), which let it read its fonts and nothing else. The view ends it at the
+// page's budget, when it navigates away and at its own end; a page that crashes it is a page that
+// failed.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <string>
@@ -14,6 +16,7 @@
 #include "engine/render/TextStyle.h"
 #include "framework/shell/HtmlPageRender.h"
 #include "framework/shell/HtmlPageWire.h"
+#include "platform/GlyphSource.h"
 #include "platform/LimitedChild.h"
 
 namespace {
@@ -29,7 +32,9 @@ constexpr char kWarmingPage[] =
 // Before a page comes, while the view fetches it (the worker is started ahead), the fonts are found,
 // the pages' face is opened, the characters most pages are made of (ASCII and the first level of
 // GB2312, in the pages' own size, plain and bold) are in the text renderer's cache, and the renderer
-// has read a page: that work is most of a worker's first page otherwise.
+// has read a page: that work is most of a worker's first page otherwise. It is done before the
+// worker walls itself in, so that the font library's set-up (its configuration, its caches, the
+// text conversions it loads) is done by then.
 void Warm(TextRenderer& text)
 {
     std::string characters;
@@ -64,10 +69,12 @@ void Warm(TextRenderer& text)
     (void)RenderHtmlPage(page, {}, text, &error); // what it shows is nobody's
 }
 
-// The answer to the request, with the page's image when there is a page.
-std::string Answer(const std::string& request, HtmlPictures& pictures, TextRenderer& text,
-                   std::shared_ptr<const platform::SealedBlock>* image)
+// The answer to the request; its page image drawn into the block handed over, whose bytes it
+// fills in *used.
+std::string Answer(const std::string& request, HtmlPictures& pictures, TextRenderer& text, platform::SealedBlock* block,
+                   std::size_t* used)
 {
+    *used = 0;
     HtmlPageRequest asked;
     std::string error;
     if (!DecodeHtmlPageRequest(request, &asked, &error)) {
@@ -76,9 +83,12 @@ std::string Answer(const std::string& request, HtmlPictures& pictures, TextRende
     for (auto& [url, picture] : asked.pictures) {
         pictures[url] = std::move(picture);
     }
-    const std::unique_ptr<HtmlRenderedPage> page = RenderHtmlPage(asked, pictures, text, &error);
+    if (block == nullptr) {
+        return EncodeHtmlPageAnswer(nullptr, "no block came for the page's image");
+    }
+    const std::unique_ptr<HtmlRenderedPage> page = RenderHtmlPage(asked, pictures, text, &error, block);
     if (page) {
-        *image = page->image;
+        *used = static_cast<std::size_t>(page->imageWidth) * static_cast<std::size_t>(page->imageHeight) * 4;
     }
     return EncodeHtmlPageAnswer(page.get(), error.empty() ? "the page could not be shown" : error);
 }
@@ -87,29 +97,34 @@ std::string Answer(const std::string& request, HtmlPictures& pictures, TextRende
 
 int main(int argc, char** argv)
 {
-    std::string error;
-    if (!platform::LimitedChild::EnterWorker(argc, argv, &error)) {
-        std::fprintf(stderr, "mrvt-page-worker: %s\n", error.c_str());
-        return 1;
-    }
     TextRenderer text;
     Warm(text);
+    std::vector<std::filesystem::path> reads;
+    for (const std::string& folder : platform::FontFolders()) {
+        reads.emplace_back(folder);
+    }
+    std::string error;
+    if (!platform::LimitedChild::EnterWorker(argc, argv, reads, &error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
     HtmlPictures pictures; // the page's, as the view hands them over
     std::string request;
-    while (platform::LimitedChild::ReadRequest(&request, kMaxHtmlPageRequestBytes)) {
+    std::unique_ptr<platform::SealedBlock> block;
+    while (platform::LimitedChild::ReadRequest(&request, kMaxHtmlPageRequestBytes, &block)) {
         std::string answer;
-        std::shared_ptr<const platform::SealedBlock> image;
+        std::size_t used = 0;
         try {
-            answer = Answer(request, pictures, text, &image);
+            answer = Answer(request, pictures, text, block.get(), &used);
         } catch (const std::bad_alloc&) {
-            image.reset();
+            used = 0;
             answer = EncodeHtmlPageAnswer(nullptr, "the page needs more memory than a page may have");
         }
-        if (!platform::LimitedChild::WriteAnswer(answer, image.get())) {
+        if (!platform::LimitedChild::WriteAnswer(answer, std::move(block), used)) {
             break;
         }
     }
     // Nothing to tidy: the process goes whole. (A leak check at the end would need to trace the
-    // worker's threads, which its limits refuse.)
+    // worker, which its limits refuse.)
     std::_Exit(0);
 }

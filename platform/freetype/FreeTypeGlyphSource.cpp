@@ -471,4 +471,22 @@ std::shared_ptr<GlyphSource> SharedFontGlyphSource()
     return shared;
 }
 
+std::vector<std::string> FontFolders()
+{
+    if (FcInit() != FcTrue) {
+        return {};
+    }
+    std::vector<std::string> folders;
+    for (FcStrList* list : {FcConfigGetFontDirs(nullptr), FcConfigGetCacheDirs(nullptr)}) {
+        if (list == nullptr) {
+            continue;
+        }
+        while (const FcChar8* folder = FcStrListNext(list)) {
+            folders.emplace_back(reinterpret_cast<const char*>(folder));
+        }
+        FcStrListDone(list);
+    }
+    return folders;
+}
+
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -676,6 +677,26 @@ bool LibraryFail(const Session& session, const std::string& step, std::uint64_t 
     return Fail(error, "cannot decode the WMF: libwmf cannot " + step + " it");
 }
 
+// libwmf started on the session's memory with its bitmap device, saying nothing on the standard
+// streams; null when it cannot start.
+ApiPtr StartLibrary(Session* session)
+{
+    wmfAPI_Options options{};
+    options.context = session;
+    options.malloc = Allocate;
+    options.realloc = Reallocate;
+    options.free = Release;
+    options.function = wmf_gd_function;
+    // Glitches that libwmf can draw past do not stop it.
+    const unsigned long flags =
+        WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG | WMF_OPT_IGNORE_NONFATAL;
+    wmfAPI* created = nullptr;
+    if (wmf_api_create(&created, flags, &options) != wmf_E_None) {
+        return nullptr;
+    }
+    return ApiPtr(created);
+}
+
 bool FrameIsSound(const wmfD_Rect& frame)
 {
     const double width = frame.BR.x - frame.TL.x;
@@ -697,20 +718,10 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     Session session(budget);
     session.memoryLimit = maxBytes + kLibraryHeadroom;
     const WmfScope scope(&session);
-    wmfAPI_Options options{};
-    options.context = &session;
-    options.malloc = Allocate;
-    options.realloc = Reallocate;
-    options.free = Release;
-    options.function = wmf_gd_function;
-    // No messages on the standard streams; glitches that libwmf can draw past do not stop it.
-    const unsigned long flags =
-        WMF_OPT_ALLOC | WMF_OPT_FUNCTION | WMF_OPT_NO_ERROR | WMF_OPT_NO_DEBUG | WMF_OPT_IGNORE_NONFATAL;
-    wmfAPI* created = nullptr;
-    if (wmf_api_create(&created, flags, &options) != wmf_E_None || created == nullptr) {
+    const ApiPtr api = StartLibrary(&session);
+    if (!api) {
         return LibraryFail(session, "start on", maxBytes, error);
     }
-    const ApiPtr api(created);
     wmf_gd_t* device = WMF_GD_GetData(api.get());
     // A PNG picture that is written nowhere: the device frees it at the end of the page.
     device->type = wmf_gd_png;
@@ -767,6 +778,21 @@ bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, 
     out->pixels = std::move(session.pixels);
     out->hasAlpha = AnyTranslucent(out->pixels);
     return true;
+}
+
+std::vector<std::string> WmfFilesRead()
+{
+    std::vector<std::string> read(std::begin(kWmfFontMaps), std::end(kWmfFontMaps));
+    Session session(kDecodeTimeBudget);
+    session.memoryLimit = kLibraryHeadroom;
+    const WmfScope scope(&session);
+    const ApiPtr api = StartLibrary(&session);
+    const auto* fonts = api ? static_cast<const wmfFontData*>(api->font_data) : nullptr;
+    const auto* map = fonts != nullptr ? static_cast<const wmfFontmapData*>(fonts->user_data) : nullptr;
+    for (char** folder = map != nullptr ? map->fontdirs : nullptr; folder != nullptr && *folder != nullptr; ++folder) {
+        read.emplace_back(*folder);
+    }
+    return read;
 }
 
 } // namespace platform::image

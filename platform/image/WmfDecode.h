@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/ImageDecode.h"
 #include "platform/image/DecodeSupport.h"
@@ -25,5 +26,12 @@ namespace platform::image {
 // those fonts libwmf cannot start on any file, and the error names them and where it looked.
 [[nodiscard]] bool DecodeWmf(const std::uint8_t* data, std::size_t length, DecodedImage* out, std::string* error,
                              std::uint64_t maxBytes, std::chrono::milliseconds budget = kDecodeTimeBudget);
+
+// Where libwmf reads its font maps, as the system's libwmf is built: its own and the one of the
+// PostScript fonts.
+inline constexpr const char* kWmfFontMaps[] = {"/etc/libwmf.fontmap", "/var/lib/ghostscript/fonts"};
+// The files and folders libwmf reads as it draws (its font maps and its font folders), for the
+// picture worker, which may read nothing else.
+std::vector<std::string> WmfFilesRead();
 
 } // namespace platform::image

@@ -102,8 +102,8 @@ bool DecodeWmfInWorker(const std::uint8_t* data, std::size_t length, DecodedImag
     request.file = std::string_view(reinterpret_cast<const char*>(data), length);
     LimitedChild::Answer answer;
     std::string why;
-    const LimitedChild::Result result =
-        worker.Exchange(EncodeWmfRequest(request), 64 * 1024, maxBytes, &answer, &why, deadline);
+    const LimitedChild::Result result = worker.Exchange(EncodeWmfRequest(request), 64 * 1024,
+                                                        static_cast<std::size_t>(maxBytes), &answer, &why, deadline);
     if (result != LimitedChild::Result::kDone) {
         const bool late = std::chrono::steady_clock::now() >= deadline;
         return Fail(error,

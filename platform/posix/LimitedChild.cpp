@@ -1,36 +1,35 @@
-// LimitedChild on POSIX: the worker is spawned (never through a shell) with its channel on its
-// standard input and output; it limits itself with setrlimit and a seccomp filter before it reads.
+// LimitedChild on POSIX, the parent's side: the worker is started (never through a shell) by one
+// thread that lasts as long as the process, in namespaces of its own where the system gives them,
+// with its channel on its standard input and output and a pipe of ours on its standard error; the
+// worker walls itself in (LimitedChildWorker.cpp) before it reads. The parent counts each job's
+// processor time, stops the worker between jobs and seals the block an answer fills.
 #include "platform/LimitedChild.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <initializer_list>
+#include <set>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
-#include <stddef.h>
 #include <sys/eventfd.h>
-#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/BackendLibrary.h"
@@ -44,25 +43,28 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kLengthBytes = 4;
+constexpr std::size_t kAnswerHeadBytes = 12; // the answer's length, the block's bytes it filled
 // How long a worker that broke off its channel is given to end by itself, so that the reason it
 // ended (a crash, its processor time) can be told; then it is ended.
 constexpr int kEndingGraceMs = 1000;
-
+// How often a job's processor time is looked at while the parent waits for the answer.
+constexpr int kCpuWatchMs = 50;
+// What a worker may use between its answer and the stop that rests it (its last steps back to
+// the channel); more, and it worked on after it answered.
+constexpr std::int64_t kRestingCpuNs = 100'000'000;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-// A sanitizer's runtime maps memory of its own as the program goes (its quarantine, the shadow and
-// the records of what the program maps), which a limit counted for the program alone would refuse
-// it, and it cannot run on without: under a sanitizer the address space is bounded far above the
-// worker's budget only.
-constexpr std::uint64_t kRuntimeHeadroom = 8ull * 1024 * 1024 * 1024;
+// A sanitizer's report of a worker's fault is what tells a failing test why: it goes to the log
+// whole.
+constexpr std::size_t kSaidPerJob = 256 * 1024;
 #else
-constexpr std::uint64_t kRuntimeHeadroom = 0;
+// A worker's warnings for one job, into the log; a page that makes it write on and on fills no disk.
+constexpr std::size_t kSaidPerJob = 4096;
 #endif
-
-#if defined(__x86_64__)
-constexpr std::uint32_t kFilterArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-constexpr std::uint32_t kFilterArch = AUDIT_ARCH_AARCH64;
-#endif
+constexpr char kWallsLine[] = "walls: ";
+// What a start's child could not do, when it could not.
+constexpr int kStepNamespaces = 1;
+constexpr int kStepExec = 2;
+constexpr int kStepClone = 3;
 
 bool Fail(std::string* error, const std::string& why)
 {
@@ -111,15 +113,14 @@ void CloseIfOpen(int& descriptor)
     }
 }
 
-// recv that also takes a descriptor handed over with the bytes: the first one is kept in
-// *descriptor, any other (or a second one) is closed at once.
-ssize_t ReceiveWithDescriptor(int channel, void* into, std::size_t length, int* descriptor)
+// recv that closes whatever descriptor comes with the bytes: a worker hands none over.
+ssize_t ReceiveRefusingDescriptors(int channel, void* into, std::size_t length)
 {
     iovec part{into, length};
     msghdr message{};
     message.msg_iov = &part;
     message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(4 * sizeof(int))] = {};
+    alignas(cmsghdr) char control[CMSG_SPACE(16 * sizeof(int))] = {};
     message.msg_control = control;
     message.msg_controllen = sizeof control;
     const ssize_t got = recvmsg(channel, &message, MSG_CMSG_CLOEXEC);
@@ -134,324 +135,275 @@ ssize_t ReceiveWithDescriptor(int channel, void* into, std::size_t length, int* 
         for (std::size_t i = 0; i < count; ++i) {
             int received = -1;
             std::memcpy(&received, CMSG_DATA(at) + i * sizeof(int), sizeof received);
-            if (*descriptor < 0) {
-                *descriptor = received;
-            } else {
-                close(received);
-            }
+            close(received);
         }
     }
     return got;
 }
 
-// --- In the worker ---
+// --- Where what the workers say goes ---
 
-int gCpuSecondsPerJob = 10;
-
-bool ReadFully(int fd, void* out, std::size_t length)
+std::mutex gReportMutex;
+std::function<void(const std::string&)>& ReportSink()
 {
-    auto* at = static_cast<std::uint8_t*>(out);
-    while (length > 0) {
-        const ssize_t got = read(fd, at, length);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return false;
-        }
-        at += got;
-        length -= static_cast<std::size_t>(got);
-    }
-    return true;
+    static std::function<void(const std::string&)> sink;
+    return sink;
+}
+// The programs whose walls were told already.
+std::set<std::string>& WallsTold()
+{
+    static std::set<std::string> told;
+    return told;
 }
 
-bool WriteFully(int fd, const void* data, std::size_t length)
+void Report(const std::string& line)
 {
-    const auto* at = static_cast<const std::uint8_t*>(data);
-    while (length > 0) {
-        const ssize_t put = write(fd, at, length);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        at += put;
-        length -= static_cast<std::size_t>(put);
+    std::lock_guard lock(gReportMutex);
+    if (ReportSink()) {
+        ReportSink()(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
-    return true;
 }
 
-// The process's address space now, in bytes (the first field of /proc/self/statm, in pages).
-bool AddressSpaceBytes(std::uint64_t* bytes)
+// --- Starting a worker ---
+
+// What the child of a start needs, made before it is made: it may call nothing but the system.
+struct SpawnPlan {
+    const char* path = nullptr;
+    char* const* argv = nullptr;
+    char* const* envp = nullptr;
+    int channel = -1;   // the worker's end, on its standard input and output
+    int said = -1;      // the write end of the pipe on its standard error
+    std::string uidMap; // "inside outside 1": the worker keeps its user and group
+    std::string gidMap;
+};
+
+// What a start's child could not do, which it writes on its status pipe before it ends (nothing
+// comes when it exec'd).
+struct SpawnFailure {
+    int step = 0; // kStepNamespaces, kStepExec or kStepClone
+    int error = 0;
+};
+
+// A file of /proc/self written whole by the system alone; false on failure.
+__attribute__((no_sanitize("address", "thread", "undefined"))) bool WriteProcFile(const char* path, const char* text,
+                                                                                  std::size_t length)
 {
-    std::ifstream statm("/proc/self/statm");
-    std::uint64_t pages = 0;
-    if (!(statm >> pages)) {
+    const long fd = syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    *bytes = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-    return true;
+    const long written = syscall(SYS_write, fd, text, length);
+    syscall(SYS_close, fd);
+    return written == static_cast<long>(length);
 }
 
-bool ParseArguments(int argc, char** argv, int* cpuSeconds, std::uint64_t* memoryBytes)
+// The descriptor the child reports on once the others are in place.
+constexpr int kStatusDescriptor = STDERR_FILENO + 1;
+
+// Ends the child of a start that could not go on, saying where and why on its status pipe.
+__attribute__((no_sanitize("address", "thread", "undefined"), noreturn)) void Abandon(int status, int step)
 {
-    bool cpu = false;
-    bool memory = false;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string name = argv[i];
-        char* end = nullptr;
-        errno = 0;
-        const unsigned long long value = std::strtoull(argv[i + 1], &end, 10);
-        if (errno != 0 || end == argv[i + 1] || *end != '\0') {
-            return false;
-        }
-        if (name == "--cpu-seconds" && value > 0 && value < 3600) {
-            *cpuSeconds = static_cast<int>(value);
-            cpu = true;
-        } else if (name == "--memory-bytes" && value > 0) {
-            *memoryBytes = value;
-            memory = true;
-        } else {
-            return false;
-        }
-    }
-    return cpu && memory;
+    const SpawnFailure failure{step, errno};
+    syscall(SYS_write, status, &failure, sizeof failure);
+    syscall(SYS_exit_group, 127);
+    __builtin_unreachable();
 }
 
-// A system call filter being written: a program of classic BPF over each call's number and
-// arguments. Each rule for a call answers it (every rule's block ends in a return), so the number
-// stays loaded for the next rule; a call that no rule names is allowed.
-class CallFilter {
-public:
-    static constexpr unsigned int kAllow = SECCOMP_RET_ALLOW;
-    static constexpr unsigned int kRefuse = SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA);
-    // What the C library takes for a call the system lacks, and does without.
-    static constexpr unsigned int kAbsent = SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA);
-
-    CallFilter()
-    {
-        // A call of another ABI than the program's own is refused whole.
-        Load(offsetof(seccomp_data, arch));
-        Jump(BPF_JEQ, kFilterArch, 1, 0);
-        Return(SECCOMP_RET_KILL_PROCESS);
-        Load(offsetof(seccomp_data, nr));
-#if defined(__x86_64__)
-        Jump(BPF_JGE, 0x40000000u, 0, 1); // the x32 calls
-        Return(kRefuse);
-#endif
-    }
-
-    // The call gets the answer, whatever its arguments.
-    void Answer(unsigned int call, unsigned int answer)
-    {
-        Jump(BPF_JEQ, call, 0, 1);
-        Return(answer);
-    }
-    // The call is refused when its argument has any of the bits.
-    void RefuseWithAnyOf(unsigned int call, unsigned int argument, unsigned int bits)
-    {
-        RuleOnArgument(call, argument, BPF_JSET, bits, true);
-    }
-    // The call is allowed only when its argument has the bit.
-    void AllowOnlyWith(unsigned int call, unsigned int argument, unsigned int bit)
-    {
-        RuleOnArgument(call, argument, BPF_JSET, bit, false);
-    }
-    // The call is allowed only when its argument is the value.
-    void AllowOnlyFor(unsigned int call, unsigned int argument, unsigned int value)
-    {
-        RuleOnArgument(call, argument, BPF_JEQ, value, false);
-    }
-    // The call is refused when its argument is one of the values.
-    void RefuseFor(unsigned int call, unsigned int argument, std::initializer_list<unsigned int> values)
-    {
-        const auto count = static_cast<unsigned char>(values.size());
-        Jump(BPF_JEQ, call, 0, static_cast<unsigned char>(count + 3));
-        LoadArgument(argument);
-        unsigned char left = count;
-        for (const unsigned int value : values) {
-            Jump(BPF_JEQ, value, left--, 0);
+// The child of a start, a copy of the spawner's memory: nothing but system calls (no allocation, no
+// lock, no sanitizer's hook), as in a child of a process with threads.
+__attribute__((no_sanitize("address", "thread", "undefined"), noreturn)) void RunChild(const SpawnPlan& plan,
+                                                                                       bool namespaces, int status)
+{
+    if (namespaces) {
+        // Its memory is its own copy: opened to its own namespace's /proc (the client is closed to
+        // others), which its exec opens anyway. The worker is its user in a namespace of its own, with
+        // no capability beyond it once it execs.
+        syscall(SYS_prctl, PR_SET_DUMPABLE, 1, 0, 0, 0);
+        constexpr char kDeny[] = "deny";
+        if (!WriteProcFile("/proc/self/setgroups", kDeny, sizeof kDeny - 1) ||
+            !WriteProcFile("/proc/self/uid_map", plan.uidMap.data(), plan.uidMap.size()) ||
+            !WriteProcFile("/proc/self/gid_map", plan.gidMap.data(), plan.gidMap.size())) {
+            Abandon(status, kStepNamespaces);
         }
-        Return(kAllow);
-        Return(kRefuse);
     }
-    // The program, which lives as long as the filter; every call no rule names is allowed.
-    sock_fprog Finish()
+    // It ends when the spawner's thread does, that is with this process however it goes.
+    syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    // Every descriptor it keeps is 3 or above (AboveStandard), so none is overwritten before it moves.
+    if (syscall(SYS_dup3, plan.channel, STDIN_FILENO, 0) < 0 || syscall(SYS_dup3, plan.channel, STDOUT_FILENO, 0) < 0 ||
+        syscall(SYS_dup3, plan.said, STDERR_FILENO, 0) < 0 ||
+        (status != kStatusDescriptor && syscall(SYS_dup3, status, kStatusDescriptor, O_CLOEXEC) < 0)) {
+        Abandon(status, kStepExec);
+    }
+    // Nothing of ours beyond those three (and the status pipe, until the exec), whichever thread
+    // opened it.
+    syscall(SYS_close_range, kStatusDescriptor + 1, ~0U, 0U);
+    // Every signal as a new program has it (the client ignores some), none blocked.
+    struct {
+        unsigned long handler = 0; // SIG_DFL
+        unsigned long flags = 0;
+        unsigned long restorer = 0;
+        unsigned long mask = 0;
+    } byDefault;
+    for (int signal = 1; signal < 65; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP) {
+            syscall(SYS_rt_sigaction, signal, &byDefault, nullptr, sizeof byDefault.mask);
+        }
+    }
+    const unsigned long none = 0;
+    syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
+    syscall(SYS_execve, plan.path, plan.argv, plan.envp);
+    Abandon(kStatusDescriptor, kStepExec);
+}
+
+// Whether workers start in namespaces of their own: not known until the first start, and the
+// system's answer then holds for the process's life.
+enum class Namespaces { kUnknown, kGiven, kNotGiven };
+std::atomic<Namespaces> gNamespaces{Namespaces::kUnknown};
+
+// A descriptor at 3 or above, so that the child's moves onto 0 to 3 never overwrite it before it
+// has moved; -1 when none can be had.
+int AboveStandard(int descriptor)
+{
+    if (descriptor < 0 || descriptor > kStatusDescriptor) {
+        return descriptor;
+    }
+    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, kStatusDescriptor + 1);
+    close(descriptor);
+    return moved;
+}
+
+// The child made (in namespaces of its own when asked) and its status read until it has exec'd or
+// ended: its process id, or -1 with *failure.
+pid_t Clone(const SpawnPlan& plan, bool namespaces, SpawnFailure* failure)
+{
+    int status[2];
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        *failure = {kStepExec, errno};
+        return -1;
+    }
+    const int reader = status[0];
+    const int writer = AboveStandard(status[1]);
+    constexpr unsigned long kOwn = CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWIPC;
+    const long pid = syscall(SYS_clone, (namespaces ? kOwn : 0) | SIGCHLD, nullptr, nullptr, nullptr, 0);
+    if (pid == 0) {
+        RunChild(plan, namespaces, writer);
+    }
+    const int cloneError = errno;
+    if (writer >= 0) {
+        close(writer);
+    }
+    if (pid < 0) {
+        close(reader);
+        *failure = {kStepClone, cloneError};
+        return -1;
+    }
+    SpawnFailure said;
+    ssize_t got = -1;
+    do {
+        got = read(reader, &said, sizeof said);
+    } while (got < 0 && errno == EINTR);
+    close(reader);
+    if (got == static_cast<ssize_t>(sizeof said)) {
+        int ended = 0;
+        while (waitpid(static_cast<pid_t>(pid), &ended, 0) < 0 && errno == EINTR) {
+        }
+        *failure = said;
+        return -1;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// Starts every worker on one thread that lasts as long as the process: a worker's parent-death
+// signal comes when the thread that started it ends, so a worker started by a short-lived thread
+// would end with that thread.
+class Spawner {
+public:
+    // Never destroyed: its thread waits on it until the process ends.
+    static Spawner& Instance()
     {
-        Return(kAllow);
-        return sock_fprog{static_cast<unsigned short>(program_.size()), program_.data()};
+        static Spawner* spawner = new Spawner;
+        return *spawner;
+    }
+    // The plan carried out on the spawner's thread: the worker's process id, or -1 with *error.
+    pid_t Start(const SpawnPlan& plan, std::string* error)
+    {
+        std::unique_lock lock(mutex_);
+        if (!running_) {
+            Fail(error, "no thread to start workers on");
+            return -1;
+        }
+        idle_.wait(lock, [this] { return plan_ == nullptr; });
+        plan_ = &plan;
+        done_ = false;
+        asked_.notify_all();
+        idle_.wait(lock, [this] { return done_; });
+        const pid_t pid = pid_;
+        const SpawnFailure failure = failure_;
+        plan_ = nullptr;
+        idle_.notify_all();
+        if (pid < 0) {
+            errno = failure.error;
+            Fail(error, SystemError(failure.step == kStepExec ? "exec" : "clone"));
+        }
+        return pid;
     }
 
 private:
-    // For the call: its argument is tested against k, and the call is refused when the test holds
-    // (refuseWhenTrue) or when it fails (otherwise); allowed else.
-    void RuleOnArgument(unsigned int call, unsigned int argument, unsigned int test, unsigned int k,
-                        bool refuseWhenTrue)
+    Spawner()
     {
-        Jump(BPF_JEQ, call, 0, 4);
-        LoadArgument(argument);
-        Jump(test, k, refuseWhenTrue ? 0 : 1, refuseWhenTrue ? 1 : 0);
-        Return(kRefuse);
-        Return(kAllow);
+        try {
+            std::thread([this] { Serve(); }).detach();
+            running_ = true;
+        } catch (const std::system_error&) {
+            running_ = false;
+        }
     }
-    void Load(std::size_t offset)
+    void Serve()
     {
-        program_.push_back(sock_filter{BPF_LD | BPF_W | BPF_ABS, 0, 0, static_cast<unsigned int>(offset)});
-    }
-    // The low half of the 64-bit argument: each argument tested is an int or flags below 2^32, and
-    // the machines filtered are little-endian.
-    void LoadArgument(unsigned int argument)
-    {
-        static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__);
-        Load(offsetof(seccomp_data, args) + 8 * argument);
-    }
-    void Jump(unsigned int test, unsigned int k, unsigned char yes, unsigned char no)
-    {
-        program_.push_back(sock_filter{static_cast<unsigned short>(BPF_JMP | test | BPF_K), yes, no, k});
-    }
-    void Return(unsigned int answer)
-    {
-        program_.push_back(sock_filter{BPF_RET | BPF_K, 0, 0, answer});
+        std::unique_lock lock(mutex_);
+        while (true) {
+            asked_.wait(lock, [this] { return plan_ != nullptr && !done_; });
+            const SpawnPlan* plan = plan_;
+            lock.unlock();
+            SpawnFailure failure;
+            pid_t pid = -1;
+            bool without = gNamespaces.load() == Namespaces::kNotGiven;
+            if (!without) {
+                pid = Clone(*plan, true, &failure);
+                // Not given to this user here (or none left): workers start without them from now.
+                without = pid < 0 && failure.step != kStepExec;
+                gNamespaces.store(without ? Namespaces::kNotGiven : Namespaces::kGiven);
+            }
+            if (without) {
+                pid = Clone(*plan, false, &failure);
+            }
+            lock.lock();
+            pid_ = pid;
+            failure_ = failure;
+            done_ = true;
+            idle_.notify_all();
+        }
     }
 
-    std::vector<sock_filter> program_;
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    std::condition_variable idle_;
+    bool running_ = false;
+    const SpawnPlan* plan_ = nullptr;
+    bool done_ = false;
+    pid_t pid_ = -1;
+    SpawnFailure failure_;
 };
 
-// What a page or a picture that took its worker over could do to the user beyond the worker, the
-// filter refuses (EPERM), each call on every thread:
-// - sockets, and with them the network; io_uring, which could open them;
-// - the tracing, reading, writing or signalling of other processes (a signal to the worker's own
-//   process only: a crash's abort raises one), and the user's keys in the kernel's keyrings;
-// - starting a program (execve; a new process, where clone without CLONE_THREAD makes one: threads
-//   are made with clone, as clone3 answers that it is not there and its flags cannot be read);
-// - files opened for writing, made, truncated, removed, renamed or linked, folders made or removed,
-//   and the owner, mode, times or attributes of a file changed: the worker reads the fonts and its
-//   request, and writes only to descriptors it has (its channel, standard error, the memory block
-//   it made for its answer);
-// - a keystroke pushed into the terminal its standard error may be.
-bool ShutOutWhatReachesBeyondTheWorker(std::string* error)
-{
-#if defined(__x86_64__) || defined(__aarch64__)
-    const unsigned int refused[] = {
-        SYS_socket,
-        SYS_ptrace,
-        SYS_process_vm_readv,
-        SYS_process_vm_writev,
-        SYS_execve,
-        SYS_execveat,
-        SYS_tkill,
-        SYS_keyctl,
-        SYS_add_key,
-        SYS_request_key,
-        SYS_unlinkat,
-        SYS_renameat2,
-        SYS_mkdirat,
-        SYS_linkat,
-        SYS_symlinkat,
-        SYS_fchmod,
-        SYS_fchmodat,
-        SYS_fchown,
-        SYS_fchownat,
-        SYS_truncate,
-        SYS_mknodat,
-        SYS_utimensat,
-        SYS_setxattr,
-        SYS_lsetxattr,
-        SYS_fsetxattr,
-        SYS_removexattr,
-        SYS_lremovexattr,
-        SYS_fremovexattr,
-#ifdef SYS_io_uring_setup
-        SYS_io_uring_setup,
-#endif
-#ifdef SYS_openat2
-        SYS_openat2, // its flags lie in a record the filter cannot read
-#endif
-#ifdef SYS_pidfd_send_signal
-        SYS_pidfd_send_signal,
-#endif
-#ifdef SYS_fchmodat2
-        SYS_fchmodat2,
-#endif
-#if defined(__x86_64__)
-        SYS_fork,
-        SYS_vfork,
-        SYS_creat,
-        SYS_unlink,
-        SYS_rename,
-        SYS_renameat,
-        SYS_mkdir,
-        SYS_rmdir,
-        SYS_link,
-        SYS_symlink,
-        SYS_chmod,
-        SYS_chown,
-        SYS_lchown,
-        SYS_mknod,
-        SYS_utime,
-        SYS_utimes,
-        SYS_futimesat,
-#endif
-    };
-    constexpr unsigned int kWriting = O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND;
-    const auto self = static_cast<unsigned int>(getpid());
-    CallFilter filter;
-    for (const unsigned int call : refused) {
-        filter.Answer(call, CallFilter::kRefuse);
-    }
-#ifdef SYS_clone3
-    filter.Answer(SYS_clone3, CallFilter::kAbsent);
-#endif
-    filter.AllowOnlyWith(SYS_clone, 0, CLONE_THREAD);
-#if defined(__x86_64__)
-    filter.RefuseWithAnyOf(SYS_open, 1, kWriting);
-#endif
-    filter.RefuseWithAnyOf(SYS_openat, 2, kWriting);
-    filter.AllowOnlyFor(SYS_kill, 0, self);
-    filter.AllowOnlyFor(SYS_tgkill, 0, self);
-    filter.AllowOnlyFor(SYS_rt_sigqueueinfo, 0, self);
-    filter.AllowOnlyFor(SYS_rt_tgsigqueueinfo, 0, self);
-    filter.RefuseFor(SYS_ioctl, 1, {TIOCSTI, TIOCLINUX});
-    const sock_fprog program = filter.Finish();
-    if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
-        return Fail(error, SystemError("no new privileges"));
-    }
-    // Every thread at once: a sanitizer's runtime may have started one before main.
-    if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_TSYNC, &program) != 0) {
-        return Fail(error, SystemError("the system call filter"));
-    }
-    return true;
-#else
-    return Fail(error, "no system call filter is written for this machine");
-#endif
-}
-
-// The parent's end of the channel closes when the parent goes, however it went; the worker then
-// ends at once, even in the middle of a job.
-bool EndWithTheParent(std::string* error)
-{
-    const auto watch = [] {
-        pollfd channel{STDIN_FILENO, POLLRDHUP, 0};
-        while (true) {
-            const int ready = poll(&channel, 1, -1);
-            if (ready > 0 && (channel.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0) {
-                _exit(0);
-            }
-            if (ready < 0 && errno != EINTR) {
-                _exit(1);
-            }
-        }
-    };
-    try {
-        std::thread(watch).detach(); // it ends with the process
-    } catch (const std::system_error& e) {
-        return Fail(error, std::string("no thread to watch the parent: ") + e.what());
-    }
-    return true;
-}
-
 } // namespace
+
+void LimitedChild::SetReportSink(std::function<void(const std::string& line)> sink)
+{
+    std::lock_guard lock(gReportMutex);
+    ReportSink() = std::move(sink);
+}
 
 LimitedChild::LimitedChild(std::string program, Limits limits) : program_(std::move(program)), limits_(limits) {}
 
@@ -466,12 +418,9 @@ LimitedChild::~LimitedChild()
             pid_ = -1;
         }
     }
-    if (channel_ >= 0) {
-        close(channel_);
-    }
-    if (wake_ >= 0) {
-        close(wake_);
-    }
+    CloseIfOpen(channel_);
+    CloseIfOpen(said_);
+    CloseIfOpen(wake_);
 }
 
 bool LimitedChild::Start(std::string* error)
@@ -488,6 +437,9 @@ bool LimitedChild::Start(std::string* error)
         return Fail(error, program_ + " cannot be started: the program's own folder is not known");
     }
     const std::filesystem::path path = folder / program_;
+    if (access(path.c_str(), X_OK) != 0) {
+        return Fail(error, SystemPath(path) + " cannot be started: " + std::strerror(errno));
+    }
     // Made once: a start that fails keeps it for the next one, and the end closes it.
     if (wake_ < 0) {
         wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -499,6 +451,16 @@ bool LimitedChild::Start(std::string* error)
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) {
         return Fail(error, SystemError("socketpair"));
     }
+    int said[2];
+    if (pipe2(said, O_CLOEXEC) != 0) {
+        const std::string why = SystemError("pipe");
+        close(pair[0]);
+        close(pair[1]);
+        return Fail(error, why);
+    }
+    SpawnPlan plan;
+    plan.channel = AboveStandard(pair[1]);
+    plan.said = AboveStandard(said[1]);
     std::vector<std::string> owned = {program_, "--cpu-seconds", std::to_string(limits_.cpuSecondsPerJob),
                                       "--memory-bytes", std::to_string(limits_.memoryBytes)};
     std::vector<char*> argv;
@@ -506,32 +468,31 @@ bool LimitedChild::Start(std::string* error)
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pair[1], STDOUT_FILENO);
-    // Nothing of ours beyond the channel and standard error, whichever thread opened it.
-    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    sigfillset(&signals);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pair[1]);
-    if (spawned != 0) {
+    const std::string pathText = path.string();
+    plan.path = pathText.c_str();
+    plan.argv = argv.data();
+    plan.envp = environ;
+    plan.uidMap = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
+    plan.gidMap = std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1";
+    std::string why;
+    const pid_t pid = plan.channel >= 0 && plan.said >= 0 ? Spawner::Instance().Start(plan, &why) : -1;
+    if (plan.channel < 0 || plan.said < 0) {
+        why = SystemError("descriptors");
+    }
+    CloseIfOpen(plan.channel);
+    CloseIfOpen(plan.said);
+    if (pid <= 0) {
         close(pair[0]);
-        return Fail(error, SystemPath(path) + " cannot be started: " + std::strerror(spawned));
+        close(said[0]);
+        return Fail(error, SystemPath(path) + " cannot be started: " + why);
     }
     fcntl(pair[0], F_SETFL, fcntl(pair[0], F_GETFL) | O_NONBLOCK);
+    fcntl(said[0], F_SETFL, fcntl(said[0], F_GETFL) | O_NONBLOCK);
     channel_ = pair[0];
+    said_ = said[0];
     pid_ = pid;
+    resting_ = false;
+    jobCpu_ = 0;
     return true;
 }
 
@@ -561,6 +522,87 @@ void LimitedChild::ReapEndedLocked()
     }
 }
 
+std::int64_t LimitedChild::CpuNanoseconds() const
+{
+    const int pid = Pid();
+    clockid_t clock{};
+    timespec used{};
+    if (pid <= 0 || clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &used) != 0) {
+        return -1;
+    }
+    return static_cast<std::int64_t>(used.tv_sec) * 1'000'000'000 + used.tv_nsec;
+}
+
+bool LimitedChild::Wake(std::string* error)
+{
+    const std::int64_t now = CpuNanoseconds();
+    if (resting_) {
+        resting_ = false;
+        if (now >= 0 && now - restingCpu_ > kRestingCpuNs) {
+            End();
+            return Fail(error, program_ + " worked on after it had answered");
+        }
+        std::lock_guard lock(mutex_);
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGCONT);
+        }
+    }
+    jobCpu_ = std::max<std::int64_t>(now, 0);
+    jobSaid_.clear();
+    jobSaidLeftOut_ = 0;
+    return true;
+}
+
+void LimitedChild::ReadWhatItSaid()
+{
+    char chunk[4096];
+    while (said_ >= 0) {
+        const ssize_t got = read(said_, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            return; // nothing more now
+        }
+        if (got == 0) {
+            CloseIfOpen(said_);
+            return;
+        }
+        const std::size_t kept = std::min(static_cast<std::size_t>(got), kSaidPerJob - jobSaid_.size());
+        jobSaid_.append(chunk, kept);
+        jobSaidLeftOut_ += static_cast<std::size_t>(got) - kept;
+    }
+}
+
+void LimitedChild::ReportWhatItSaid()
+{
+    ReadWhatItSaid();
+    std::size_t at = 0;
+    while (at < jobSaid_.size()) {
+        std::size_t end = jobSaid_.find('\n', at);
+        if (end == std::string::npos) {
+            end = jobSaid_.size();
+        }
+        const std::string line = jobSaid_.substr(at, end - at);
+        at = end + 1;
+        if (line.empty()) {
+            continue;
+        }
+        if (line.rfind(kWallsLine, 0) == 0) {
+            std::lock_guard lock(gReportMutex);
+            if (!WallsTold().insert(program_).second) {
+                continue;
+            }
+        }
+        Report(program_ + ": " + line);
+    }
+    if (jobSaidLeftOut_ > 0) {
+        Report(program_ + ": (" + std::to_string(jobSaidLeftOut_) + " more bytes it wrote were left out)");
+    }
+    jobSaid_.clear();
+    jobSaidLeftOut_ = 0;
+}
+
 std::string LimitedChild::EndedHow()
 {
     int pid = 0;
@@ -588,8 +630,6 @@ std::string LimitedChild::EndedHow()
         how = program_ + " broke off its channel";
     } else if (info.si_code == CLD_EXITED) {
         how = program_ + " ended with status " + std::to_string(info.si_status);
-    } else if (info.si_status == SIGXCPU) {
-        how = program_ + " ran out of processor time";
     } else {
         const char* name = strsignal(info.si_status);
         how = program_ + " ended by signal " + std::to_string(info.si_status) + " (" + (name != nullptr ? name : "?") +
@@ -601,7 +641,7 @@ std::string LimitedChild::EndedHow()
     return how;
 }
 
-LimitedChild::Result LimitedChild::Exchange(std::string request, std::size_t maxAnswer, std::size_t maxBlock,
+LimitedChild::Result LimitedChild::Exchange(std::string request, std::size_t maxAnswer, std::size_t blockBytes,
                                             Answer* answer, std::string* error,
                                             std::chrono::steady_clock::time_point deadline)
 {
@@ -615,46 +655,64 @@ LimitedChild::Result LimitedChild::Exchange(std::string request, std::size_t max
     }
     // A request sent ahead is the one: its rest goes first.
     if (!hasAhead_) {
-        if (request.size() > UINT32_MAX) {
-            Fail(error, "the request is longer than the channel carries");
-            return Result::kFailed;
-        }
-        ahead_ = std::move(request);
-        aheadSent_ = 0;
+        Prepare(std::move(request), blockBytes);
     }
     hasAhead_ = false;
+    if (!aheadError_.empty()) {
+        Fail(error, aheadError_);
+        ReportWhatItSaid();
+        return Result::kFailed;
+    }
     // Waits until the channel is ready for the events: 1 ready, 0 ended by End, -1 past the
-    // deadline.
+    // deadline, -2 past the job's processor time. What the worker says meanwhile is read.
     const auto wait = [&](short events) {
-        pollfd fds[2] = {{channel_, events, 0}, {wake_, POLLIN, 0}};
         while (true) {
-            const int ready = poll(fds, 2, WaitMs(deadline));
+            pollfd fds[3] = {{channel_, events, 0}, {wake_, POLLIN, 0}, {said_, POLLIN, 0}};
+            const int left = WaitMs(deadline);
+            const int ready = poll(fds, said_ >= 0 ? 3 : 2, left < 0 ? kCpuWatchMs : std::min(left, kCpuWatchMs));
             if (ready < 0 && errno == EINTR) {
                 continue;
             }
             if (fds[1].revents != 0) {
                 return 0;
             }
-            if (ready == 0 && std::chrono::steady_clock::now() < deadline) {
-                continue;
+            if (said_ >= 0 && fds[2].revents != 0) {
+                ReadWhatItSaid();
             }
-            if (ready <= 0) {
+            const std::int64_t used = CpuNanoseconds();
+            if (used >= 0 && used - jobCpu_ > static_cast<std::int64_t>(limits_.cpuSecondsPerJob) * 1'000'000'000) {
+                return -2;
+            }
+            if (fds[0].revents != 0) {
+                return 1;
+            }
+            if (ready < 0 || std::chrono::steady_clock::now() >= deadline) {
                 return -1;
             }
-            return 1;
         }
     };
     const auto stopped = [&](int waited) {
         if (waited == 0) {
             Fail(error, program_ + " was ended");
+            ReportWhatItSaid();
             return Result::kCancelled;
         }
         End();
-        Fail(error, program_ + " did not answer in time");
+        Fail(error, waited == -2 ? program_ + " ran out of processor time (" +
+                                       std::to_string(limits_.cpuSecondsPerJob) + " s for a job)"
+                                 : program_ + " did not answer in time");
+        ReportWhatItSaid();
+        return Result::kFailed;
+    };
+    const auto refused = [&](const std::string& reason) {
+        End();
+        Fail(error, program_ + " " + reason);
+        ReportWhatItSaid();
         return Result::kFailed;
     };
     const auto broken = [&] {
         Fail(error, EndedHow());
+        ReportWhatItSaid();
         return Result::kFailed;
     };
     while (true) {
@@ -671,66 +729,100 @@ LimitedChild::Result LimitedChild::Exchange(std::string request, std::size_t max
         }
     }
     std::string().swap(ahead_); // a request with pictures may be large
-    std::uint8_t header[kLengthBytes];
-    // The answer's length, then the answer; a block comes with its first bytes.
+    std::unique_ptr<SealedBlock> block = std::move(aheadBlock_);
+    std::uint8_t head[kAnswerHeadBytes];
+    // The answer's length and the block's bytes it filled, then the answer.
     std::size_t got = 0;
     std::size_t expected = 0;
-    int blockDescriptor = -1;
+    std::uint64_t filled = 0;
     while (true) {
-        const bool inHeader = got < kLengthBytes;
-        if (!inHeader && got - kLengthBytes == expected) {
+        const bool inHead = got < kAnswerHeadBytes;
+        if (!inHead && got - kAnswerHeadBytes == expected) {
             break;
         }
         const int waited = wait(POLLIN);
         if (waited != 1) {
-            CloseIfOpen(blockDescriptor);
             return stopped(waited);
         }
-        void* into = inHeader ? static_cast<void*>(header + got) : answer->bytes.data() + (got - kLengthBytes);
-        const std::size_t length = inHeader ? kLengthBytes - got : expected - (got - kLengthBytes);
-        const ssize_t read = ReceiveWithDescriptor(channel_, into, length, &blockDescriptor);
+        void* into = inHead ? static_cast<void*>(head + got) : answer->bytes.data() + (got - kAnswerHeadBytes);
+        const std::size_t length = inHead ? kAnswerHeadBytes - got : expected - (got - kAnswerHeadBytes);
+        const ssize_t read = ReceiveRefusingDescriptors(channel_, into, length);
         if (read < 0 && (errno == EAGAIN || errno == EINTR)) {
             continue;
         }
         if (read <= 0) {
-            CloseIfOpen(blockDescriptor);
             return broken();
         }
         got += static_cast<std::size_t>(read);
-        if (inHeader && got == kLengthBytes) {
-            expected = LoadLe32(header);
+        if (inHead && got == kAnswerHeadBytes) {
+            expected = LoadLe32(head);
+            filled = LoadLe64(head + kLengthBytes);
             if (expected > maxAnswer) {
-                CloseIfOpen(blockDescriptor);
-                End();
-                Fail(error, program_ + " answered " + std::to_string(expected) + " bytes, more than the " +
-                                std::to_string(maxAnswer) + " it may");
-                return Result::kFailed;
+                return refused("answered " + std::to_string(expected) + " bytes, more than the " +
+                               std::to_string(maxAnswer) + " it may");
+            }
+            if (filled > (block ? block->Size() : 0)) {
+                return refused("filled " + std::to_string(filled) + " bytes of a block of " +
+                               std::to_string(block ? block->Size() : 0));
             }
             answer->bytes.resize(expected);
         }
     }
-    if (blockDescriptor >= 0) {
-        answer->block = SealedBlock::Receive(blockDescriptor, maxBlock, &why);
-        if (!answer->block) {
-            End();
-            Fail(error, program_ + ": " + why);
-            return Result::kFailed;
+    if (filled > 0) {
+        if (!block->Seal(static_cast<std::size_t>(filled), &why)) {
+            return refused("answered with a block it could change: " + why);
+        }
+        answer->block = std::move(block);
+    }
+    // The job is done: the worker rests, stopped, until the next one.
+    restingCpu_ = CpuNanoseconds();
+    {
+        std::lock_guard lock(mutex_);
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGSTOP);
+            resting_ = true;
         }
     }
+    ReportWhatItSaid();
     return Result::kDone;
 }
 
-void LimitedChild::SendAhead(std::string request)
+void LimitedChild::SendAhead(std::string request, std::size_t blockBytes)
 {
     std::string why;
-    if (request.size() > UINT32_MAX || !Start(&why)) {
+    if (!Start(&why)) {
         return; // the Exchange says why
     }
-    ahead_ = std::move(request);
-    aheadSent_ = 0;
+    Prepare(std::move(request), blockBytes);
     hasAhead_ = true;
-    // A broken channel is the Exchange's to tell.
-    (void)SendSome();
+    if (aheadError_.empty()) {
+        // A broken channel is the Exchange's to tell.
+        (void)SendSome();
+    }
+}
+
+void LimitedChild::Prepare(std::string request, std::size_t blockBytes)
+{
+    aheadError_.clear();
+    aheadBlock_.reset();
+    ahead_.clear();
+    aheadSent_ = 0;
+    if (request.size() > UINT32_MAX) {
+        aheadError_ = "the request is longer than the channel carries";
+        return;
+    }
+    if (!Wake(&aheadError_)) {
+        return;
+    }
+    if (blockBytes > 0) {
+        std::string why;
+        aheadBlock_ = SealedBlock::Make(blockBytes, &why, false);
+        if (!aheadBlock_) {
+            aheadError_ = program_ + ": " + why;
+            return;
+        }
+    }
+    ahead_ = std::move(request);
 }
 
 LimitedChild::SendProgress LimitedChild::SendSome()
@@ -743,7 +835,23 @@ LimitedChild::SendProgress LimitedChild::SendSome()
         const void* from =
             inHeader ? static_cast<const void*>(header + aheadSent_) : ahead_.data() + (aheadSent_ - kLengthBytes);
         const std::size_t length = inHeader ? kLengthBytes - aheadSent_ : total - aheadSent_;
-        const ssize_t put = send(channel_, from, length, MSG_NOSIGNAL | MSG_DONTWAIT);
+        iovec part{const_cast<void*>(from), length};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        // The block's descriptor goes with the first bytes.
+        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+        if (aheadSent_ == 0 && aheadBlock_) {
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            cmsghdr* rights = CMSG_FIRSTHDR(&message);
+            rights->cmsg_level = SOL_SOCKET;
+            rights->cmsg_type = SCM_RIGHTS;
+            rights->cmsg_len = CMSG_LEN(sizeof(int));
+            const int descriptor = aheadBlock_->Descriptor();
+            std::memcpy(CMSG_DATA(rights), &descriptor, sizeof descriptor);
+        }
+        const ssize_t put = sendmsg(channel_, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -756,91 +864,6 @@ LimitedChild::SendProgress LimitedChild::SendSome()
         aheadSent_ += static_cast<std::size_t>(put);
     }
     return SendProgress::kAll;
-}
-
-bool LimitedChild::EnterWorker(int argc, char** argv, std::string* error)
-{
-#ifdef SYS_close_range
-    syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0U); // the spawn closed them already where it could
-#endif
-    std::uint64_t memoryBytes = 0;
-    if (!ParseArguments(argc, argv, &gCpuSecondsPerJob, &memoryBytes)) {
-        return Fail(error, "the limits are not on the command line (--cpu-seconds N --memory-bytes N)");
-    }
-    const rlimit noCore{0, 0};
-    if (setrlimit(RLIMIT_CORE, &noCore) != 0) {
-        return Fail(error, SystemError("the core file limit"));
-    }
-    // Counted from what the program holds now: a sanitizer's runtime reserves terabytes before main.
-    std::uint64_t held = 0;
-    if (!AddressSpaceBytes(&held)) {
-        return Fail(error, "the address space held cannot be read");
-    }
-    const std::uint64_t allowed = memoryBytes + kRuntimeHeadroom;
-    const rlim_t most = held > RLIM_INFINITY - allowed ? RLIM_INFINITY : static_cast<rlim_t>(held + allowed);
-    const rlimit space{most, most};
-    if (setrlimit(RLIMIT_AS, &space) != 0) {
-        return Fail(error, SystemError("the address space limit"));
-    }
-    return ShutOutWhatReachesBeyondTheWorker(error) && EndWithTheParent(error);
-}
-
-bool LimitedChild::ReadRequest(std::string* request, std::size_t maxBytes)
-{
-    std::uint8_t header[kLengthBytes];
-    if (!ReadFully(STDIN_FILENO, header, sizeof header)) {
-        return false;
-    }
-    const std::uint32_t length = LoadLe32(header);
-    if (length > maxBytes) {
-        return false;
-    }
-    request->resize(length);
-    if (!ReadFully(STDIN_FILENO, request->data(), length)) {
-        return false;
-    }
-    // The job's processor time, counted on from what the worker has used.
-    rusage used{};
-    getrusage(RUSAGE_SELF, &used);
-    rlimit cpu{};
-    getrlimit(RLIMIT_CPU, &cpu);
-    const rlim_t spent = static_cast<rlim_t>(used.ru_utime.tv_sec + used.ru_stime.tv_sec + 1);
-    cpu.rlim_cur = std::min<rlim_t>(spent + static_cast<rlim_t>(gCpuSecondsPerJob), cpu.rlim_max);
-    return setrlimit(RLIMIT_CPU, &cpu) == 0;
-}
-
-bool LimitedChild::WriteAnswer(std::string_view answer, const SealedBlock* block)
-{
-    if (answer.size() > UINT32_MAX) {
-        return false;
-    }
-    std::uint8_t header[kLengthBytes];
-    StoreLe32(header, static_cast<std::uint32_t>(answer.size()));
-    // The block's descriptor goes with the header, in one message.
-    iovec part{header, sizeof header};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    if (block != nullptr) {
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        cmsghdr* rights = CMSG_FIRSTHDR(&message);
-        rights->cmsg_level = SOL_SOCKET;
-        rights->cmsg_type = SCM_RIGHTS;
-        rights->cmsg_len = CMSG_LEN(sizeof(int));
-        const int descriptor = block->Descriptor();
-        std::memcpy(CMSG_DATA(rights), &descriptor, sizeof descriptor);
-    }
-    ssize_t sent = -1;
-    do {
-        sent = sendmsg(STDOUT_FILENO, &message, 0);
-    } while (sent < 0 && errno == EINTR);
-    if (sent <= 0) {
-        return false;
-    }
-    return WriteFully(STDOUT_FILENO, header + sent, sizeof header - static_cast<std::size_t>(sent)) &&
-           WriteFully(STDOUT_FILENO, answer.data(), answer.size());
 }
 
 } // namespace platform

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-constexpr int kSizeSeals = F_SEAL_SHRINK | F_SEAL_GROW;
+constexpr int kAllSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
 
 std::nullptr_t Fail(std::string* error, const std::string& why)
 {
@@ -29,7 +29,7 @@ std::string SystemError(const std::string& what)
 
 } // namespace
 
-std::unique_ptr<SealedBlock> SealedBlock::Make(std::size_t bytes, std::string* error)
+std::unique_ptr<SealedBlock> SealedBlock::Make(std::size_t bytes, std::string* error, bool mapHere)
 {
     const int descriptor = memfd_create("mrvt-block", MFD_CLOEXEC | MFD_ALLOW_SEALING);
     if (descriptor < 0) {
@@ -40,64 +40,100 @@ std::unique_ptr<SealedBlock> SealedBlock::Make(std::size_t bytes, std::string* e
         close(descriptor);
         return Fail(error, why);
     }
-    void* mapped = nullptr;
-    if (bytes > 0) {
-        mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor, 0);
-        if (mapped == MAP_FAILED) {
-            const std::string why = SystemError("mapping a block");
-            close(descriptor);
-            return Fail(error, why);
-        }
+    auto block = std::make_unique<SealedBlock>(Key{}, descriptor, bytes);
+    if (mapHere && !block->MapForWriting(bytes, error)) {
+        return nullptr;
     }
-    return std::make_unique<SealedBlock>(Key{}, descriptor, static_cast<std::uint8_t*>(mapped), bytes, true);
+    return block;
 }
 
-std::unique_ptr<SealedBlock> SealedBlock::Receive(int descriptor, std::size_t maxBytes, std::string* error)
+std::unique_ptr<SealedBlock> SealedBlock::Take(int descriptor, std::string* error)
 {
-    const int seals = fcntl(descriptor, F_GET_SEALS);
     struct stat st {};
-    std::string why;
-    if (seals < 0 || (seals & kSizeSeals) != kSizeSeals) {
-        why = "the block handed over is not sealed against changing its size";
-    } else if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
-        why = "the block handed over is not a memory file";
-    } else if (static_cast<std::uint64_t>(st.st_size) > maxBytes) {
-        why = "the block handed over holds " + std::to_string(st.st_size) + " bytes, more than the " +
-              std::to_string(maxBytes) + " it may";
-    }
-    if (!why.empty()) {
+    if (fstat(descriptor, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
         close(descriptor);
-        return Fail(error, why);
+        return Fail(error, "the block handed over is not a memory file");
     }
-    const auto bytes = static_cast<std::size_t>(st.st_size);
-    void* mapped = nullptr;
-    if (bytes > 0) {
-        mapped = mmap(nullptr, bytes, PROT_READ, MAP_SHARED, descriptor, 0);
-        if (mapped == MAP_FAILED) {
-            why = SystemError("mapping the block handed over");
-            close(descriptor);
-            return Fail(error, why);
-        }
-    }
-    return std::make_unique<SealedBlock>(Key{}, descriptor, static_cast<std::uint8_t*>(mapped), bytes, false);
+    return std::make_unique<SealedBlock>(Key{}, descriptor, static_cast<std::size_t>(st.st_size));
 }
 
 SealedBlock::~SealedBlock()
 {
-    if (bytes_ != nullptr) {
-        munmap(bytes_, size_);
-    }
+    Unmap();
     if (descriptor_ >= 0) {
         close(descriptor_);
     }
 }
 
-bool SealedBlock::Seal(std::string* error)
+bool SealedBlock::MapForWriting(std::size_t bytes, std::string* error)
 {
-    if (fcntl(descriptor_, F_ADD_SEALS, kSizeSeals | F_SEAL_SEAL) != 0) {
-        Fail(error, SystemError("sealing a block"));
+    Unmap();
+    if (bytes > size_) {
+        Fail(error, "a block of " + std::to_string(size_) + " bytes cannot hold " + std::to_string(bytes));
         return false;
     }
+    if (bytes == 0) {
+        writable_ = true;
+        return true;
+    }
+    void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, descriptor_, 0);
+    if (mapped == MAP_FAILED) {
+        Fail(error, SystemError("mapping a block of " + std::to_string(bytes) + " bytes"));
+        return false;
+    }
+    bytes_ = static_cast<std::uint8_t*>(mapped);
+    mapped_ = bytes;
+    writable_ = true;
+    return true;
+}
+
+void SealedBlock::Unmap()
+{
+    if (bytes_ != nullptr) {
+        munmap(bytes_, mapped_);
+    }
+    bytes_ = nullptr;
+    mapped_ = 0;
+    writable_ = false;
+}
+
+bool SealedBlock::Seal(std::size_t used, std::string* error)
+{
+    // The maker's own writable mapping would stand in the seal's way as much as the filler's.
+    Unmap();
+    if (used > size_) {
+        Fail(error, "the block holds " + std::to_string(size_) + " bytes, not " + std::to_string(used));
+        return false;
+    }
+    if (used < size_ && ftruncate(descriptor_, static_cast<off_t>(used)) != 0) {
+        Fail(error, SystemError("cutting a block to its answer"));
+        return false;
+    }
+    if (fcntl(descriptor_, F_ADD_SEALS, kAllSeals) != 0) {
+        Fail(error, errno == EBUSY ? std::string("the block is still mapped for writing by its filler")
+                                   : SystemError("sealing a block"));
+        return false;
+    }
+    struct stat st {};
+    const int seals = fcntl(descriptor_, F_GET_SEALS);
+    if (seals < 0 || (seals & kAllSeals) != kAllSeals || fstat(descriptor_, &st) != 0 ||
+        static_cast<std::uint64_t>(st.st_size) != used) {
+        Fail(error, "the block did not keep its seals or its size");
+        return false;
+    }
+    size_ = used;
+    if (used == 0) {
+        return true;
+    }
+    // Read-only as a private mapping: a shared one of a block sealed against writing is refused by
+    // older systems, and nothing can change a sealed block's bytes under it.
+    void* mapped = mmap(nullptr, used, PROT_READ, MAP_PRIVATE, descriptor_, 0);
+    if (mapped == MAP_FAILED) {
+        Fail(error, SystemError("mapping a sealed block"));
+        return false;
+    }
+    bytes_ = static_cast<std::uint8_t*>(mapped);
+    mapped_ = used;
     return true;
 }
 

@@ -35,7 +35,7 @@ std::unique_ptr<SealedBlock> Block(std::size_t bytes)
     for (std::size_t i = 0; i < bytes; ++i) {
         block->Data()[i] = static_cast<std::uint8_t>(i);
     }
-    EXPECT_TRUE(block->Seal(&error)) << error;
+    EXPECT_TRUE(block->Seal(bytes, &error)) << error;
     return block;
 }
 

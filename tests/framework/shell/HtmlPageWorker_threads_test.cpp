@@ -31,7 +31,7 @@ TEST(HtmlPageWorker, PicturesTheWorkerRefusedForWantOfMemoryAreNeverLeftOutOfALa
 {
     // The budget takes the request (a 36 MB picture) but not its picture decoded beside it: the
     // worker runs out of memory before it stores the picture.
-    HtmlPageWorker worker(10, 96ull << 20);
+    HtmlPageWorker worker(10, 64ull << 20);
     const HtmlPictures pictures = {{kPictureUrl, RedPicture(3000)}};
     worker.Ask(kPage, "http://127.0.0.1/", 100, 100, pictures);
     std::string error;
