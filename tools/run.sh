@@ -68,6 +68,9 @@ fi
 (umask 077 && mkdir -p "$state/mrvt")
 port_file=$(mktemp)
 web_port_file=$(mktemp)
+# The players' figures the table server writes after each change and the lobby gives in a player's
+# detail, as a lobby knows what the platform's tables told it (this run's only, removed with it).
+figures=$(mktemp)
 server=
 match_bin=
 web=
@@ -77,7 +80,7 @@ stop_server() {
     kill -TERM "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
   done
-  rm -f "$port_file" "$web_port_file"
+  rm -f "$port_file" "$web_port_file" "$figures" "$figures.new"
   if [ -n "$match_bin" ]; then
     rm -rf "$match_bin"
   fi
@@ -95,9 +98,9 @@ fi
 
 # The room's title of each level from 0: the lobby gives the room's list, the server each result's.
 titles='新丁|入门|学徒|熟手|好手|能手|高手|名手|行家|专家|大师|宗师|牌王|牌圣|星使|星君|星王|星圣|星帝|星神'
-server_args=(--port 0 --key-file "$keys" --log "$log" --level-titles "$titles")
+server_args=(--port 0 --key-file "$keys" --log "$log" --level-titles "$titles" --figures "$figures")
 client_bin=$bin
-stub_args=(--titles "$titles")
+stub_args=(--titles "$titles" --figures "$figures")
 if [ "$match" = 1 ]; then
   server_args+=(--match 4 --match-start 20)
   stub_args+=(--match)

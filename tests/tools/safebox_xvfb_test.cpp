@@ -1,8 +1,9 @@
 // The safe box in the real window: tools/run.sh starts the built client on a private X server in a
 // silver room against the table server, and the player opens the chat toolbar's lock by a click: its
-// amounts can be chosen, and 1000 两 stores the silver above it in the safe box; 保 险 箱 opens the box,
-// whose balance the server gives. With MRVT_SCREENSHOT_DIR set the screen is written there at each
-// step.
+// amounts can be chosen, and 1000 两 stores the silver above it in the safe box; 查看详细 on the own
+// row of the user list then brings the player's detail from the lobby with the silver the table
+// holds now; 保 险 箱 opens the box, whose balance the server gives. With MRVT_SCREENSHOT_DIR set the
+// screen is written there at each step.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,10 @@ constexpr RunScriptXvfb::Point kThousand{1162, 862};
 constexpr RunScriptXvfb::Point kSafeBox{1135, 942};
 // The OK of the message that tells what was moved.
 constexpr RunScriptXvfb::Point kMessageOk{640, 562};
+// The user list's first row (the own player), and 查看详细 in its menu, which opens with its corner
+// just below the pointer: a 30-pixel title, then the item.
+constexpr RunScriptXvfb::Point kOwnRow{1040, 266};
+constexpr RunScriptXvfb::Point kDetailItem{kOwnRow.x + 83, kOwnRow.y + 48};
 
 class SafeBoxXvfb : public RunScriptXvfb {
 protected:
@@ -41,6 +46,16 @@ TEST_F(SafeBoxXvfb, TheLocksAmountsMoveSilverAndItsSafeBoxOpens)
     std::this_thread::sleep_for(std::chrono::seconds(1));
     Picture("safebox-stored");
     Click(kMessageOk);
+
+    RightClick(kOwnRow);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Click(kDetailItem);
+    EXPECT_TRUE(
+        WaitFor([&] { return RunOutput().find("detail-answered 1001 1 silver=1000 ") != std::string::npos; }, 20))
+        << "the detail did not give the silver left at the table\n"
+        << RunOutput();
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    Picture("safebox-detail");
 
     Click(kLock);
     std::this_thread::sleep_for(std::chrono::seconds(1));

@@ -3,7 +3,7 @@
 // (211600) and refused when there is not enough on its side, once the seat is ready or while a round
 // runs. Both the box and the silver at the table are the user's for the server's life, the round's
 // result starts from that silver, and at a silver table the round moves silver by the base silver
-// the lowest silver gives.
+// the lowest silver gives. The figures file the stand-in lobby reads follows both.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,9 +13,11 @@
 #include "game/GameRecords.h"
 #include "platform/Clock.h"
 #include "tests/support/IntBodies.h"
+#include "tests/support/TempFolder.h"
 #include "tests/tools/RawRoundDriver.h"
 #include "tests/tools/RawTableClient.h"
 #include "tests/tools/TableServerHarness.h"
+#include "tools/tableserver/StandInFigures.h"
 
 namespace {
 
@@ -191,6 +193,45 @@ TEST(TableServerSafeBox, ASilverTableMovesSilverByTheBaseTheLowestSilverGives)
     EXPECT_TRUE(moved);
     EXPECT_EQ(sum, 0);
     EXPECT_EQ(r.silverBefore[kChair], 2000);
+}
+
+// What the stand-in lobby gives as a player's detail: after a transfer and after a round, every
+// player of the table has the silver, score and level the table holds, and a round counts one game
+// won, lost or drawn by the silver it moved.
+TEST(TableServerSafeBox, TheFiguresFileHoldsWhatTheTableKnowsOfEachPlayer)
+{
+    platform::ManualClock clock;
+    testsupport::TempFolder folder{"mrvt-figures-"};
+    TableServerSettings settings = Settings(1, true);
+    settings.table.figuresFile = (folder / "figures").string();
+    TableServerHarness server(settings);
+    RawTableClient client(server.Port());
+    ASSERT_EQ(client.Enter(kUser, kChair), 210200) << server.Dump();
+    ASSERT_EQ(Ask(client, kToBox, rawbodies::SilverTransfer(kUser, kChair, kStartSilver - 2000, 1)), kDone)
+        << server.Dump();
+    StandInFigureTable figures = ReadStandInFigures(settings.table.figuresFile);
+    ASSERT_EQ(figures.count(kUser), 1u) << folder.Read("figures");
+    EXPECT_EQ(figures[kUser].silver, 2000);
+    EXPECT_EQ(figures[kUser].won + figures[kUser].lost + figures[kUser].drawn, 0);
+
+    RawRoundDriver driver(client, clock, kUser, kChair);
+    ASSERT_TRUE(driver.Start()) << server.Dump();
+    ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server.Dump();
+    const GameResultRecord& r = driver.result.result;
+    figures = ReadStandInFigures(settings.table.figuresFile);
+    for (int c = 0; c < kMrVtChairs; ++c) {
+        const std::int32_t user = c == kChair ? kUser : TableGame::kRobotUserBase + c;
+        SCOPED_TRACE("chair " + std::to_string(c));
+        ASSERT_EQ(figures.count(user), 1u) << folder.Read("figures");
+        const StandInFigures& f = figures[user];
+        EXPECT_EQ(f.silver, r.silverBefore[c] + r.silverChange[c]);
+        EXPECT_EQ(f.score, r.scoreBefore[c] + r.scoreChange[c]);
+        EXPECT_EQ(f.level, r.newLevel[c]);
+        const int change = r.silverChange[c];
+        EXPECT_EQ(f.won, change > 0 ? 1 : 0);
+        EXPECT_EQ(f.lost, change < 0 ? 1 : 0);
+        EXPECT_EQ(f.drawn, change == 0 ? 1 : 0);
+    }
 }
 
 } // namespace

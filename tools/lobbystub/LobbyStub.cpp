@@ -1,6 +1,7 @@
 #include "tools/lobbystub/LobbyStub.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "framework/core/FrameworkUtils.h"
@@ -16,6 +17,7 @@
 #include "platform/MessageLoop.h"
 #include "platform/PrivateFile.h"
 #include "platform/Process.h"
+#include "tools/tableserver/StandInFigures.h"
 #include "tools/tableserver/StandInPlayers.h"
 #include "tools/tableserver/TableRobots.h"
 
@@ -28,7 +30,21 @@ constexpr const char* kZoneName = "\xD0\xDD\xCF\xD0\xC7\xF8";                  /
 constexpr const char* kRoomName = "\xD0\xC2\xCA\xD6\xB7\xBF";                  // 新手房
 constexpr const char* kMatchName = "\xC5\xD7\xD0\xC7\xCC\xD4\xCC\xAD\xC8\xFC"; // 抛星淘汰赛
 
-// A player of the room at level 0, with that level's title from the room's list ('|' between items).
+// The title of the level in the room's list ('|' between items); empty past its end.
+std::string LevelTitle(const std::string& titles, std::int32_t level)
+{
+    std::size_t from = 0;
+    for (std::int32_t i = 0; i < level; ++i) {
+        from = titles.find('|', from);
+        if (from == std::string::npos) {
+            return {};
+        }
+        ++from;
+    }
+    return titles.substr(from, titles.find('|', from) - from);
+}
+
+// A player of the room at level 0, with that level's title from the room's list.
 GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn, const std::string& titles)
 {
     GamePlayerRecord p;
@@ -38,7 +54,7 @@ GamePlayerRecord MakePlayer(std::int32_t userId, int table, int seat, int lookOn
     p.lookOn = lookOn;
     p.silver = kStandInPlayerSilver;
     recordfields::SetFieldText(p.name, StandInPlayerName(userId));
-    recordfields::SetFieldText(p.levelTitle, titles.substr(0, titles.find('|')));
+    recordfields::SetFieldText(p.levelTitle, LevelTitle(titles, 0));
     return p;
 }
 
@@ -246,6 +262,21 @@ void LobbyStub::AnswerDetailRequest(HWND clientWindow, std::int32_t userId)
         Note(FormatText("detail-unknown %d", userId));
         return;
     }
+    // What the table has told the platform of the player since the start.
+    const StandInFigureTable figures =
+        options_.figuresFile.empty() ? StandInFigureTable{} : ReadStandInFigures(options_.figuresFile);
+    if (const auto known = figures.find(userId); known != figures.end()) {
+        const StandInFigures& f = known->second;
+        player.silver = f.silver;
+        player.score = f.score;
+        player.level = f.level;
+        recordfields::SetFieldText(player.levelTitle, LevelTitle(options_.titles, f.level));
+        player.won = f.won;
+        player.lost = f.lost;
+        player.drawn = f.drawn;
+        player.played = static_cast<std::int32_t>(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(f.won) + f.lost + f.drawn, INT32_MIN, INT32_MAX));
+    }
     std::vector<std::uint8_t> record(GamePlayerRecord::kBytes);
     player.Write(record.data());
     if (!Encipher(&record)) {
@@ -255,7 +286,8 @@ void LobbyStub::AnswerDetailRequest(HWND clientWindow, std::int32_t userId)
     LRESULT answer = 0;
     const BOOL taken = SendMessageTimeout(clientWindow, WM_COPYDATA, GetSafeHwnd(), reinterpret_cast<LPARAM>(&data),
                                           kSendWaitMs, &answer);
-    Note(FormatText("detail-answered %d %d", userId, taken));
+    Note(FormatText("detail-answered %d %d silver=%d score=%d won=%d lost=%d drawn=%d", userId, taken, player.silver,
+                    player.score, player.won, player.lost, player.drawn));
 }
 
 LRESULT LobbyStub::OpenPage(const std::string& url)

@@ -6,7 +6,8 @@
 //   WM_APP+4364 (a signature request)                    -> the answer (type 14) to the wait dialog
 //   WM_APP+4360 (a player's detail)                      -> the player's record (type 7), for the
 //                                                           room's players it knows: its own, the
-//                                                           table server's robots
+//                                                           table server's robots, with the figures
+//                                                           the table server last wrote of them
 //   WM_COPYDATA type 11 (a page)                         -> opened with the desktop's opener
 //                                                           (xdg-open); the answer is 1 when it
 //                                                           showed the page, 0 when nothing could
@@ -60,6 +61,8 @@ struct LobbyStubOptions {
     bool robots = false;
     bool hasTitles = false;
     std::string titles; // GBK, '|' between items
+    // The table server's figures of its players (StandInFigures.h); none: the start's figures.
+    std::string figuresFile;
     // The start-up record: the own player left out, or the record cut to this many bytes (-1: whole).
     bool omitOwn = false;
     long truncateTo = -1;

@@ -33,13 +33,14 @@ const char kUsage[] =
     "                 [--game ID] [--room ID] [--user ID] [--table N] [--seat N] [--look-on] [--start-button]\n"
     "                 [--title TEXT] [--flags12 N] [--flags13 N] [--flags14 N] [--match]\n"
     "                 [--player USER:SEAT]... [--looker USER:SEAT]... [--titles A|B|...]\n"
-    "                 [--omit-own] [--truncate BYTES] [--robots]\n"
+    "                 [--omit-own] [--truncate BYTES] [--robots] [--figures FILE]\n"
     "                 [--sign-text TEXT] [--sign-user ID] [--sign-token-offset N] [--sign-silent]\n"
     "                 [--advert-host HOST:PORT] [--notice-host HOST:PORT] [--allow-domain NAME]...\n"
     "                 [--client-output FILE] [-- PROGRAM [ARGS...]]\n"
     "  The key file (default $XDG_CONFIG_HOME/mrvt/keys) holds the lobby key as its entry 3. The\n"
     "  journal (default: standard output) gets one line per event. PROGRAM is started with ARGS and\n"
-    "  the lobby command line as its last argument. Texts are UTF-8.\n";
+    "  the lobby command line as its last argument. Texts are UTF-8. The figures file is the one the\n"
+    "  table server writes (--figures): a player's detail carries the figures it holds.\n";
 
 constexpr UINT kPollMs = 50;
 // How long a client may take to end once the lobby's window is gone (it looks every second).
@@ -170,7 +171,7 @@ bool Parse(int argc, char** argv, Arguments* a, std::string* error)
                 ++i;
             }
         } else if (arg == "--key-file" || arg == "--journal" || arg == "--client-output" || arg == "--title" ||
-                   arg == "--titles" || arg == "--sign-text") {
+                   arg == "--titles" || arg == "--sign-text" || arg == "--figures") {
             ++i;
             ok = value != nullptr;
             if (ok) {
@@ -186,6 +187,8 @@ bool Parse(int argc, char** argv, Arguments* a, std::string* error)
                 } else if (arg == "--titles") {
                     a->stub.hasTitles = true;
                     a->stub.titles = platform::Utf8ToGbk(text);
+                } else if (arg == "--figures") {
+                    a->stub.figuresFile = text;
                 } else {
                     a->stub.signText = platform::Utf8ToGbk(text);
                 }

@@ -155,6 +155,7 @@ TableGame::EnterResult TableGame::Enter(int chair, const GameWiveRavudu& player)
     }
     seat.player.score = players_[static_cast<std::size_t>(chair)].score;
     seat.player.silver = players_[static_cast<std::size_t>(chair)].silver;
+    KeepFigures(nullptr);
     rules_.SetSeatBits(chair, CGameTable::kSeatAway, false);
     backMidRound_ = -1;
     if (RoundRunning()) {
@@ -291,6 +292,27 @@ void TableGame::SyncPlayers()
     }
 }
 
+void TableGame::KeepFigures(const GameResultRecord* result)
+{
+    for (int c = 0; c < kChairs; ++c) {
+        const CTablePlayer& p = players_[static_cast<std::size_t>(c)];
+        StandInFigures& f = figures_[Seat(c).player.userId];
+        f.userId = Seat(c).player.userId;
+        f.silver = p.silver;
+        f.score = p.score;
+        f.level = p.level;
+        if (result == nullptr || (result->notPlayingMask & (1 << c)) != 0) {
+            continue;
+        }
+        const std::int32_t change = settings_.silverTable ? result->silverChange[c] : result->scoreChange[c];
+        ++(change > 0 ? f.won : change < 0 ? f.lost : f.drawn);
+    }
+    std::string error;
+    if (!settings_.figuresFile.empty() && !WriteStandInFigures(settings_.figuresFile, figures_, &error)) {
+        log_.Line("figures not written: %s", error.c_str());
+    }
+}
+
 // --- Safe box --------------------------------------------------------------------------------
 
 std::int32_t TableGame::SafeBoxBalance(std::int32_t userId)
@@ -328,6 +350,7 @@ std::int32_t TableGame::MoveSilver(int chair, std::int32_t amount, bool toBox)
     seat.player.silver = p.silver;
     log_.Line("silver chair=%d %s %d: %d at the table, %d in the safe box", chair, toBox ? "stored" : "taken", amount,
               p.silver, account.box);
+    KeepFigures(nullptr);
     Send(HumanMask(), kSilverNoticeId,
          SilverNoticeBody(HeadOf(chair), toBox ? kSilverStored : kSilverTaken, amount, p.silver));
     return kResultDone;
@@ -519,6 +542,7 @@ void TableGame::ForcedQuit(int chair)
 {
     const OneSeatResult cost = rules_.SettleOneSeat(chair, false, {});
     SyncPlayers();
+    KeepFigures(nullptr);
     log_.Line("forced quit chair=%d user=%d score=%d silver=%d: the round ends", chair, Seat(chair).player.userId,
               cost.scoreChange, cost.silverChange);
     Send(HumanMask(), kGameEndedId, GameEndedBody(HeadOf(chair), true, cost.scoreChange, cost.silverChange));
@@ -886,6 +910,7 @@ void TableGame::EndRound()
         lastPoints_[static_cast<std::size_t>(c)] = r.result.points[c];
     }
     SyncPlayers();
+    KeepFigures(&r.result);
     const platform::Millis now = platform::NowMs();
     for (int c = 0; c < kChairs; ++c) {
         TableSeat& seat = SeatAt(c);

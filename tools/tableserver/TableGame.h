@@ -47,6 +47,7 @@
 #include "tools/tableserver/ServerLog.h"
 #include "tools/tableserver/ServerRules.h"
 #include "tools/tableserver/SessionBodies.h"
+#include "tools/tableserver/StandInFigures.h"
 #include "tools/tableserver/TableRobots.h"
 
 // Where the table's notifications go.
@@ -71,6 +72,8 @@ struct TableSettings {
     // The room's title of each level (GBK), which a round's result gives each seat; none: no titles.
     std::vector<LevelTitleEntry> levelTitles;
     bool silverTable = false;
+    // Where the figures of the table's players go after each change (StandInFigures.h); none: nowhere.
+    std::string figuresFile;
 };
 
 enum class SeatKind {
@@ -203,6 +206,10 @@ private:
     void SeatRobotInRules(int chair);
     // The seats' records and the humans' accounts take the scores and silver the rules hold.
     void SyncPlayers();
+    // Each seated player's figures take the silver, score and level the rules hold; with a result,
+    // each playing seat counts one game more, won, lost or drawn by the change the room counts.
+    // Then the figures file is written.
+    void KeepFigures(const GameResultRecord* result);
     SeatHead HeadOf(int chair) const;
     void Send(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body);
     // The game-data relay of a message in the chair's name.
@@ -242,6 +249,7 @@ private:
     std::array<CTablePlayer, kChairs> players_{};
     std::array<CTablePlayer, kChairs> robots_{}; // a robot's score and silver while a human plays its chair
     std::map<std::int32_t, Account> accounts_;
+    StandInFigureTable figures_; // every user who sat at the table, robots included
     std::array<TableSeat, kChairs> seats_{};
     TableStartSettings startSettings_;
     Phase phase_ = Phase::kWaiting;

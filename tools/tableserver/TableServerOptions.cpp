@@ -11,7 +11,7 @@ const char kTableServerUsage[] =
     "                   [--humans N] [--bind ADDRESS] [--room ID] [--table N] [--silver]\n"
     "                   [--match TABLES] [--match-start S] [--match-rounds R] [--match-fee F]\n"
     "                   [--replays FOLDER] [--keep-replays N] [--log FILE] [--log-bytes N]\n"
-    "                   [--level-titles A|B|...]\n"
+    "                   [--level-titles A|B|...] [--figures FILE]\n"
     "  --port N         the port to listen on; 0 (the default) picks a free one\n"
     "  --key-file F     the codec key file (default $XDG_CONFIG_HOME/mrvt/keys); entry 2 is the key\n"
     "  --robot-delay MS how long a robot takes for a move (default 1000)\n"
@@ -32,7 +32,9 @@ const char kTableServerUsage[] =
     "  --keep-replays N keep the newest N of the server's replay files there (default 1000)\n"
     "  --log FILE       write the log to FILE (made private) instead of standard error\n"
     "  --log-bytes N    past N bytes the log becomes FILE.1 and a new one begins (default 16 MiB)\n"
-    "  --level-titles A|B|...  the room's title of each level from 0 (UTF-8), given with the results\n";
+    "  --level-titles A|B|...  the room's title of each level from 0 (UTF-8), given with the results\n"
+    "  --figures FILE   after each change, write every player's silver, score, level and games won,\n"
+    "                   lost and drawn there (one line a user), which the stand-in lobby reads\n";
 
 namespace {
 
@@ -110,6 +112,8 @@ bool ParseTableServerOptions(int argc, const char* const* argv, TableServerOptio
             s.port = static_cast<std::uint16_t>(n);
         } else if (arg == "--key-file") {
             out->keyFile = value;
+        } else if (arg == "--figures") {
+            s.table.figuresFile = value;
         } else if (arg == "--replays") {
             s.replayFolder = value;
         } else if (arg == "--keep-replays") {

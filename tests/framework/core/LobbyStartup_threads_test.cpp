@@ -312,6 +312,45 @@ TEST_F(LobbyAsksTest, ADetailIsAnsweredForThePlayersOfTheRoomTheLobbyKnows)
     EXPECT_EQ(lobby.LinesWith("detail-unknown 5555").size(), 1u);
 }
 
+// The table server writes what its rounds and transfers made of each player; the lobby's detail
+// gives it, the level's title from the room's list. A player it has not written keeps the start's
+// figures, and lines that do not hold its seven numbers are passed over.
+TEST_F(LobbyAsksTest, ADetailCarriesTheFiguresTheTableServerWrote)
+{
+    testsupport::TempFolder table{"mrvt-figures-"};
+    table.Write("figures", "9002 10128 2 1 1 0 0\n"
+                           "1001 9936 -1 0 0 1 0 7\n"
+                           "1002 x 1 1 1 1 1\n"
+                           "1002 500 -3 1 0 2 1\n");
+    TableTestServer server(ServerSettings());
+    LobbyStubProcess lobby(LobbyArgs(server.Port(), {"--titles", "a|b", "--figures", (table / "figures").string()}));
+    StartWith(lobby);
+    for (std::int32_t user : {9002, 1002, 1001}) {
+        ASSERT_TRUE(PostMessage(app.GetLobbyWnd(), kLobbyDetailRequest, app.GetMainWindow(), user));
+    }
+    ASSERT_TRUE(WaitUntil([&] {
+        platform::PumpUntilIdle();
+        return app.window.details.size() >= 3;
+    })) << lobby.Output();
+    struct Expected {
+        std::int32_t silver, score, won, lost, drawn;
+        const char* title;
+    };
+    const Expected expected[] = {{10128, 2, 1, 0, 0, "b"}, {500, -3, 0, 2, 1, "b"}, {10000, 0, 0, 0, 0, "a"}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const GamePlayerRecord& d = app.window.details[i];
+        SCOPED_TRACE("user " + std::to_string(d.userId));
+        EXPECT_EQ(d.silver, expected[i].silver);
+        EXPECT_EQ(d.score, expected[i].score);
+        EXPECT_EQ(d.won, expected[i].won);
+        EXPECT_EQ(d.lost, expected[i].lost);
+        EXPECT_EQ(d.drawn, expected[i].drawn);
+        EXPECT_STREQ(d.levelTitle, expected[i].title);
+    }
+    EXPECT_EQ(lobby.LinesWith("detail-answered 9002 1 silver=10128 score=2 won=1 lost=0 drawn=0").size(), 1u)
+        << lobby.Output();
+}
+
 TEST(LobbyMatchStartupTest, AMatchRoomsStartSignsUpForTheMatch)
 {
     SettingsFolders folders;
