@@ -94,7 +94,9 @@ public:
     // The page's width (it is laid out again when it changes) and the height shown.
     void SetPageSize(int width, int height);
     // Copies the page, scrolled, into the whole canvas over a white ground: its worker drew it into
-    // an image of its own, down to kMaxPageImageHeight pixels, and a scroll only copies rows.
+    // an image of its own, down to kMaxPageImageHeight pixels, and a scroll only copies rows. When
+    // not even the error page could be laid out (no worker runs), the view writes its notice there
+    // itself.
     void Paint(CanvasObject& canvas);
     // Shows markup the program holds (no fetch), as a page of the address, once a worker has laid
     // it out.
@@ -114,12 +116,14 @@ public:
     // Pictures of the page whose results (shown or failed) have not come back yet. The loader's
     // threads can have finished while their last results still wait in the window's queue.
     std::size_t PicturesDue() const { return picturesDue_; }
-    // Why the last page is an error page; empty when it is not.
+    // Why the last page is an error page, as the log says it; empty when it is not.
     const std::string& GetPageError() const { return pageError_; }
+    // The same as the error page gives it, in the program's text (GBK); empty when it is none.
+    const std::string& GetPageErrorText() const { return pageErrorText_; }
     int GetScroll() const { return scroll_; }
     int GetPageContentHeight() const;
     HtmlPageLoader& Loader() { return loader_; }
-    // The view's own page for an address that could not be shown.
+    // The view's own page for an address that could not be shown, and why (the program's text).
     static std::string ErrorPage(const std::string& address, const std::string& why);
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -153,9 +157,15 @@ private:
     // The layout under way is over its time: its result and the page's pictures are dropped and the
     // error page shown.
     void OnLayoutOverdue();
-    // The page failed for the reason: the navigation-error event, then the error page unless the
-    // event cancelled it.
-    void ShowErrorPage(const std::string& address, const std::string& why, int status);
+    // What failed, for the reason the error page gives.
+    enum class PageFailure { kFetch, kRefused, kWorker, kLate };
+    // The page failed (why: as the log says it): the navigation-error event, then the error page
+    // unless the event cancelled it.
+    void ShowErrorPage(const std::string& address, const std::string& why, int status, PageFailure failure);
+    // The view's own page could not be laid out either (no worker runs): Paint writes its notice,
+    // and nothing is laid out any more until the next page.
+    void ShowNotice();
+    void DrawNotice(CanvasObject& canvas) const;
     void ClampScroll();
     // Something Paint draws has changed: the owner is told.
     void Changed();
@@ -176,6 +186,8 @@ private:
     HtmlPageLoader loader_;
     std::function<void()> changed_;
     std::string pageError_;
+    std::string pageErrorText_;
+    std::string notice_; // why, GBK; Paint writes it under kTextPageFailed when there is no page
     int generation_ = 0;
     std::size_t picturesDue_ = 0;
     int pageWidth_ = 300;

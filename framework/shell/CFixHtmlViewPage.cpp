@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "engine/render/TextStyle.h"
 #include "engine/scene/CanvasObject.h"
 #include "framework/core/FrameworkUtils.h"
 #include "framework/shell/CFixHtmlView.h"
@@ -95,6 +96,8 @@ void CFixHtmlView::StartLoad(const std::string& address)
     scroll_ = 0;
     loading_ = false;
     pageError_.clear();
+    pageErrorText_.clear();
+    notice_.clear();
     if (platform::EqualsIgnoringAsciiCase(address, "about:blank") || !IsWebUrl(address) || !Exists()) {
         Changed();
         return;
@@ -150,6 +153,8 @@ void CFixHtmlView::ShowHtml(const std::string& html, const std::string& base)
     relayout_ = false;
     picturesAsked_ = true; // markup the program holds shows the pictures the view has
     pageError_.clear();
+    pageErrorText_.clear();
+    notice_.clear();
     scroll_ = 0;
     ShowDocument(html, base);
 }
@@ -162,7 +167,7 @@ void CFixHtmlView::OnPageLoaded(std::unique_ptr<HtmlLoadResult> result)
     }
     loading_ = false;
     if (!result->ok) {
-        ShowErrorPage(result->url, result->error, result->status >= 400 ? result->status : 0);
+        ShowErrorPage(result->url, result->error, result->status >= 400 ? result->status : 0, PageFailure::kFetch);
         return;
     }
     ShowDocument(PageText(result->body, result->contentType), result->url);
@@ -178,10 +183,15 @@ void CFixHtmlView::OnPageLaidOut(std::unique_ptr<HtmlLayoutResult> result)
     layingOut_ = false;
     KillTimer(GetSafeHwnd(), kLayoutTimer);
     if (!result->page) {
-        ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), result->error.c_str());
-        if (base_ != "about:blank") {
-            // The view's own error page in its place.
-            ShowErrorPage(base_, result->error, 0);
+        // A refusal's text comes from the worker: no more of it than a reason takes.
+        const std::string why = result->error.substr(0, 300);
+        ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), why.c_str());
+        if (base_ == "about:blank") {
+            // The view's own page, or the program's markup, failed too: no worker runs now.
+            ShowNotice();
+        } else {
+            // The view's own error page in its place, laid out by a fresh worker when this one failed.
+            ShowErrorPage(base_, why, 0, result->workerFailed ? PageFailure::kWorker : PageFailure::kRefused);
         }
         return;
     }
@@ -225,7 +235,7 @@ std::vector<std::string> CFixHtmlView::PicturesToFetch(const std::vector<std::st
 void CFixHtmlView::OnLayoutOverdue()
 {
     KillTimer(GetSafeHwnd(), kLayoutTimer);
-    if (!layingOut_ || base_ == "about:blank") {
+    if (!layingOut_) {
         return;
     }
     // The page's worker process is ended now, whatever the page renderer is doing in it.
@@ -234,9 +244,14 @@ void CFixHtmlView::OnLayoutOverdue()
     picturesDue_ = 0;
     layingOut_ = false;
     picturesAsked_ = true;
+    if (base_ == "about:blank") {
+        ZekLog("the web view's own page took longer than %u s to lay out", kLayoutBudgetMs / 1000);
+        ShowNotice();
+        return;
+    }
     const std::string why = "the page took longer than " + std::to_string(kLayoutBudgetMs / 1000) + " s to lay out";
     ZekLog("the page %s could not be shown: %s", base_.substr(0, 200).c_str(), why.c_str());
-    ShowErrorPage(base_, why, 0);
+    ShowErrorPage(base_, why, 0, PageFailure::kLate);
 }
 
 bool CFixHtmlView::NavigateErrorEvent(const std::string& address, const std::string& frame, int status)
@@ -245,9 +260,24 @@ bool CFixHtmlView::NavigateErrorEvent(const std::string& address, const std::str
     return false;
 }
 
-void CFixHtmlView::ShowErrorPage(const std::string& address, const std::string& why, int status)
+void CFixHtmlView::ShowErrorPage(const std::string& address, const std::string& why, int status, PageFailure failure)
 {
     pageError_ = why;
+    // The page gives the reason in the program's text; the log keeps the whole of it.
+    switch (failure) {
+    case PageFailure::kFetch:
+        pageErrorText_ = status > 0 ? FormatText(kTextPageServerError, status) : kTextPageNotFetched;
+        break;
+    case PageFailure::kRefused:
+        pageErrorText_ = kTextPageTooComplex;
+        break;
+    case PageFailure::kWorker:
+        pageErrorText_ = kTextPageWorkerFailed;
+        break;
+    case PageFailure::kLate:
+        pageErrorText_ = FormatText(kTextPageLayoutLate, static_cast<int>(kLayoutBudgetMs / 1000));
+        break;
+    }
     picturesAsked_ = true;
     if (NavigateErrorEvent(address, "", status)) {
         // The event kept the error page out: nothing is shown, and nothing is laid out any more.
@@ -257,7 +287,31 @@ void CFixHtmlView::ShowErrorPage(const std::string& address, const std::string& 
         Changed();
         return;
     }
-    ShowDocument(ErrorPage(address, why), "about:blank");
+    ShowDocument(ErrorPage(address, pageErrorText_), "about:blank");
+}
+
+void CFixHtmlView::ShowNotice()
+{
+    notice_ = pageErrorText_.empty() ? kTextPageWorkerFailed : pageErrorText_;
+    page_.reset();
+    html_.clear();
+    base_.clear();
+    relayout_ = false;
+    picturesAsked_ = true;
+    scroll_ = 0;
+    Changed();
+}
+
+void CFixHtmlView::DrawNotice(CanvasObject& canvas) const
+{
+    TextStyle saved;
+    canvas.GetTextStyle(&saved);
+    canvas.SetFont(12, 400, kSongTi);
+    canvas.SetTextColour(0x444444, 1.0);
+    canvas.SetMargins(8, 8);
+    canvas.DrawCentredLines(kTextPageFailed, 12);
+    canvas.DrawCentredLines(notice_.c_str(), 36);
+    canvas.SetTextStyle(saved);
 }
 
 void CFixHtmlView::OnPictureLoaded(std::unique_ptr<HtmlLoadResult> result)
@@ -314,6 +368,9 @@ void CFixHtmlView::Paint(CanvasObject& canvas)
         } else {
             std::fill(out, out + width, 0xFFFFFFFFu);
         }
+    }
+    if (page == nullptr && !notice_.empty()) {
+        DrawNotice(canvas);
     }
     canvas.Invalidate();
 }

@@ -188,7 +188,7 @@ std::size_t HtmlPageLoader::LoadPictures(HWND window, int generation, const std:
 
 std::shared_ptr<HtmlPageWorker> HtmlPageLoader::NewWorker()
 {
-    auto worker = std::make_shared<HtmlPageWorker>(limits_.layoutCpuSeconds, limits_.pageMemoryBytes);
+    auto worker = std::make_shared<HtmlPageWorker>(limits_.layoutCpuSeconds, limits_.pageMemoryBytes, program_);
     worker->SetAnswerHookForTesting(answerHook_);
     // The process is started on a thread of its own, so that the window's thread never waits for
     // the system to make it; a layout that comes first starts it itself.
@@ -205,11 +205,11 @@ std::shared_ptr<HtmlPageWorker> HtmlPageLoader::NewWorker()
 
 std::shared_ptr<HtmlPageWorker> HtmlPageLoader::WorkerFor(int generation)
 {
-    if (page_ && pageGeneration_ == generation) {
+    if (page_ && pageGeneration_ == generation && !page_->Failed()) {
         return page_;
     }
     if (page_) {
-        page_->End(); // an older navigation's
+        page_->End(); // an older navigation's, or one that failed
     }
     page_ = next_ ? std::move(next_) : NewWorker();
     pageGeneration_ = generation;
@@ -243,6 +243,7 @@ void HtmlPageLoader::LayOut(HWND window, int generation, const std::string& html
             if (cancel || ended) {
                 return;
             }
+            result->workerFailed = !result->page && worker->Failed();
             done.store(true); // as for the page
             Deliver(window, WM_HTML_PAGE_LAID_OUT, std::move(result));
         },
@@ -269,8 +270,9 @@ void HtmlPageLoader::Reap()
         }
     }
     // The next navigation's worker starts once this page has been laid out, so that its start
-    // takes nothing from the page's first layout.
-    if (!next_ && page_ && pageLaidOut_ && !layingOut) {
+    // takes nothing from the page's first layout; after a worker that failed, the next navigation
+    // starts its own (a worker that cannot run is not started again and again).
+    if (!next_ && page_ && pageLaidOut_ && !layingOut && !page_->Failed()) {
         next_ = NewWorker();
     }
 }

@@ -55,6 +55,8 @@ struct HtmlLayoutResult {
     int generation = 0; // the navigation it belongs to
     int width = 0;      // what it was laid out for
     std::string error;  // why there is no page (over its budget, its worker failed)
+    // No page because the worker failed (HtmlPageWorker::Failed), not because it refused the page.
+    bool workerFailed = false;
     std::unique_ptr<HtmlRenderedPage> page;
 };
 
@@ -87,6 +89,9 @@ public:
     // Runs on each answer of the page worker processes started later, on the thread that reads it,
     // before it is read (HtmlPageWorker::SetAnswerHookForTesting).
     void SetAnswerHookForTesting(std::function<void(std::string* answer)> hook) { answerHook_ = std::move(hook); }
+    // The worker processes started later run this program of the executable's folder instead of
+    // HtmlPageWorker::kProgram (tests start one that is missing or speaks otherwise).
+    void SetWorkerProgramForTesting(std::string program) { program_ = std::move(program); }
     const HtmlLimits& Limits() const { return limits_; }
     // Which addresses later loads may reach besides the page itself: the pictures, and every
     // redirect on the way (called on the worker threads, so it holds its own data). Empty: any.
@@ -102,7 +107,8 @@ public:
     // Has the navigation's worker process read the UTF-8 markup of the page at base, lay it out for
     // the width with the pictures given and draw it (at most maxImageHeight rows); posts
     // WM_HTML_PAGE_LAID_OUT to window unless the work is cancelled. One layout of a navigation at a
-    // time.
+    // time. A navigation whose worker process failed has its next layout (its error page) worked by
+    // a fresh one.
     void LayOut(HWND window, int generation, const std::string& html, const std::string& base, int width,
                 int maxImageHeight, const HtmlPictures& pictures);
     // A result has come back: its thread ends now (a thread posts as its last act).
@@ -136,8 +142,8 @@ private:
     // result, so that the window's reap on that result joins it; it is marked done again when work
     // returns (a cancelled worker posts nothing).
     void Start(std::function<void(const std::atomic<bool>&, std::atomic<bool>&)> work, bool layout = false);
-    // The worker process of the navigation: its own, else the one kept ready (and another started
-    // in its place).
+    // The worker process of the navigation: its own while that has not failed, else the one kept
+    // ready (and another started in its place).
     std::shared_ptr<HtmlPageWorker> WorkerFor(int generation);
     std::shared_ptr<HtmlPageWorker> NewWorker();
 
@@ -145,6 +151,7 @@ private:
     AddressFilter filter_;
     std::function<void()> layoutHook_;
     std::function<void(std::string* answer)> answerHook_;
+    std::string program_ = HtmlPageWorker::kProgram;
     std::shared_ptr<std::atomic<bool>> cancel_ = std::make_shared<std::atomic<bool>>(false);
     std::list<Worker> workers_;
     std::shared_ptr<HtmlPageWorker> page_; // the navigation's; shared with the thread that waits on it

@@ -1,6 +1,7 @@
 #include "framework/shell/HtmlPageWorker.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -13,8 +14,8 @@ std::size_t ImageBlockBytes(const HtmlPageRequest& request)
 
 } // namespace
 
-HtmlPageWorker::HtmlPageWorker(int cpuSecondsPerLayout, std::uint64_t memoryBytes)
-    : child_(kProgram, platform::LimitedChild::Limits{cpuSecondsPerLayout, memoryBytes})
+HtmlPageWorker::HtmlPageWorker(int cpuSecondsPerLayout, std::uint64_t memoryBytes, std::string program)
+    : child_(std::move(program), platform::LimitedChild::Limits{cpuSecondsPerLayout, memoryBytes})
 {
 }
 
@@ -50,6 +51,7 @@ std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(std::string* error, boo
         child_.Exchange(sentAhead_ ? std::string() : EncodeHtmlPageRequest(request_), kMaxHtmlPageAnswerBytes,
                         ImageBlockBytes(request_), &answer, error);
     if (result != platform::LimitedChild::Result::kDone) {
+        failed_.store(true);
         *ended = result == platform::LimitedChild::Result::kCancelled;
         return nullptr;
     }
@@ -60,6 +62,7 @@ std::unique_ptr<HtmlRenderedPage> HtmlPageWorker::Render(std::string* error, boo
     std::string refusal;
     if (!DecodeHtmlPageAnswer(answer.bytes, std::move(answer.block), request_, page.get(), &refusal, error)) {
         // An answer that is no answer: the worker is not trusted with the page again.
+        failed_.store(true);
         child_.End();
         return nullptr;
     }

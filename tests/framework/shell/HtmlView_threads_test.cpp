@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -19,9 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include <signal.h>
+
 #include "engine/scene/CanvasObject.h"
+#include "framework/core/FrameworkUtils.h"
 #include "framework/shell/AdvertHtmlCtrl.h"
 #include "framework/shell/HtmlPageLoader.h"
+#include "framework/shell/ShellTexts.h"
 #include "net/ZekLog.h"
 #include "platform/ByteOrder.h"
 #include "platform/MessageLoop.h"
@@ -513,6 +518,7 @@ TEST_F(HtmlViewTest, APageLaidOutForLongerThanItsTimeEndsInTheErrorPage)
     release();
     ASSERT_TRUE(Loaded());
     EXPECT_NE(view.GetPageError().find("longer than"), std::string::npos) << view.GetPageError();
+    EXPECT_EQ(view.GetPageErrorText(), FormatText(kTextPageLayoutLate, 5)) << "the reason in the program's text";
     // The held layout has ended by now; what it brought was dropped.
     ASSERT_TRUE(testsupport::WaitUntil([&] {
         platform::PumpUntilIdle();
@@ -707,7 +713,8 @@ public:
 
 // Every page that fails raises the navigation-error event with its address and the server's
 // status (0 when there was no answer, or the page failed in its worker); the advert control lets the
-// view's own error page show, and a handler that cancels the event keeps it out.
+// view's own error page show, giving the reason in the program's text, and a handler that
+// cancels the event keeps it out.
 TEST_F(HtmlViewTest, AFailedPageRaisesTheNavigationErrorEventBeforeTheErrorPage)
 {
     ErrorRecordingView errorView;
@@ -726,11 +733,12 @@ TEST_F(HtmlViewTest, AFailedPageRaisesTheNavigationErrorEventBeforeTheErrorPage)
     const struct {
         std::string address;
         const char* event; // empty: none
+        std::string text;  // the reason the error page gives, in the program's text
     } cases[] = {
-        {server.Url("/ok.htm"), ""},
-        {server.Url("/missing.htm"), " 404"},
-        {server.Url("/deep.htm"), " 0"},
-        {refused, " 0"},
+        {server.Url("/ok.htm"), "", ""},
+        {server.Url("/missing.htm"), " 404", FormatText(kTextPageServerError, 404)},
+        {server.Url("/deep.htm"), " 0", kTextPageTooComplex},
+        {refused, " 0", kTextPageNotFetched},
     };
     for (const auto& c : cases) {
         for (const bool cancel : {false, true}) {
@@ -745,9 +753,169 @@ TEST_F(HtmlViewTest, AFailedPageRaisesTheNavigationErrorEventBeforeTheErrorPage)
             }
             EXPECT_EQ(errorView.errors, std::vector<std::string>{c.address + " " + c.event}) << c.address;
             EXPECT_FALSE(errorView.GetPageError().empty()) << c.address;
+            EXPECT_EQ(errorView.GetPageErrorText(), c.text) << c.address;
             EXPECT_EQ(errorView.HasPage(), !cancel)
                 << c.address << (cancel ? ": the cancelled error page was shown" : ": no error page");
         }
+    }
+}
+
+// Whether the canvas shows anything but its white ground.
+bool ShowsSomething(CanvasObject& canvas)
+{
+    const DWORD* pixels = canvas.GetPixels();
+    const std::size_t count =
+        static_cast<std::size_t>(canvas.GetCanvasWidth()) * static_cast<std::size_t>(canvas.GetCanvasHeight());
+    return pixels != nullptr && std::any_of(pixels, pixels + count, [](DWORD p) { return (p & 0xFFFFFF) != 0xFFFFFF; });
+}
+
+// A page's worker that crashes, ends or is killed, from outside at each stage of its work, or that
+// answers what is no answer: the navigation-error event comes and the error page is laid out by a
+// fresh worker, without the page's time running out (the clock stands), giving its reason in the
+// program's text; the next page is shown as ever.
+TEST_F(HtmlViewTest, APageWorkerThatFailsGivesTheErrorPageOnAFreshWorkerAndTheNextPageIsShown)
+{
+    enum class Stage { kBeforeItsRequest, kWhileItWorks, kBetweenItsJobs, kAnsweringWrongly };
+    const struct {
+        const char* what;
+        Stage stage;
+        const char* why; // in what the log says
+    } cases[] = {
+        {"killed before its request reached it", Stage::kBeforeItsRequest, "signal 9"},
+        {"killed while it lays the page out", Stage::kWhileItWorks, "signal 9"},
+        {"killed between its jobs", Stage::kBetweenItsJobs, "signal 9"},
+        {"answering what is no answer", Stage::kAnsweringWrongly, "answer"},
+    };
+    server.Put("/fine.htm", "<p>fine</p>");
+    server.Put("/slow.htm", HostilePage("selector-chain-over-120-divs.htm"));
+    server.Put("/next.htm", "<p>next</p>");
+    for (const auto& c : cases) {
+        ErrorRecordingView errorView;
+        ASSERT_TRUE(errorView.CreateChild(0));
+        errorView.SetPageSize(200, 120);
+        // The first layout is held before its request while the test ends the worker.
+        std::mutex mutex;
+        std::condition_variable changed;
+        int layouts = 0;
+        bool released = c.stage != Stage::kBeforeItsRequest;
+        errorView.Loader().SetLayoutHookForTesting([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            ++layouts;
+            changed.notify_all();
+            changed.wait(lock, [&] { return released; });
+        });
+        std::atomic<bool> broken{c.stage == Stage::kAnsweringWrongly};
+        errorView.Loader().SetAnswerHookForTesting([&](std::string* answer) {
+            if (broken.exchange(false)) {
+                answer->resize(3);
+            }
+        });
+        const std::string address = server.Url(c.stage == Stage::kWhileItWorks ? "/slow.htm" : "/fine.htm");
+        errorView.NavigatePost(address, 0, "", "", nullptr, 0);
+        const auto settled = [&] {
+            return testsupport::WaitUntil([&] {
+                platform::PumpUntilIdle();
+                return !errorView.IsLoading() && errorView.Loader().Running() == 0;
+            });
+        };
+        pid_t worker = -1;
+        if (c.stage == Stage::kBeforeItsRequest) {
+            const bool held = testsupport::WaitUntil([&] {
+                platform::PumpUntilIdle();
+                std::lock_guard<std::mutex> lock(mutex);
+                worker = errorView.Loader().PageWorkerPid();
+                return layouts == 1 && worker > 0;
+            });
+            ASSERT_TRUE(held) << c.what << ": the page's layout never started";
+            kill(worker, SIGKILL);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ProcessEnded(worker); })) << c.what;
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+            changed.notify_all();
+        } else if (c.stage == Stage::kWhileItWorks) {
+            ASSERT_TRUE(testsupport::WaitUntil([&] {
+                platform::PumpUntilIdle();
+                worker = errorView.Loader().PageWorkerPid();
+                return worker > 0 && testsupport::ProcessCpuTime(worker) > std::chrono::milliseconds(100);
+            })) << c.what
+                << ": the page never reached its worker";
+            kill(worker, SIGKILL);
+        } else if (c.stage == Stage::kBetweenItsJobs) {
+            ASSERT_TRUE(settled()) << c.what;
+            ASSERT_TRUE(errorView.HasPage() && errorView.errors.empty()) << c.what << ": " << errorView.GetPageError();
+            worker = errorView.Loader().PageWorkerPid();
+            ASSERT_GT(worker, 0) << c.what;
+            kill(worker, SIGKILL);
+            ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ProcessEnded(worker); })) << c.what;
+            errorView.SetPageSize(240, 120); // the page is laid out again for its new width
+        }
+        ASSERT_TRUE(settled()) << c.what;
+        EXPECT_EQ(errorView.errors, std::vector<std::string>{address + "  0"}) << c.what;
+        EXPECT_NE(errorView.GetPageError().find(c.why), std::string::npos)
+            << c.what << ": expected \"" << c.why << "\", got \"" << errorView.GetPageError() << "\"";
+        EXPECT_EQ(errorView.GetPageErrorText(), kTextPageWorkerFailed) << c.what;
+        EXPECT_TRUE(errorView.HasPage()) << c.what << ": the error page is not shown";
+        EXPECT_GT(errorView.GetPageContentHeight(), 0) << c.what;
+        const pid_t fresh = errorView.Loader().PageWorkerPid();
+        EXPECT_TRUE(fresh > 0 && fresh != worker) << c.what << ": the error page was not laid out by a fresh worker";
+
+        errorView.errors.clear();
+        errorView.NavigatePost(server.Url("/next.htm"), 0, "", "", nullptr, 0);
+        ASSERT_TRUE(settled()) << c.what;
+        EXPECT_TRUE(errorView.errors.empty()) << c.what;
+        EXPECT_TRUE(errorView.HasPage() && errorView.GetPageError().empty())
+            << c.what << ": the next page: " << errorView.GetPageError();
+    }
+}
+
+// When no page worker can run at all (its program is missing, it cannot raise its walls and ends
+// at once, or it speaks no page worker's answers), the error page cannot be laid out either:
+// the view writes its notice itself, its page is neither blank nor loading, and no more workers are
+// started for it.
+TEST_F(HtmlViewTest, WhenNoPageWorkerCanRunTheViewWritesItsNoticeAndStartsNoMoreWorkers)
+{
+    const struct {
+        const char* what;
+        const char* program;
+        int cpuSeconds; // a job's time: the worker cannot raise its walls with a limit of an hour
+        const char* why;
+    } cases[] = {
+        {"a missing worker", "mrvt-no-such-worker", 6, "cannot be started"},
+        {"a worker that cannot raise its walls", HtmlPageWorker::kProgram, 3600, "ended with status 1"},
+        {"a worker that answers otherwise", "mrvt-picture-worker", 6, "answer"},
+    };
+    server.Put("/fine.htm", "<p>fine</p>");
+    CanvasObject* canvas = scene.Root().CreateCanvas(200, 120, 0xFFFFFF);
+    ASSERT_NE(canvas, nullptr);
+    for (const auto& c : cases) {
+        ErrorRecordingView errorView;
+        ASSERT_TRUE(errorView.CreateChild(0));
+        errorView.SetPageSize(200, 120);
+        errorView.Loader().SetWorkerProgramForTesting(c.program);
+        HtmlLimits limits;
+        limits.layoutCpuSeconds = c.cpuSeconds;
+        errorView.Loader().SetLimits(limits);
+        std::atomic<int> layouts{0};
+        errorView.Loader().SetLayoutHookForTesting([&] { ++layouts; });
+        errorView.NavigatePost(server.Url("/fine.htm"), 0, "", "", nullptr, 0);
+        ASSERT_TRUE(testsupport::WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return !errorView.IsLoading() && errorView.Loader().Running() == 0;
+        })) << c.what;
+        EXPECT_EQ(errorView.errors, std::vector<std::string>{server.Url("/fine.htm") + "  0"}) << c.what;
+        EXPECT_NE(errorView.GetPageError().find(c.why), std::string::npos)
+            << c.what << ": expected \"" << c.why << "\", got \"" << errorView.GetPageError() << "\"";
+        EXPECT_FALSE(errorView.HasPage()) << c.what;
+        errorView.Paint(*canvas);
+        EXPECT_TRUE(ShowsSomething(*canvas)) << c.what << ": the view is blank";
+        // The page and its error page, and nothing more: not later, nor for a new width.
+        errorView.SetPageSize(240, 120);
+        platform::AdvanceAndPump(scene.Engine().Clock(), CFixHtmlView::kLayoutBudgetMs + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        platform::PumpUntilIdle();
+        EXPECT_EQ(layouts.load(), 2) << c.what;
+        EXPECT_FALSE(errorView.IsLoading()) << c.what;
+        EXPECT_EQ(errorView.errors.size(), 1u) << c.what;
     }
 }
 
