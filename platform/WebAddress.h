@@ -9,7 +9,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/AsciiText.h"
+
 namespace platform {
+
+// Whether the address is an http or https one (its scheme in either case, and something after it):
+// the only pages the client fetches, opens in the user's browser or hands to the lobby.
+inline bool IsWebUrl(std::string_view url)
+{
+    return (StartsWithIgnoringAsciiCase(url, "http://") && url.size() > 7) ||
+           (StartsWithIgnoringAsciiCase(url, "https://") && url.size() > 8);
+}
 
 struct WebAddress {
     std::string scheme;       // lower-case

@@ -42,6 +42,7 @@
 #include "platform/PrivateFile.h"
 #include "platform/Process.h"
 #include "platform/WaitKeeper.h"
+#include "platform/WebAddress.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ void CGameApp::ShowTextAndClose(const std::string& text)
 
 void CGameApp::OpenWebPage(const std::string& url, int sign)
 {
-    if (!IsWebUrl(url)) {
+    if (!platform::IsWebUrl(url)) {
         ZekLog("only http and https pages are opened");
         TellPageNotOpened(url);
         return;

@@ -43,6 +43,7 @@
 #include "platform/PrivateFile.h"
 #include "platform/Process.h"
 #include "platform/WaitKeeper.h"
+#include "platform/WebAddress.h"
 
 namespace {
 
@@ -352,7 +353,7 @@ int CGameApp::OpenUrlInLobby(const std::string& url, std::int32_t value)
         TellPageNotOpened(url);
         return 0;
     }
-    if (!IsWebUrl(url)) {
+    if (!platform::IsWebUrl(url)) {
         ZekLog("only http and https pages are handed to the lobby");
         TellPageNotOpened(url);
         return 0;

@@ -145,23 +145,6 @@ std::string GetWealthTitle(std::int32_t silver)
     return kTitleNoJob;
 }
 
-bool IsWebUrl(std::string_view url)
-{
-    auto startsWith = [url](std::string_view scheme) {
-        if (url.size() <= scheme.size()) {
-            return false;
-        }
-        for (std::size_t i = 0; i < scheme.size(); ++i) {
-            const char c = url[i] >= 'A' && url[i] <= 'Z' ? static_cast<char>(url[i] - 'A' + 'a') : url[i];
-            if (c != scheme[i]) {
-                return false;
-            }
-        }
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
-
 std::string PercentEncode(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";

@@ -40,8 +40,6 @@ int PlaySoundResource(int resourceId, unsigned flags);
 // The title of the first line the silver reaches: 100 × 2^k for k = 18 down to 0, then 0 and below.
 std::string GetWealthTitle(std::int32_t silver);
 
-// URLs. Only http and https pages are opened or handed to the lobby.
-bool IsWebUrl(std::string_view url);
 // Every byte but letters, digits, '-', '.', '_' and '~' as %XX, so that a value cannot end its
 // query field or start another.
 std::string PercentEncode(std::string_view text);

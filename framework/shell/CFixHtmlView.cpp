@@ -111,13 +111,13 @@ void CFixHtmlView::Navigate(const std::string& address, int flags, const std::st
 
 bool CFixHtmlView::MaySign(const std::string& address)
 {
-    return IsWebUrl(address) && IsUrlAllowed(address) != 0;
+    return platform::IsWebUrl(address) && IsUrlAllowed(address) != 0;
 }
 
 int CFixHtmlView::OpenInBrowser()
 {
     CGameApp* app = GetApp();
-    if (app == nullptr || !IsWebUrl(location_)) {
+    if (app == nullptr || !platform::IsWebUrl(location_)) {
         return 0;
     }
     app->OpenWebPage(location_, 0);

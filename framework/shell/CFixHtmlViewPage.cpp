@@ -16,6 +16,7 @@
 #include "platform/LogFile.h"
 #include "platform/MarkupText.h"
 #include "platform/MessageLoop.h"
+#include "platform/WebAddress.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void CFixHtmlView::StartLoad(const std::string& address)
     pageError_.clear();
     pageErrorText_.clear();
     notice_.clear();
-    if (platform::EqualsIgnoringAsciiCase(address, "about:blank") || !IsWebUrl(address) || !Exists()) {
+    if (platform::EqualsIgnoringAsciiCase(address, "about:blank") || !platform::IsWebUrl(address) || !Exists()) {
         Changed();
         return;
     }
@@ -216,7 +217,7 @@ std::vector<std::string> CFixHtmlView::PicturesToFetch(const std::vector<std::st
     std::vector<std::string> fetched;
     std::size_t refused = 0;
     for (const std::string& url : asked) {
-        if (!IsWebUrl(url)) {
+        if (!platform::IsWebUrl(url)) {
             continue;
         }
         if (named.count(url) == 0) {

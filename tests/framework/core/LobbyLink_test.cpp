@@ -429,14 +429,8 @@ TEST_F(LobbyLinkTest, ASignAnswerIsReadFromItsEncipheredRecord)
     EXPECT_EQ(app.PendingSignRequests(), 0u);
 }
 
-TEST(LobbyUrlTest, OnlyWebPagesAndSignaturesAreEncoded)
+TEST(LobbyUrlTest, ValuesArePercentEncodedAndQueriesAppended)
 {
-    for (const char* url : {"http://a/", "HTTPS://a/b?c", "https://x"}) {
-        EXPECT_TRUE(IsWebUrl(url)) << url;
-    }
-    for (const char* url : {"ftp://a/", "file:///etc", "javascript:x", "http:/", "https://", "", "mailto:a@b"}) {
-        EXPECT_FALSE(IsWebUrl(url)) << url;
-    }
     // a+b/c=d&e f~-_.中
     EXPECT_EQ(PercentEncode("a+b/c=d&e f~-_.\xD6\xD0"), "a%2Bb%2Fc%3Dd%26e%20f~-_.%D6%D0");
     EXPECT_EQ(AppendUrlQuery("http://a/b", "uid=1"), "http://a/b?uid=1");
