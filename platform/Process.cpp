@@ -19,6 +19,7 @@
 #include "platform/Gbk.h"
 #include "platform/MarkupText.h"
 #include "platform/Paths.h"
+#include "platform/WebAddress.h"
 
 #ifndef CLOSE_RANGE_CLOEXEC
 #define CLOSE_RANGE_CLOEXEC (1U << 2)
@@ -86,28 +87,11 @@ std::optional<std::filesystem::path> ResolveProgram(const std::filesystem::path&
 std::mutex gUrlOpenerMutex;
 std::string gUrlOpener; // empty: xdg-open
 
-bool IsAllowedScheme(std::string_view url)
-{
-    static constexpr std::string_view kSchemes[] = {"http://", "https://", "ftp://"};
-    for (std::string_view scheme : kSchemes) {
-        if (url.size() > scheme.size()) {
-            bool same = true;
-            for (std::size_t i = 0; i < scheme.size() && same; ++i) {
-                const char c = url[i];
-                same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == scheme[i];
-            }
-            if (same) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool CheckWebUrl(std::string_view url, std::string* why)
 {
-    if (!IsAllowedScheme(url)) {
-        *why = "only http, https and ftp addresses are opened";
+    // The rule of every page the client opens, whichever way it goes.
+    if (!IsWebUrl(url)) {
+        *why = "only http and https addresses are opened";
         return false;
     }
     for (char c : url) {

@@ -18,8 +18,9 @@ namespace platform {
 // calling thread waits; a program still running then goes on by itself.
 [[nodiscard]] bool RunProgramFor(const std::filesystem::path& program, const std::vector<std::string>& args, int waitMs,
                                  std::string* error = nullptr);
-// Hands an http, https or ftp URL to the user's browser (xdg-open). Other schemes, and text that is
-// not a URL, are refused: a URL from another player never opens a local file or program.
+// Hands an http or https URL (IsWebUrl, WebAddress.h) to the user's browser (xdg-open). Other
+// schemes, and text that is not a URL, are refused: a URL from another player never opens a local
+// file or program.
 // The URL is GBK and goes to the browser as UTF-8. With waitMs above 0 the calling thread waits up
 // to waitMs for the opener's end: one that finds no program for the page ends with a failure status
 // within it, and false comes back with *error set; one that still runs then goes on by itself.

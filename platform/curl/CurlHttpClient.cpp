@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/HttpClient.h"
+#include "platform/WebAddress.h"
 
 namespace platform {
 
@@ -51,11 +52,6 @@ size_t Collect(char* data, size_t size, size_t count, void* user)
 int Cancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<const std::atomic<bool>*>(flag)->load() ? 1 : 0;
-}
-
-bool IsWebUrl(const std::string& url)
-{
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
 }
 
 } // namespace

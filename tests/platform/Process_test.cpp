@@ -177,7 +177,7 @@ TEST_F(OpenUrlTest, HandsWebAddressesToTheBrowser)
     const std::pair<std::string, std::string> cases[] = {
         {"http://example.com/advert/window/7/qv.htm", "http://example.com/advert/window/7/qv.htm"},
         {"HTTPS://example.com/a?b=c&d=$(id)", "HTTPS://example.com/a?b=c&d=$(id)"},
-        {"ftp://files.example.com/x y", "ftp://files.example.com/x y"},
+        {"https://files.example.com/x y", "https://files.example.com/x y"},
         // http://example.com/中
         {"http://example.com/\xD6\xD0", "http://example.com/中"},
     };
@@ -199,6 +199,8 @@ TEST_F(OpenUrlTest, RefusesWhatIsNotAWebAddress)
         "/etc/passwd",
         "javascript:alert(1)",
         "mailto:someone@example.com",
+        "ftp://files.example.com/x",
+        "FTP://files.example.com/x",
         "http:example.com",
         "http://",
         " http://example.com",
@@ -211,6 +213,10 @@ TEST_F(OpenUrlTest, RefusesWhatIsNotAWebAddress)
     for (const std::string& url : cases) {
         std::string error;
         EXPECT_FALSE(platform::OpenUrl(url, &error)) << url;
+        EXPECT_FALSE(error.empty()) << url;
+        // The opener of a signed address keeps the same rule.
+        error.clear();
+        EXPECT_FALSE(platform::OpenSecretUrl(url, &error)) << url;
         EXPECT_FALSE(error.empty()) << url;
     }
 }
