@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -347,44 +348,75 @@ private:
     int offsetY_ = 0;
 };
 
+// A box by its edges, summed in 64 bits: a page's boxes reach past what an int adds up to (a
+// picture, padding or margins of billions of pixels), where the library's own sums would overflow.
+struct Edges {
+    std::int64_t left = 0;
+    std::int64_t top = 0;
+    std::int64_t right = 0;
+    std::int64_t bottom = 0;
+};
+
+Edges EdgesOf(const litehtml::position& box)
+{
+    return {box.x, box.y, std::int64_t{box.x} + box.width, std::int64_t{box.y} + box.height};
+}
+
+// The box grown by the margins on each side (its padding or its borders).
+Edges Grown(Edges box, const litehtml::margins& by)
+{
+    box.left -= by.left;
+    box.top -= by.top;
+    box.right += by.right;
+    box.bottom += by.bottom;
+    return box;
+}
+
+// An edge kept where a place's edges and its width and height each fit an int.
+int ClampedEdge(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN / 2, INT_MAX / 2));
+}
+
 // The part of a that lies in b, edges included as the library includes them in a box; false when
 // they do not meet.
-bool Intersect(const litehtml::position& a, const litehtml::position& b, litehtml::position* out)
+bool Intersect(const Edges& a, const Edges& b, Edges* out)
 {
-    const int left = std::max(a.left(), b.left());
-    const int top = std::max(a.top(), b.top());
-    const int right = std::min(a.right(), b.right());
-    const int bottom = std::min(a.bottom(), b.bottom());
-    *out = litehtml::position(left, top, right - left, bottom - top);
-    return right >= left && bottom >= top;
+    *out = {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return out->right >= out->left && out->bottom >= out->top;
 }
 
 // The places a click on the element finds it, on the page, as the library tests a point against
 // it: a box in the frame of its parent's content (its inline boxes for an inline element or a
-// table row, else its box with padding and borders).
-void AddHitBoxes(litehtml::element& element, const std::string& url, const litehtml::position& clip,
+// table row, else its box with padding and borders). Each is kept within half an int's range
+// either way, so that its width and height fit an int too.
+void AddHitBoxes(litehtml::element& element, const std::string& url, const Edges& clip,
                  std::vector<HtmlLinkArea>* areas)
 {
     const litehtml::element::ptr parent = element.parent();
     const litehtml::position origin = parent ? parent->get_placement() : litehtml::position();
-    litehtml::position::vector boxes;
+    std::vector<Edges> boxes;
     const litehtml::style_display display = element.get_display();
     if (display != litehtml::display_inline && display != litehtml::display_table_row) {
-        litehtml::position box = element.get_placement();
-        box += element.get_paddings();
-        box += element.get_borders();
-        boxes.push_back(box);
+        boxes.push_back(Grown(Grown(EdgesOf(element.get_placement()), element.get_paddings()), element.get_borders()));
     } else {
-        element.get_inline_boxes(boxes);
-        for (litehtml::position& box : boxes) {
-            box.x += origin.x;
-            box.y += origin.y;
+        litehtml::position::vector inlines;
+        element.get_inline_boxes(inlines);
+        for (const litehtml::position& box : inlines) {
+            Edges edges = EdgesOf(box);
+            edges.left += origin.x;
+            edges.right += origin.x;
+            edges.top += origin.y;
+            edges.bottom += origin.y;
+            boxes.push_back(edges);
         }
     }
-    for (const litehtml::position& box : boxes) {
-        litehtml::position shown;
+    for (const Edges& box : boxes) {
+        Edges shown;
         if (Intersect(box, clip, &shown)) {
-            areas->push_back({shown.x, shown.y, shown.width, shown.height, url});
+            const int x = ClampedEdge(shown.left);
+            const int y = ClampedEdge(shown.top);
+            areas->push_back({x, y, ClampedEdge(shown.right) - x, ClampedEdge(shown.bottom) - y, url});
         }
     }
 }
@@ -454,9 +486,9 @@ public:
         struct Visit {
             litehtml::element::ptr element;
             std::string url;
-            litehtml::position clip;
+            Edges clip;
         };
-        const litehtml::position everywhere(INT_MIN / 4, INT_MIN / 4, INT_MAX / 2, INT_MAX / 2);
+        const Edges everywhere{INT64_MIN / 4, INT64_MIN / 4, INT64_MAX / 4, INT64_MAX / 4};
         std::vector<Visit> stack{{document_->root(), {}, everywhere}};
         while (!stack.empty()) {
             Visit visit = std::move(stack.back());
@@ -473,9 +505,9 @@ public:
             if (!visit.url.empty() && element->get_display() != litehtml::display_inline_text) {
                 AddHitBoxes(*element, visit.url, visit.clip, &areas);
             }
-            litehtml::position clip = visit.clip;
+            Edges clip = visit.clip;
             if (element->get_overflow() > litehtml::overflow_visible &&
-                !Intersect(visit.clip, element->get_placement(), &clip)) {
+                !Intersect(visit.clip, EdgesOf(element->get_placement()), &clip)) {
                 continue; // nothing inside can be hit
             }
             for (std::size_t i = element->get_children_count(); i > 0; --i) {

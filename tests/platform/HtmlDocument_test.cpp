@@ -111,7 +111,7 @@ TEST(HtmlDocument, APageIsLaidOutDrawnAndItsLinksFollowed)
 std::string LinkByAreas(const std::vector<platform::HtmlLinkArea>& areas, int x, int y)
 {
     for (auto it = areas.rbegin(); it != areas.rend(); ++it) {
-        if (x >= it->x && x <= it->x + it->width && y >= it->y && y <= it->y + it->height) {
+        if (x >= it->x && x <= 0LL + it->x + it->width && y >= it->y && y <= 0LL + it->y + it->height) {
             return it->url;
         }
     }
@@ -157,6 +157,47 @@ TEST(HtmlDocument, TheLinksPlacesAnswerClicksAsTheRendererDoes)
             }
         }
         EXPECT_EQ(differ, 0) << page << "\nfirst at " << first;
+    }
+}
+
+// Boxes that reach past what an int adds up to (a very tall picture, padding or margins of
+// billions of pixels) give link places whose edges are summed in 64 bits and kept within an int: a
+// sum that overflowed was undefined, which the sanitizers' run stops at. Clicks near the page's top
+// still find their links where the library's own places have not wrapped.
+TEST(HtmlDocument, LinksOfBoxesPastWhatAnIntHoldsArePlacedWithoutOverflow)
+{
+    const struct {
+        const char* page;
+        const char* atTop; // the link a click at (5, 5) follows; null: the library's own sums wrap
+    } cases[] = {
+        {"<body style='margin:0'><a href='tall.htm'><img src='x.png' width='30' height='2147483000'></a>"
+         "<a href='after.htm'>after</a></body>",
+         "http://a.example/tall.htm"},
+        {"<body style='margin:0'><a href='pad.htm' style='display:block;padding:2147483000px'>p</a></body>",
+         "http://a.example/pad.htm"},
+        {"<body style='margin:0'><a href='top.htm'>top</a><p style='margin-top:2147483000px'>"
+         "<a href='far.htm' style='display:inline-block;height:2147483000px;border:2147483000px solid'>far</a></p>"
+         "</body>",
+         nullptr},
+        {"<body style='margin:0'><a href='top.htm'>top</a><div style='position:absolute;top:-2147483000px'>"
+         "<a href='up.htm' style='display:block;height:2147483000px;margin-top:-2147483000px'>up</a></div></body>",
+         "http://a.example/top.htm"},
+    };
+    LogPainter painter;
+    for (const auto& c : cases) {
+        std::string error;
+        auto doc = platform::HtmlDocument::Parse(c.page, "http://a.example/", painter, &error);
+        ASSERT_NE(doc, nullptr) << error;
+        doc->Layout(200);
+        const std::vector<platform::HtmlLinkArea> areas = doc->LinkAreas();
+        ASSERT_FALSE(areas.empty()) << c.page;
+        for (const platform::HtmlLinkArea& area : areas) {
+            EXPECT_GE(area.width, 0) << c.page << ": " << area.url;
+            EXPECT_GE(area.height, 0) << c.page << ": " << area.url;
+        }
+        if (c.atTop != nullptr) {
+            EXPECT_EQ(LinkByAreas(areas, 5, 5), c.atTop) << c.page;
+        }
     }
 }
 
