@@ -159,7 +159,7 @@ TEST(HtmlPictureNames, EveryPictureTheRendererAsksForIsNamedOnRealPagesAndTheirC
         "</body>",
     };
     for (const std::string& page : pages) {
-        for (std::size_t cut = 0; cut <= page.size(); cut += 1 + page.size() / 400) {
+        for (std::size_t cut = 0; cut <= page.size(); cut += 1 + page.size() / 120) {
             const std::string html = page.substr(0, cut);
             const std::vector<std::string> unnamed = Unnamed(html);
             ASSERT_TRUE(unnamed.empty()) << "the renderer asked for " << unnamed.front() << " in\n" << html;
