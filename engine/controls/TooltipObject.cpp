@@ -87,6 +87,9 @@ void TooltipObject::AttachTo(BaseObject* object, const char* text, int maxWidth)
                       InitEventRecord(&show, GetId(), VELORIN_EVENT_SHOW_REQUEST, object->GetId(), 0));
     EventRecord hide;
     object->Subscribe(VELORIN_EVENT_MOUSE_LEAVE, InitEventRecord(&hide, GetId(), VELORIN_EVENT_HIDE_REQUEST, 0, 0));
+    // A press acts on the object: the tip has been read, and what the press opens (a menu above a
+    // button, where the tip stands) is not to lie under it. It comes back when the pointer enters again.
+    object->Subscribe(VELORIN_EVENT_LBUTTON_DOWN, &hide);
 }
 
 void TooltipObject::ShowTip(double step, bool hideAfter)

@@ -1,5 +1,6 @@
 // A small text panel that another object carries: once attached, it is placed above that object
-// and fades in when the pointer enters the object, and disappears at once when it leaves. The
+// and fades in when the pointer enters the object, and disappears at once when it leaves or
+// presses the object (until the pointer enters it again). The
 // face, the main element, is a white canvas with a one-pixel frame, black text in "宋体" 12 and a
 // margin of 3 pixels; its width follows the text up to a limit, beyond which the text wraps.
 // User-interface thread; the fade is a timed task of the object module.
@@ -24,8 +25,8 @@ public:
 
     // Sizes the face for the text and draws it.
     virtual void SetText(const char* text, int maxWidth);
-    // Draws the text and subscribes the tip to the object's entering and leaving; nothing for a
-    // null object.
+    // Draws the text and subscribes the tip to the object's entering, leaving and left press;
+    // nothing for a null object.
     virtual void AttachTo(BaseObject* object, const char* text, int maxWidth);
     // Fades in from where the alpha is (from 0 when hidden) by step per task interval, ending any
     // fade or hide still running; with hideAfter it hides once opaque.

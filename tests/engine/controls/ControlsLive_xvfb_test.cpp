@@ -1,6 +1,6 @@
 // The controls in the real host window on a private X server: SDL's mouse events go through the
-// window's event pump, its window messages and the input module to an image button, a scroll bar
-// and a message box; the cursor, the capture and the confinement are what the window shows, and
+// window's event pump, its window messages and the input module to an image button with its
+// tooltip, a scroll bar and a message box; the cursor, the capture and the confinement are what the window shows, and
 // the picture read back is what the controls drew.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "engine/controls/MessageBoxObject.h"
 #include "engine/controls/ScrollBarObject.h"
 #include "engine/controls/TextButtonObject.h"
+#include "engine/controls/TooltipObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/core/ResourceModule.h"
 #include "engine/scene/CVelorinWnd.h"
@@ -45,7 +46,7 @@ struct Seen {
     std::vector<std::array<double, 3>> scrolls;
 };
 
-// The scene: a button at (40, 30), a vertical scroll bar at (290, 120) whose track runs from
+// The scene: a button at (40, 30) with a tooltip, a vertical scroll bar at (290, 120) whose track runs from
 // y 20 to y 220, a confining panel at (40, 200), and a message box in the middle of the window.
 class LiveControls : public RectObject {
 public:
@@ -79,6 +80,10 @@ public:
         button_->SetPos(40, 30);
         button_->Show();
         button_->Invalidate();
+        auto tip = std::make_unique<TooltipObject>();
+        TooltipObject* tipObject = tip.get();
+        AddObject(std::move(tip));
+        tipObject->AttachTo(button_, "tip", 120);
 
         auto bar = std::make_unique<ScrollBarObject>();
         bar_ = bar.get();
@@ -230,6 +235,31 @@ TEST_F(ControlsLiveTest, AConfiningPanelHoldsThePointerUntilTheWindowLosesTheFoc
     script_->Release(Button::Left, 40, 200);
     Run(100);
     EXPECT_FALSE(Sdl().GetConfinement(&clip));
+}
+
+// The tip stands above the button, its left edge on the button's centre line and its bottom on the
+// button's top (y 20): its white shows at (42, 18) while the pointer rests on the button. A press
+// takes it away, so that what the button opens above itself is not under it, until the pointer
+// comes onto the button again.
+TEST_F(ControlsLiveTest, TheButtonsTooltipShowsOnThePointerAndGoesWithAPress)
+{
+    constexpr std::uint32_t kTipWhite = 0xFFFFFF;
+    EXPECT_NE(ScreenAt(42, 18), kTipWhite);
+    script_->MouseMove(40, 30);
+    Run(300);
+    EXPECT_EQ(ScreenAt(42, 18), kTipWhite) << "no tip over the button";
+    script_->Press(Button::Left, 40, 30);
+    Run(100);
+    EXPECT_NE(ScreenAt(42, 18), kTipWhite) << "the tip stayed over what the press opens";
+    script_->Release(Button::Left, 40, 30);
+    script_->MouseMove(41, 31);
+    Run(300);
+    EXPECT_NE(ScreenAt(42, 18), kTipWhite) << "the tip came back without the pointer leaving";
+    script_->MouseMove(5, 5);
+    Run(100);
+    script_->MouseMove(40, 30);
+    Run(300);
+    EXPECT_EQ(ScreenAt(42, 18), kTipWhite) << "the tip did not come back with the pointer";
 }
 
 } // namespace
