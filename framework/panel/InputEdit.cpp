@@ -38,7 +38,8 @@ int InputEdit::AppendText(const char* text)
     if (text == nullptr) {
         return 0;
     }
-    if (GetMaxLength() > 0 && GetTextLength() >= GetMaxLength()) {
+    // A selection is replaced by what is typed: a full field takes it.
+    if (GetMaxLength() > 0 && GetTextLength() >= GetMaxLength() && !HasSelection()) {
         return 0;
     }
     // The edit box cuts what does not fit from the end of the text just added.
@@ -55,4 +56,28 @@ void InputEdit::TakeFocus()
     const double z = GetZ();
     EditBoxObject::TakeFocus();
     PlaceAt(this, z);
+}
+
+void InputEdit::OnButtonDown(int x, int y)
+{
+    EditBoxObject::OnButtonDown(x, y);
+    if (!selectOnClick_) {
+        return;
+    }
+    selectOnClick_ = false;
+    SelectAll();
+    // The press ends here: a small move before the release does not take the selection apart.
+    OnButtonUp(x, y);
+}
+
+void InputEdit::OnFocusLost()
+{
+    EditBoxObject::OnFocusLost();
+    selectOnClick_ = true;
+}
+
+void InputEdit::SelectForTyping()
+{
+    SelectAll();
+    selectOnClick_ = true;
 }

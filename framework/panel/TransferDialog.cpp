@@ -7,6 +7,7 @@
 #include "framework/core/CGameApp.h"
 #include "framework/panel/ComboInput.h"
 #include "framework/panel/DialogParts.h"
+#include "framework/panel/InputEdit.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/panel/SafeBoxDlg.h"
 
@@ -57,6 +58,10 @@ void TransferDialog::FocusInput()
 {
     if (ComboInput* input = GetInput()) {
         input->Focus();
+        // The last amount stays in the field; what the player types next replaces it.
+        if (InputEdit* edit = input->GetEdit()) {
+            edit->SelectForTyping();
+        }
     }
 }
 

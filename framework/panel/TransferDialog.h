@@ -34,6 +34,7 @@ public:
     virtual void Transfer() = 0;
 
     void SetGameName(const char* name) { gameName_ = name != nullptr ? name : ""; }
+    // The keyboard goes to the amount field, whose text is selected: typing replaces it.
     void FocusInput();
     // A new amount joins the list, the file and the input's drop list; a known one changes nothing.
     void RememberAmount(std::int32_t amount);

@@ -139,6 +139,51 @@ TEST_F(InputControlsTest, AppendedTextStopsAtTheMaximumLength)
     }
 }
 
+// An amount offered for typing over (the safe box's last amount) is what the digits typed replace,
+// also after the click that puts the pointer into the field and in a field at its maximum; the
+// first click into a field selects its text as well, and the next one places the caret.
+TEST_F(InputControlsTest, AnOfferedAmountIsReplacedByTheDigitsTyped)
+{
+    struct Case {
+        const char* what;
+        const char* before;
+        bool offered;
+        int clicks;
+        std::string typed;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"typed at once", "100", true, 0, "1000", "1000"},
+        {"after a click", "100", true, 1, "1000", "1000"},
+        {"into a full field", "12345678", true, 1, "5", "5"},
+        {"after a second click", "100", true, 2, "9", "9100"},
+        {"not offered, after the first click", "100", false, 1, "1000", "1000"},
+    };
+    for (const Case& c : cases) {
+        InputBox* box = Box();
+        box->SetMaxLength(8);
+        box->AppendText(c.before);
+        if (c.offered) {
+            box->GetEdit()->SelectForTyping();
+        }
+        // The first click past the text's end, the next one at the field's left end (apart: no
+        // double click).
+        const int y = static_cast<int>(box->GetEdit()->GetY());
+        for (int i = 0; i < c.clicks; ++i) {
+            const int x = static_cast<int>(i == 0 ? box->GetEdit()->GetRight() - 3 : box->GetEdit()->GetLeft() + 1);
+            scene.User().Move(x, y);
+            scene.NextUpdate();
+            scene.User().Click(x, y);
+            scene.NextUpdate();
+        }
+        for (const char digit : c.typed) {
+            Press(static_cast<std::uint32_t>(digit), digit);
+        }
+        EXPECT_EQ(box->GetText(), c.after) << c.what;
+        box->SetPos(-1000, -1000); // out of the next one's way
+    }
+}
+
 TEST_F(InputControlsTest, TheBoldFlagMakesAppendedTextBoldWithoutMarkupInTheText)
 {
     for (const bool bold : {false, true}) {
