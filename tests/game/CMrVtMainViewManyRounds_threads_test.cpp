@@ -1,9 +1,10 @@
 // Many rounds of the real table view in a row at one table, as a player leaves the client playing
-// under auto-play (托管) for an evening: the table server with four robots on the manual clock, the
-// seat's start and 托管 clicks through the engine's input, the server's pushes through the game's
-// dispatcher, and the chat lines into the side panel's real chat box. Once the chat holds its most
-// lines, the heap the process has in use stays where it is from round to round: a block kept
-// for every round (a sprite, a task, a picture, a record never freed) breaks the bound.
+// under auto-play (托管) for an evening, closing each round's settlement box and pressing 开始: the
+// table server with four robots on the manual clock, the seat's clicks through the engine's input,
+// the server's pushes through the game's dispatcher, and the chat lines into the side panel's real
+// chat box. Once the chat holds its most lines, the heap the process has in use stays where it is
+// from round to round: a block kept for every round (a sprite, a task, a picture, a record never
+// freed) breaks the bound.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <malloc.h>
 
 #include "engine/controls/ButtonObject.h"
+#include "engine/scene/CanvasObject.h"
 #include "framework/panel/ChatBox.h"
 #include "framework/panel/ChatTextView.h"
 #include "game/CMrVtGameData.h"
@@ -31,6 +33,8 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes() __attribute__((
 namespace {
 
 constexpr int kChair = 2;
+// The settlement box's OK button stands on its middle, this far below its top.
+constexpr int kSettlementOkBelowTop = 298;
 constexpr std::int32_t kUser = 1001 + kChair;
 // Rounds played once the chat is full, over which the heap is watched.
 constexpr int kWatchedRounds = 24;
@@ -133,9 +137,13 @@ public:
         // fake sound output's plays, which never end by themselves there.
         server_.ForgetLines();
         scene_.Scene().EndSounds();
-        // The start button when it shows; else the server starts the round when its wait is up.
+        // The last round's settlement box closed by its OK, which brings the start button back; then
+        // the start button: the table waits for the seat's start.
         if (!StepUntil([&] {
-                if (Shown(view_->GetStartButton())) {
+                CanvasObject* box = view_->GetSettlementBox().GetBox();
+                if (box != nullptr && box->IsShown() != 0) {
+                    Click(static_cast<int>(box->GetX()), static_cast<int>(box->GetTop()) + kSettlementOkBelowTop);
+                } else if (Shown(view_->GetStartButton())) {
                     Click(view_->GetStartButton());
                 }
                 return started_;
@@ -191,15 +199,14 @@ private:
         }
         return done();
     }
-    // A click of the engine's input on the button.
-    void Click(ButtonObject* button)
+    // A click of the engine's input at the place, or on the button.
+    void Click(int x, int y)
     {
-        const int x = static_cast<int>(button->GetX());
-        const int y = static_cast<int>(button->GetY());
         scene_.Scene().User().Move(x, y);
         scene_.Scene().User().Click(x, y);
         scene_.Scene().NextUpdate();
     }
+    void Click(ButtonObject* button) { Click(static_cast<int>(button->GetX()), static_cast<int>(button->GetY())); }
 
     GameScene scene_;
     TableServerHarness server_;

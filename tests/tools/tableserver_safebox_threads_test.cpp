@@ -6,6 +6,7 @@
 // the lowest silver gives. The figures file the stand-in lobby reads follows both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,43 @@ TEST(TableServerSafeBox, AMoveIsRefusedWithoutTheSilverOnceReadyAndWhileARoundRu
     client.DropKept();
     EXPECT_EQ(client.Kept(kSilverNotice), 0u);
     EXPECT_EQ(Balance(client), TableGame::kSafeBoxStart) << "the box is as it was";
+}
+
+// A player who has not pressed start keeps its seat unready however long it waits, before the first
+// round and between rounds, and may move silver meanwhile; its own ready request starts the round.
+TEST(TableServerSafeBox, TheTableWaitsForItsPlayerToStartAndTheSilverMovesMeanwhile)
+{
+    constexpr platform::Millis kLongWait = 10 * 60 * 1000;
+    platform::ManualClock clock;
+    TableServerHarness server(Settings(1));
+    RawTableClient client(server.Port());
+    ASSERT_EQ(client.Enter(kUser, kChair), 210200) << server.Dump();
+    RawRoundDriver driver(client, clock, kUser, kChair);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("before round " + std::to_string(round));
+        // The robots ready after their delay; then a long wait in steps, as time passes.
+        for (platform::Millis waited = 0; waited < kLongWait; waited += 30000) {
+            ASSERT_TRUE(driver.Step(30000)) << server.Dump();
+        }
+        EXPECT_EQ(server.Count("round " + std::to_string(round) + " starts"), 0u) << server.Dump();
+        const auto pushes = [&](std::int32_t id, std::int32_t user) {
+            return std::count_if(driver.taken.begin(), driver.taken.end(), [&](const ZekReceived& m) {
+                return m.header.id == id && (user == 0 || IntAt(m.body, 0) == user);
+            });
+        };
+        EXPECT_EQ(pushes(211040, 0), 0) << "no start record";
+        EXPECT_EQ(pushes(201160, kUser), 0) << "nobody readied the player's seat";
+        EXPECT_EQ(pushes(201160, 0), 4) << "the robots are ready";
+        EXPECT_EQ(Ask(client, kToBox, rawbodies::SilverTransfer(kUser, kChair, 100, 1)), kDone)
+            << "the seat is not ready: its silver moves\n"
+            << server.Dump();
+        driver.started = false;
+        driver.ended = false;
+        ASSERT_TRUE(driver.Start()) << server.Dump();
+        EXPECT_EQ(server.Count("round " + std::to_string(round) + " starts"), 1u) << server.Dump();
+        ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server.Dump();
+        driver.taken.clear();
+    }
 }
 
 TEST(TableServerSafeBox, TheBoxAndTheSilverAreTheUsersForTheServersLife)

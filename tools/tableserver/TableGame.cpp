@@ -123,9 +123,9 @@ Body TableGame::RelayFrom(int chair, std::int32_t code, std::span<const std::uin
     return head.ToBody(payload);
 }
 
-platform::Millis TableGame::ReadyDelay(int chair) const
+platform::Millis TableGame::ReadyDue(int chair, platform::Millis now) const
 {
-    return IsHuman(chair) ? kReadyWaitMs : settings_.robotDelayMs;
+    return IsHuman(chair) ? kNever : now + settings_.robotDelayMs;
 }
 
 // --- Seats -----------------------------------------------------------------------------------
@@ -169,12 +169,12 @@ TableGame::EnterResult TableGame::Enter(int chair, const GameWiveRavudu& player)
         return result;
     }
     seat.ready = false;
-    seat.readyDue = platform::NowMs() + kReadyWaitMs;
+    seat.readyDue = ReadyDue(chair, platform::NowMs());
     rules_.SetSeatBits(chair, CGameTable::kSeatReady, false);
     result.code = kEnterWaiting;
     result.body.assign(rules_.GetTableInfoSize(), 0);
     rules_.FillTableInfo(result.body);
-    // No idle kick: the table readies a silent seat itself.
+    // No idle kick: a player who does not start keeps the seat and the table waits for it.
     std::fill(result.body.begin() + 56, result.body.begin() + 60, 0);
     return result;
 }
@@ -242,7 +242,7 @@ void TableGame::AfterSeatChange(int chair)
 {
     TableSeat& seat = SeatAt(chair);
     if (!seat.ready) {
-        seat.readyDue = platform::NowMs() + ReadyDelay(chair);
+        seat.readyDue = ReadyDue(chair, platform::NowMs());
     }
     if (phase_ == Phase::kPlaying && turnChair_ == chair) {
         RefreshTurnDue();
@@ -697,7 +697,7 @@ void TableGame::StartRound()
         log_.Line("round refused code=%d seat=%d", code, failing);
         for (int c = 0; c < kChairs; ++c) {
             SeatAt(c).ready = false;
-            SeatAt(c).readyDue = platform::NowMs() + ReadyDelay(c);
+            SeatAt(c).readyDue = ReadyDue(c, platform::NowMs());
         }
         return;
     }
@@ -915,7 +915,7 @@ void TableGame::EndRound()
     for (int c = 0; c < kChairs; ++c) {
         TableSeat& seat = SeatAt(c);
         seat.ready = false;
-        seat.readyDue = now + ReadyDelay(c);
+        seat.readyDue = ReadyDue(c, now);
     }
     turnChair_ = -1;
     phase_ = settings_.rounds > 0 && rounds_ >= settings_.rounds ? Phase::kOver : Phase::kWaiting;

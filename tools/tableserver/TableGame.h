@@ -3,8 +3,9 @@
 // with the rules class. A round goes through these phases, each waiting for the humans' answers
 // only until its deadline, so that a silent client cannot hold the table:
 //
-//   waiting  every seat ready: robots after their delay, a human by its ready request or, at the
-//            latest, kReadyWaitMs after it could be; then the deal and a start record per human
+//   waiting  every seat ready: robots (and a seat whose human is away) after their delay, a human
+//            only by its own ready request, however long it waits; then the deal and a start record
+//            per human
 //   dealing  each human's deal-done (19840341), then 登基 (19840342) to all
 //   bonus    only when the deal made bonus groups: each human's bonus-shown (19840349), then the
 //            choice opens (19840350); without groups the clients open it themselves after 登基
@@ -86,7 +87,7 @@ struct TableSeat {
     SeatKind kind = SeatKind::kRobot;
     GameWiveRavudu player; // who sits there, as the others are told
     bool ready = false;
-    platform::Millis readyDue = 0; // when the table readies the seat itself
+    platform::Millis readyDue = 0; // when the table readies a robot's seat; never a human's
 };
 
 class TableGame {
@@ -100,7 +101,6 @@ public:
     static constexpr std::int32_t kEnterPlaying = 210210;
     static constexpr std::int32_t kEnterFailed = 210060;
     static constexpr std::int32_t kRobotUserBase = kTableRobotUserBase; // robot user ids: this plus the chair
-    static constexpr platform::Millis kReadyWaitMs = 60000;
     static constexpr platform::Millis kDealWaitMs = 10000;
     static constexpr platform::Millis kBonusGraceMs = 5000;
     static constexpr platform::Millis kChoiceGraceMs = 3000;
@@ -214,7 +214,10 @@ private:
     void Send(unsigned chairs, std::int32_t id, std::span<const std::uint8_t> body);
     // The game-data relay of a message in the chair's name.
     Body RelayFrom(int chair, std::int32_t code, std::span<const std::uint8_t> payload) const;
-    platform::Millis ReadyDelay(int chair) const;
+    // When the table readies the chair itself, from now: after the robot delay, or never for a
+    // seated human (its client's start button readies it, and its room's idle rules are the
+    // client's and the lobby's, not the table's).
+    platform::Millis ReadyDue(int chair, platform::Millis now) const;
 
     // When the phase has something to do next.
     platform::Millis PhaseDue() const;
