@@ -3,7 +3,8 @@
 // Return, then another with the send button, then a phrase of the quick-chat menu opened by its
 // arrow. Each reaches the table server as a chat request, and the server's echo stands as a new
 // line at the foot of the chat. With MRVT_SCREENSHOT_DIR set the screen is written there after
-// each step.
+// each step. Lines typed a pause apart while the server is stopped (SIGSTOP) all reach the table
+// once it goes on (SIGCONT), and each stands in the chat.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+
+#include <signal.h>
 
 #include "tests/tools/RunScriptXvfb.h"
 
@@ -24,8 +27,11 @@ constexpr int kMenuColumn = 1100;
 constexpr std::uint32_t kMenuColour = 0x12742E;
 
 constexpr char kChatRequest[] = "recv link=1 chair=0 id=201211";
+constexpr char kChatEcho[] = "send id=211200";
 // The client lets a line out two seconds after the last.
 constexpr auto kChatInterval = std::chrono::milliseconds(2300);
+// The rows of one line in the chat.
+constexpr int kChatLineHeight = 17;
 
 // The top row of the quick-chat menu in its column, 0 when it is not open.
 int MenuTop(const RunScriptXvfb::Screenshot& screen)
@@ -42,6 +48,12 @@ int MenuTop(const RunScriptXvfb::Screenshot& screen)
 class ChatXvfb : public RunScriptXvfb {
 protected:
     ChatXvfb() : RunScriptXvfb({1280, 800}, "") {}
+
+    void TearDown() override
+    {
+        (void)SignalTableServer(SIGCONT);
+        RunScriptXvfb::TearDown();
+    }
 
     int ChatRequests() const { return TimesLogged(kChatRequest); }
 
@@ -86,6 +98,33 @@ TEST_F(ChatXvfb, ALineGoesOutByReturnBySendAndFromTheQuickChatMenu)
     ExpectSent(3, before, "a quick-chat phrase");
     EXPECT_TRUE(WaitFor([&] { return MenuTop(Screen()) == 0; }, 10)) << "the menu stays open after the choice";
     Picture("chat-quick-phrase");
+}
+
+TEST_F(ChatXvfb, LinesTypedWhileTheServerStallsAllReachTheTable)
+{
+    StartGame();
+    ASSERT_TRUE(WaitFor([&] { return Logged("entered link=1"); }, 120)) << RunOutput();
+    const int before = SettledChat();
+    const int echoes = TimesLogged(kChatEcho);
+
+    ASSERT_TRUE(SignalTableServer(SIGSTOP));
+    const char* lines[] = {"first in the stall", "second in the stall", "third in the stall"};
+    for (const char* line : lines) {
+        Click(kInput);
+        Type(line);
+        Key("Return");
+        std::this_thread::sleep_for(kChatInterval);
+    }
+    Picture("chat-stalled");
+    ASSERT_TRUE(SignalTableServer(SIGCONT));
+    EXPECT_TRUE(WaitFor([&] { return TimesLogged(kChatEcho) >= echoes + 3; }, 20))
+        << "the lines typed during the stall did not all come back from the table\n"
+        << ServerLog();
+    EXPECT_FALSE(Logged("dropped link=1 chat line")) << ServerLog();
+    int rows = 0;
+    EXPECT_TRUE(WaitFor([&] { return (rows = LastChatRow(Screen())) > before + 5 * kChatLineHeight / 2; }, 20))
+        << "three lines stand below row " << before << ": the last text row is " << rows;
+    Picture("chat-after-stall");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "cardgame/CardRelayCode.h"
 #include "cardgame/PassRecord.h"
@@ -138,6 +139,70 @@ TEST(TableServerSession, EnterReadyChatKeepaliveAndLeave)
     EXPECT_EQ(IntAt(m.body, 4), kChair);
     ASSERT_TRUE(b.WaitPush(211011, &m));
     EXPECT_EQ(GameWiveRavudu::Read(m.body.data()).userId, 9001 + kChair);
+}
+
+// Chat lines the client let out a pause apart can come in together after a stall on the way: the
+// table relays as many as the burst together, and a line beyond it goes back to its sender alone,
+// as a line of the server's that says it was not sent; the budget comes back a line a pause.
+TEST(TableServerSession, ChatLinesThatComeTogetherAreRelayedAndOneBeyondTheBurstIsToldToItsSender)
+{
+    platform::ManualClock clock;
+    TableServerHarness server(Settings(0, 3));
+    RawTableClient a(server.Port());
+    RawTableClient b(server.Port());
+    ASSERT_EQ(a.Enter(kUser, kChair), 210200) << server.Dump();
+    ASSERT_EQ(b.Enter(1002, 3), 210200) << server.Dump();
+    ASSERT_TRUE(a.Sync());
+    ASSERT_TRUE(b.Sync());
+    a.DropKept();
+    b.DropKept();
+
+    const int burst = static_cast<int>(TableServer::kChatBurst);
+    for (int i = 0; i <= burst + 1; ++i) {
+        a.Send(201211, rawbodies::Chat(kUser, kChair, "line " + std::to_string(i)), false);
+    }
+    ASSERT_TRUE(a.Sync());
+    ASSERT_TRUE(b.Sync());
+    const auto lines = [](RawTableClient& c, std::int32_t kind) {
+        std::vector<std::string> texts;
+        for (const ZekReceived& m : c.TakeKept()) {
+            if (m.header.id == 211200 && IntAt(m.body, 8) == kind) {
+                texts.emplace_back(reinterpret_cast<const char*>(m.body.data() + 36));
+            }
+        }
+        return texts;
+    };
+    std::vector<std::string> relayed;
+    for (int i = 0; i < burst; ++i) {
+        relayed.push_back("line " + std::to_string(i) + "\r\n");
+    }
+    EXPECT_EQ(lines(b, 8), relayed) << server.Dump();
+    const std::vector<std::string> toldA = [&] {
+        std::vector<std::string> all;
+        for (const ZekReceived& m : a.TakeKept()) {
+            if (m.header.id == 211200) {
+                all.push_back(std::to_string(IntAt(m.body, 8)) + ":" +
+                              platform::GbkToUtf8(reinterpret_cast<const char*>(m.body.data() + 36)));
+            }
+        }
+        return all;
+    }();
+    ASSERT_EQ(toldA.size(), relayed.size() + 2) << server.Dump();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(toldA[relayed.size() + static_cast<std::size_t>(i)],
+                  "2: 发言太快，这句没有发出：line " + std::to_string(burst + i) + "\r\n");
+    }
+    EXPECT_EQ(server.Count("dropped link=1 chat line"), 2u);
+
+    // A pause later one line goes out again, and only one.
+    clock.Advance(TableServer::kChatPauseMs);
+    a.Send(201211, rawbodies::Chat(kUser, kChair, "after"), false);
+    a.Send(201211, rawbodies::Chat(kUser, kChair, "too soon"), false);
+    ASSERT_TRUE(a.Sync());
+    ASSERT_TRUE(b.Sync());
+    EXPECT_EQ(lines(b, 8), std::vector<std::string>{"after\r\n"});
+    EXPECT_EQ(lines(b, 2), std::vector<std::string>{}) << "the other player is not told of the refusal";
+    EXPECT_EQ(server.Count("dropped link=1 chat line"), 3u);
 }
 
 struct EnterRefusal {

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "framework/core/RecordFields.h"
 #include "game/GameCodes.h"
 #include "platform/ByteOrder.h"
 
@@ -14,6 +16,7 @@ constexpr std::size_t kLeftBytes = 64;
 constexpr std::size_t kChatLineBytes = 128;
 constexpr std::size_t kChatTextOffset = 36;
 constexpr std::int32_t kChatKindPlayer = 8;
+constexpr std::int32_t kChatKindPlain = 2;
 constexpr std::size_t kQuitRequestBytes = 84;
 constexpr std::size_t kQuitReasonOffset = 20;
 constexpr std::size_t kQuitReasonBytes = 64;
@@ -126,15 +129,32 @@ Body OfflineBody(std::int32_t userId, std::int32_t roomId, std::int32_t table, i
     return SeatHeadBody({userId, roomId, table, chair});
 }
 
-Body ChatLineBody(std::int32_t userId, const std::string& text)
+namespace {
+
+Body ChatBody(std::int32_t userId, std::int32_t kind, const std::string& text)
 {
     Body body(kChatLineBytes, 0);
     PutInt(body, 0, userId);
-    PutInt(body, 8, kChatKindPlayer);
-    // The line ends in CR LF, which the table's chat bubble takes off again.
-    const std::string line = text.substr(0, kChatLineBytes - kChatTextOffset - 3) + "\r\n";
+    PutInt(body, 8, kind);
+    // The line ends in CR LF, which the table's chat bubble takes off again; a cut keeps whole
+    // characters.
+    const std::string_view whole(text);
+    const std::string line =
+        std::string(whole.substr(0, recordfields::GbkCutLength(whole, kChatLineBytes - kChatTextOffset - 3))) + "\r\n";
     std::memcpy(body.data() + kChatTextOffset, line.data(), line.size());
     return body;
+}
+
+} // namespace
+
+Body ChatLineBody(std::int32_t userId, const std::string& text)
+{
+    return ChatBody(userId, kChatKindPlayer, text);
+}
+
+Body ChatNoticeBody(std::int32_t userId, const std::string& text)
+{
+    return ChatBody(userId, kChatKindPlain, text);
 }
 
 bool ReadQuitRequest(std::span<const std::uint8_t> body, SeatHead& head, Body& relayed, std::string& reason,

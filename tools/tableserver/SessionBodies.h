@@ -43,6 +43,8 @@ Body LeftBody(std::int32_t userId, int chair, std::int32_t table);
 Body OfflineBody(std::int32_t userId, std::int32_t roomId, std::int32_t table, int chair);
 // The chat line to the table (211200): {+0 sender, +8 kind 8, +36 the text, CR LF and a terminator}.
 Body ChatLineBody(std::int32_t userId, const std::string& text);
+// A line of the server's own in the chat (211200, kind 2): shown as it stands, without a sender.
+Body ChatNoticeBody(std::int32_t userId, const std::string& text);
 
 // A request to quit the running round (201212): the seat head, +20 the reason (64 bytes). *relayed
 // is the body as the others get it, the reason cut at its field's end; *reason its text.

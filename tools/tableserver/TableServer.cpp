@@ -42,6 +42,10 @@ constexpr std::int32_t kPasswordCheck = 200043;
 constexpr std::int32_t kNoPassword = 60000;
 constexpr std::int32_t kNoSilverHere = 60042;
 
+// Before a chat line the server does not relay, to its sender.
+constexpr char kChatRefusedText[] = " \xB7\xA2\xD1\xD4\xCC\xAB\xBF\xEC\xA3\xAC\xD5\xE2\xBE\xE4\xC3\xBB\xD3\xD0\xB7\xA2"
+                                    "\xB3\xF6\xA3\xBA"; //  发言太快，这句没有发出：
+
 constexpr std::int32_t kUnsupported = 10000;
 constexpr std::int32_t kGameRunning = 210030;
 constexpr std::int32_t kNoLookerPlace = 210020;
@@ -297,7 +301,7 @@ void TableServer::AcceptAll()
         peer->link = std::make_unique<ClientLink>(nextLinkId_++, socket, key_.data());
         peer->address = from.address;
         peer->acceptedAt = platform::NowMs();
-        peer->budgetAt = peer->acceptedAt;
+        peer->requests.at = peer->acceptedAt;
         log_.Line("accepted link=%d from %s:%u", peer->link->Id(), platform::FormatIpv4(from.address).c_str(),
                   from.port);
         peers_.push_back(std::move(peer));
@@ -349,17 +353,20 @@ void TableServer::ServeUnserved(Peer& peer)
     }
 }
 
-bool TableServer::TakeBudget(Peer& peer)
+bool TableServer::RateBudget::Take(double burst, double perMs, platform::Millis now)
 {
-    const platform::Millis now = platform::NowMs();
-    peer.budget =
-        std::min(kRequestBurst, peer.budget + kRequestsPerSecond * static_cast<double>(now - peer.budgetAt) / 1000.0);
-    peer.budgetAt = now;
-    if (peer.budget < 1) {
+    left = std::min(burst, left + perMs * static_cast<double>(now - at));
+    at = now;
+    if (left < 1) {
         return false;
     }
-    peer.budget -= 1;
+    left -= 1;
     return true;
+}
+
+bool TableServer::TakeBudget(Peer& peer)
+{
+    return peer.requests.Take(kRequestBurst, kRequestsPerSecond / 1000.0, platform::NowMs());
 }
 
 platform::Millis TableServer::BudgetDue(const Peer& peer)
@@ -368,8 +375,8 @@ platform::Millis TableServer::BudgetDue(const Peer& peer)
         return kNever;
     }
     // A millisecond more, so that the refill has surely reached one request by then.
-    const double missing = std::max(0.0, 1 - peer.budget);
-    return peer.budgetAt + static_cast<platform::Millis>(std::ceil(missing * 1000.0 / kRequestsPerSecond)) + 1;
+    const double missing = std::max(0.0, 1 - peer.requests.left);
+    return peer.requests.at + static_cast<platform::Millis>(std::ceil(missing * 1000.0 / kRequestsPerSecond)) + 1;
 }
 
 void TableServer::Handle(Peer& peer, LinkRequest& request)
@@ -584,18 +591,17 @@ void TableServer::HandleChat(Peer& peer, const LinkRequest& request)
     if (!CheckHead(peer, request, GameChatRecord::kBytes)) {
         return;
     }
-    const platform::Millis now = platform::NowMs();
-    if (now - peer.lastChatAt < kChatGapMs) {
-        log_.Line("dropped link=%d chat line: too soon after the last", peer.link->Id());
-        return;
-    }
     GameChatRecord chat = GameChatRecord::Read(request.body.data());
     chat.SetText(chat.Text());
     const std::string text = chat.Text();
     if (text.empty()) {
         return;
     }
-    peer.lastChatAt = now;
+    if (!peer.chat.Take(kChatBurst, 1.0 / static_cast<double>(kChatPauseMs), platform::NowMs())) {
+        log_.Line("dropped link=%d chat line: more lines than its pauses allow", peer.link->Id());
+        Notify(1u << peer.chair, kChatNotify, ChatNoticeBody(peer.userId, kChatRefusedText + text));
+        return;
+    }
     Notify(game_.HumanMask(), kChatNotify, ChatLineBody(peer.userId, text));
 }
 

@@ -60,7 +60,12 @@ public:
     static constexpr platform::Millis kGreetWaitMs = 5000;
     static constexpr platform::Millis kEnterWaitMs = 5000;
     static constexpr platform::Millis kCloseWaitMs = 1000;
-    static constexpr platform::Millis kChatGapMs = 500;
+    // A client's chat: a burst of lines, refilled one a pause. The client lets a line out only a
+    // pause after the last, and a stall on the way brings lines it sent apart here at once: as many
+    // as the burst are relayed together. A line beyond the budget is not relayed, and its sender is
+    // told so with the line itself.
+    static constexpr double kChatBurst = 10;
+    static constexpr platform::Millis kChatPauseMs = 2000;
     // The request budget of a client: a burst, refilled per second.
     static constexpr double kRequestBurst = 100;
     static constexpr double kRequestsPerSecond = 50;
@@ -89,6 +94,13 @@ public:
     const TableReplayWriter* Replays() const { return replays_.get(); }
 
 private:
+    // Units taken one at a time, refilled at a rate up to the burst they start with.
+    struct RateBudget {
+        double left = 0;
+        platform::Millis at = 0; // when it was last refilled
+        // Refills up to now and takes one unit; false (nothing taken) when less than one is left.
+        bool Take(double burst, double perMs, platform::Millis now);
+    };
     struct Peer {
         std::unique_ptr<ClientLink> link;
         std::uint32_t address = 0;
@@ -103,13 +115,12 @@ private:
         bool closing = false;
         bool shutDown = false;
         platform::Millis closeBy = 0;
-        double budget = kRequestBurst;
-        platform::Millis budgetAt = 0;
+        RateBudget requests{kRequestBurst};
         // Requests read but not served yet, waiting for the budget; nothing more is read meanwhile.
         std::deque<LinkRequest> unserved;
         // Why the link ends once the unserved requests are served (the client ended its stream).
         std::string endAfterUnserved;
-        platform::Millis lastChatAt = -kChatGapMs;
+        RateBudget chat{kChatBurst};
         std::string endReason; // set when the peer must go
     };
 
