@@ -138,6 +138,33 @@ TEST(TableServerReplays, EachRoundBecomesAReplayOfWhatTheSeatGot)
     }
 }
 
+// The replay of a silver table says it was a silver room, as the lobby's flag word 12 says it to a
+// live client, so that its silver columns and records come back with it; a score table's says not.
+TEST(TableServerReplays, AReplayNamesTheKindOfRoomItWasPlayedIn)
+{
+    for (const bool silver : {true, false}) {
+        SCOPED_TRACE(silver ? "a silver table" : "a score table");
+        platform::ManualClock clock;
+        testsupport::TempFolder top{"mrvt-server-replays-"};
+        const fs::path folder = top.Path() / "replays";
+        TableServerSettings settings = Settings(folder);
+        settings.table.silverTable = silver;
+        TableServerHarness server(settings);
+        std::vector<testsupport::ZekReceived> pushes;
+        ASSERT_NO_FATAL_FAILURE(PlayRounds(server, clock, 1, &pushes));
+        ASSERT_TRUE(server.WaitFor("replay written ")) << server.Dump();
+        const std::vector<fs::path> files = Files(folder);
+        ASSERT_EQ(files.size(), 1u);
+        ReplayFile replay(ReplayLayout::Table);
+        std::string why;
+        ASSERT_EQ(replay.Load(ReadTestFileBytes(files[0]), "mrvt", &why), ReplayLoadResult::Loaded) << why;
+        const auto table = replay.GetTableBlock1();
+        ASSERT_TRUE(table.has_value());
+        EXPECT_EQ(table->flags12 & 0x4, silver ? 0x4 : 0);
+        EXPECT_EQ(table->silverRoom, silver ? 1 : 0);
+    }
+}
+
 TEST(TableServerReplays, WithoutAFolderOrWithOneThatCannotBeMadeTheRoundsArePlayed)
 {
     testsupport::TempFolder top{"mrvt-server-replays-"};

@@ -20,6 +20,8 @@ constexpr std::int32_t kStartRecordId = 211040;
 constexpr std::int32_t kResultId = 211080;
 constexpr std::int32_t kGameEndedId = 211000;
 constexpr const char* kExtension = ".lqrep";
+// The lobby's flag word 12 of a silver room.
+constexpr std::int32_t kSilverRoomFlag = 0x4;
 
 std::tm LocalNow()
 {
@@ -168,6 +170,11 @@ void TableReplayWriter::Begin(int chair)
     table.roomId = game_.Settings().roomId;
     table.tableId = game_.Settings().tableNumber;
     table.playerCount = kMrVtChairs;
+    // The kind of room the round was played in: a replay of a silver table shows its silver.
+    if (game_.Settings().silverTable) {
+        table.flags12 = kSilverRoomFlag;
+        table.silverRoom = 1;
+    }
     table.bout = rules.GetBout();
     table.banker = rules.GetBanker();
     table.baseScore = rules.GetCurrentBaseScore();
