@@ -52,6 +52,12 @@ bool SeatedInRandomRoom(CGameApp& app)
     return app.IsFlag13Bit3() != 0 && app.IsLookOn() == 0;
 }
 
+// The record tab's picture: 银子记录 in a silver room, else 积分记录.
+const char* RecordTabImage(CGameApp& app)
+{
+    return app.IsFlag12Bit2() != 0 ? kBtnDepositTab : kBtnScoreTab;
+}
+
 } // namespace
 
 AdvertBar::~AdvertBar() = default;
@@ -127,7 +133,7 @@ int AdvertBar::OnCreate()
     if (app == nullptr || SeatedInRandomRoom(*app)) {
         return 0;
     }
-    secondTabId_ = PartId(MakeTab(app->IsFlag12Bit2() != 0 ? kBtnDepositTab : kBtnScoreTab, kScoreTab));
+    secondTabId_ = PartId(MakeTab(RecordTabImage(*app), kScoreTab));
 
     ImageView skins[5];
     for (int i = 0; i < 5; ++i) {
@@ -499,6 +505,19 @@ void AdvertBar::ArmReturn()
 {
     const EventRecord end{GetId(), kTabTimer, 0, 0};
     AddTimeoutTask(static_cast<unsigned>(std::max(seconds_, 0)) * 1000U, &end);
+}
+
+void AdvertBar::ShowRoomKind()
+{
+    CGameApp* app = GetApp();
+    ButtonObject* tab = GetSecondTab();
+    if (app != nullptr && tab != nullptr) {
+        ImageView view;
+        GetImage(&view, RecordTabImage(*app), 0);
+        tab->SetImage(&view, false);
+        tab->Invalidate();
+    }
+    DrawHistory();
 }
 
 void AdvertBar::ShowScoreTab()

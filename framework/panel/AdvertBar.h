@@ -63,6 +63,9 @@ public:
     virtual void ScrollHistoryTo(const double* payload);
     virtual void StepHistoryBack();
     virtual void StepHistoryForward();
+    // The record tab names what the room plays for (the silver of a silver room, else the score),
+    // and the record list is drawn again with its total so named.
+    virtual void ShowRoomKind();
     virtual void ShowAdvertTab();
     virtual void ShowScoreTab();
     virtual void OnTabTimer();

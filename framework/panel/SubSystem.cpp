@@ -288,24 +288,31 @@ void SubSystem::CreateChatBox()
 
 void SubSystem::CreateUserListBar()
 {
-    UserListBar* bar = AddBar<UserListBar>();
+    if (UserListBar* bar = AddBar<UserListBar>()) {
+        ArrangeUserListColumns(*bar);
+    }
+}
+
+void SubSystem::ArrangeUserListColumns(UserListBar& bar)
+{
     CGameApp* app = GetApp();
-    if (bar == nullptr || app == nullptr) {
+    if (app == nullptr) {
         return;
     }
-    bar->AddColumn(0, 138, kColumnName);
+    bar.ClearColumns();
+    bar.AddColumn(0, 138, kColumnName);
     if (app->IsFlag12Bit2() != 0) {
-        bar->AddColumn(2, 60, kColumnSilver);
-        bar->AddColumn(1, 60, kColumnScore);
-        bar->AddColumn(4, 80, kColumnWealth);
-        bar->AddColumn(3, 80, kColumnLevel);
+        bar.AddColumn(2, 60, kColumnSilver);
+        bar.AddColumn(1, 60, kColumnScore);
+        bar.AddColumn(4, 80, kColumnWealth);
+        bar.AddColumn(3, 80, kColumnLevel);
     } else {
-        bar->AddColumn(1, 60, kColumnScore);
-        bar->AddColumn(3, 80, kColumnLevel);
-        bar->AddColumn(2, 60, kColumnSilver);
+        bar.AddColumn(1, 60, kColumnScore);
+        bar.AddColumn(3, 80, kColumnLevel);
+        bar.AddColumn(2, 60, kColumnSilver);
     }
-    bar->AddColumn(5, 80, kColumnWatched);
-    bar->Layout();
+    bar.AddColumn(5, 80, kColumnWatched);
+    bar.Layout();
 }
 
 void SubSystem::CreateInputBar()
@@ -586,6 +593,16 @@ void SubSystem::Start()
     app->PostChatText(line);
     if (auto* host = dynamic_cast<SidePanelHost*>(FindObject(kRootName))) {
         host->StartNoticeDownload();
+    }
+}
+
+void SubSystem::OnTableRestored()
+{
+    if (UserListBar* bar = GetUserListBar()) {
+        ArrangeUserListColumns(*bar);
+    }
+    if (AdvertBar* bar = GetAdvertBar()) {
+        bar->ShowRoomKind();
     }
 }
 
@@ -1134,6 +1151,9 @@ int SubSystem::OnEvent(EventRecord* record)
         break;
     case GameFrameEvents::kEventTableChanged:
         OnTableChanged();
+        break;
+    case GameFrameEvents::kEventResetMainGame:
+        OnTableRestored();
         break;
     case GameFrameEvents::kEventSilverNotice:
         OnSilverNotice(body);

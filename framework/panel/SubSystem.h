@@ -98,6 +98,10 @@ public:
     virtual void OnLookerOnLeft(GamePlayerRecord* player);
     virtual void OnRandomTableAssigned();
     virtual void OnTableChanged();
+    // The room and the seats came back from a replay (GameFrameEvents::kEventResetMainGame): the
+    // user list's columns and the record tab follow the kind of room the replay was played in, and
+    // the lists show its players.
+    virtual void OnTableRestored();
     // The records are the dispatcher's copies of the server's bodies (CGameNotify::kPaddedBytes,
     // zeros after the body): fields past the body read as 0 and texts as empty.
     virtual void OnSilverNotice(const std::uint8_t* record);
@@ -138,6 +142,8 @@ private:
     bool SeatedInRandomRoom();
     // The score history cleared and drawn again, when there is an advert bar.
     void ClearHistory();
+    // The user list's columns for the kind of room: a silver room shows the silver first.
+    void ArrangeUserListColumns(UserListBar& bar);
     // Places the bar with its top edge at top and its centre x at x.
     static void PlaceTop(BaseObject* bar, double x, double top, double w, double h);
     // A new bar of class T registered under the panel and linked to it; null when refused.

@@ -268,6 +268,14 @@ void UserListBar::Layout()
     Refresh();
 }
 
+void UserListBar::ClearColumns()
+{
+    columns_.clear();
+    if (UserListBlock* block = GetBlock()) {
+        block->SetColumns(columns_);
+    }
+}
+
 int UserListBar::AddColumnRecord(const UserListColumn& column)
 {
     columns_.push_back(column);

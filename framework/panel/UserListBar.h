@@ -34,6 +34,8 @@ public:
     // The parts; nothing without the row picture.
     virtual void Create();
     virtual void Layout();
+    // No columns: the side panel gives them again.
+    virtual void ClearColumns();
     // Appends the column; the number of columns.
     virtual int AddColumnRecord(const UserListColumn& column);
     virtual int AddColumn(int kind, int width, const char* title);

@@ -7,6 +7,7 @@
 #include "framework/core/CGameApp.h"
 #include "framework/core/CGameData.h"
 #include "framework/core/GameFrameEvents.h"
+#include "framework/core/GameFrameLink.h"
 
 void ReplayRecorder1::StartRecording()
 {
@@ -53,8 +54,12 @@ void ReplayRecorder1::BeginPlayback()
     if (app == nullptr || replay_.RestoreTable(*app) == 0) {
         return;
     }
-    if (BaseObject* view = app->GetMainGame()) {
-        EventRecord reset{0, GameFrameEvents::kEventResetMainGame, 0, 0};
-        view->OnEvent(&reset);
+    // The table view, then the side panel, which shows the kind of room and its players.
+    GameFrameLink* frame = app->GetGameFrame();
+    for (BaseObject* part : {app->GetMainGame(), frame != nullptr ? frame->GetSubSystem() : nullptr}) {
+        if (part != nullptr) {
+            EventRecord reset{part->GetId(), GameFrameEvents::kEventResetMainGame, 0, 0};
+            part->OnEvent(&reset);
+        }
     }
 }

@@ -3,8 +3,11 @@
 // opens the folder menu by a click on the panel's folder button, and a click on the menu's first
 // item (the newest: the second round) opens that round instead: at once the own hand shows its whole
 // deal and the chat that round's lines alone, as in a client started on that file, nothing of the
-// first round's; and so does the restart button near that round's end. With MRVT_SCREENSHOT_DIR set,
-// the menu, the chosen round and the restarted one are left there.
+// first round's; and so does the restart button near that round's end. A client started on a
+// damaged file opens a good one from the same menu with its players in the user list and the
+// record list, as a client started on it shows them; and a round of a silver table comes back in
+// a silver room: the record tab and the user list's columns are not those of a score room. With
+// MRVT_SCREENSHOT_DIR set, the menu, the chosen round and the restarted one are left there.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +19,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Paths.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestNeeds.h"
 #include "tests/tools/RawRoundDriver.h"
 #include "tests/tools/ReplayWindow.h"
@@ -35,6 +39,15 @@ constexpr Point kRestart{345, 320};
 constexpr Point kSliderEnd{575, 320};
 constexpr Point kFolder{676, 321};
 constexpr Point kFirstItem{495, 276};
+// The side panel's record tab, the OK of the box that refuses a damaged file, and a place on the
+// felt where a click does nothing.
+constexpr Point kRecordTab{1128, 39};
+constexpr Point kRefusalOk{640, 445};
+constexpr Point kFelt{150, 200};
+// The side panel's record list and user list, the record tab, and the user list's column titles.
+constexpr ReplayWindow::Area kLists{996, 50, 1276, 440};
+constexpr ReplayWindow::Area kTab{1086, 28, 1170, 50};
+constexpr ReplayWindow::Area kColumnTitles{996, 222, 1256, 242};
 
 class ReplayChooserXvfb : public ::testing::Test {
 protected:
@@ -82,6 +95,7 @@ protected:
         settings.table.roomId = RawTableClient::kRoom;
         settings.table.tableNumber = RawTableClient::kTable;
         settings.table.seed = 3;
+        settings.table.silverTable = silverTable;
         settings.replayFolder = (bin / "replays").string();
         TableServerHarness server(settings);
         RawTableClient seat(server.Port());
@@ -117,9 +131,26 @@ protected:
         return after;
     }
 
+    // Once the window stands still (a client that starts slowly has no window yet), the record tab
+    // held (so that the advert tab does not come back by itself), the pointer away from it, and the
+    // screen once steady.
+    std::string SteadyWithRecords()
+    {
+        (void)window.SteadyScreen();
+        window.Click(kRecordTab);
+        window.Click(kFelt);
+        return window.SteadyScreen();
+    }
+
     ReplayWindow window;
     fs::path bin = window.Folder() / "bin";
     std::vector<fs::path> files;
+    bool silverTable = false; // the rounds are played at a silver table
+};
+
+class ReplayRoomXvfb : public ReplayChooserXvfb {
+protected:
+    ReplayRoomXvfb() { silverTable = true; }
 };
 
 TEST_F(ReplayChooserXvfb, TheFolderButtonListsTheServersRoundsAndOpensTheChosenOne)
@@ -153,6 +184,39 @@ TEST_F(ReplayChooserXvfb, TheFolderButtonListsTheServersRoundsAndOpensTheChosenO
     EXPECT_TRUE(hand(restarted) == hand(second)) << "the deal, dealt at once";
     EXPECT_TRUE(chat(window.SteadyScreen()) == chat(second)) << "the chat holds the first step's lines alone";
     EXPECT_EQ(window.ClientOutput().find("refused"), std::string::npos) << window.ClientOutput();
+}
+
+TEST_F(ReplayRoomXvfb, AfterADamagedFileTheChosenRoundComesWithItsPlayersInTheRoomItWasPlayedIn)
+{
+    const auto area = [](const std::string& screen, ReplayWindow::Area a) { return ReplayWindow::Pixels(screen, a); };
+    ASSERT_NO_FATAL_FAILURE(StartClient(files[1]));
+    const std::string direct = SteadyWithRecords();
+    ReplayWindow::Keep("replay-room-direct.xwd", direct);
+    EXPECT_TRUE(window.StopClient());
+
+    // A damaged file: refused, with nobody at the table and the room of no kind (a score room's
+    // columns).
+    const std::string bytes = ReplayWindow::Slurp(files[1]);
+    const fs::path damaged = window.Folder() / "damaged.lqrep";
+    ASSERT_TRUE(testsupport::WriteTestFile(damaged, bytes.substr(0, 400)));
+    ASSERT_NO_FATAL_FAILURE(StartClient(damaged));
+    (void)window.SteadyScreen();
+    window.Click(kRefusalOk);
+    const std::string refused = SteadyWithRecords();
+    ReplayWindow::Keep("replay-room-refused.xwd", refused);
+    EXPECT_TRUE(area(direct, kLists) != area(refused, kLists)) << "the direct start lists the round's players";
+    EXPECT_TRUE(area(direct, kColumnTitles) != area(refused, kColumnTitles))
+        << "the round of a silver table shows the user list's columns of a score room";
+    EXPECT_TRUE(area(direct, kTab) != area(refused, kTab)) << "the round of a silver table shows 积分记录";
+
+    const std::string menu = ClickAndSettle(kFolder, refused, "the folder button shows the menu of the rounds");
+    window.Click(kFirstItem);
+    (void)window.ScreenOnceChanged(menu, ReplayWindow::kHand);
+    const std::string chosen = SteadyWithRecords();
+    ReplayWindow::Keep("replay-room-chosen.xwd", chosen);
+    EXPECT_TRUE(area(chosen, kLists) == area(direct, kLists))
+        << "the round chosen after the damaged file lists its players and records as a direct start";
+    EXPECT_TRUE(area(chosen, kTab) == area(direct, kTab));
 }
 
 } // namespace

@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/controls/ButtonObject.h"
 #include "engine/core/EventRecord.h"
+#include "engine/core/NameKey.h"
+#include "engine/render/ImageRef.h"
 #include "engine/scene/CanvasObject.h"
+#include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameNotify.h"
+#include "framework/core/GameFrameEvents.h"
 #include "framework/core/RecordFields.h"
+#include "framework/panel/AdvertBar.h"
 #include "framework/panel/ChatBox.h"
 #include "framework/panel/SubSystem.h"
 #include "framework/panel/UserListBar.h"
@@ -111,6 +117,48 @@ TEST_F(SubSystemTest, TheUserListsColumnsFollowTheKindOfRoom)
         scene.app.SetFlags12(c.flags12);
         TestPanel* panel = MakePanel();
         EXPECT_EQ(Titles(panel->GetUserListBar()), c.columns) << "flags " << c.flags12;
+        scene.Root().DeleteObject(panel, FALSE);
+    }
+}
+
+// A replay brings back the room and the seats it was played in after the panel was made: the user
+// list's columns, its rows and the record tab follow them.
+TEST_F(SubSystemTest, TheRoomAReplayBringsBackSetsTheUserListsColumnsItsRowsAndTheRecordTab)
+{
+    for (const char* tab : {kBtnAdvertTab, kBtnScoreTab, kBtnDepositTab}) {
+        scene.AddSkin(tab, 60, 20, {0x101010, 0x202020, 0x303030, 0x404040});
+    }
+    const auto tabImage = [](AdvertBar* bar) {
+        NameKey key;
+        if (bar != nullptr && bar->GetSecondTab() != nullptr && bar->GetSecondTab()->GetBody() != nullptr) {
+            bar->GetSecondTab()->GetBody()->GetDrawImage()->GetNameKey(&key);
+        }
+        return key;
+    };
+    struct Case {
+        std::int32_t madeIn;
+        std::int32_t replayedIn;
+        std::vector<std::string> columns;
+        const char* tab;
+    };
+    const Case cases[] = {
+        {0, 0x4, {"0:138", "2:60", "1:60", "4:80", "3:80", "5:80"}, kBtnDepositTab},
+        {0x4, 0, {"0:138", "1:60", "3:80", "2:60", "5:80"}, kBtnScoreTab},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("replayed in flags " + std::to_string(c.replayedIn));
+        scene.app.SetFlags12(c.madeIn);
+        TestPanel* panel = MakePanel();
+        UserListBar* list = panel->GetUserListBar();
+        ASSERT_NE(list, nullptr);
+        scene.app.SetFlags12(c.replayedIn);
+        scene.app.Seat(SidePanelApp::Player(1001, "own", 1));
+        EventRecord restored{panel->GetId(), GameFrameEvents::kEventResetMainGame, 0, 0};
+        panel->OnEvent(&restored);
+        EXPECT_EQ(Titles(list), c.columns);
+        EXPECT_EQ(list->GetBlock()->GetRowUserId(0), 1001) << "the replay's players are listed";
+        EXPECT_TRUE(tabImage(panel->GetAdvertBar()) == MakeNameKey(std::string(c.tab) + ".imge"));
+        scene.app.SeatRecord(1) = GamePlayerRecord{};
         scene.Root().DeleteObject(panel, FALSE);
     }
 }
