@@ -126,6 +126,9 @@ public:
     // refused). False when the parent has gone.
     [[nodiscard]] static bool WriteAnswer(std::string_view answer, std::unique_ptr<SealedBlock> block = nullptr,
                                           std::size_t used = 0);
+    // The version of the file wall (Landlock) the system has, 0 for none: a worker that has none
+    // keeps open what it will read (WorkerFiles.h) before it enters.
+    static int FileWallVersion();
     // The numbers of the system calls a worker may make at most (where it may read files and make
     // threads) on this machine: the allow-list, for whoever checks it.
     static std::vector<int> AllowedSystemCalls();

@@ -13,11 +13,14 @@
 
 #include "platform/LimitedChild.h"
 #include "platform/SealedBlock.h"
+#include "platform/WorkerFiles.h"
 #include "platform/image/WmfDecode.h"
 #include "platform/image/WmfWorker.h"
 
 namespace {
 
+// The files kept open where the system has no file wall: libwmf's fonts and their metrics.
+constexpr std::size_t kMostFilesKept = 200;
 // The largest request: a file the caller would hand over, with its head.
 constexpr std::size_t kMaxRequestBytes = 64u * 1024 * 1024;
 
@@ -55,6 +58,11 @@ int main(int argc, char** argv)
     std::vector<std::filesystem::path> reads;
     for (const std::string& read : platform::image::WmfFilesRead()) {
         reads.emplace_back(read);
+    }
+    // Without a file wall nothing is opened once walled in: libwmf's font maps and fonts are kept
+    // open before.
+    if (platform::LimitedChild::FileWallVersion() == 0) {
+        (void)platform::KeepFilesOpen(reads, kMostFilesKept); // what is left out shows as text unread
     }
     std::string error;
     if (!platform::LimitedChild::EnterWorker(argc, argv, reads, &error)) {

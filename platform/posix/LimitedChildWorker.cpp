@@ -222,7 +222,7 @@ bool SetHardLimits(int cpuSecondsPerJob, std::uint64_t memoryBytes, std::string*
 bool WallInFiles(const std::vector<std::filesystem::path>& reads, int* version, std::string* error)
 {
     *version = 0;
-    const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    const long abi = LimitedChild::FileWallVersion();
     if (abi < 1) {
         return true; // not built in, or not enabled
     }
@@ -515,6 +515,12 @@ bool LimitedChild::WriteAnswer(std::string_view answer, std::unique_ptr<SealedBl
     StoreLe32(head, static_cast<std::uint32_t>(answer.size()));
     StoreLe64(head + kLengthBytes, used);
     return WriteFully(STDOUT_FILENO, head, sizeof head) && WriteFully(STDOUT_FILENO, answer.data(), answer.size());
+}
+
+int LimitedChild::FileWallVersion()
+{
+    const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+    return abi > 0 ? static_cast<int>(abi) : 0;
 }
 
 std::vector<int> LimitedChild::AllowedSystemCalls()

@@ -23,7 +23,13 @@
 //                     its worker said ("said\tLINE") and its own state ("parent\tNAME\tVALUE").
 //                     --as-nobody runs it as the user nobody when it is started as root;
 //                     --without-... has the system lack Landlock or user namespaces, as older or
-//                     stricter systems do.
+//                     stricter systems do;
+//   --lacking [--without-landlock] [--without-namespaces] PROGRAM ARGUMENT...
+//                     runs the program on a system that lacks what is named (the tests of other
+//                     workers run so);
+//   --parent [--without-...] --decode-wmf FILE
+//                     has the picture worker decode the metafile, and prints its size and its
+//                     pixels' sum ("wmf\tWIDTH\tHEIGHT\tSUM") or why not ("wmf\tfailed\tWHY").
 #include <seccomp.h>
 
 #include <atomic>
@@ -36,6 +42,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -62,6 +69,7 @@
 
 #include "platform/LimitedChild.h"
 #include "platform/SealedBlock.h"
+#include "platform/image/WmfWorker.h"
 
 extern char** environ;
 
@@ -561,6 +569,25 @@ std::string OneLine(std::string text)
     return text;
 }
 
+int DecodeWmf(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    platform::DecodedImage image;
+    std::string error;
+    if (!platform::image::DecodeWmfInWorker(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &image,
+                                            &error, platform::kDefaultMaxDecodedBytes)) {
+        std::printf("wmf\tfailed\t%s\n", OneLine(error).c_str());
+        return 0;
+    }
+    unsigned long long sum = 0;
+    for (const std::uint8_t byte : image.pixels) {
+        sum = sum * 31 + byte;
+    }
+    std::printf("wmf\t%d\t%d\t%llu\n", image.width, image.height, sum);
+    return 0;
+}
+
 int RunAsParent(int argc, char** argv)
 {
     bool asNobody = false;
@@ -569,6 +596,7 @@ int RunAsParent(int argc, char** argv)
     std::string sentinel;
     std::size_t blockBytes = 0;
     int workers = 1;
+    std::string wmf;
     std::vector<std::string> requests;
     for (int i = 2; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -586,6 +614,8 @@ int RunAsParent(int argc, char** argv)
             blockBytes = std::stoul(argv[++i]);
         } else if (arg == "--workers" && i + 1 < argc) {
             workers = std::stoi(argv[++i]);
+        } else if (arg == "--decode-wmf" && i + 1 < argc) {
+            wmf = argv[++i];
         } else {
             requests.push_back(arg);
         }
@@ -593,6 +623,9 @@ int RunAsParent(int argc, char** argv)
     if ((asNobody && !BecomeNobody()) || !LackWalls(withoutLandlock, withoutNamespaces)) {
         std::printf("parent\tsetup\t%s\n", std::strerror(errno));
         return 1;
+    }
+    if (!wmf.empty()) {
+        return DecodeWmf(wmf);
     }
     std::signal(SIGUSR1, [](int) { gSignalsReceived.fetch_add(1); });
     // A descriptor of its own that a worker must not reach, as the client holds its server's.
@@ -698,6 +731,20 @@ int main(int argc, char** argv)
             std::printf("%d ", number);
         }
         return 0;
+    }
+    if (argc >= 3 && std::string(argv[1]) == "--lacking") {
+        int at = 2;
+        bool landlock = false;
+        bool namespaces = false;
+        for (; at < argc && argv[at][0] == '-'; ++at) {
+            landlock = landlock || std::string(argv[at]) == "--without-landlock";
+            namespaces = namespaces || std::string(argv[at]) == "--without-namespaces";
+        }
+        if (at == argc || !LackWalls(landlock, namespaces)) {
+            return 2;
+        }
+        execv(argv[at], argv + at);
+        return 127;
     }
     if (argc >= 2 && std::string(argv[1]) == "--parent") {
         return RunAsParent(argc, argv);

@@ -33,10 +33,14 @@
 
 #include "platform/BackendLibrary.h"
 #include "platform/Gbk.h"
+#include "platform/ImageDecode.h"
 #include "platform/LimitedChild.h"
 #include "platform/Undumpable.h"
+#include "platform/image/WmfDecode.h"
 #include "tests/support/ProcessWatch.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestImageFiles.h"
 #include "tests/support/WaitUntil.h"
 
 namespace {
@@ -501,6 +505,44 @@ TEST(LimitedChild, AWorkerCannotChangeFilesOrStartPrograms)
     }
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"file", "folder"}));
+}
+
+// A metafile's text, the fonts of which libwmf reads only as it draws, is drawn by the picture worker
+// as in this process on every system, whichever walls it gives.
+TEST(LimitedChild, APictureWorkerDrawsAsInTheProcessWhateverWallsTheSystemGives)
+{
+    // A font 40 units high (Helvetica, bold), black text "Hi" on white.
+    std::vector<testimages::WmfRecord> records = testimages::WmfFilledRectangle(0, 0, 600, 300, 0x00FFFFFF);
+    std::vector<std::uint16_t> font = {static_cast<std::uint16_t>(-40), 0, 0, 0, 700, 0, 0, 0, 0};
+    const std::string face("Helvetica\0", 10);
+    for (std::size_t i = 0; i < face.size(); i += 2) {
+        font.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(face[i]) |
+                                                  (static_cast<unsigned char>(face[i + 1]) << 8)));
+    }
+    records.push_back({0x02FB, font});                          // create the font
+    records.push_back({0x012D, {2}});                           // select it (the brush and pen are 0 and 1)
+    records.push_back({0x0209, {0, 0}});                        // black text
+    records.push_back({0x0102, {1}});                           // on a transparent ground
+    records.push_back({0x0521, {2, 'H' | ('i' << 8), 60, 20}}); // "Hi" at 20, 60
+    const auto file = testimages::EncodeWmf(600, 300, 1440, records);
+    platform::DecodedImage here;
+    std::string error;
+    ASSERT_TRUE(platform::image::DecodeWmf(file.data(), file.size(), &here, &error, platform::kDefaultMaxDecodedBytes))
+        << error;
+    unsigned long long sum = 0;
+    for (const std::uint8_t byte : here.pixels) {
+        sum = sum * 31 + byte;
+    }
+    testsupport::TempFolder folder;
+    folder.Write("text.wmf", std::string(file.begin(), file.end()));
+    for (const char* walls :
+         {"", "--without-landlock", "--without-namespaces", "--without-landlock --without-namespaces"}) {
+        const ParentRun run =
+            RunParent(std::string(walls) + " --decode-wmf '" + (folder / "text.wmf").string() + "'", {});
+        EXPECT_TRUE(Contains(run.output, "wmf\t" + std::to_string(here.width) + "\t" + std::to_string(here.height) +
+                                             "\t" + std::to_string(sum) + "\n"))
+            << walls << ": " << run.output;
+    }
 }
 
 TEST(LimitedChild, AMissingWorkerFailsWithItsReason)

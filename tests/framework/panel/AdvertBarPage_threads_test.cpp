@@ -1,7 +1,8 @@
 // The advert bar with the shell's own web view: a page of ours with a picture, served on loopback,
 // fetched on the view's workers and drawn into the bar with the installed fonts, as the window
 // shows it, compared with its stored picture (tests/framework/panel/golden/; run with
-// MRVT_WRITE_PAGE_GOLDENS=1 to write it again, then look at it before committing).
+// MRVT_WRITE_PAGE_GOLDENS=1 to write it again, then look at it before committing), also on systems
+// that lack the page worker's file wall or its namespaces.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "framework/panel/AdvertBar.h"
 #include "framework/panel/AdvertHtmlPage.h"
 #include "framework/shell/ShellResourceNames.h"
+#include "platform/BackendLibrary.h"
 #include "platform/GlyphSource.h"
 #include "platform/MessageLoop.h"
 #include "platform/Window.h"
@@ -23,6 +25,7 @@
 #include "tests/framework/panel/SidePanelScene.h"
 #include "tests/support/LoopbackWebServer.h"
 #include "tests/support/PrivateRuntimeFolder.h"
+#include "tests/support/ProcessWatch.h"
 #include "tests/support/TestImageFiles.h"
 #include "tests/support/WaitUntil.h"
 
@@ -222,6 +225,22 @@ TEST_F(AdvertBarPageTest, OnlyTheUsersClickOnALobbyLinkAsksTheLobby)
     scene.NextUpdate();
     platform::PumpUntilIdle();
     EXPECT_EQ(lobby.posts, std::vector<std::string>{"1775:1001:0"}) << "the user's click on the link";
+}
+
+// The page worker draws the same picture where the system lacks Landlock (it then opens nothing
+// once walled in, its fonts opened before) or user namespaces: the test above, run again on such a
+// system (the probe of the workers' tests has this program run as if the system lacked them).
+TEST(AdvertBarPageWalls, APageIsDrawnAsItsStoredPictureWhicheverWallsTheSystemGives)
+{
+    const std::filesystem::path probe = platform::ExecutableFolder() / "limited_child_probe";
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    for (const char* lacking :
+         {"--without-landlock", "--without-namespaces", "--without-landlock --without-namespaces"}) {
+        const std::string said = testsupport::CommandOutput(
+            "'" + probe.string() + "' --lacking " + lacking + " '" + self.string() +
+            "' --gtest_filter=AdvertBarPageTest.APageServedOnLoopbackIsDrawnIntoTheBarAsItsStoredPicture 2>&1");
+        EXPECT_NE(said.find("[  PASSED  ] 1 test."), std::string::npos) << lacking << ":\n" << said;
+    }
 }
 
 } // namespace
