@@ -62,9 +62,8 @@ constexpr std::size_t kSaidPerJob = 4096;
 #endif
 constexpr char kWallsLine[] = "walls: ";
 // What a start's child could not do, when it could not.
-constexpr int kStepNamespaces = 1;
-constexpr int kStepExec = 2;
-constexpr int kStepClone = 3;
+constexpr int kStepExec = 1;
+constexpr int kStepClone = 2;
 
 bool Fail(std::string* error, const std::string& why)
 {
@@ -168,77 +167,50 @@ void Report(const std::string& line)
 
 // --- Starting a worker ---
 
-// What the child of a start needs, made before it is made: it may call nothing but the system.
+// What the child of a start needs, made before it is made: it may call nothing but the system. The
+// child writes where it failed into the plan, whose memory it shares until it has exec'd.
 struct SpawnPlan {
     const char* path = nullptr;
     char* const* argv = nullptr;
     char* const* envp = nullptr;
-    int channel = -1;   // the worker's end, on its standard input and output
-    int said = -1;      // the write end of the pipe on its standard error
-    std::string uidMap; // "inside outside 1": the worker keeps its user and group
-    std::string gidMap;
+    int channel = -1; // the worker's end, on its standard input and output
+    int said = -1;    // the write end of the pipe on its standard error
+    int failedStep = 0;
+    int failedErrno = 0;
 };
 
-// What a start's child could not do, which it writes on its status pipe before it ends (nothing
-// comes when it exec'd).
+// What a start could not do.
 struct SpawnFailure {
-    int step = 0; // kStepNamespaces, kStepExec or kStepClone
+    int step = 0; // kStepExec or kStepClone
     int error = 0;
 };
 
-// A file of /proc/self written whole by the system alone; false on failure.
-__attribute__((no_sanitize("address", "thread", "undefined"))) bool WriteProcFile(const char* path, const char* text,
-                                                                                  std::size_t length)
+// Ends the child of a start that could not go on, saying where and why.
+__attribute__((no_sanitize("address", "thread", "undefined"), noreturn)) void Abandon(SpawnPlan* plan, int step)
 {
-    const long fd = syscall(SYS_openat, AT_FDCWD, path, O_WRONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    const long written = syscall(SYS_write, fd, text, length);
-    syscall(SYS_close, fd);
-    return written == static_cast<long>(length);
-}
-
-// The descriptor the child reports on once the others are in place.
-constexpr int kStatusDescriptor = STDERR_FILENO + 1;
-
-// Ends the child of a start that could not go on, saying where and why on its status pipe.
-__attribute__((no_sanitize("address", "thread", "undefined"), noreturn)) void Abandon(int status, int step)
-{
-    const SpawnFailure failure{step, errno};
-    syscall(SYS_write, status, &failure, sizeof failure);
-    syscall(SYS_exit_group, 127);
+    plan->failedStep = step;
+    plan->failedErrno = errno;
+    syscall(SYS_exit, 127);
     __builtin_unreachable();
 }
 
-// The child of a start, a copy of the spawner's memory: nothing but system calls (no allocation, no
-// lock, no sanitizer's hook), as in a child of a process with threads.
-__attribute__((no_sanitize("address", "thread", "undefined"), noreturn)) void RunChild(const SpawnPlan& plan,
-                                                                                       bool namespaces, int status)
+// The child of a start, on a stack of its own in the spawner's memory, which waits until it has
+// exec'd or ended: nothing but system calls (no allocation, no lock, no sanitizer's hook), as in a
+// child of a process with threads. In namespaces of its own it keeps its user and group unmapped:
+// the system takes them for what they are outside, and the worker is no one inside, with no
+// capability once it execs.
+__attribute__((no_sanitize("address", "thread", "undefined"))) int SpawnChild(void* argument)
 {
-    if (namespaces) {
-        // Its memory is its own copy: opened to its own namespace's /proc (the client is closed to
-        // others), which its exec opens anyway. The worker is its user in a namespace of its own, with
-        // no capability beyond it once it execs.
-        syscall(SYS_prctl, PR_SET_DUMPABLE, 1, 0, 0, 0);
-        constexpr char kDeny[] = "deny";
-        if (!WriteProcFile("/proc/self/setgroups", kDeny, sizeof kDeny - 1) ||
-            !WriteProcFile("/proc/self/uid_map", plan.uidMap.data(), plan.uidMap.size()) ||
-            !WriteProcFile("/proc/self/gid_map", plan.gidMap.data(), plan.gidMap.size())) {
-            Abandon(status, kStepNamespaces);
-        }
-    }
+    auto* plan = static_cast<SpawnPlan*>(argument);
     // It ends when the spawner's thread does, that is with this process however it goes.
     syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     // Every descriptor it keeps is 3 or above (AboveStandard), so none is overwritten before it moves.
-    if (syscall(SYS_dup3, plan.channel, STDIN_FILENO, 0) < 0 || syscall(SYS_dup3, plan.channel, STDOUT_FILENO, 0) < 0 ||
-        syscall(SYS_dup3, plan.said, STDERR_FILENO, 0) < 0 ||
-        (status != kStatusDescriptor && syscall(SYS_dup3, status, kStatusDescriptor, O_CLOEXEC) < 0)) {
-        Abandon(status, kStepExec);
+    if (syscall(SYS_dup3, plan->channel, STDIN_FILENO, 0) < 0 || syscall(SYS_dup3, plan->channel, STDOUT_FILENO, 0) < 0 ||
+        syscall(SYS_dup3, plan->said, STDERR_FILENO, 0) < 0) {
+        Abandon(plan, kStepExec);
     }
-    // Nothing of ours beyond those three (and the status pipe, until the exec), whichever thread
-    // opened it.
-    syscall(SYS_close_range, kStatusDescriptor + 1, ~0U, 0U);
+    // Nothing of ours beyond those three, whichever thread opened it.
+    syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0U);
     // Every signal as a new program has it (the client ignores some), none blocked.
     struct {
         unsigned long handler = 0; // SIG_DFL
@@ -253,8 +225,8 @@ __attribute__((no_sanitize("address", "thread", "undefined"), noreturn)) void Ru
     }
     const unsigned long none = 0;
     syscall(SYS_rt_sigprocmask, SIG_SETMASK, &none, nullptr, sizeof none);
-    syscall(SYS_execve, plan.path, plan.argv, plan.envp);
-    Abandon(kStatusDescriptor, kStepExec);
+    syscall(SYS_execve, plan->path, plan->argv, plan->envp);
+    Abandon(plan, kStepExec);
 }
 
 // Whether workers start in namespaces of their own: not known until the first start, and the
@@ -262,57 +234,38 @@ __attribute__((no_sanitize("address", "thread", "undefined"), noreturn)) void Ru
 enum class Namespaces { kUnknown, kGiven, kNotGiven };
 std::atomic<Namespaces> gNamespaces{Namespaces::kUnknown};
 
-// A descriptor at 3 or above, so that the child's moves onto 0 to 3 never overwrite it before it
-// has moved; -1 when none can be had.
+// A descriptor at 3 or above, so that the child's moves onto 0, 1 and 2 never overwrite it before
+// it has moved; -1 when none can be had.
 int AboveStandard(int descriptor)
 {
-    if (descriptor < 0 || descriptor > kStatusDescriptor) {
+    if (descriptor < 0 || descriptor > STDERR_FILENO) {
         return descriptor;
     }
-    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, kStatusDescriptor + 1);
+    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     close(descriptor);
     return moved;
 }
 
-// The child made (in namespaces of its own when asked) and its status read until it has exec'd or
-// ended: its process id, or -1 with *failure.
-pid_t Clone(const SpawnPlan& plan, bool namespaces, SpawnFailure* failure)
+// The child made on the stack, sharing this process's memory (so that a large client copies
+// nothing) in namespaces of its own when asked; the caller waits here until it has exec'd or ended
+// (CLONE_VFORK). Its process id, or -1 with *failure.
+pid_t Clone(SpawnPlan* plan, char* stackTop, bool namespaces, SpawnFailure* failure)
 {
-    int status[2];
-    if (pipe2(status, O_CLOEXEC) != 0) {
-        *failure = {kStepExec, errno};
-        return -1;
-    }
-    const int reader = status[0];
-    const int writer = AboveStandard(status[1]);
-    constexpr unsigned long kOwn = CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWIPC;
-    const long pid = syscall(SYS_clone, (namespaces ? kOwn : 0) | SIGCHLD, nullptr, nullptr, nullptr, 0);
-    if (pid == 0) {
-        RunChild(plan, namespaces, writer);
-    }
-    const int cloneError = errno;
-    if (writer >= 0) {
-        close(writer);
-    }
+    constexpr int kOwn = CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWIPC;
+    plan->failedStep = 0;
+    const pid_t pid = clone(SpawnChild, stackTop, CLONE_VM | CLONE_VFORK | SIGCHLD | (namespaces ? kOwn : 0), plan);
     if (pid < 0) {
-        close(reader);
-        *failure = {kStepClone, cloneError};
+        *failure = {kStepClone, errno};
         return -1;
     }
-    SpawnFailure said;
-    ssize_t got = -1;
-    do {
-        got = read(reader, &said, sizeof said);
-    } while (got < 0 && errno == EINTR);
-    close(reader);
-    if (got == static_cast<ssize_t>(sizeof said)) {
+    if (plan->failedStep != 0) {
         int ended = 0;
-        while (waitpid(static_cast<pid_t>(pid), &ended, 0) < 0 && errno == EINTR) {
+        while (waitpid(pid, &ended, 0) < 0 && errno == EINTR) {
         }
-        *failure = said;
+        *failure = {plan->failedStep, plan->failedErrno};
         return -1;
     }
-    return static_cast<pid_t>(pid);
+    return pid;
 }
 
 // Starts every worker on one thread that lasts as long as the process: a worker's parent-death
@@ -327,7 +280,7 @@ public:
         return *spawner;
     }
     // The plan carried out on the spawner's thread: the worker's process id, or -1 with *error.
-    pid_t Start(const SpawnPlan& plan, std::string* error)
+    pid_t Start(SpawnPlan* plan, std::string* error)
     {
         std::unique_lock lock(mutex_);
         if (!running_) {
@@ -335,7 +288,7 @@ public:
             return -1;
         }
         idle_.wait(lock, [this] { return plan_ == nullptr; });
-        plan_ = &plan;
+        plan_ = plan;
         done_ = false;
         asked_.notify_all();
         idle_.wait(lock, [this] { return done_; });
@@ -362,22 +315,26 @@ private:
     }
     void Serve()
     {
+        // The children's stack, one start at a time.
+        constexpr std::size_t kStackBytes = 256 * 1024;
+        void* stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        char* stackTop = stack != MAP_FAILED ? static_cast<char*>(stack) + kStackBytes : nullptr;
         std::unique_lock lock(mutex_);
         while (true) {
             asked_.wait(lock, [this] { return plan_ != nullptr && !done_; });
-            const SpawnPlan* plan = plan_;
+            SpawnPlan* plan = plan_;
             lock.unlock();
-            SpawnFailure failure;
+            SpawnFailure failure{kStepClone, ENOMEM};
             pid_t pid = -1;
-            bool without = gNamespaces.load() == Namespaces::kNotGiven;
+            bool without = stackTop == nullptr || gNamespaces.load() == Namespaces::kNotGiven;
             if (!without) {
-                pid = Clone(*plan, true, &failure);
+                pid = Clone(plan, stackTop, true, &failure);
                 // Not given to this user here (or none left): workers start without them from now.
                 without = pid < 0 && failure.step != kStepExec;
                 gNamespaces.store(without ? Namespaces::kNotGiven : Namespaces::kGiven);
             }
-            if (without) {
-                pid = Clone(*plan, false, &failure);
+            if (without && stackTop != nullptr) {
+                pid = Clone(plan, stackTop, false, &failure);
             }
             lock.lock();
             pid_ = pid;
@@ -391,7 +348,7 @@ private:
     std::condition_variable asked_;
     std::condition_variable idle_;
     bool running_ = false;
-    const SpawnPlan* plan_ = nullptr;
+    SpawnPlan* plan_ = nullptr;
     bool done_ = false;
     pid_t pid_ = -1;
     SpawnFailure failure_;
@@ -461,8 +418,14 @@ bool LimitedChild::Start(std::string* error)
     SpawnPlan plan;
     plan.channel = AboveStandard(pair[1]);
     plan.said = AboveStandard(said[1]);
-    std::vector<std::string> owned = {program_, "--cpu-seconds", std::to_string(limits_.cpuSecondsPerJob),
-                                      "--memory-bytes", std::to_string(limits_.memoryBytes)};
+    // Whether the worker's user is root: the system bounds no thread count of root's.
+    std::vector<std::string> owned = {program_,
+                                      "--cpu-seconds",
+                                      std::to_string(limits_.cpuSecondsPerJob),
+                                      "--memory-bytes",
+                                      std::to_string(limits_.memoryBytes),
+                                      "--root",
+                                      geteuid() == 0 ? "1" : "0"};
     std::vector<char*> argv;
     for (std::string& arg : owned) {
         argv.push_back(arg.data());
@@ -472,10 +435,8 @@ bool LimitedChild::Start(std::string* error)
     plan.path = pathText.c_str();
     plan.argv = argv.data();
     plan.envp = environ;
-    plan.uidMap = std::to_string(geteuid()) + " " + std::to_string(geteuid()) + " 1";
-    plan.gidMap = std::to_string(getegid()) + " " + std::to_string(getegid()) + " 1";
     std::string why;
-    const pid_t pid = plan.channel >= 0 && plan.said >= 0 ? Spawner::Instance().Start(plan, &why) : -1;
+    const pid_t pid = plan.channel >= 0 && plan.said >= 0 ? Spawner::Instance().Start(&plan, &why) : -1;
     if (plan.channel < 0 || plan.said < 0) {
         why = SystemError("descriptors");
     }

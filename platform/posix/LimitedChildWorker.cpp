@@ -123,10 +123,18 @@ bool AddressSpaceBytes(std::uint64_t* bytes)
     return true;
 }
 
-bool ParseArguments(int argc, char** argv, int* cpuSeconds, std::uint64_t* memoryBytes)
+// The limits its parent gives, and whether its user is root.
+struct WorkerArguments {
+    int cpuSecondsPerJob = 0;
+    std::uint64_t memoryBytes = 0;
+    bool root = false;
+};
+
+bool ParseArguments(int argc, char** argv, WorkerArguments* out)
 {
     bool cpu = false;
     bool memory = false;
+    bool root = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string name = argv[i];
         char* end = nullptr;
@@ -136,16 +144,19 @@ bool ParseArguments(int argc, char** argv, int* cpuSeconds, std::uint64_t* memor
             return false;
         }
         if (name == "--cpu-seconds" && value > 0 && value < 3600) {
-            *cpuSeconds = static_cast<int>(value);
+            out->cpuSecondsPerJob = static_cast<int>(value);
             cpu = true;
         } else if (name == "--memory-bytes" && value > 0) {
-            *memoryBytes = value;
+            out->memoryBytes = value;
             memory = true;
+        } else if (name == "--root" && value <= 1) {
+            out->root = value == 1;
+            root = true;
         } else {
             return false;
         }
     }
-    return cpu && memory;
+    return cpu && memory && root;
 }
 
 // The worker's first process in namespaces of its own (its parent made them as it started it).
@@ -155,16 +166,19 @@ bool InOwnNamespaces()
 }
 
 // Whether the system bounds the worker's threads: in namespaces of its own, where its process count
-// is its own, and for a user other than root (whom the bound does not hold).
-bool ThreadsBounded()
+// is its own, and for a user other than root (whom the bound does not hold; inside its namespace
+// the worker's user is no one whoever it is outside, so its parent says).
+bool ThreadsBounded(const WorkerArguments& arguments)
 {
-    return InOwnNamespaces() && getuid() != 0;
+    return InOwnNamespaces() && !arguments.root;
 }
 
 // Every limit hard, as low as the worker needs: soft and hard alike, so that nothing in the worker
 // can raise one again.
-bool SetHardLimits(int cpuSecondsPerJob, std::uint64_t memoryBytes, std::string* error)
+bool SetHardLimits(const WorkerArguments& arguments, std::string* error)
 {
+    const int cpuSecondsPerJob = arguments.cpuSecondsPerJob;
+    const std::uint64_t memoryBytes = arguments.memoryBytes;
     // Counted from what the program holds now: a sanitizer's runtime reserves terabytes before main.
     std::uint64_t held = 0;
     if (!AddressSpaceBytes(&held)) {
@@ -190,7 +204,7 @@ bool SetHardLimits(int cpuSecondsPerJob, std::uint64_t memoryBytes, std::string*
         {RLIMIT_RTPRIO, 0, "the real-time priority limit"},
         {RLIMIT_SIGPENDING, 64, "the queued signal limit"},
     };
-    if (ThreadsBounded()) {
+    if (ThreadsBounded(arguments)) {
         limits.push_back({RLIMIT_NPROC, kMostThreads, "the thread limit"});
     }
     for (const Limit& limit : limits) {
@@ -426,12 +440,12 @@ bool LimitedChild::EnterWorker(int argc, char** argv, const std::vector<std::fil
 #ifdef SYS_close_range
     syscall(SYS_close_range, STDERR_FILENO + 1, ~0U, 0U); // the start closed them already
 #endif
-    int cpuSecondsPerJob = 0;
-    std::uint64_t memoryBytes = 0;
-    if (!ParseArguments(argc, argv, &cpuSecondsPerJob, &memoryBytes)) {
-        return Fail(error, "the limits are not on the command line (--cpu-seconds N --memory-bytes N)");
+    WorkerArguments arguments;
+    if (!ParseArguments(argc, argv, &arguments)) {
+        return Fail(error, "the limits are not on the command line (--cpu-seconds N --memory-bytes N --root 0|1)");
     }
-    if (!SetHardLimits(cpuSecondsPerJob, memoryBytes, error)) {
+    const bool threads = ThreadsBounded(arguments);
+    if (!SetHardLimits(arguments, error)) {
         return false;
     }
     if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) {
@@ -446,7 +460,7 @@ bool LimitedChild::EnterWorker(int argc, char** argv, const std::vector<std::fil
         return false;
     }
     const bool namespaces = InOwnNamespaces();
-    if (!AllowOnlyTheCalls(AllowedCalls(getpid(), landlock > 0, ThreadsBounded()), error)) {
+    if (!AllowOnlyTheCalls(AllowedCalls(getpid(), landlock > 0, threads), error)) {
         return false;
     }
     std::string walls = "walls: system calls by an allow-list; ";
@@ -455,7 +469,7 @@ bool LimitedChild::EnterWorker(int argc, char** argv, const std::vector<std::fil
                           : "files: no Landlock here, so nothing is opened once walled in";
     walls += namespaces ? "; namespaces: user, process, network and IPC of its own"
                         : "; namespaces: none given here (the worker sees the others' processes)";
-    walls += ThreadsBounded() ? "; hard limits, threads bounded" : "; hard limits, no threads";
+    walls += threads ? "; hard limits, threads bounded" : "; hard limits, no threads";
     walls += "\n";
     (void)WriteFully(STDERR_FILENO, walls.data(), walls.size()); // what it tells is the log's
     return true;
