@@ -103,6 +103,9 @@ public:
     // The worker's process id (as this process sees it) while it has not been reaped, or -1 (tests
     // look at the process).
     int Pid() const;
+    // Whether the worker was started and its process has ended since (killed from outside, say),
+    // without waiting: its next Exchange could only fail. Any thread.
+    bool HasEnded() const;
 
     // Where what the workers say goes, one line at a time (their standard error, prefixed by the
     // program's name, and the walls each program raised): the client's log. Until it is set, the

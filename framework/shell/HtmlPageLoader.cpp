@@ -211,6 +211,10 @@ std::shared_ptr<HtmlPageWorker> HtmlPageLoader::WorkerFor(int generation)
     if (page_) {
         page_->End(); // an older navigation's, or one that failed
     }
+    // One kept ready that has ended while it waited would only fail the page.
+    if (next_ && next_->HasEnded()) {
+        next_.reset();
+    }
     page_ = next_ ? std::move(next_) : NewWorker();
     pageGeneration_ = generation;
     pageLaidOut_ = false;
@@ -280,6 +284,11 @@ void HtmlPageLoader::Reap()
 int HtmlPageLoader::PageWorkerPid() const
 {
     return page_ ? page_->Pid() : -1;
+}
+
+int HtmlPageLoader::NextWorkerPid() const
+{
+    return next_ ? next_->Pid() : -1;
 }
 
 void HtmlPageLoader::Cancel()

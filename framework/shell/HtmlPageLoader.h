@@ -125,6 +125,8 @@ public:
     std::size_t Running() const;
     // The process id of the navigation's worker process, or -1 (tests look at the process).
     int PageWorkerPid() const;
+    // The process id of the worker kept ready for the next navigation, or -1.
+    int NextWorkerPid() const;
 
     // The picture's pixels from its file bytes; false for a format it does not read or bytes that
     // are not a picture of it.

@@ -55,6 +55,8 @@ public:
     }
     // The process id while it has not been reaped, or -1.
     int Pid() const { return child_.Pid(); }
+    // Whether its process has ended since it started (killed from outside while it waited, say).
+    bool HasEnded() const { return child_.HasEnded(); }
     // Whether the worker has failed a request (it could not start, crashed, ended, was killed, gave
     // no answer or one that is no answer to the request) or was ended: it does no more work, and
     // its page needs another worker. A refusal of the page is no failure. Any thread.

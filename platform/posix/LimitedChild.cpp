@@ -205,8 +205,8 @@ __attribute__((no_sanitize("address", "thread", "undefined"))) int SpawnChild(vo
     // It ends when the spawner's thread does, that is with this process however it goes.
     syscall(SYS_prctl, PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
     // Every descriptor it keeps is 3 or above (AboveStandard), so none is overwritten before it moves.
-    if (syscall(SYS_dup3, plan->channel, STDIN_FILENO, 0) < 0 || syscall(SYS_dup3, plan->channel, STDOUT_FILENO, 0) < 0 ||
-        syscall(SYS_dup3, plan->said, STDERR_FILENO, 0) < 0) {
+    if (syscall(SYS_dup3, plan->channel, STDIN_FILENO, 0) < 0 ||
+        syscall(SYS_dup3, plan->channel, STDOUT_FILENO, 0) < 0 || syscall(SYS_dup3, plan->said, STDERR_FILENO, 0) < 0) {
         Abandon(plan, kStepExec);
     }
     // Nothing of ours beyond those three, whichever thread opened it.
@@ -317,7 +317,8 @@ private:
     {
         // The children's stack, one start at a time.
         constexpr std::size_t kStackBytes = 256 * 1024;
-        void* stack = mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+        void* stack =
+            mmap(nullptr, kStackBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
         char* stackTop = stack != MAP_FAILED ? static_cast<char*>(stack) + kStackBytes : nullptr;
         std::unique_lock lock(mutex_);
         while (true) {
@@ -473,6 +474,16 @@ int LimitedChild::Pid() const
 {
     std::lock_guard lock(mutex_);
     return pid_;
+}
+
+bool LimitedChild::HasEnded() const
+{
+    std::lock_guard lock(mutex_);
+    if (pid_ <= 0) {
+        return ended_;
+    }
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid_;
 }
 
 void LimitedChild::ReapEndedLocked()

@@ -868,6 +868,39 @@ TEST_F(HtmlViewTest, APageWorkerThatFailsGivesTheErrorPageOnAFreshWorkerAndTheNe
     }
 }
 
+// The worker kept ready for the next page, ended from outside while it waits: the next page is
+// laid out by another and shown, not refused for the worker that is gone.
+TEST_F(HtmlViewTest, AReadyWorkerEndedWhileItWaitsIsNotTheNextPagesWorker)
+{
+    server.Put("/fine.htm", "<p>fine</p>");
+    server.Put("/next.htm", "<p>next</p>");
+    ErrorRecordingView errorView;
+    ASSERT_TRUE(errorView.CreateChild(0));
+    errorView.SetPageSize(200, 120);
+    const auto settled = [&] {
+        return testsupport::WaitUntil([&] {
+            platform::PumpUntilIdle();
+            return !errorView.IsLoading() && errorView.Loader().Running() == 0;
+        });
+    };
+    errorView.NavigatePost(server.Url("/fine.htm"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(errorView.HasPage() && errorView.errors.empty()) << errorView.GetPageError();
+    pid_t ready = -1;
+    ASSERT_TRUE(testsupport::WaitUntil([&] {
+        platform::PumpUntilIdle();
+        ready = errorView.Loader().NextWorkerPid();
+        return ready > 0;
+    })) << "no worker was kept ready";
+    kill(ready, SIGKILL);
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return testsupport::ProcessEnded(ready); }));
+    errorView.NavigatePost(server.Url("/next.htm"), 0, "", "", nullptr, 0);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(errorView.errors.empty()) << errorView.GetPageError();
+    EXPECT_TRUE(errorView.HasPage() && errorView.GetPageError().empty()) << errorView.GetPageError();
+    EXPECT_NE(errorView.Loader().PageWorkerPid(), ready);
+}
+
 // When no page worker can run at all (its program is missing, it cannot raise its walls and ends
 // at once, or it speaks no page worker's answers), the error page cannot be laid out either:
 // the view writes its notice itself, its page is neither blank nor loading, and no more workers are
