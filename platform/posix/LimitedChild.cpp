@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
@@ -246,6 +247,25 @@ int AboveStandard(int descriptor)
     return moved;
 }
 
+using CloneCall = int (*)(int (*)(void*), void*, int, void*, ...);
+
+// The system's clone. The thread sanitizer's stand-in for it takes a child that shares this
+// process's memory for a fork whose child it marks in that memory, which then has this process
+// refuse to start any thread.
+CloneCall SystemClone()
+{
+#if defined(__SANITIZE_THREAD__)
+    static const CloneCall system = [] {
+        void* library = dlopen("libc.so.6", RTLD_NOW | RTLD_NOLOAD);
+        void* found = library != nullptr ? dlsym(library, "clone") : nullptr;
+        return found != nullptr ? reinterpret_cast<CloneCall>(found) : &clone;
+    }();
+    return system;
+#else
+    return &clone;
+#endif
+}
+
 // The child made on the stack, sharing this process's memory (so that a large client copies
 // nothing) in namespaces of its own when asked; the caller waits here until it has exec'd or ended
 // (CLONE_VFORK). Its process id, or -1 with *failure.
@@ -253,7 +273,8 @@ pid_t Clone(SpawnPlan* plan, char* stackTop, bool namespaces, SpawnFailure* fail
 {
     constexpr int kOwn = CLONE_NEWUSER | CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWIPC;
     plan->failedStep = 0;
-    const pid_t pid = clone(SpawnChild, stackTop, CLONE_VM | CLONE_VFORK | SIGCHLD | (namespaces ? kOwn : 0), plan);
+    const pid_t pid =
+        SystemClone()(SpawnChild, stackTop, CLONE_VM | CLONE_VFORK | SIGCHLD | (namespaces ? kOwn : 0), plan);
     if (pid < 0) {
         *failure = {kStepClone, errno};
         return -1;
