@@ -45,10 +45,9 @@ void CopyCut(char* destination, std::size_t capacity, const char* source)
     std::snprintf(destination, capacity, "%s", source);
 }
 
-bool AppendTo(const std::filesystem::path& file, const char* line, std::size_t length,
-              platform::LogFailure failure = platform::LogFailure::kLost)
+bool AppendTo(const std::filesystem::path& file, const char* line, std::size_t length)
 {
-    return platform::WriteLogFile(file, line, length, true, failure);
+    return platform::WriteLogFile(file, line, length, true);
 }
 
 void AppendLine(const std::tm& when, const char* line, std::size_t length)
@@ -62,11 +61,6 @@ void AppendLine(const std::tm& when, const char* line, std::size_t length)
         // A folder that cannot be made fails the append, and the line has nowhere else to go.
         (void)platform::EnsureFolder(folder);
         AppendTo(folder / fileName, line, length);
-        return;
-    }
-    // A program folder the user cannot write to sends the log to the user's own state folder.
-    if (AppendTo(platform::NativePath(platform::ProgramFolder()) / fileName, line, length,
-                 platform::LogFailure::kTriedElsewhere)) {
         return;
     }
     const std::filesystem::path state = platform::UserStateFolder();

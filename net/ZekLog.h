@@ -5,8 +5,9 @@
 // appended to the file <folder>/<prefix>yyyymmdd.log (mode 0600), which is opened and closed for
 // every entry. The value of an address's "sign=" field is written as '*', and the text (the
 // program's GBK) as UTF-8.
-// The folder is a setting; until it is set the program folder is used when a file can be made there,
-// else the user's state folder. Passwords and keys are never handed to this log.
+// The folder is a setting; until it is set the user's state folder is used ($XDG_STATE_HOME/mrvt/,
+// never the program folder, which may not be written). Passwords and keys are never handed to this
+// log.
 #pragma once
 
 #include <cstdint>

@@ -2,10 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <mutex>
 
-#include "engine/core/EngineFiles.h"
 #include "platform/LogFile.h"
 #include "platform/Paths.h"
 
@@ -40,13 +40,12 @@ std::string FormatLine(const std::tm& t, const char* gap, const std::string& tex
 // piece even when another writer shares the file.
 void WriteLine(const std::string& fileName, bool append, std::string line)
 {
-    const std::string path = MakeModulePath(fileName);
-    if (path.empty()) {
-        return;
-    }
+    const std::filesystem::path folder = platform::UserStateFolder();
+    // A folder that cannot be made fails the write, which says so.
+    (void)platform::EnsureFolder(folder);
     line.resize(platform::HideSignatures(line.data(), line.size()));
     // A log line that cannot be written has nowhere else to go.
-    (void)platform::WriteLogFile(platform::NativePath(path), line.data(), line.size(), append);
+    (void)platform::WriteLogFile(folder / fileName, line.data(), line.size(), append);
 }
 
 std::string DailyLogNameFor(const std::tm& t)

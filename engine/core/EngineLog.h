@@ -1,4 +1,5 @@
-// The engine's two logs, both in the program's folder and both text with CR LF lines, the
+// The engine's two logs, both in the user's state folder ($XDG_STATE_HOME/mrvt/, never the program
+// folder, which may not be written) and both text with CR LF lines, the
 // program's GBK written as UTF-8 (platform/LogFile.h):
 // the run log "GameRun.log", recreated at each engine start, and the daily log
 // "Game%d%02d%02d.log" (year, month, day), which the network library's daily log shares.

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <system_error>
 #include <tuple>
 #include <vector>
 
@@ -578,7 +579,8 @@ TEST_F(ReplayRound, TheGamesViewerSendsNoRequestWhileTheRoundPlays)
     }
     scene.AdvanceMs(30000);
     std::string logged;
-    for (const auto& entry : std::filesystem::directory_iterator(platform::NativePath(platform::ProgramFolder()))) {
+    std::error_code noLog;
+    for (const auto& entry : std::filesystem::directory_iterator(platform::UserStateFolder(), noLog)) {
         if (entry.path().filename().string().rfind("ZEKLog", 0) == 0) {
             const auto bytes = Slurp(entry.path().string());
             logged.append(bytes.begin(), bytes.end());

@@ -9,6 +9,7 @@
 #include "net/ZekLog.h"
 #include "net/ZekMessageAssembly.h"
 #include "platform/Paths.h"
+#include "tests/platform/ScopedEnv.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/TestFiles.h"
 
@@ -149,16 +150,20 @@ TEST_F(ZekLogTest, WritesAfterTermStillLand)
     EXPECT_EQ(ReadTestFile(folder_ / "Game20261219.log"), "2026/12/19  08:05:09  late\r\n");
 }
 
-TEST_F(ZekLogTest, WithoutAFolderSettingTheProgramFolderIsUsed)
+// Without a folder setting the log is the user's: the program folder, which an install keeps
+// read-only and every user of the machine shares, gets nothing even where it could be written.
+TEST_F(ZekLogTest, WithoutAFolderSettingTheLogGoesToTheUsersStateFolder)
 {
     const std::filesystem::path program = folder_ / "program";
     std::filesystem::create_directories(program);
     platform::SetProgramFolderForTesting(program);
+    const platform::testing::ScopedEnv state("XDG_STATE_HOME", (folder_ / "state").c_str());
     ZekLogSetFolder({});
     ZekLogInit("Game", 0xA001D);
     ZekLog("here");
     platform::SetProgramFolderForTesting({});
-    EXPECT_EQ(ReadTestFile(program / "Game20261219.log"), "2026/12/19  08:05:09  here\r\n");
+    EXPECT_EQ(ReadTestFile(folder_ / "state/mrvt/Game20261219.log"), "2026/12/19  08:05:09  here\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(program));
 }
 
 TEST_F(ZekLogTest, FramingFaultsAreLogged)

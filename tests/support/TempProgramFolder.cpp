@@ -1,6 +1,7 @@
 #include "tests/support/TempProgramFolder.h"
 
 #include "platform/Paths.h"
+#include "tests/support/TestFiles.h"
 
 TempProgramFolder::TempProgramFolder() : TempFolder("mrvt-engine-")
 {
@@ -15,4 +16,14 @@ TempProgramFolder::~TempProgramFolder()
 std::string TempProgramFolder::SystemFolder() const
 {
     return platform::SystemPath(Path()) + "/";
+}
+
+std::filesystem::path TempProgramFolder::LogFolder()
+{
+    return platform::UserStateFolder();
+}
+
+std::string TempProgramFolder::ReadLog(const std::string& name)
+{
+    return testsupport::ReadTestFile(LogFolder() / name);
 }

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -135,12 +136,12 @@ protected:
     bool ClientRuns() const { return !client.Members().empty(); }
     // Ends what is left of the client's group, so that the next one can start.
     bool StopClient() { return client.Stop(); }
-    // The lines of the client's daily log (beside the built program) that contain text.
-    static std::string LoggedLines(const std::string& text)
+    // The lines of the client's daily log (in its user's state folder) that contain text.
+    std::string LoggedLines(const std::string& text) const
     {
         std::string lines;
-        const fs::path built = platform::NativePath(platform::ProgramFolder());
-        for (const fs::directory_entry& entry : fs::directory_iterator(built)) {
+        std::error_code missing;
+        for (const fs::directory_entry& entry : fs::directory_iterator(top.Path() / ".local/state/mrvt", missing)) {
             const std::string name = entry.path().filename().string();
             if (name.rfind("Game", 0) != 0 || entry.path().extension() != ".log") {
                 continue;

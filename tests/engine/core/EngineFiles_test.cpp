@@ -82,7 +82,7 @@ TEST_F(EngineFilesTest, ReadWholeFileRefusesMissingFoldersAndEmptyPaths)
     EXPECT_FALSE(ReadWholeFile("").has_value());
     EXPECT_FALSE(ReadWholeFile(base + "missing.bin").has_value());
     EXPECT_FALSE(ReadWholeFile(base + "sub").has_value()) << "only regular files are read";
-    const std::string daily = folder.Read(DailyLogFileName());
+    const std::string daily = folder.ReadLog(DailyLogFileName());
     // 文件%s 打开失败!, written in UTF-8
     EXPECT_NE(std::string::npos,
               daily.find(platform::GbkToUtf8("\xCE\xC4\xBC\xFE" + base + "missing.bin \xB4\xF2\xBF\xAA")));

@@ -28,7 +28,7 @@ TEST(EngineLogThreadsTest, WritersSharingTheDailyLogNeverInterleaveALine)
     for (auto& writer : writers) {
         writer.join();
     }
-    std::istringstream lines(folder.Read(DailyLogFileName()));
+    std::istringstream lines(folder.ReadLog(DailyLogFileName()));
     int count = 0;
     for (std::string line; std::getline(lines, line);) {
         ++count;

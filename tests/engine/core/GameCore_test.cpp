@@ -59,7 +59,7 @@ TEST_F(GameCoreTest, DuplicateIdIsRefusedAndTheNewModuleDeleted)
     EXPECT_FALSE(first->destroyed);
     EXPECT_EQ(1u, core.ModuleCount());
     EXPECT_NE(std::string::npos,
-              folder.Read(DailyLogFileName()).find("GameCore::LoadModule---->VELORIN_RETURN_MODULE_CRASH"));
+              folder.ReadLog(DailyLogFileName()).find("GameCore::LoadModule---->VELORIN_RETURN_MODULE_CRASH"));
 }
 
 TEST_F(GameCoreTest, FailedInitIsCleanedUpAndLeavesTheListAlone)
@@ -72,7 +72,7 @@ TEST_F(GameCoreTest, FailedInitIsCleanedUpAndLeavesTheListAlone)
     EXPECT_EQ(1, log->releases) << "what the failed Init made is freed";
     EXPECT_EQ(0u, core.ModuleCount());
     EXPECT_EQ(nullptr, core.FindModule(kMusicModuleId));
-    const std::string daily = folder.Read(DailyLogFileName());
+    const std::string daily = folder.ReadLog(DailyLogFileName());
     EXPECT_NE(std::string::npos, daily.find("VELORIN_RETURN_MODULE_INITIAL_FAILD"));
     EXPECT_NE(std::string::npos, daily.find("ErrorModuleMusicModule\r\n"));
 }
@@ -133,7 +133,7 @@ TEST_F(GameCoreTest, FaultingProtectedModuleIsDisabledAndTheOthersRun)
     const std::string expected = "\xC4\xA3\xBF\xE9:<InputModule>\xD2\xF2\xB9\xCA\xD5\xCF\xB9\xD8\xB1\xD5!";
     ASSERT_EQ(1u, boxes.texts.size());
     EXPECT_EQ(expected, boxes.texts[0]);
-    EXPECT_NE(std::string::npos, folder.Read(DailyLogFileName()).find(platform::GbkToUtf8(expected) + "\r\n"))
+    EXPECT_NE(std::string::npos, folder.ReadLog(DailyLogFileName()).find(platform::GbkToUtf8(expected) + "\r\n"))
         << "the log's line is the box's text in UTF-8";
 
     engine.AdvanceMs(100);
@@ -385,7 +385,7 @@ TEST_F(GameCoreTest, EachStartRecreatesTheRunLog)
     WriteRunLog("first run %d", 1);
     GameCore second;
     second.Init(0);
-    const std::string log = folder.Read(kRunLogFileName);
+    const std::string log = folder.ReadLog(kRunLogFileName);
     EXPECT_EQ(std::string::npos, log.find("first run"));
     EXPECT_NE(std::string::npos, log.find("     GameCore Start\r\n"));
     EXPECT_NE(std::string::npos, log.find("     VelorinVesion:1.000000\r\n"));

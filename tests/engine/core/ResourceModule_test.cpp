@@ -213,7 +213,7 @@ TEST_F(ResourceModuleTest, APackThatCannotBeReadIsLoggedAndNoticed)
     for (const auto& m : log->messages) {
         FreeModuleText(m.param, m.extra);
     }
-    const std::string daily = folder_.Read(DailyLogFileName());
+    const std::string daily = folder_.ReadLog(DailyLogFileName());
     EXPECT_NE(daily.find(platform::GbkToUtf8(expected)), std::string::npos) << "the log is in UTF-8";
     EXPECT_NE(daily.find("shorter than the 176-byte pack header"), std::string::npos);
 }

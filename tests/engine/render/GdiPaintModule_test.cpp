@@ -335,7 +335,7 @@ TEST(GdiPaintInit, LogsItsLoadAndSetsTheGdiSetting)
 {
     PaintHarness harness;
     EXPECT_EQ(harness.Core().GetIntValue(GameCore::kSettingGdiPaint), 1);
-    const std::string log = harness.Folder().Read(kRunLogFileName);
+    const std::string log = harness.Folder().ReadLog(kRunLogFileName);
     EXPECT_NE(log.find("GDI PaintModule Load!"), std::string::npos) << log;
 }
 

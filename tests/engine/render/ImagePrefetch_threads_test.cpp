@@ -234,7 +234,7 @@ TEST(ImagePrefetch, AFileThatDoesNotDecodeIsLoggedOnceWhenAskedFor)
     PrefetchedPack prefetched(pictures);
     GdiPaintModule& paint = prefetched.Paint();
     const auto count = [&] {
-        const std::string log = prefetched.Harness().Folder().Read(DailyLogFileName());
+        const std::string log = prefetched.Harness().Folder().ReadLog(DailyLogFileName());
         std::size_t n = 0;
         for (std::size_t at = log.find("image not decoded"); at != std::string::npos;
              at = log.find("image not decoded", at + 1)) {

@@ -364,7 +364,7 @@ TEST_F(PaintModuleTest, ABadFileIsLoggedAndNothingIsCached)
     EXPECT_TRUE(IsZeroView(view));
     EXPECT_EQ(Paint().CachedImageCount(), 0u);
     EXPECT_EQ(Paint().GetLastSerial(), 1) << "no record was stored, not even a partial one";
-    const std::string log = harness_.Folder().Read(DailyLogFileName());
+    const std::string log = harness_.Folder().ReadLog(DailyLogFileName());
     EXPECT_NE(log.find("image not decoded"), std::string::npos) << log;
 }
 

@@ -430,7 +430,7 @@ TEST_F(TextRendererTest, WithoutAGlyphSourceTextIsLaidOutButNotDrawn)
     TextRenderer bare{std::shared_ptr<platform::GlyphSource>()};
     SetEngineMessageBoxHandler(nullptr);
     EXPECT_EQ(box.rfind("\xD7\xD6\xCC\xE5\xB4\xB4\xBD\xA8 ", 0), 0u) << box; // 字体创建
-    EXPECT_NE(folder.Read(DailyLogFileName()).find("m_hBitmap==NULL||m_data==NULL"), std::string::npos);
+    EXPECT_NE(folder.ReadLog(DailyLogFileName()).find("m_hBitmap==NULL||m_data==NULL"), std::string::npos);
     TextStyle style = Style(4);
     bare.SetStyle(&style);
     std::vector<std::uint32_t> buffer(8, 0);

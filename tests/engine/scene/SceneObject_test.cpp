@@ -73,7 +73,7 @@ protected:
     }
 
     ProbeObject* AddProbe() { return Register(std::make_unique<ProbeObject>(log_)); }
-    std::string RunLog() const { return harness_.Folder().Read(kRunLogFileName); }
+    std::string RunLog() const { return harness_.Folder().ReadLog(kRunLogFileName); }
 
     // Enough time for exactly one more object-module update to run.
     void NextUpdate()

@@ -352,7 +352,7 @@ TEST(BlitImageIndexed, PaletteColoursKeyIndexAndMissingPalette)
     for (DWORD px : untouched.Pixels()) {
         EXPECT_EQ(px, Bgra(50, 50, 50, 0));
     }
-    const std::string log = folder.Read(DailyLogFileName());
+    const std::string log = folder.ReadLog(DailyLogFileName());
     EXPECT_NE(log.find("      256color pic without rgbquad!\r\n"), std::string::npos) << "daily log: " << log;
 }
 
