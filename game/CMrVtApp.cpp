@@ -15,7 +15,6 @@
 #include "game/CMrVtGameFrame.h"
 #include "game/MrVtViewHandlers.h"
 #include "net/ZekLog.h"
-#include "platform/Ini.h"
 #include "platform/MessageLoop.h"
 
 namespace {
@@ -142,19 +141,19 @@ void CMrVtApp::SetReplayIdentity()
 
 void CMrVtApp::LoadSettings()
 {
-    const std::string ini = GetIniPath();
+    // The user's choices; the program folder's ini gives every user's defaults (and keeps what an
+    // earlier version wrote there).
     const GameSettings defaults;
-    settings_.soundEffect = GetPrivateProfileInt(kSection, "SoundEffect", defaults.soundEffect, ini);
-    settings_.music = GetPrivateProfileInt(kSection, "Music", defaults.music, ini);
-    settings_.rejectKanPaiAsk = GetPrivateProfileInt(kSection, "RejectKanPaiAsk", defaults.rejectKanPaiAsk, ini);
-    settings_.rejectPassSound = GetPrivateProfileInt(kSection, "RejectPassSound", defaults.rejectPassSound, ini);
-    settings_.sortType = GetPrivateProfileInt(kSection, "SortType", defaults.sortType, ini);
-    settings_.cardSelect = GetPrivateProfileInt(kSection, "CardSelect", defaults.cardSelect, ini);
+    settings_.soundEffect = GameIniInt(kSection, "SoundEffect", defaults.soundEffect);
+    settings_.music = GameIniInt(kSection, "Music", defaults.music);
+    settings_.rejectKanPaiAsk = GameIniInt(kSection, "RejectKanPaiAsk", defaults.rejectKanPaiAsk);
+    settings_.rejectPassSound = GameIniInt(kSection, "RejectPassSound", defaults.rejectPassSound);
+    settings_.sortType = GameIniInt(kSection, "SortType", defaults.sortType);
+    settings_.cardSelect = GameIniInt(kSection, "CardSelect", defaults.cardSelect);
 }
 
 void CMrVtApp::SaveSettings()
 {
-    const std::string ini = GetIniPath();
     const std::pair<const char*, int> values[] = {
         {"SoundEffect", settings_.soundEffect},
         {"Music", settings_.music},
@@ -165,7 +164,7 @@ void CMrVtApp::SaveSettings()
     };
     for (const auto& [key, value] : values) {
         // A settings file that cannot be written leaves the choices in force for this run only.
-        (void)WritePrivateProfileString(kSection, key, std::to_string(value).c_str(), ini);
+        (void)WriteGameIni(kSection, key, std::to_string(value));
     }
 }
 

@@ -15,7 +15,6 @@
 #include "game/GameCodes.h"
 #include "game/MrVtChatLines.h"
 #include "game/MrVtShare.h"
-#include "platform/Ini.h"
 
 namespace {
 
@@ -41,9 +40,8 @@ void CMrVtMainView::MakeHelpers()
     std::string imageHost;
     std::string shareHost;
     if (CGameApp* app = ::GetApp()) {
-        const std::string ini = app->GetIniPath();
-        imageHost = GetPrivateProfileString(kShareSection, "ImageHost", "", ini);
-        shareHost = GetPrivateProfileString(kShareSection, "ShareHost", "", ini);
+        imageHost = app->GameIniText(kShareSection, "ImageHost");
+        shareHost = app->GameIniText(kShareSection, "ShareHost");
     }
     share_ = std::make_unique<CMrVtShare>(imageHost, shareHost);
 }
@@ -68,7 +66,7 @@ void CMrVtMainView::OnShareButton()
         return;
     }
     // Named at the press: the user the picture is named after may have changed since the view was made.
-    share_->SetPicturePath(GetWritableProgramDir(), app->GetAppName(), app->GetUserId());
+    share_->SetPicturePath(GetUserCacheDir(), app->GetAppName(), app->GetUserId());
     BaseObject* result = GetResultBox();
     RECT box{};
     if (result != nullptr) {

@@ -35,7 +35,6 @@
 #include "platform/Gbk.h"
 #include "platform/GlyphSource.h"
 #include "platform/HostWindow.h"
-#include "platform/Ini.h"
 #include "platform/LimitedChild.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
@@ -84,7 +83,7 @@ CGameApp::CGameApp(std::string appName, int defaultPort, int versionMajor, int v
     : appName_(std::move(appName)), defaultPort_(defaultPort), versionMajor_(versionMajor), versionMinor_(versionMinor)
 {
     g_currentApp = this;
-    matchMode_ = GetPrivateProfileInt("Test", "IsMatch", 0, GetIniPath()) != 0;
+    matchMode_ = GameIniInt("Test", "IsMatch", 0) != 0;
     const std::string skinIni = GetSkinIniPath();
     advHeader_ = SkinColour(skinIni, "AdvHeader", RGB(8, 88, 53));
     advText_ = SkinColour(skinIni, "AdvText", RGB(0, 0, 0));

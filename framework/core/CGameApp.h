@@ -259,9 +259,21 @@ public:
 
     // --- Settings ---
     std::string GetModuleDir() const;
-    // "<program folder>temp/", made each time it is asked for.
+    // The temporary folder "temp/" below the user's cache folder ($XDG_CACHE_HOME/mrvt/), made each
+    // time it is asked for.
     std::string GetTempDir() const;
+    // The game ini of the program folder, which gives the settings' defaults for every user of it.
     std::string GetIniPath() const;
+    // The user's own game ini ($XDG_CONFIG_HOME/mrvt/<name>.ini), where the settings the client
+    // changes are written; what it holds stands over the program folder's.
+    std::string GetUserIniPath() const;
+    // A setting of the game ini: the user's value, else the program folder's, else the default. A
+    // text is at most 259 characters.
+    std::string GameIniText(const char* section, const char* key) const;
+    int GameIniInt(const char* section, const char* key, int fallback) const;
+    // Writes a setting into the user's game ini (made with its folder when missing); false when it
+    // cannot be written.
+    [[nodiscard]] bool WriteGameIni(const char* section, const char* key, const std::string& value) const;
     std::string GetLobbyIniPath() const;
     std::string GetUserDataFile() const;
     // The game ini's "SKIN" "Path" when that file exists, else "<program folder>skins/skin.ini" when
@@ -523,8 +535,6 @@ protected:
     bool relaunch_ = false;
 
 private:
-    // A text setting of the game ini, at most 259 characters.
-    std::string GameIniText(const char* section, const char* key) const;
     COLORREF SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const;
     // A command line of one file name (no lobby fields) that is no replay: the user is told the
     // file does not exist, is no replay file or has a name the program cannot use, and true comes

@@ -155,7 +155,7 @@ int CGameApp::StartLobby()
 
 std::string CGameApp::GetCharacterDir(int characterId)
 {
-    return GetPlatformDir() + FormatText("Share/Image/Character/%d/", characterId);
+    return GetPlatformDirOrProgram() + FormatText("Share/Image/Character/%d/", characterId);
 }
 
 int CGameApp::AskYesNo(const std::string& text)
@@ -221,9 +221,23 @@ int CGameApp::ParseCommandLine()
 
 std::string CGameApp::GameIniText(const char* section, const char* key) const
 {
-    std::string value = GetPrivateProfileString(section, key, "", GetIniPath());
+    std::string value =
+        GetPrivateProfileString(section, key, GetPrivateProfileString(section, key, "", GetIniPath()), GetUserIniPath());
     value.resize(recordfields::GbkCutLength(value, kSettingChars));
     return value;
+}
+
+int CGameApp::GameIniInt(const char* section, const char* key, int fallback) const
+{
+    return GetPrivateProfileInt(section, key, GetPrivateProfileInt(section, key, fallback, GetIniPath()),
+                                GetUserIniPath());
+}
+
+bool CGameApp::WriteGameIni(const char* section, const char* key, const std::string& value) const
+{
+    // A folder that cannot be made fails the write, which the caller hears of.
+    (void)platform::EnsureFolder(platform::UserConfigFolder());
+    return WritePrivateProfileString(section, key, value.c_str(), GetUserIniPath());
 }
 
 COLORREF CGameApp::SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const
@@ -240,7 +254,7 @@ std::string CGameApp::GetModuleDir() const
 
 std::string CGameApp::GetTempDir() const
 {
-    const std::string folder = GetWritableProgramDir() + "temp/";
+    const std::string folder = GetUserCacheDir() + "temp/";
     // A folder that cannot be made fails the writes into it, which say so.
     (void)platform::EnsureFolder(platform::NativePath(folder));
     return folder;
@@ -251,14 +265,19 @@ std::string CGameApp::GetIniPath() const
     return platform::ProgramFolder() + appName_ + ".ini";
 }
 
+std::string CGameApp::GetUserIniPath() const
+{
+    return platform::SystemPath(platform::UserConfigFolder() / (appName_ + ".ini"));
+}
+
 std::string CGameApp::GetLobbyIniPath() const
 {
-    return GetPlatformDir() + "DireZadu.ini";
+    return GetPlatformDirOrProgram() + "DireZadu.ini";
 }
 
 std::string CGameApp::GetUserDataFile() const
 {
-    return GetPlatformDir() + FormatText("users/%d.dat", line_.userId);
+    return GetPlatformDirOrUserData() + FormatText("users/%d.dat", line_.userId);
 }
 
 std::string CGameApp::GetSkinIniPath() const

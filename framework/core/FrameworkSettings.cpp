@@ -35,21 +35,6 @@ std::string FolderText(const std::filesystem::path& folder)
     return text;
 }
 
-// True when a file can be made in the folder.
-bool CanWriteIn(const std::filesystem::path& folder)
-{
-    const std::filesystem::path probe = folder / ".mrvt-write-probe";
-    {
-        std::ofstream file(probe);
-        if (!file) {
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::remove(probe, ec);
-    return true;
-}
-
 } // namespace
 
 std::string GetSystemDir()
@@ -83,17 +68,25 @@ std::string GetPlatformDir()
     return text;
 }
 
-std::string GetAdvertDomainFile()
+std::string GetPlatformDirOrUserData()
 {
-    return GetPlatformDir() + "Share/advert/domain.dat";
+    const std::string platform = GetPlatformDir();
+    return !platform.empty() ? platform : FolderText(platform::UserDataFolder());
 }
 
-std::string GetWritableProgramDir()
+std::string GetPlatformDirOrProgram()
 {
-    const std::string program = platform::ProgramFolder();
-    if (CanWriteIn(platform::NativePath(program))) {
-        return program;
-    }
+    const std::string platform = GetPlatformDir();
+    return !platform.empty() ? platform : platform::ProgramFolder();
+}
+
+std::string GetAdvertDomainFile()
+{
+    return GetPlatformDirOrUserData() + "Share/advert/domain.dat";
+}
+
+std::string GetUserCacheDir()
+{
     const std::filesystem::path cache = platform::UserCacheFolder();
     // A folder that cannot be made fails the writes into it, which say so.
     (void)platform::EnsureFolder(cache);

@@ -5,8 +5,8 @@
 //   system folder   the user's XDG config folder of the platform; it holds the shared ini "wqzs.ini"
 //   platform folder the folder of the platform's program ("SYSTEM" "ExePath" of the shared ini)
 //
-// Where the framework writes below the program folder and that folder cannot be written, the same
-// names go below the user's XDG cache folder. User-interface thread.
+// The framework writes nothing below the program folder: what it writes goes to the user's XDG
+// folders. User-interface thread.
 #pragma once
 
 #include <cstddef>
@@ -19,12 +19,21 @@ std::string GetSharedIniPath();
 // "SYSTEM" "ExePath" of the shared ini (at most 259 characters); the platform's folder from it.
 std::string GetPlatformExePath();
 std::string GetPlatformDir();
-// The advert domain list below the platform folder.
+// The platform folder, or without a platform installation the user's data folder of the program
+// ($XDG_DATA_HOME/mrvt/): where the platform's files that the client and the lobby write go (the
+// per-user files, the advert domain list, the replays).
+std::string GetPlatformDirOrUserData();
+// The platform folder, or without a platform installation the program folder: where the platform's
+// files that the client only reads come from (the characters' pictures, the lobby's ini).
+std::string GetPlatformDirOrProgram();
+// The advert domain list below the platform folder (or the user's data folder).
 std::string GetAdvertDomainFile();
 // The key file's entry that deciphers the allowed-domain list (and that the lobby enciphers it with).
 constexpr std::size_t kAdvertDomainKeyEntry = 4;
-// The program folder when a file can be made there, else the user's cache folder (made when missing).
-std::string GetWritableProgramDir();
+// The user's cache folder of the program ($XDG_CACHE_HOME/mrvt/, made when missing), where the
+// temporary folder and the pictures to share go: the program folder may not be written, and is every
+// user's.
+std::string GetUserCacheDir();
 
 // Fills the 32-byte field with the machine id: the adapters' hardware addresses as hexadecimal text
 // (31 characters), or, without adapters, "SYSTEM" "UniqueID" of the shared ini; when that is empty

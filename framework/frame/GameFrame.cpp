@@ -20,7 +20,6 @@
 #include "framework/panel/SplitterBar.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "platform/HostWindow.h"
-#include "platform/Ini.h"
 #include "platform/MessageLoop.h"
 #include "platform/Paths.h"
 #include "platform/Rect.h"
@@ -45,7 +44,7 @@ std::string ShopHost()
     if (app == nullptr) {
         return {};
     }
-    std::string host = GetPrivateProfileString("SHOP", "Host", "", app->GetIniPath());
+    std::string host = app->GameIniText("SHOP", "Host");
     host = TrimSpaces(host);
     if (host.empty()) {
         host = recordfields::FieldText(app->RoomRecord().advertHost);

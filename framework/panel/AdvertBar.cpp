@@ -16,7 +16,6 @@
 #include "framework/panel/ListScrollBar.h"
 #include "framework/panel/PanelHelpers.h"
 #include "framework/shell/ShellResourceNames.h"
-#include "platform/Ini.h"
 
 namespace {
 
@@ -164,8 +163,8 @@ int AdvertBar::OnCreate()
         }
         history->SubscribeTo(VELORIN_EVENT_LBUTTON_DOWN, GetId(), kTablePressed, 0, 0);
     }
-    seconds_ = GetPrivateProfileInt("GAMESET", "AdvertACSencond", 10, app->GetIniPath());
-    returnsLeft_ = GetPrivateProfileInt("GAMESET", "AdvertACMaxCount", 3, app->GetIniPath());
+    seconds_ = app->GameIniInt("GAMESET", "AdvertACSencond", 10);
+    returnsLeft_ = app->GameIniInt("GAMESET", "AdvertACMaxCount", 3);
     ShowScoreTab();
     return 0;
 }
@@ -239,7 +238,7 @@ void AdvertBar::NavigateAdvert()
     }
     // Without a lobby there is no advert of the room: the platform's shop site stands in.
     const std::string address = app->IsStandalone() != 0
-                                    ? GetPrivateProfileString("ADVERT", "Shop", "", app->GetIniPath())
+                                    ? app->GameIniText("ADVERT", "Shop")
                                     : app->GetAdvertUrl();
     if (!address.empty()) {
         page_->Navigate(address);

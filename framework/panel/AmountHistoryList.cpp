@@ -5,6 +5,7 @@
 
 #include "framework/panel/PanelHelpers.h"
 #include "platform/Ini.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -14,14 +15,15 @@ constexpr std::size_t kMaxPieces = 100;
 
 } // namespace
 
-AmountHistoryList::AmountHistoryList(std::string iniPath, std::string key)
-    : iniPath_(std::move(iniPath)), key_(std::move(key))
+AmountHistoryList::AmountHistoryList(std::string iniPath, std::string defaultsPath, std::string key)
+    : iniPath_(std::move(iniPath)), defaultsPath_(std::move(defaultsPath)), key_(std::move(key))
 {
 }
 
 void AmountHistoryList::Load()
 {
-    values_ = Parse(GetPrivateProfileString(kSection, key_, "", iniPath_));
+    values_ = Parse(GetPrivateProfileString(kSection, key_, GetPrivateProfileString(kSection, key_, "", defaultsPath_),
+                                            iniPath_));
 }
 
 bool AmountHistoryList::Remember(std::int32_t amount)
@@ -35,6 +37,7 @@ bool AmountHistoryList::Remember(std::int32_t amount)
     }
     values_.push_back(amount);
     // The list stays as it is in memory when the file cannot be written; the next store tries again.
+    (void)platform::EnsureFolder(platform::NativePath(iniPath_).parent_path());
     (void)WritePrivateProfileString(kSection, key_.c_str(), Text().c_str(), iniPath_);
     return true;
 }

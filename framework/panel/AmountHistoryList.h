@@ -1,5 +1,6 @@
-// AmountHistoryList: the recent amounts of a safe-box dialog, oldest first, kept in the game's ini
-// file, section "DEPOSIT", under the dialog's key as each amount in decimal followed by '|'. Reading
+// AmountHistoryList: the recent amounts of a safe-box dialog, oldest first, kept in the user's game
+// ini file (the program folder's gives the list until the user has one of his own), section
+// "DEPOSIT", under the dialog's key as each amount in decimal followed by '|'. Reading
 // takes at most 1023 characters of the value, at most 100 pieces of it, and every piece whose
 // decimal value is not 0, in order. Remembering an amount already there changes nothing; a new one
 // is appended, the oldest dropped so that at most six remain, and the whole list written back.
@@ -15,8 +16,8 @@ public:
     static constexpr std::size_t kLimit = 6;
 
     AmountHistoryList() = default;
-    // The ini file and the key the list lives under.
-    AmountHistoryList(std::string iniPath, std::string key);
+    // The user's ini file, the ini file of the defaults and the key the list lives under.
+    AmountHistoryList(std::string iniPath, std::string defaultsPath, std::string key);
 
     // Replaces the list with what the file holds (nothing for a missing file or key).
     void Load();
@@ -31,6 +32,7 @@ public:
 
 private:
     std::string iniPath_;
+    std::string defaultsPath_;
     std::string key_;
     std::vector<std::int32_t> values_;
 };

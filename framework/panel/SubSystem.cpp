@@ -36,7 +36,6 @@
 #include "framework/shell/ScreenshotJpeg.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "platform/Clock.h"
-#include "platform/Ini.h"
 
 namespace {
 
@@ -667,7 +666,7 @@ std::string SubSystem::AdvicePageUrl()
         return {};
     }
     // The advice host is a setting of the platform's web endpoints; without one, the room's web host.
-    std::string host = GetPrivateProfileString("ADVERT", "AdviceHost", "", app->GetIniPath());
+    std::string host = app->GameIniText("ADVERT", "AdviceHost");
     if (host.empty()) {
         host = recordfields::FieldText(app->RoomRecord().advertHost);
     }

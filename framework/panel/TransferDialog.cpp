@@ -78,7 +78,8 @@ void TransferDialog::RememberAmount(std::int32_t amount)
 void TransferDialog::LoadAmounts()
 {
     CGameApp* app = GetApp();
-    amounts_ = AmountHistoryList(app != nullptr ? app->GetIniPath() : std::string(), kind_.iniKey);
+    amounts_ = app != nullptr ? AmountHistoryList(app->GetUserIniPath(), app->GetIniPath(), kind_.iniKey)
+                              : AmountHistoryList();
     amounts_.Load();
 }
 

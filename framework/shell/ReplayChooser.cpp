@@ -22,21 +22,23 @@ constexpr int kMaxDepth = 3;
 
 } // namespace
 
-std::vector<std::string> ReplayChooser::ListFiles(const std::string& folder)
+std::vector<std::string> ReplayChooser::ListFiles(const std::vector<std::string>& folders)
 {
     std::vector<std::pair<fs::file_time_type, std::string>> found;
-    std::error_code error;
-    fs::recursive_directory_iterator it(platform::NativePath(folder), fs::directory_options::skip_permission_denied,
-                                        error);
-    for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
-        if (it.depth() >= kMaxDepth) {
-            it.disable_recursion_pending();
+    for (const std::string& folder : folders) {
+        std::error_code error;
+        fs::recursive_directory_iterator it(platform::NativePath(folder), fs::directory_options::skip_permission_denied,
+                                            error);
+        for (const fs::recursive_directory_iterator end; !error && it != end; it.increment(error)) {
+            if (it.depth() >= kMaxDepth) {
+                it.disable_recursion_pending();
+            }
+            const std::string path = platform::SystemPath(it->path());
+            if (!it->is_regular_file(error) || GetFileExt(path) != ".lqrep") {
+                continue;
+            }
+            found.emplace_back(it->last_write_time(error), path);
         }
-        const std::string path = platform::SystemPath(it->path());
-        if (!it->is_regular_file(error) || GetFileExt(path) != ".lqrep") {
-            continue;
-        }
-        found.emplace_back(it->last_write_time(error), path);
     }
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first > b.first : a.second < b.second;
@@ -48,10 +50,10 @@ std::vector<std::string> ReplayChooser::ListFiles(const std::string& folder)
     return files;
 }
 
-void ReplayChooser::Show(ReplayPanel& panel, const std::string& folder)
+void ReplayChooser::Show(ReplayPanel& panel, const std::vector<std::string>& folders)
 {
     Hide(panel);
-    files_ = ListFiles(folder);
+    files_ = ListFiles(folders);
     if (files_.empty()) {
         return;
     }

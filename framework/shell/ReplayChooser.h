@@ -1,6 +1,6 @@
 // ReplayChooser: the replay panel's file chooser. There is no system file dialog here, so the
-// panel offers the replay files (".lqrep", in any case) found in the program's "replays/" folder
-// and the folders below it as a menu above itself, newest first; choosing one sends the panel
+// panel offers the replay files (".lqrep", in any case) found in its "replays/" folders and the
+// folders below them as a menu above itself, newest first; choosing one sends the panel
 // kEventFileChosen with the file's index in Files. User-interface thread.
 #pragma once
 
@@ -20,12 +20,12 @@ public:
     static constexpr int kItemWidth = 260;
     static constexpr int kItemHeight = 20;
 
-    // The replay files below the folder (a system path ending in '/'), newest first, at most
-    // kMaxFiles; empty when the folder cannot be read.
-    static std::vector<std::string> ListFiles(const std::string& folder);
-    // Lists the folder and shows the menu of its files (none: nothing is shown). The files offered
-    // stay in Files until the next call.
-    void Show(ReplayPanel& panel, const std::string& folder);
+    // The replay files below the folders (system paths ending in '/'), newest first, at most
+    // kMaxFiles; a folder that cannot be read adds none.
+    static std::vector<std::string> ListFiles(const std::vector<std::string>& folders);
+    // Lists the folders and shows the menu of their files (none: nothing is shown). The files
+    // offered stay in Files until the next call.
+    void Show(ReplayPanel& panel, const std::vector<std::string>& folders);
     // The file of a chosen index; empty for an index not offered.
     std::string FileAt(std::intptr_t index) const;
     // Hides the menu when it is shown.

@@ -465,7 +465,9 @@ int ReplayPanel::OpenFile(const std::string& path)
 
 void ReplayPanel::ChooseFile()
 {
-    chooser_.Show(*this, MakeModulePath("replays/"));
+    // Where the saves go (the table server of tools/run.sh writes there too), and the program
+    // folder's own, where earlier versions kept them.
+    chooser_.Show(*this, {GetPlatformDirOrUserData() + "replays/", MakeModulePath("replays/")});
 }
 
 int ReplayPanel::LoadReplay(const std::uint8_t* data, std::size_t size)
@@ -694,9 +696,8 @@ std::string ReplayPanel::MakeSavePath()
     const std::string name = app->GetPlayerName(user);
     const std::string title = SafePathLevel(app->IsMatch() != 0 ? app->GetMatchName() : app->GetAppTitle());
     const std::string appTitle = SafePathLevel(app->GetAppTitle());
-    // Below the platform's folder; without one, where the chooser looks (not the working folder).
-    const std::string platformDir = GetPlatformDir();
-    const std::string replays = platformDir.empty() ? MakeModulePath("replays/") : platformDir + "replays/";
+    // Below the platform's folder; without one, the user's data folder, where the chooser looks.
+    const std::string replays = GetPlatformDirOrUserData() + "replays/";
     const std::tm now = LocalNow();
     const std::string base =
         FormatText("%s_%d\xC4\xEA%d\xD4\xC2%d\xC8\xD5%d\xCA\xB1%d\xB7\xD6%d\xC3\xEB", title.c_str(), now.tm_year + 1900,

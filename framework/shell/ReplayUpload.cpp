@@ -11,7 +11,6 @@
 #include "framework/core/CGameApp.h"
 #include "net/ZekKeyTable.h"
 #include "net/ZekLog.h"
-#include "platform/Ini.h"
 #include "platform/MessageLoop.h"
 #include "platform/PrivateFile.h"
 
@@ -153,13 +152,12 @@ void UploadSavedReplay(const std::string& path)
     if (app == nullptr) {
         return;
     }
-    const std::string ini = app->GetIniPath();
-    const std::string server = GetPrivateProfileString("Replay", "UploadServer", "", ini);
+    const std::string server = app->GameIniText("Replay", "UploadServer");
     if (server.empty()) {
         ZekLog("no replay upload server is set");
         return;
     }
-    const std::string user = GetPrivateProfileString("Replay", "UploadUser", "", ini);
+    const std::string user = app->GameIniText("Replay", "UploadUser");
     std::string_view password;
     if (const std::uint8_t* entry = app->GetKeyTable().Entry(kReplayUploadKeyEntry)) {
         const char* text = reinterpret_cast<const char*>(entry);

@@ -18,18 +18,23 @@
 #include "platform/Gbk.h"
 #include "platform/Ini.h"
 #include "platform/MessageLoop.h"
+#include "platform/Paths.h"
 #include "platform/Window.h"
 #include "tests/framework/core/SettingsFolders.h"
 #include "tests/game/MrVtTestFrame.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/PrivateRuntimeFolder.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/TestFiles.h"
 
 namespace {
 
+using testsupport::ReadTestFile;
+
 class CMrVtAppTest : public ::testing::Test {
 protected:
-    std::string Ini() const { return folders.Program() + "mrvt.ini"; }
+    // The user's game ini, where the settings are written.
+    std::string Ini() const { return folders.UserIni(); }
     std::vector<std::string> Take()
     {
         std::vector<std::string> lines;
@@ -57,6 +62,37 @@ TEST_F(CMrVtAppTest, AMissingSectionGivesTheDefaultsAndTheEndWritesAllSixKeys)
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(GetPrivateProfileString("GAMESET", keys[i], "missing", Ini()), std::to_string(written[i])) << keys[i];
     }
+}
+
+// Each user's choices are his own: the program folder's ini gives the defaults (an earlier version's
+// choices kept there among them) and is never written; a user's choice stands over it. Before, music
+// ticked in one run was on for every user of the program folder.
+TEST_F(CMrVtAppTest, EachUsersSettingsStandOverTheProgramFoldersDefaults)
+{
+    const std::string defaults = "[GAMESET]\r\nMusic=1\r\nSortType=3\r\n";
+    folders.WriteProgramFile("mrvt.ini", defaults);
+    app.LoadSettings();
+    EXPECT_EQ(app.Settings().music, 1) << "the program folder's default";
+    EXPECT_EQ(app.Settings().sortType, 3);
+    app.Settings().music = 0;
+    app.Settings().soundEffect = 1;
+    app.ExitInstance();
+    EXPECT_EQ(ReadTestFile(platform::NativePath(folders.Program() + "mrvt.ini")), defaults);
+    EXPECT_EQ(GetPrivateProfileString("GAMESET", "Music", "missing", Ini()), "0");
+
+    // The same user's next start has his own choices.
+    app.Settings() = {};
+    app.LoadSettings();
+    EXPECT_EQ(app.Settings().music, 0);
+    EXPECT_EQ(app.Settings().soundEffect, 1);
+    EXPECT_EQ(app.Settings().sortType, 3);
+
+    // Another user of the same program folder starts from its defaults.
+    testsupport::TempFolder otherUser{"mrvt-other-"};
+    const platform::testing::ScopedEnv otherConfig("XDG_CONFIG_HOME", otherUser.Path().c_str());
+    app.LoadSettings();
+    EXPECT_EQ(app.Settings().music, 1);
+    EXPECT_EQ(app.Settings().soundEffect, 0);
 }
 
 TEST_F(CMrVtAppTest, TheSettingsAnswerTheCardLayersQuestions)

@@ -1,5 +1,6 @@
-// The table server's replays in the real window: two rounds played at the server with a replay
-// folder beside a private copy of the client leave two files there; the client started on the first
+// The table server's replays in the real window: two rounds played at the server with the user's
+// replay folder ($XDG_DATA_HOME/mrvt/replays) as its own leave two files there; the client (a private
+// copy, whose program folder has no replays of other runs) started on the first
 // opens the folder menu by a click on the panel's folder button, and a click on the menu's first
 // item (the newest: the second round) opens that round instead: at once the own hand shows its whole
 // deal and the chat that round's lines alone, as in a client started on that file, nothing of the
@@ -61,8 +62,8 @@ protected:
     }
     void TearDown() override { EXPECT_TRUE(window.Stop()) << "a process of the client outlived the end of its group"; }
 
-    // The client's own program folder: a copy of the program (its folder is where it looks for
-    // replays) and links to everything else it reads.
+    // The client's own program folder: a copy of the program (its folder is where earlier versions
+    // kept their replays, which the menu offers too) and links to everything else it reads.
     void MakeProgramFolder()
     {
         const fs::path built = platform::NativePath(platform::ProgramFolder());
@@ -96,7 +97,7 @@ protected:
         settings.table.tableNumber = RawTableClient::kTable;
         settings.table.seed = 3;
         settings.table.silverTable = silverTable;
-        settings.replayFolder = (bin / "replays").string();
+        settings.replayFolder = replays.string();
         TableServerHarness server(settings);
         RawTableClient seat(server.Port());
         ASSERT_EQ(seat.Enter(kUser, kChair), 210200) << server.Dump();
@@ -110,7 +111,7 @@ protected:
             // The chooser orders by the time of writing.
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        for (const fs::directory_entry& entry : fs::directory_iterator(bin / "replays")) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(replays)) {
             files.push_back(entry.path());
         }
         std::sort(files.begin(), files.end());
@@ -144,6 +145,8 @@ protected:
 
     ReplayWindow window;
     fs::path bin = window.Folder() / "bin";
+    // The user's replay folder below the client's home, which the folder button lists.
+    fs::path replays = window.Folder() / ".local/share/mrvt/replays";
     std::vector<fs::path> files;
     bool silverTable = false; // the rounds are played at a silver table
 };

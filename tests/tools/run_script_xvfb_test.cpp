@@ -95,7 +95,9 @@ protected:
         const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + RuntimeEnvironment() +
                                     " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(bin().string()) +
                                     " XDG_CONFIG_HOME=" + Quote((top.Path() / "config").string()) +
-                                    " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) + " timeout " +
+                                    " XDG_STATE_HOME=" + Quote((top.Path() / "state").string()) +
+                                    " XDG_DATA_HOME=" + Quote((top.Path() / "data").string()) +
+                                    " XDG_CACHE_HOME=" + Quote((top.Path() / "cache").string()) + " timeout " +
                                     std::to_string(kRunLimitSeconds) + " bash " + Quote(script.string()) + " " + args +
                                     " >" + Quote((top.Path() / "run.out").string()) + " 2>&1";
         const int status = std::system(command.c_str());
@@ -182,8 +184,9 @@ TEST_F(RunScript, StartsServerLobbyAndClientWithKeysMadeOnce)
     EXPECT_NE(log.find("stopped"), std::string::npos) << "the server was stopped cleanly\n" << log;
     EXPECT_EQ(ReadTestFile(top.Path() / "state/mrvt/mrvt.out"), "the client speaks\n");
     EXPECT_TRUE(std::regex_search(Output(), std::regex("web server on 127\\.0\\.0\\.1:[0-9]+"))) << Output();
-    // The lobby wrote the allowed-domain list (one record) into the client's working folder.
-    EXPECT_EQ(ReadTestFile(bin() / "Share/advert/domain.dat").size(), 64u) << Output();
+    // The lobby wrote the allowed-domain list (one record) into the user's data folder, which stands
+    // for the platform's folder where no platform is installed.
+    EXPECT_EQ(ReadTestFile(top.Path() / "data/mrvt/Share/advert/domain.dat").size(), 64u) << Output();
 
     // The server's log, which holds the deal's seed, and the web server's, which the advert pages'
     // requests reach, are the user's only.

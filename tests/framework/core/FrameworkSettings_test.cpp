@@ -82,7 +82,15 @@ TEST_F(FrameworkSettingsTest, PlatformPathsFollowTheSharedIni)
 {
     SettingsApp app;
     app.SetIdentity(1001, 0, 0, 0);
+    // Without a platform installation what the client and the lobby write of the platform's goes to
+    // the user's data folder, what they only read comes from the program folder: never the working
+    // folder.
     EXPECT_EQ(GetPlatformDir(), "");
+    const std::string data = platform::SystemPath(platform::UserDataFolder()) + "/";
+    EXPECT_EQ(app.GetUserDataFile(), data + "users/1001.dat");
+    EXPECT_EQ(GetAdvertDomainFile(), data + "Share/advert/domain.dat");
+    EXPECT_EQ(app.GetLobbyIniPath(), folders.Program() + "DireZadu.ini");
+    EXPECT_EQ(app.GetCharacterDir(17), folders.Program() + "Share/Image/Character/17/");
     folders.SetPlatformProgram();
     EXPECT_EQ(GetPlatformExePath(), folders.Platform() + "lobby");
     EXPECT_EQ(GetPlatformDir(), folders.Platform());
@@ -91,8 +99,12 @@ TEST_F(FrameworkSettingsTest, PlatformPathsFollowTheSharedIni)
     EXPECT_EQ(app.GetCharacterDir(17), folders.Platform() + "Share/Image/Character/17/");
     EXPECT_EQ(GetAdvertDomainFile(), folders.Platform() + "Share/advert/domain.dat");
     EXPECT_EQ(app.GetIniPath(), folders.Program() + "mrvt.ini");
-    EXPECT_EQ(app.GetTempDir(), folders.Program() + "temp/");
-    EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(folders.Program() + "temp")));
+    EXPECT_EQ(app.GetUserIniPath(), folders.UserIni());
+    // The temporary folder is the user's, however writable the program folder is.
+    const std::string cache = platform::SystemPath(platform::UserCacheFolder()) + "/";
+    EXPECT_EQ(app.GetTempDir(), cache + "temp/");
+    EXPECT_TRUE(std::filesystem::is_directory(platform::NativePath(cache + "temp")));
+    EXPECT_FALSE(std::filesystem::exists(platform::NativePath(folders.Program() + "temp")));
 }
 
 TEST_F(FrameworkSettingsTest, SkinIniFallsBackToTheDefaultThenToNone)

@@ -9,7 +9,9 @@
 
 SettingsFolders::SettingsFolders()
     : config_("XDG_CONFIG_HOME", (root_.Path() / "config").c_str()),
-      cache_("XDG_CACHE_HOME", (root_.Path() / "cache").c_str())
+      cache_("XDG_CACHE_HOME", (root_.Path() / "cache").c_str()),
+      data_("XDG_DATA_HOME", (root_.Path() / "data").c_str()),
+      state_("XDG_STATE_HOME", (root_.Path() / "state").c_str())
 {
     std::filesystem::create_directories(root_.Path() / "program");
     std::filesystem::create_directories(root_.Path() / "platform");
@@ -34,6 +36,16 @@ std::string SettingsFolders::Platform() const
 std::string SettingsFolders::SharedIni() const
 {
     return platform::SystemPath(root_.Path() / "config" / "mrvt" / "wqzs.ini");
+}
+
+std::string SettingsFolders::UserData() const
+{
+    return platform::SystemPath(root_.Path() / "data" / "mrvt") + "/";
+}
+
+std::string SettingsFolders::UserIni() const
+{
+    return platform::SystemPath(root_.Path() / "config" / "mrvt" / "mrvt.ini");
 }
 
 void SettingsFolders::WriteFile(const std::filesystem::path& path, const std::string& text)

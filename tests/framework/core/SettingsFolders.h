@@ -1,6 +1,6 @@
-// The folders the framework reads its settings from, made fresh for one test: a program folder (the
-// game ini, "skins/"), the user's XDG config and cache folders (the shared ini below config), and a
-// platform folder whose program path the shared ini names. Test thread.
+// The folders the framework reads its settings from and writes to, made fresh for one test: a program
+// folder (the game ini, "skins/"), the user's XDG config, cache, data and state folders (the shared
+// ini below config), and a platform folder whose program path the shared ini names. Test thread.
 #pragma once
 
 #include <filesystem>
@@ -20,6 +20,9 @@ public:
     std::string Program() const;
     std::string Platform() const;
     std::string SharedIni() const;
+    // The user's data folder of the program ($XDG_DATA_HOME/mrvt/) and the user's game ini.
+    std::string UserData() const;
+    std::string UserIni() const;
     // Writes a file (made with its folders) below the program folder or at an absolute path.
     void WriteProgramFile(const std::string& name, const std::string& text) const;
     static void WriteFile(const std::filesystem::path& path, const std::string& text);
@@ -33,4 +36,6 @@ private:
     testsupport::TempFolder root_{"mrvt-framework-"};
     platform::testing::ScopedEnv config_;
     platform::testing::ScopedEnv cache_;
+    platform::testing::ScopedEnv data_;
+    platform::testing::ScopedEnv state_;
 };

@@ -161,7 +161,11 @@ protected:
         }
         return ids;
     }
-    std::string Stored(const char* key) { return GetPrivateProfileString("DEPOSIT", key, "(none)", app.GetIniPath()); }
+    // What the safe box keeps in the user's game ini.
+    std::string Stored(const char* key)
+    {
+        return GetPrivateProfileString("DEPOSIT", key, "(none)", app.GetUserIniPath());
+    }
     std::vector<std::string> DropList(ComboInput* input)
     {
         return std::vector<std::string>(input->GetHistory().begin(), input->GetHistory().end());
@@ -205,7 +209,7 @@ TEST(AmountHistoryListTest, RememberingKeepsSixDistinctAmountsAndWritesOnlyNewOn
     testsupport::TempFolder folder("mrvt-panel-");
     const std::string ini = platform::SystemPath(folder.Path()) + "/game.ini";
     ASSERT_TRUE(WritePrivateProfileString("DEPOSIT", "Save", "1|2|3|4|5|6|7|8|", ini));
-    AmountHistoryList list(ini, "Save");
+    AmountHistoryList list(ini, "", "Save");
     list.Load();
     EXPECT_EQ(list.Values().size(), 8u);
     EXPECT_FALSE(list.Remember(4));
@@ -331,6 +335,8 @@ TEST_F(SafeBoxTest, StoringTheSameAmountTwiceLeavesTheListAsItWas)
     }
     EXPECT_EQ(Stored("Save"), "100|200|300|");
     EXPECT_EQ(DropList(save->GetInput()), (std::vector<std::string>{"100", "200", "300"}));
+    // The program folder's list (an earlier version's, kept there) was the default, and stays.
+    EXPECT_EQ(GetPrivateProfileString("DEPOSIT", "Save", "", app.GetIniPath()), "100|200|");
 }
 
 TEST_F(SafeBoxTest, ATakeAsksForTheChallengeAndSendsOnlyTheKeypadsAnswer)

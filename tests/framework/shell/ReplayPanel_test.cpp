@@ -5,7 +5,11 @@
 // what they record and where they save.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+
 #include "framework/shell/ReplayPanel.h"
+#include "platform/Paths.h"
 #include "tests/framework/shell/ReplayPanelTest.h"
 
 namespace replaytest {
@@ -364,14 +368,15 @@ TEST_F(ReplayPanelTest, TheChooserOffersTheReplaysBelowTheProgramsFolder)
     fs::create_directories(folder.Path() / "replays" / "1001" / "mrvt");
     const std::string saved = WriteReplay({{0, 10, 1}}, "mrvt", "replays/1001/mrvt/a.LQREP");
     WriteReplay({{0, 10, 1}}, "mrvt", "replays/notes.txt");
-    const std::vector<std::string> files = ReplayChooser::ListFiles(folder.Path().string() + "/replays/");
+    const std::vector<std::string> files =
+        ReplayChooser::ListFiles({folder.Path().string() + "/replays/", folder.Path().string() + "/none/"});
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0], saved);
-    EXPECT_TRUE(ReplayChooser::ListFiles(folder.Path().string() + "/none/").empty());
+    EXPECT_TRUE(ReplayChooser::ListFiles({folder.Path().string() + "/none/"}).empty());
 
     ReplayPanel* panel = MakePanel();
     ReplayChooser& chooser = const_cast<ReplayChooser&>(panel->GetChooser());
-    chooser.Show(*panel, folder.Path().string() + "/replays/");
+    chooser.Show(*panel, {folder.Path().string() + "/replays/"});
     EventRecord chosen{panel->GetId(), ReplayChooser::kEventFileChosen, 0, 0};
     panel->OnEvent(&chosen);
     EXPECT_EQ(Seen(), (std::vector<std::string>{"10:1"}));
@@ -466,10 +471,15 @@ TEST_F(RecorderTest, TitlesThatWouldLeaveTheReplayFolderStayInside)
     }
 }
 
-// Without the platform's program in the shared settings a replay is saved where the chooser looks,
-// not below whatever the working folder happens to be.
-TEST_F(ReplayPanelTest, WithoutThePlatformsProgramAReplayIsSavedWhereTheChooserLooks)
+// Without the platform's program in the shared settings a replay is saved in the user's data folder
+// (the program folder may not be written, and is every user's), where the folder button finds it
+// first, before the replays an earlier version kept in the program folder.
+TEST_F(ReplayPanelTest, WithoutThePlatformsProgramAReplayIsSavedInTheUsersDataFolderWhereTheChooserLooks)
 {
+    fs::create_directories(platform::NativePath(MakeModulePath("replays/1001/mrvt")));
+    const std::string older = MakeModulePath("replays/1001/mrvt/older.lqrep");
+    std::ofstream(platform::NativePath(older)) << "x";
+    fs::last_write_time(platform::NativePath(older), fs::file_time_type::clock::now() - std::chrono::hours(1));
     app.SeatRecord(2).userId = 1001;
     auto* recorder = MakePanel<FixedTimeRecorder<ReplayRecorder1>>();
     recorder->StartRecording();
@@ -477,9 +487,12 @@ TEST_F(ReplayPanelTest, WithoutThePlatformsProgramAReplayIsSavedWhereTheChooserL
     const Bytes body{7};
     recorder->RecordStep(221170, body.data(), body.size());
     const std::string path = recorder->SaveRecording(1);
-    const std::string chooserFolder = MakeModulePath("replays/");
-    EXPECT_EQ(path.rfind(chooserFolder + "1001/", 0), 0u) << path;
-    EXPECT_EQ(ReplayChooser::ListFiles(chooserFolder), (std::vector<std::string>{path}));
+    EXPECT_EQ(path.rfind(folders.UserData() + "replays/1001/", 0), 0u) << path;
+    EXPECT_TRUE(FileExists(path));
+    Press(recorder, ReplayPanel::kEventOpenFile);
+    EXPECT_EQ(recorder->GetChooser().FileAt(0), path);
+    EXPECT_EQ(recorder->GetChooser().FileAt(1), older);
+    EXPECT_EQ(recorder->GetChooser().FileAt(2), "");
 }
 
 } // namespace
