@@ -7,9 +7,10 @@
 # config folder (readable by the user only, random keys). The server's log and the client's output
 # go to the user's state folder (one run's each); the server is stopped when the lobby ends.
 #
-# Each round the server hosts is written as a replay file into the client's "replays/" folder beside
-# its program, where the replay panel's folder button finds it (not in a match: a match client plays
-# only match replays). Outside a match the room is a silver room with the safe box's transfers.
+# Each round the server hosts is written as a replay file into the user's replay folder
+# ($XDG_DATA_HOME/mrvt/replays), where the replay panel's folder button finds it (not in a match: a
+# match client plays only match replays). Outside a match the room is a silver room with the safe
+# box's transfers. Nothing is written into the program folder, which may be an install's.
 #
 # With --match first, the server runs a match of four tables of robots that starts 20 seconds
 # after the sign-up, and the client starts in match mode from a private copy of its program folder
@@ -18,15 +19,33 @@
 # Without XDG_RUNTIME_DIR (a bare login or a fresh environment) the lobby and the client meet in a
 # private runtime folder made for this run and removed with it.
 #
+# With --prefix P first (before or after --match), the game installed under P runs
+# (cmake --install ... --prefix P, or /usr for the Debian package), without the set-up and build.
+#
 # MRVT_RUN_BIN names another folder of built programs and skips the set-up (for the tests).
 set -euo pipefail
 match=0
-if [ "${1:-}" = "--match" ]; then
-  match=1
+prefix=
+while [ $# -gt 0 ]; do
+  case $1 in
+  --match) match=1 ;;
+  --prefix)
+    [ $# -ge 2 ] || { echo "run.sh: --prefix needs the install's prefix" >&2; exit 2; }
+    prefix=$2
+    shift
+    ;;
+  *) break ;;
+  esac
   shift
-fi
+done
 top=$(cd "$(dirname "$0")/.." && pwd)
-if [ -n "${MRVT_RUN_BIN:-}" ]; then
+if [ -n "$prefix" ]; then
+  bin=$prefix/lib/mrvt
+  if [ ! -x "$bin/mrvt" ]; then
+    echo "run.sh: no installed game in $bin" >&2
+    exit 2
+  fi
+elif [ -n "${MRVT_RUN_BIN:-}" ]; then
   bin=$MRVT_RUN_BIN
 else
   "$top/tools/setup.sh" default
@@ -38,6 +57,8 @@ config=${XDG_CONFIG_HOME:-}
 [[ $config == /* ]] || config=$HOME/.config
 state=${XDG_STATE_HOME:-}
 [[ $state == /* ]] || state=$HOME/.local/state
+data=${XDG_DATA_HOME:-}
+[[ $data == /* ]] || data=$HOME/.local/share
 keys=$config/mrvt/keys
 log=$state/mrvt/tableserver.log
 client_log=$state/mrvt/mrvt.out
@@ -123,8 +144,8 @@ if [ "$match" = 1 ]; then
   fi
   client_bin=$match_bin
 else
-  mkdir -p "$bin/replays"
-  server_args+=(--replays "$bin/replays")
+  (umask 077 && mkdir -p "$data/mrvt/replays")
+  server_args+=(--replays "$data/mrvt/replays")
   # A silver room whose players may move silver between the safe box and the table (flag word 12
   # bit 0x4, word 13 bit 0x1000000), at a table whose rounds move silver.
   server_args+=(--silver)
@@ -190,9 +211,8 @@ web_host=127.0.0.1:${line#listening port=}
 echo "run.sh: web server on $web_host over $bin/web (log: $web_log)"
 
 status=0
-# Without a platform installation the client's platform folder is its working folder: the lobby
-# writes the allowed-domain list there, beside the pictures the skin generator made.
-cd "$bin"
+# Without a platform installation the lobby writes the allowed-domain list into the user's data
+# folder, where the client reads it.
 "$bin/lobbystub" --server "127.0.0.1:$port" --key-file "$keys" --client-output "$client_log" "${stub_args[@]}" \
   --advert-host "$web_host" --notice-host "$web_host" --allow-domain 127.0.0.1 -- "$client_bin/mrvt" "$@" ||
   status=$?
