@@ -329,6 +329,23 @@ bool RunScriptXvfb::SignalTableServer(int signal)
     return false;
 }
 
+bool RunScriptXvfb::PlayRoundByClicks(Point card, Point hint, Point throwButton, const std::function<void(int)>& each)
+{
+    int clicks = 0;
+    return WaitFor(
+        [&] {
+            Click(card);
+            Click(hint);
+            Click(throwButton);
+            if (each) {
+                each(++clicks);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(800));
+            return Logged("send id=211080");
+        },
+        600);
+}
+
 std::string RunScriptXvfb::ServerLog() const
 {
     return ReadTestFile(top_.Path() / ".local/state/mrvt/tableserver.log");

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -94,6 +95,11 @@ protected:
     // Sends the signal to the run's table server (SIGSTOP stalls it, SIGCONT lets it go on); false
     // when it is not running.
     bool SignalTableServer(int signal);
+    // Plays the round that runs to its end by clicks, as a player who leads with a card of the
+    // middle of the hand and else follows the hint: the card, the hint and the throw button on every
+    // turn. each is told the clicks' count after each turn. False when the round did not end within
+    // ten minutes.
+    bool PlayRoundByClicks(Point card, Point hint, Point throwButton, const std::function<void(int)>& each = {});
     std::string ServerLog() const;
     // The log of run.sh's web server (one line a request).
     std::string WebLog() const;

@@ -58,19 +58,11 @@ TEST_F(RoundXvfb, APlayerPlaysAWholeRoundByClicks)
     }
     // A card raised and thrown leads; on a following turn the hint raises what beats the standing
     // throw instead (or passes when nothing does) and the throw button throws it.
-    int clicks = 0;
-    const bool ended = WaitFor(
-        [&] {
-            Click(kMiddleCard);
-            Click(kHint);
-            Click(kThrow);
-            if (++clicks == 10) {
-                Picture("trick");
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(800));
-            return Logged("send id=211080");
-        },
-        600);
+    const bool ended = PlayRoundByClicks(kMiddleCard, kHint, kThrow, [&](int clicks) {
+        if (clicks == 10) {
+            Picture("trick");
+        }
+    });
     ASSERT_TRUE(ended) << ServerLog();
     EXPECT_TRUE(Logged("recv link=1 chair=0 id=221080")) << "the client threw\n" << ServerLog();
     std::this_thread::sleep_for(std::chrono::seconds(2));
