@@ -2,14 +2,19 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <ios>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +43,71 @@ pid_t LiveGroupOf(const std::filesystem::path& stat)
     return static_cast<pid_t>(group);
 }
 
+// What a child that could not start says to its parent: the stage that failed and its errno.
+struct StartFailure {
+    int readOnly = 0; // 1: the read-only view of the folder, 0: the shell's exec
+    int error = 0;
+};
+
+// The maps of a user namespace that keep the process's own user and group, written before the
+// fork (a child of a program with threads only calls what is safe after it).
+struct IdMaps {
+    char uid[64] = {};
+    char gid[64] = {};
+};
+
+bool WriteWhole(const char* path, const char* text)
+{
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const std::size_t length = std::strlen(text);
+    const bool written = write(fd, text, length) == static_cast<ssize_t>(length);
+    close(fd);
+    return written;
+}
+
+// In a child of one thread: a mount namespace of its own (as root a plain one, else one in a new
+// user namespace that maps the same user and group), then the folder bound over itself and made
+// read-only. The flags a namespace may not clear (nosuid, nodev, noexec, the access times) are kept.
+bool EnterReadOnlyView(const char* folder, const IdMaps& maps)
+{
+    if (unshare(CLONE_NEWNS) != 0) {
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !WriteWhole("/proc/self/setgroups", "deny") ||
+            !WriteWhole("/proc/self/uid_map", maps.uid) || !WriteWhole("/proc/self/gid_map", maps.gid)) {
+            return false;
+        }
+    }
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount(folder, folder, nullptr, MS_BIND | MS_REC, nullptr) != 0) {
+        return false;
+    }
+    struct statvfs now {};
+    if (statvfs(folder, &now) != 0) {
+        return false;
+    }
+    unsigned long flags = MS_REMOUNT | MS_BIND | MS_RDONLY;
+    const std::pair<unsigned long, unsigned long> kept[] = {
+        {ST_NOSUID, MS_NOSUID},   {ST_NODEV, MS_NODEV},           {ST_NOEXEC, MS_NOEXEC},
+        {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME},
+    };
+    for (const auto& [vfs, mountFlag] : kept) {
+        flags |= (now.f_flag & vfs) != 0 ? mountFlag : 0;
+    }
+    return mount(nullptr, folder, nullptr, flags, nullptr) == 0;
+}
+
+IdMaps OwnIdMaps()
+{
+    IdMaps maps;
+    std::snprintf(maps.uid, sizeof maps.uid, "%u %u 1", static_cast<unsigned>(getuid()),
+                  static_cast<unsigned>(getuid()));
+    std::snprintf(maps.gid, sizeof maps.gid, "%u %u 1", static_cast<unsigned>(getgid()),
+                  static_cast<unsigned>(getgid()));
+    return maps;
+}
+
 } // namespace
 
 ProcessGroup::~ProcessGroup()
@@ -59,6 +129,8 @@ bool ProcessGroup::Start(const std::string& commandLine, std::string* error)
         return false;
     }
     const pid_t parent = getpid();
+    const IdMaps maps = OwnIdMaps();
+    const std::string readOnly = readOnly_.string();
     const pid_t pid = fork();
     if (pid < 0) {
         *error = std::string("fork: ") + std::strerror(errno);
@@ -77,15 +149,20 @@ bool ProcessGroup::Start(const std::string& commandLine, std::string* error)
             close(fd);
         }
         close_range(static_cast<unsigned>(started[1]) + 1, ~0U, 0);
-        execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
-        const int failure = errno;
+        StartFailure failure;
+        if (!readOnly.empty() && !EnterReadOnlyView(readOnly.c_str(), maps)) {
+            failure = {1, errno};
+        } else {
+            execl("/bin/sh", "sh", "-c", commandLine.c_str(), static_cast<char*>(nullptr));
+            failure = {0, errno};
+        }
         (void)!write(started[1], &failure, sizeof failure);
         _exit(127);
     }
     close(started[1]);
     group_ = pid;
     leaderReaped_ = false;
-    int failure = 0;
+    StartFailure failure;
     ssize_t got = 0;
     do {
         got = read(started[0], &failure, sizeof failure);
@@ -93,7 +170,38 @@ bool ProcessGroup::Start(const std::string& commandLine, std::string* error)
     close(started[0]);
     if (got > 0) {
         ReapLeader();
-        *error = std::string("/bin/sh: ") + std::strerror(failure);
+        *error = (failure.readOnly != 0 ? "a read-only view of " + readOnly + ": " : std::string("/bin/sh: ")) +
+                 std::strerror(failure.error);
+        return false;
+    }
+    return true;
+}
+
+bool ProcessGroup::CanMakeFoldersReadOnly(std::string* why)
+{
+    const IdMaps maps = OwnIdMaps();
+    int result[2];
+    if (pipe2(result, O_CLOEXEC) != 0) {
+        *why = std::string("pipe: ") + std::strerror(errno);
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        const int failure = EnterReadOnlyView("/tmp", maps) ? 0 : errno;
+        (void)!write(result[1], &failure, sizeof failure);
+        _exit(0);
+    }
+    close(result[1]);
+    int failure = -1;
+    const bool heard = child > 0 && read(result[0], &failure, sizeof failure) == sizeof failure;
+    close(result[0]);
+    int status = 0;
+    if (child > 0) {
+        (void)waitpid(child, &status, 0);
+    }
+    if (!heard || failure != 0) {
+        *why =
+            "a mount namespace with a read-only folder: " + std::string(heard ? std::strerror(failure) : "no answer");
         return false;
     }
     return true;

@@ -28,6 +28,12 @@ public:
     // Runs `/bin/sh -c commandLine` as the leader of a new session. False, with *error set, when
     // it could not be started or a group is running already.
     bool Start(const std::string& commandLine, std::string* error);
+    // Start runs the command from then on in a mount namespace of its own (in a user namespace of its
+    // own when the test is not root, as the same user), where the folder and everything below it is
+    // read-only, as an install's folder is to its users; empty: none.
+    void SetReadOnlyFolder(std::filesystem::path folder) { readOnly_ = std::move(folder); }
+    // Whether the system lets a process make such a namespace; false with *why set when not.
+    static bool CanMakeFoldersReadOnly(std::string* why);
     // Ends the group: SIGTERM to every member, SIGKILL to what is left after grace, then waits until
     // no member is left. False when some member outlived the wait limit even so.
     bool Stop(std::chrono::milliseconds grace = kWaitLimit);
@@ -45,6 +51,7 @@ private:
 
     pid_t group_ = -1;
     bool leaderReaped_ = true;
+    std::filesystem::path readOnly_;
 };
 
 } // namespace testsupport

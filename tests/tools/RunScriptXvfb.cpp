@@ -68,10 +68,9 @@ void RunScriptXvfb::SetUp()
             fs::create_directories(Bin() / name);
             continue;
         }
-        // Folders the lobby and the client write into (the advert domain list under Share, temp)
-        // are this test's own: linked, tests running at once read each other's lists, enciphered
-        // with another key file, and refuse the advert page. The skins are only read. The client
-        // finds its folder through its own file, not a link to it.
+        // The folders are this test's own copies (the client and the lobby write in the user's
+        // folders, but an older build's runs left files in the built ones); the skins are only read.
+        // The client finds its folder through its own file, not a link to it.
         const bool holdsLeftOut = std::any_of(leftOut_.begin(), leftOut_.end(), [&](const std::string& file) {
             return fs::path(file).begin()->string() == name;
         });
@@ -92,6 +91,7 @@ void RunScriptXvfb::SetUp()
                                                     : "for _ in $(seq " + std::to_string(lobbyRuns) + "); do " + lobby +
                                                           "; status=$?; done; exit $status");
     WriteScript(Bin() / "tableserver", "exec " + Quote((built / "tableserver").string()) + " \"$@\" " + serverOptions_);
+    fs::create_directories(WorkFolder());
     fs::create_directories(top_.Path() / "runtime");
     fs::permissions(top_.Path() / "runtime", fs::perms::owner_all);
     std::string error;
@@ -108,13 +108,14 @@ void RunScriptXvfb::TearDown()
 void RunScriptXvfb::StartGame(const std::string& arguments, const std::string& environment)
 {
     const fs::path script = fs::path(MRVT_SOURCE_DIR) / "tools/run.sh";
-    const std::string command = "exec env -i PATH=\"$PATH\" " + testsupport::SanitizerOptionWords() + environment +
-                                " HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
-                                " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(Bin().string()) +
-                                " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " bash " +
-                                Quote(script.string()) + " " + arguments + " >" +
-                                Quote((top_.Path() / "run.out").string()) + " 2>&1";
+    const std::string command =
+        "cd " + Quote(WorkFolder().string()) + " && exec env -i PATH=\"$PATH\" " + testsupport::SanitizerOptionWords() +
+        environment + " HOME=" + Quote(top_.Path().string()) + " DISPLAY=" + display_ +
+        " SDL_AUDIODRIVER=dummy MRVT_RUN_BIN=" + Quote(Bin().string()) +
+        " XDG_RUNTIME_DIR=" + Quote((top_.Path() / "runtime").string()) + " bash " + Quote(script.string()) + " " +
+        arguments + " >" + Quote((top_.Path() / "run.out").string()) + " 2>&1";
     std::string error;
+    game_.SetReadOnlyFolder(readOnlyFolder);
     ASSERT_TRUE(game_.Start(command, &error)) << error;
 }
 
@@ -319,14 +320,25 @@ void RunScriptXvfb::Picture(const std::string& name)
 
 bool RunScriptXvfb::SignalTableServer(int signal)
 {
+    return SignalProgram("tableserver", signal);
+}
+
+bool RunScriptXvfb::SignalProgram(const std::string& name, int signal)
+{
+    const pid_t pid = ProgramPid(name);
+    return pid > 0 && ::kill(pid, signal) == 0;
+}
+
+pid_t RunScriptXvfb::ProgramPid(const std::string& name) const
+{
     for (const pid_t pid : game_.Members()) {
         const std::string commandLine = ReadTestFile("/proc/" + std::to_string(pid) + "/cmdline");
         const std::string program = commandLine.substr(0, commandLine.find('\0'));
-        if (fs::path(program).filename() == "tableserver") {
-            return ::kill(pid, signal) == 0;
+        if (fs::path(program).filename() == name) {
+            return pid;
         }
     }
-    return false;
+    return -1;
 }
 
 bool RunScriptXvfb::PlayRoundByClicks(Point card, Point hint, Point throwButton, const std::function<void(int)>& each)

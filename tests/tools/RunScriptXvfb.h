@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "tests/support/ProcessGroup.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/XvfbServer.h"
@@ -65,9 +67,12 @@ protected:
     // How many times the lobby starts the client, one after the other (set before SetUp): a test
     // that kills the client sees it come back into the same run, as a player who starts it again.
     int lobbyRuns = 1;
+    // A folder the run sees read-only (set before StartGame), as an install's is to its users: the
+    // run goes in a mount namespace of its own. Empty: none.
+    std::filesystem::path readOnlyFolder;
 
-    // run.sh with its arguments in the background on the private display; environment holds more
-    // NAME=value words for it and the programs it starts.
+    // run.sh with its arguments in the background on the private display, from an empty working
+    // folder (WorkFolder); environment holds more NAME=value words for it and the programs it starts.
     void StartGame(const std::string& arguments = "", const std::string& environment = "");
     // Ends the run and removes its logs, so that another StartGame begins afresh.
     void StopGame();
@@ -95,6 +100,10 @@ protected:
     // Sends the signal to the run's table server (SIGSTOP stalls it, SIGCONT lets it go on); false
     // when it is not running.
     bool SignalTableServer(int signal);
+    // Sends the signal to the run's program of that file name ("mrvt"); false when none runs.
+    bool SignalProgram(const std::string& name, int signal);
+    // The process id of the run's program of that file name; -1 when none runs.
+    pid_t ProgramPid(const std::string& name) const;
     // Plays the round that runs to its end by clicks, as a player who leads with a card of the
     // middle of the hand and else follows the hint: the card, the hint and the throw button on every
     // turn. each is told the clicks' count after each turn. False when the round did not end within
@@ -116,6 +125,8 @@ protected:
     std::filesystem::path ProgramFolder() const { return Bin(); }
     // The home folder of the run's user (its XDG folders below it).
     std::filesystem::path Home() const { return top_.Path(); }
+    // The working folder the run starts in, empty at first.
+    std::filesystem::path WorkFolder() const { return top_.Path() / "work"; }
 
     // The chat's last text row once it has stood still for a second (the welcome and the room's
     // notice come in after the start).
