@@ -9,6 +9,7 @@
 #include "engine/core/EngineMessageBox.h"
 #include "engine/render/ImageView.h"
 #include "engine/render/PaintModule.h"
+#include "framework/core/CGameApp.h"
 #include "framework/shell/ShellResourceNames.h"
 #include "game/CMrVtBars.h"
 #include "game/CMrVtMainView.h"
@@ -61,6 +62,12 @@ void CMrVtGameFrame::Start()
         const std::string text = std::move(skinMissing_);
         skinMissing_.clear();
         ShowEngineMessageBox(text, kTextError);
+    }
+    // Without a font every text of the window is blank: the user is told why, in the same box.
+    if (CGameApp* app = GetApp()) {
+        if (const std::string fonts = app->TakeMissingFontsNotice(); !fonts.empty()) {
+            ShowEngineMessageBox(fonts, kTextError);
+        }
     }
 }
 

@@ -74,8 +74,15 @@ std::shared_ptr<GlyphSource> SharedFontGlyphSource();
 // when every face draws. Asks the shared source.
 std::string MissingChineseFonts();
 
-// The folders the installed fonts are read from (fontconfig's font folders and its caches'), for a
-// worker that may read nothing else; empty when the font libraries cannot start.
+// The folders the shared source reads its fonts from (fontconfig's font folders and its caches',
+// and the system's font folders it took faces from where fontconfig gave none), for a worker that
+// may read nothing else; empty when the font libraries cannot start.
 std::vector<std::string> FontFolders();
+
+// What a person is told when MissingChineseFonts is not empty (empty otherwise), GBK that is all
+// ASCII but for the names of the folders: the system's own message box, which shows it when no font
+// draws the program's box, has no Chinese either. It names the packages to install, the folders
+// looked in and the fontconfig settings file that the environment names.
+std::string MissingFontsAdvice();
 
 } // namespace platform

@@ -187,7 +187,7 @@ int CGameApp::InitInstance()
     // What the page and picture workers say (a few KiB a job, and the walls they raised) is the log's.
     platform::LimitedChild::SetReportSink([](const std::string& line) { ZekLog("%s", line.c_str()); });
     JoinStartThreads();
-    fontCheck_ = std::thread(&CGameApp::ReportMissingFonts);
+    fontCheck_ = std::thread(&CGameApp::ReportMissingFonts, this);
     cipherStart_ = std::thread(&CZekAes::FetchCiphers);
     if (!ParseCommandLine()) {
         return 0;
@@ -210,6 +210,15 @@ void CGameApp::ReportMissingFonts()
                              ": the window's texts stay blank; install the packages named";
     ZekLog("%s", platform::Utf8ToGbk(text).c_str());
     std::fprintf(stderr, "mrvt: %s\n", text.c_str());
+    missingFontsNotice_ = platform::MissingFontsAdvice();
+}
+
+std::string CGameApp::TakeMissingFontsNotice()
+{
+    if (fontCheck_.joinable()) {
+        fontCheck_.join();
+    }
+    return std::exchange(missingFontsNotice_, std::string());
 }
 
 void CGameApp::JoinStartThreads()

@@ -92,6 +92,10 @@ public:
     // the connect and the version check. On any failure its text is shown for a pause, the lobby is
     // told the client leaves (reason 0), and 0 is returned: there is no retry.
     int ConnectServer();
+    // What the user must be told when no installed font draws the program's Chinese texts (which
+    // then all stay blank), once: the root object shows it when it starts. Waits for the start's
+    // font check; empty when the fonts draw, or once it was taken.
+    std::string TakeMissingFontsNotice();
 
     // --- Virtual operations, in the framework's slot order ---
     virtual int IsGamePlaying();
@@ -538,12 +542,13 @@ private:
     COLORREF SkinColour(const std::string& skinIni, const char* key, COLORREF fallback) const;
     // A command line of one file name (no lobby fields) that is no replay: the user is told the
     // file does not exist, is no replay file or has a name the program cannot use, and true comes
-    // back. The box shows at most kShownPathBytes of the name, its start and its end.
+    // back. The box shows at most kShownPathBytes of the name, its start and its end, on one line.
     bool TellNamedFileProblem();
     static constexpr std::size_t kShownPathBytes = 160;
     // Without fonts that draw Chinese every text is blank: the log and standard error say which
-    // faces lack one and the packages that bring them.
-    static void ReportMissingFonts();
+    // faces lack one and the packages that bring them, and the notice for the user is kept. Runs on
+    // the font check's thread.
+    void ReportMissingFonts();
     void JoinStartThreads();
 
     bool IsBadSeat(int seat) const { return seat < 0 || seat >= kMaxSeats; }
@@ -614,6 +619,7 @@ private:
     // configuration is a tenth of the way to the first frame, and the glyph source it warms up is
     // the one the first frame's texts use (it takes its own lock).
     std::thread fontCheck_;
+    std::string missingFontsNotice_; // written by the font check, read once it is joined
     // The cipher library's start, taken off the version check's request the same way.
     std::thread cipherStart_;
     GameFrameLink* gameFrame_ = nullptr;

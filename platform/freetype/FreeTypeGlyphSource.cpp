@@ -11,7 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -110,7 +112,8 @@ struct MatchedFace {
 };
 
 // fontconfig's best installed face for the families, weight and slant, preferring Chinese faces.
-bool MatchFace(const std::vector<std::string>& families, int weight, bool italic, int size, MatchedFace* out)
+bool MatchFace(FcConfig* config, const std::vector<std::string>& families, int weight, bool italic, int size,
+               MatchedFace* out)
 {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) {
@@ -124,10 +127,10 @@ bool MatchFace(const std::vector<std::string>& families, int weight, bool italic
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, size);
     FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     FcPatternDestroy(pattern);
     if (match == nullptr) {
         return false;
@@ -153,6 +156,104 @@ bool MatchFace(const std::vector<std::string>& families, int weight, bool italic
     return found;
 }
 
+// The folders where the system keeps its fonts: "fonts" under each folder of XDG_DATA_DIRS
+// (/usr/local/share and /usr/share when it names none), as the freedesktop rules give them.
+std::vector<std::string> SystemFontFolders()
+{
+    const char* named = std::getenv("XDG_DATA_DIRS");
+    const std::string dirs = named != nullptr && *named != '\0' ? named : "/usr/local/share:/usr/share";
+    std::vector<std::string> folders;
+    for (std::size_t at = 0; at <= dirs.size();) {
+        std::size_t end = dirs.find(':', at);
+        if (end == std::string::npos) {
+            end = dirs.size();
+        }
+        std::string dir = dirs.substr(at, end - at);
+        // The rules take absolute folders only.
+        if (!dir.empty() && dir.front() == '/') {
+            if (dir.back() != '/') {
+                dir += '/';
+            }
+            folders.push_back(dir + "fonts");
+        }
+        at = end + 1;
+    }
+    return folders;
+}
+
+// Where the Debian packages of the families that stand in for the program's faces put them, under a
+// font folder.
+constexpr const char* kPackagedFaces[] = {
+    "truetype/arphic/uming.ttc",             // fonts-arphic-uming
+    "truetype/wqy/wqy-microhei.ttc",         // fonts-wqy-microhei
+    "truetype/wqy/wqy-zenhei.ttc",           // fonts-wqy-zenhei
+    "opentype/noto/NotoSansCJK-Regular.ttc", // fonts-noto-cjk
+};
+
+// Whether any face the configuration knows draws 中.
+bool KnowsChineseFace(FcConfig* config)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcCharSet* characters = FcCharSetCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FILE, nullptr);
+    bool known = false;
+    if (pattern != nullptr && characters != nullptr && objects != nullptr && FcCharSetAddChar(characters, 0x4E2D) &&
+        FcPatternAddCharSet(pattern, FC_CHARSET, characters)) {
+        FcFontSet* faces = FcFontList(config, pattern, objects);
+        known = faces != nullptr && faces->nfont > 0;
+        if (faces != nullptr) {
+            FcFontSetDestroy(faces);
+        }
+    }
+    if (objects != nullptr) {
+        FcObjectSetDestroy(objects);
+    }
+    if (characters != nullptr) {
+        FcCharSetDestroy(characters);
+    }
+    if (pattern != nullptr) {
+        FcPatternDestroy(pattern);
+    }
+    return known;
+}
+
+// A fontconfig that gives no Chinese face (a settings file that names no font folder, or one
+// without them) would leave every text of the program blank: the faces are then taken from where
+// their packages put them, or else from every font file of the system's font folders. The folders
+// faces were taken from.
+std::vector<std::string> AddFallbackFaces(FcConfig* config)
+{
+    std::vector<std::string> used;
+    if (KnowsChineseFace(config)) {
+        return used;
+    }
+    const std::vector<std::string> folders = SystemFontFolders();
+    for (const std::string& folder : folders) {
+        for (const char* face : kPackagedFaces) {
+            const std::string file = folder + "/" + face;
+            std::error_code ignored;
+            if (std::filesystem::is_regular_file(file, ignored) &&
+                FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(file.c_str())) == FcTrue &&
+                std::find(used.begin(), used.end(), folder) == used.end()) {
+                used.push_back(folder);
+            }
+        }
+    }
+    if (KnowsChineseFace(config)) {
+        return used;
+    }
+    for (const std::string& folder : folders) {
+        std::error_code ignored;
+        // False when nothing there is a font: the check of the program's faces says what is missing.
+        if (std::filesystem::is_directory(folder, ignored) &&
+            FcConfigAppFontAddDir(config, reinterpret_cast<const FcChar8*>(folder.c_str())) == FcTrue &&
+            std::find(used.begin(), used.end(), folder) == used.end()) {
+            used.push_back(folder);
+        }
+    }
+    return used;
+}
+
 } // namespace
 
 struct FreeTypeGlyphSource::State {
@@ -172,6 +273,8 @@ struct FreeTypeGlyphSource::State {
         int fallback = 0; // the font that draws what this face lacks (0: none)
     };
 
+    FcConfig* config = nullptr;
+    std::vector<std::string> fallbackFolders; // the system's font folders faces were taken from
     FT_Library library = nullptr;
     std::map<std::pair<std::string, int>, std::unique_ptr<Face>> faces; // by file and index
     std::vector<Font> fonts;                                            // handle - 1
@@ -184,6 +287,9 @@ struct FreeTypeGlyphSource::State {
         }
         if (library != nullptr) {
             FT_Done_FreeType(library);
+        }
+        if (config != nullptr) {
+            FcConfigDestroy(config);
         }
     }
 
@@ -359,10 +465,13 @@ struct FreeTypeGlyphSource::State {
 
 std::unique_ptr<FreeTypeGlyphSource> FreeTypeGlyphSource::Create()
 {
-    if (FcInit() != FcTrue) {
+    auto state = std::make_unique<State>();
+    // A configuration of the source's own, read from the environment as it is now (FONTCONFIG_FILE).
+    state->config = FcInitLoadConfigAndFonts();
+    if (state->config == nullptr) {
         return nullptr;
     }
-    auto state = std::make_unique<State>();
+    state->fallbackFolders = AddFallbackFaces(state->config);
     if (FT_Init_FreeType(&state->library) != 0) {
         state->library = nullptr;
         return nullptr;
@@ -387,7 +496,7 @@ int FreeTypeGlyphSource::OpenFont(const FontRequest& request, FontMetrics* metri
     } else {
         MatchedFace match;
         State::Face* face = nullptr;
-        if (MatchFace(FamiliesFor(r.face), r.weight, r.italic, r.size, &match)) {
+        if (MatchFace(state_->config, FamiliesFor(r.face), r.weight, r.italic, r.size, &match)) {
             face = state_->LoadFace(match);
         }
         if (face != nullptr) {
@@ -395,7 +504,7 @@ int FreeTypeGlyphSource::OpenFont(const FontRequest& request, FontMetrics* metri
         }
         // The CJK sans draws what the matched face lacks.
         MatchedFace sansMatch;
-        if (handle != 0 && MatchFace(SansFamilies(), r.weight, r.italic, r.size, &sansMatch) &&
+        if (handle != 0 && MatchFace(state_->config, SansFamilies(), r.weight, r.italic, r.size, &sansMatch) &&
             (sansMatch.file != match.file || sansMatch.index != match.index)) {
             if (State::Face* sans = state_->LoadFace(sansMatch)) {
                 const int fallback = state_->AddFont(r, sans, sansMatch);
@@ -426,6 +535,22 @@ bool FreeTypeGlyphSource::RenderGlyph(int font, std::uint16_t code, GlyphImage* 
     return fallback != nullptr && state_->Render(*fallback, cp, out);
 }
 
+std::vector<std::string> FreeTypeGlyphSource::ReadFolders()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> folders = state_->fallbackFolders;
+    for (FcStrList* list : {FcConfigGetFontDirs(state_->config), FcConfigGetCacheDirs(state_->config)}) {
+        if (list == nullptr) {
+            continue;
+        }
+        while (const FcChar8* folder = FcStrListNext(list)) {
+            folders.emplace_back(reinterpret_cast<const char*>(folder));
+        }
+        FcStrListDone(list);
+    }
+    return folders;
+}
+
 bool FreeTypeGlyphSource::DescribeFont(int font, FontDescription* out)
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -439,28 +564,68 @@ bool FreeTypeGlyphSource::DescribeFont(int font, FontDescription* out)
     return true;
 }
 
-std::string MissingChineseFonts()
+namespace {
+
+struct ChineseFace {
+    const char* gbk;
+    const char* package;
+};
+
+// The program's Chinese faces that no installed font draws 中 in.
+std::vector<ChineseFace> MissingChineseFaces()
 {
-    struct Face {
-        const char* gbk;
-        const char* package;
-    };
-    static constexpr Face kFaces[] = {
+    static constexpr ChineseFace kFaces[] = {
         {"\xCB\xCE\xCC\xE5", "fonts-arphic-uming"}, // 宋体
         {"\xBA\xDA\xCC\xE5", "fonts-wqy-microhei"}, // 黑体
     };
     constexpr std::uint16_t kProbe = 0xD6D0; // 中
     const std::shared_ptr<GlyphSource> fonts = SharedFontGlyphSource();
-    std::string missing;
-    for (const Face& face : kFaces) {
+    std::vector<ChineseFace> missing;
+    for (const ChineseFace& face : kFaces) {
         GlyphImage glyph;
         const int font = fonts != nullptr ? fonts->OpenFont(FontRequest{face.gbk, 12}, nullptr) : 0;
-        if (font != 0 && fonts->RenderGlyph(font, kProbe, &glyph) && !glyph.coverage.empty()) {
-            continue;
+        if (font == 0 || !fonts->RenderGlyph(font, kProbe, &glyph) || glyph.coverage.empty()) {
+            missing.push_back(face);
         }
+    }
+    return missing;
+}
+
+} // namespace
+
+std::string MissingChineseFonts()
+{
+    std::string missing;
+    for (const ChineseFace& face : MissingChineseFaces()) {
         missing += (missing.empty() ? "" : ", ") + GbkToUtf8(face.gbk) + " (" + face.package + ")";
     }
     return missing;
+}
+
+std::string MissingFontsAdvice()
+{
+    std::string packages;
+    for (const ChineseFace& face : MissingChineseFaces()) {
+        packages += (packages.empty() ? "" : " ") + std::string(face.package);
+    }
+    if (packages.empty()) {
+        return {};
+    }
+    std::string folders;
+    for (const std::string& folder : SystemFontFolders()) {
+        folders += (folders.empty() ? "" : ", ") + folder;
+    }
+    std::string advice = "No font on this system draws Chinese: the game's names, chat and buttons stay blank.\n";
+    const char* settings = std::getenv("FONTCONFIG_FILE");
+    if (settings != nullptr) {
+        advice +=
+            "The fontconfig settings named by FONTCONFIG_FILE (\"" + std::string(settings) + "\") give no such font, ";
+    } else {
+        advice += "Fontconfig gives no such font, ";
+    }
+    advice += "and there is none in " + (folders.empty() ? std::string("the system's font folders") : folders) +
+              ".\nInstall the Debian packages: apt-get install " + packages;
+    return Utf8ToGbk(advice);
 }
 
 std::shared_ptr<GlyphSource> SharedFontGlyphSource()
@@ -473,20 +638,9 @@ std::shared_ptr<GlyphSource> SharedFontGlyphSource()
 
 std::vector<std::string> FontFolders()
 {
-    if (FcInit() != FcTrue) {
-        return {};
-    }
-    std::vector<std::string> folders;
-    for (FcStrList* list : {FcConfigGetFontDirs(nullptr), FcConfigGetCacheDirs(nullptr)}) {
-        if (list == nullptr) {
-            continue;
-        }
-        while (const FcChar8* folder = FcStrListNext(list)) {
-            folders.emplace_back(reinterpret_cast<const char*>(folder));
-        }
-        FcStrListDone(list);
-    }
-    return folders;
+    const std::shared_ptr<GlyphSource> shared = SharedFontGlyphSource();
+    auto* source = dynamic_cast<FreeTypeGlyphSource*>(shared.get());
+    return source != nullptr ? source->ReadFolders() : std::vector<std::string>();
 }
 
 } // namespace platform

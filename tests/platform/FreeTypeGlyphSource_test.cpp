@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <numeric>
 #include <string>
 
 #include "platform/freetype/FreeTypeGlyphSource.h"
+#include "tests/platform/ScopedEnv.h"
+#include "tests/support/TempFolder.h"
 
 namespace {
 
@@ -110,6 +113,70 @@ TEST_F(FreeTypeGlyphSourceTest, SynthesisesBoldAndRefusesWhatIsNoCharacter)
     EXPECT_FALSE(source->RenderGlyph(regular, 0xFFFF, &none));
     EXPECT_FALSE(source->RenderGlyph(999, kZhong, &none));
     EXPECT_TRUE(none.coverage.empty());
+}
+
+// A fontconfig that gives no font (its settings file names no font folder, or FONTCONFIG_FILE is
+// empty) left every text blank: the faces are then found where their Debian packages put them
+// under the system's font folders ("fonts" under each of XDG_DATA_DIRS), or else among the font
+// files there; only where there is none does nothing draw.
+TEST(FreeTypeGlyphSourceFallback, WithoutFontconfigsFontsTheFacesComeFromTheSystemsFontFolders)
+{
+    namespace fs = std::filesystem;
+    const testsupport::TempFolder top{"mrvt-fonts-"};
+    const fs::path noFolders = top / "fonts.conf";
+    top.Write(noFolders.filename(), "<?xml version=\"1.0\"?>\n<fontconfig>\n</fontconfig>\n");
+    const fs::path uming = "/usr/share/fonts/truetype/arphic/uming.ttc";
+    const fs::path microhei = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+    ASSERT_TRUE(fs::exists(uming) && fs::exists(microhei)) << "fonts-arphic-uming and fonts-wqy-microhei";
+    // A data folder with one face where its package puts it, one with a face under a name of its
+    // own, and one without fonts.
+    fs::create_directories(top / "packaged/fonts/truetype/wqy");
+    fs::create_symlink(microhei, top / "packaged/fonts/truetype/wqy/wqy-microhei.ttc");
+    fs::create_directories(top / "own/fonts/mine");
+    fs::create_symlink(uming, top / "own/fonts/mine/song.ttc");
+    fs::create_directories(top / "bare/fonts");
+    const std::string packaged = (top / "packaged").string();
+    const std::string own = (top / "own").string();
+    const std::string bare = (top / "bare").string() + ":relative/share";
+
+    struct Case {
+        const char* what;
+        const char* settings;   // FONTCONFIG_FILE
+        const char* dataDirs;   // XDG_DATA_DIRS, null: unset
+        const char* songFamily; // what 宋体 and 黑体 find, null: nothing
+        const char* heiFamily;
+    };
+    const std::string noFoldersPath = noFolders.string();
+    const Case cases[] = {
+        {"a settings file that names no font folder", noFoldersPath.c_str(), nullptr, "AR PL UMing", "WenQuanYi"},
+        {"an empty FONTCONFIG_FILE", "", nullptr, "AR PL UMing", "WenQuanYi"},
+        {"a face where its package puts it", noFoldersPath.c_str(), packaged.c_str(), "WenQuanYi", "WenQuanYi"},
+        {"a face under a name of its own", noFoldersPath.c_str(), own.c_str(), "AR PL UMing", "AR PL UMing"},
+        {"no font anywhere", noFoldersPath.c_str(), bare.c_str(), nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::testing::ScopedEnv settings{"FONTCONFIG_FILE", c.settings};
+        const platform::testing::ScopedEnv dataDirs{"XDG_DATA_DIRS", c.dataDirs};
+        const std::unique_ptr<platform::FreeTypeGlyphSource> source = platform::FreeTypeGlyphSource::Create();
+        ASSERT_NE(source, nullptr);
+        // 宋体, 黑体
+        for (const auto& [face, family] :
+             {std::pair{"\xCB\xCE\xCC\xE5", c.songFamily}, std::pair{"\xBA\xDA\xCC\xE5", c.heiFamily}}) {
+            const int font = source->OpenFont(platform::FontRequest{face, 16}, nullptr);
+            platform::GlyphImage glyph;
+            if (family == nullptr) {
+                EXPECT_FALSE(font != 0 && source->RenderGlyph(font, kZhong, &glyph)) << "a face was found";
+                continue;
+            }
+            ASSERT_NE(font, 0);
+            platform::FontDescription description;
+            ASSERT_TRUE(source->DescribeFont(font, &description));
+            EXPECT_NE(description.family.find(family), std::string::npos) << description.family;
+            ASSERT_TRUE(source->RenderGlyph(font, kZhong, &glyph));
+            EXPECT_GT(Ink(glyph), 0u);
+        }
+    }
 }
 
 } // namespace

@@ -202,6 +202,11 @@ std::vector<RunScriptXvfb::Frame> RunScriptXvfb::ClientWindows()
     return FoundWindows(OnDisplay("xdotool search --class '^mrvt$' getwindowgeometry --shell %@ 2>/dev/null"));
 }
 
+std::vector<RunScriptXvfb::Frame> RunScriptXvfb::VisibleWindows()
+{
+    return FoundWindows(OnDisplay("xdotool search --onlyvisible --name '' getwindowgeometry --shell %@ 2>/dev/null"));
+}
+
 bool RunScriptXvfb::ClientWindow(Frame* out)
 {
     const std::vector<Frame> found = ClientWindows();

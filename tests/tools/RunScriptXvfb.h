@@ -88,6 +88,9 @@ protected:
     bool ClientWindow(Frame* out);
     // Every window of the client's: the main window and its boxes.
     std::vector<Frame> ClientWindows();
+    // Every window the screen shows, the client's own among them (SDL's own message box, which has
+    // no class of the program's).
+    std::vector<Frame> VisibleWindows();
     // Sizes the client's window from outside, as another program (a window manager) may.
     void SizeClientWindow(int width, int height);
     // What a command run by the shell on the private display (DISPLAY set) writes to its standard

@@ -1,6 +1,7 @@
-// Without Chinese fonts every text of the client's window is blank: the built client, started as a
-// user starts it on a machine whose fontconfig knows no font, says so on standard error and in its
-// log, naming the faces and the packages that bring them; with the fonts installed it says nothing.
+// Without Chinese fonts every text of the client's window is blank. The built client, started as
+// a user starts it on a machine whose fontconfig knows no font, takes the faces from the system's
+// font folders; only where there is none does it say so on standard error and in its log, naming
+// the faces and the packages that bring them. With the fonts installed it says nothing.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -52,7 +53,12 @@ TEST_F(ClientFonts, WithoutChineseFontsTheClientNamesTheFacesAndTheirPackages)
     std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
                           << "<dir>" << (top.Path() / "no-fonts").string() << "</dir>\n"
                           << "<cachedir>" << (top.Path() / "cache").string() << "</cachedir>\n</fontconfig>\n";
-    const std::string told = RunClient("FONTCONFIG_FILE=" + Quote(config.string()));
+    fs::create_directories(top.Path() / "bare/fonts");
+    const std::string noFonts = "FONTCONFIG_FILE=" + Quote(config.string());
+    const std::string fallen = RunClient(noFonts);
+    EXPECT_EQ(fallen.find("no installed font"), std::string::npos)
+        << "the faces were not taken from the system's font folders: " << fallen;
+    const std::string told = RunClient(noFonts + " XDG_DATA_DIRS=" + Quote((top.Path() / "bare").string()));
     EXPECT_NE(told.find("宋体 (fonts-arphic-uming)"), std::string::npos) << told;
     EXPECT_NE(told.find("黑体 (fonts-wqy-microhei)"), std::string::npos) << told;
     const std::string own = RunClient("");
