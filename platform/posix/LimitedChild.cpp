@@ -531,7 +531,7 @@ bool LimitedChild::Wake(std::string* error)
     const std::int64_t now = CpuNanoseconds();
     if (resting_) {
         resting_ = false;
-        if (now >= 0 && now - restingCpu_ > kRestingCpuNs) {
+        if (now >= 0 && restingCpu_ >= 0 && now - restingCpu_ > kRestingCpuNs) {
             End();
             return Fail(error, program_ + " worked on after it had answered");
         }
