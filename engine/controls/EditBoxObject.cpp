@@ -221,7 +221,7 @@ bool EditBoxObject::CutToLength()
 void EditBoxObject::OnButtonDown(int x, int y)
 {
     RichTextObject::OnButtonDown(x, y);
-    if (placeholderShown_ != 0) {
+    if (placeholderShown_ != 0 && inputOn_) {
         Clear();
     }
 }
@@ -328,7 +328,7 @@ void EditBoxObject::TakeFocus()
     BringToFront();
     SetFocus(GetId());
     ShowCaretAt(GetCaretElement());
-    if (placeholderShown_ != 0) {
+    if (placeholderShown_ != 0 && inputOn_) {
         Clear();
         placeholderShown_ = 0;
     }
@@ -336,6 +336,7 @@ void EditBoxObject::TakeFocus()
 
 void EditBoxObject::DisableInput()
 {
+    inputOn_ = false;
     SetBoxFlags(GetBoxFlags() & ~RF::kMouseSelection);
     Unsubscribe(VELORIN_EVENT_CHAR);
     Unsubscribe(VELORIN_EVENT_KEY_DOWN);
@@ -343,6 +344,7 @@ void EditBoxObject::DisableInput()
 
 void EditBoxObject::EnableInput()
 {
+    inputOn_ = true;
     SetBoxFlags(GetBoxFlags() | RF::kMouseSelection);
     Unsubscribe(VELORIN_EVENT_CHAR);
     Unsubscribe(VELORIN_EVENT_KEY_DOWN);

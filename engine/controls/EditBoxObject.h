@@ -66,9 +66,10 @@ public:
     virtual void SetMasked(bool masked);
     virtual void SetPartner(EditBoxObject* box);
     virtual void TakeFocus();
+    // Without input the box takes no keys, characters or mouse selection, and a placeholder stays.
     virtual void DisableInput();
     virtual void EnableInput();
-    // Shows text in the colour until the first key, click or TakeFocus.
+    // Shows text in the colour until the first key, click or TakeFocus (while input is on).
     virtual void SetPlaceholder(const char* text, COLORREF colour);
 
     // 0 or less: no limit.
@@ -92,4 +93,5 @@ private:
     std::vector<std::string> history_;
     int historyIndex_ = 0;
     int maxLength_ = -1;
+    bool inputOn_ = true;
 };

@@ -325,6 +325,26 @@ TEST_F(EditBoxTest, ThePlaceholderGoesBeforeTheFirstKeyActs)
     EXPECT_FALSE(box->IsPlaceholderShown());
 }
 
+// A box without input keeps its placeholder, which says why it takes nothing, through a click,
+// typing and the focus; with input again a click takes it away.
+TEST_F(EditBoxTest, WithoutInputThePlaceholderStaysThroughClicksTypingAndTheFocus)
+{
+    CountingEditBox* box = Box();
+    box->DisableInput();
+    box->SetPlaceholder("closed", RGB(128, 128, 128));
+    scene.User().Click(200, 150);
+    scene.NextUpdate();
+    Type("a");
+    Key(VK_BACK);
+    box->TakeFocus();
+    EXPECT_TRUE(box->IsPlaceholderShown());
+    EXPECT_EQ(Text(*box), "closed");
+    box->EnableInput();
+    scene.User().Click(200, 150);
+    scene.NextUpdate();
+    EXPECT_EQ(Text(*box), "");
+}
+
 TEST_F(EditBoxTest, TabMovesTheFocusToThePartnerAndEscapeToNobody)
 {
     CountingEditBox* second = Box();
