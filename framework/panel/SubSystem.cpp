@@ -9,6 +9,7 @@
 
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/ControlHelpers.h"
+#include "engine/controls/EditBoxObject.h"
 #include "engine/controls/TooltipObject.h"
 #include "engine/core/EventCodes.h"
 #include "engine/render/ImageView.h"
@@ -177,6 +178,9 @@ constexpr char kMemberPrefixSpaced[] = " <m=lq\xD7\xCF\xBE\xA7>";
 constexpr char kPrivilegedColour[] = "<c=255,e=b,s=240>";
 // %s<c=%d>我说: %s%s<><>\r\n
 constexpr char kOwnEcho[] = "%s<c=%d>\xCE\xD2\xCB\xB5: %s%s<><>\r\n";
+// What the chat input shows while a replay plays: 回放中，不能聊天
+constexpr char kReplayInput[] = "\xBB\xD8\xB7\xC5\xD6\xD0\xA3\xAC\xB2\xBB\xC4\xDC\xC1\xC4\xCC\xEC";
+constexpr COLORREF kReplayInputColour = 0x808080;
 // %s<c=%d>我说: %s%s
 constexpr char kOwnLine[] = "%s<c=%d>\xCE\xD2\xCB\xB5: %s%s";
 // %s<c=%d>%s说: %s%s
@@ -352,6 +356,13 @@ void SubSystem::CreateInputBar()
     }
     CreateDepositMenu();
     AddQuickChatPhrases();
+    // A replay has no table to speak to: the input takes nothing and says why.
+    if (CGameApp* app = GetApp(); app != nullptr && app->IsReplayMode() != 0) {
+        if (EditBoxObject* input = bar->GetInput()) {
+            input->DisableInput();
+            input->SetPlaceholder(kReplayInput, kReplayInputColour);
+        }
+    }
 }
 
 void SubSystem::CreateDepositMenu()
@@ -708,7 +719,8 @@ void SubSystem::PutInputText(const char* text, EventParam ignored, int toInput)
 {
     (void)ignored;
     InputBar* bar = GetInputBar();
-    if (bar == nullptr || text == nullptr) {
+    CGameApp* app = GetApp();
+    if (bar == nullptr || text == nullptr || (app != nullptr && app->IsReplayMode() != 0)) {
         return;
     }
     if (toInput != 0 || bar->GetInputElementCount() > 0) {
@@ -721,7 +733,9 @@ void SubSystem::PutInputText(const char* text, EventParam ignored, int toInput)
 void SubSystem::SendChat(const char* text)
 {
     CGameApp* app = GetApp();
-    if (app == nullptr || text == nullptr) {
+    // Nothing is said during a replay, neither a phrase nor an emoticon: the line would stand among
+    // the recorded ones as if it had been said at the table.
+    if (app == nullptr || text == nullptr || app->IsReplayMode() != 0) {
         return;
     }
     const std::int32_t own = app->GetUserId();

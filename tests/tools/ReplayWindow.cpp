@@ -57,6 +57,17 @@ void ReplayWindow::Click(Point at)
     (void)std::system(command.c_str());
 }
 
+void ReplayWindow::Type(const std::string& text)
+{
+    (void)std::system(
+        ("DISPLAY=" + xvfb_.Display() + " xdotool type --delay 50 " + Quote(text) + " >/dev/null 2>&1").c_str());
+}
+
+void ReplayWindow::Key(const std::string& name)
+{
+    (void)std::system(("DISPLAY=" + xvfb_.Display() + " xdotool key " + Quote(name) + " >/dev/null 2>&1").c_str());
+}
+
 std::string ReplayWindow::Screen()
 {
     const fs::path dump = top_.Path() / "screen.xwd";

@@ -43,6 +43,9 @@ public:
     bool StartClient(const std::filesystem::path& program, const std::filesystem::path& replay, std::string* error);
     bool StopClient() { return client_.Stop(); }
     void Click(Point at);
+    // The text typed on the keyboard (ASCII), then one key as xdotool names it ("Return").
+    void Type(const std::string& text);
+    void Key(const std::string& name);
     // The screen now, as an X window dump.
     std::string Screen();
     // The screen once three dumps two seconds apart are the same (a failure after a minute).

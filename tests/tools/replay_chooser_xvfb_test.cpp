@@ -7,7 +7,9 @@
 // first round's; and so does the restart button near that round's end. A client started on a
 // damaged file opens a good one from the same menu with its players in the user list and the
 // record list, as a client started on it shows them; and a round of a silver table comes back in
-// a silver room: the record tab and the user list's columns are not those of a score room. With
+// a silver room: the record tab and the user list's columns are not those of a score room. The
+// chat's input takes no line while a replay plays: what is typed and sent by Return or the send
+// button stands neither in the input nor among the recorded lines. With
 // MRVT_SCREENSHOT_DIR set, the menu, the chosen round and the restarted one are left there.
 #include <gtest/gtest.h>
 
@@ -49,6 +51,10 @@ constexpr Point kFelt{150, 200};
 constexpr ReplayWindow::Area kLists{996, 50, 1276, 440};
 constexpr ReplayWindow::Area kTab{1086, 28, 1170, 50};
 constexpr ReplayWindow::Area kColumnTitles{996, 222, 1256, 242};
+// The chat's input and its send button, and the input's box.
+constexpr Point kChatInput{1090, 776};
+constexpr Point kChatSend{1240, 776};
+constexpr ReplayWindow::Area kInputBox{1004, 764, 1204, 788};
 
 class ReplayChooserXvfb : public ::testing::Test {
 protected:
@@ -220,6 +226,25 @@ TEST_F(ReplayRoomXvfb, AfterADamagedFileTheChosenRoundComesWithItsPlayersInTheRo
     EXPECT_TRUE(area(chosen, kLists) == area(direct, kLists))
         << "the round chosen after the damaged file lists its players and records as a direct start";
     EXPECT_TRUE(area(chosen, kTab) == area(direct, kTab));
+}
+
+TEST_F(ReplayChooserXvfb, TheChatInputTakesNoLineWhileAReplayPlays)
+{
+    const auto area = [](const std::string& screen, ReplayWindow::Area a) { return ReplayWindow::Pixels(screen, a); };
+    ASSERT_NO_FATAL_FAILURE(StartClient(files[1]));
+    const std::string before = window.SteadyScreen();
+    window.Click(kChatInput);
+    window.Type("replay chat");
+    window.Key("Return");
+    window.Click(kChatInput);
+    window.Type("by the button");
+    window.Click(kChatSend);
+    window.Click(kFelt);
+    const std::string after = window.SteadyScreen();
+    ReplayWindow::Keep("replay-chat-input.xwd", after);
+    EXPECT_TRUE(area(after, ReplayWindow::kChat) == area(before, ReplayWindow::kChat))
+        << "a line typed during the replay stands among the recorded ones";
+    EXPECT_TRUE(area(after, kInputBox) == area(before, kInputBox)) << "the input took the typing";
 }
 
 } // namespace
