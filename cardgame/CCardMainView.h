@@ -111,7 +111,7 @@ public:
     // Board 0 is bound to the own chair.
     void Start() override;
     // Where the replay panel stands in replay mode: the middle of the table.
-    virtual void PlaceReplayPanel();
+    void PlaceReplayPanel() override;
     // A replay jumped: the thrown cards still sliding to the table land at once.
     void FinishReplayedSteps() override;
     // Places everything for the view's rectangle: the cards choose their size class first.

@@ -68,7 +68,8 @@ public:
     void Relay(std::int32_t code, std::span<const std::int32_t> payload);
 
     // --- Replay (CMrVtMainViewReplay.cpp) ---
-    // Between the top seats' thrown cards and the side seats', where it covers none of them.
+    // Between the top seats' thrown cards and the side seats', where it covers none of them; while
+    // no replay plays, below the undealt cards' piles.
     void PlaceReplayPanel() override;
     // A replay jumped: the deal's rest is dealt, the view's delayed steps still to come run now in
     // the order they were due (the start of play after the choice, the announcements, the ends of
@@ -427,6 +428,8 @@ private:
     // it, a server quicker than the view's pause): play starts first, as it did before them.
     void StartPendingPlay();
     void HideChatBubbles();
+    // The lowest edge of the cards on the table (the undealt piles while nothing is dealt).
+    double PilesBottom();
 
     // --- Helpers of the roles (CMrVtMainViewRound.cpp) ---
     // The five roles into the table record, then the marks.

@@ -5,8 +5,10 @@
 
 #include "cardgame/CCardPlayerBoard.h"
 #include "engine/controls/ControlHelpers.h"
+#include "engine/scene/SpriteObject.h"
 #include "framework/core/CGameApp.h"
 #include "framework/shell/ReplayPanel.h"
+#include "game/CMrVtCard.h"
 #include "game/CMrVtMainView.h"
 #include "game/CMrVtPlayerBoard.h"
 #include "net/ZekLog.h"
@@ -18,6 +20,8 @@ constexpr int kLeftSeat = 1;
 constexpr int kTopLeftSeat = 2;
 // A delayed step may post another (the start of play posts its clock's): so many rounds at most.
 constexpr int kMostPostedRounds = 8;
+// The gap between the undealt cards' piles and the panel below them.
+constexpr double kBelowPiles = 6;
 
 } // namespace
 
@@ -43,15 +47,33 @@ void CMrVtMainView::PlaceReplayPanel()
         return;
     }
     // In the middle of the table the panel would lie on the side seats' thrown cards: it stands
-    // half way between the top seats' row of thrown cards and the side seats'.
+    // half way between the top seats' row of thrown cards and the side seats'. While nothing plays
+    // (no replay was opened) the undealt cards stand there in their two piles: it stands below them.
     RECT rect{};
     GetRect(&rect);
     POINT above{};
     POINT beside{};
     top->GetThrowAnchor(&above, 1);
     side->GetThrowAnchor(&beside, 1);
-    panel->SetPos(rect.left + (rect.right - rect.left) / 2, (above.y + beside.y) / 2);
+    double y = (above.y + beside.y) / 2.0;
+    if (panel->GetReplay().IsEmpty()) {
+        y = std::max(y, PilesBottom() + kBelowPiles + panel->GetHeight() / 2);
+    }
+    panel->SetPos(rect.left + (rect.right - rect.left) / 2, y);
     panel->Invalidate();
+}
+
+double CMrVtMainView::PilesBottom()
+{
+    double bottom = 0;
+    for (int i = 0; i < GetCardSpriteCount(); ++i) {
+        CMrVtCard* card = GetCard(i);
+        SpriteObject* sprite = card != nullptr ? card->GetMainSprite() : nullptr;
+        if (sprite != nullptr && sprite->IsShown() != 0) {
+            bottom = std::max(bottom, sprite->GetBottom());
+        }
+    }
+    return bottom;
 }
 
 // --- The view's delayed steps ---

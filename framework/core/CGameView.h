@@ -62,6 +62,8 @@ public:
     // set going over time (the view's animations and delayed steps) is done at once, so that the
     // next step finds the table as it stood when that step came at the live table. Nothing here.
     virtual void FinishReplayedSteps() {}
+    // Where the replay panel stands, placed again once another replay was opened. Nothing here.
+    virtual void PlaceReplayPanel() {}
 
     // 80000063-80000071 reach their hooks (80000063 only with a text at +32), 80000103 shows the
     // idle-kick notice; every event answers 1 and none goes on to the engine's handler (the heap

@@ -216,7 +216,13 @@ int ReplayPanel::OnEvent(EventRecord* record)
         const std::string path = chooser_.FileAt(record->param1);
         chooser_.Hide(*this);
         if (!path.empty()) {
-            OpenFile(path);
+            // The table view places the panel for a table that plays.
+            if (OpenFile(path) != 0) {
+                CGameApp* app = App();
+                if (auto* view = app != nullptr ? dynamic_cast<CGameView*>(app->GetMainGame()) : nullptr) {
+                    view->PlaceReplayPanel();
+                }
+            }
             UpdateButtons();
         }
         break;

@@ -7,7 +7,8 @@
 // first round's; and so does the restart button near that round's end. A client started on a
 // damaged file opens a good one from the same menu with its players in the user list and the
 // record list, as a client started on it shows them; and a round of a silver table comes back in
-// a silver room: the record tab and the user list's columns are not those of a score room. The
+// a silver room: the record tab and the user list's columns are not those of a score room. While
+// nothing plays, the panel stands below the undealt cards' piles and covers none of them. The
 // chat's input takes no line while a replay plays: what is typed and sent by Return or the send
 // button stands neither in the input nor among the recorded lines. With
 // MRVT_SCREENSHOT_DIR set, the menu, the chosen round and the restarted one are left there.
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -42,6 +45,12 @@ constexpr Point kRestart{345, 320};
 constexpr Point kSliderEnd{575, 320};
 constexpr Point kFolder{676, 321};
 constexpr Point kFirstItem{495, 276};
+// While no replay plays the panel stands below the undealt cards' two piles in the middle, and its
+// menu of two rounds above it; the piles, and the colour of the panel's board.
+constexpr Point kFolderBelowPiles{676, 401};
+constexpr Point kFirstItemBelowPiles{495, 350};
+constexpr ReplayWindow::Area kPiles{443, 283, 551, 374};
+constexpr std::uint32_t kBoardColour = 0x283744;
 // The side panel's record tab, the OK of the box that refuses a damaged file, and a place on the
 // felt where a click does nothing.
 constexpr Point kRecordTab{1128, 39};
@@ -55,6 +64,20 @@ constexpr ReplayWindow::Area kColumnTitles{996, 222, 1256, 242};
 constexpr Point kChatInput{1090, 776};
 constexpr Point kChatSend{1240, 776};
 constexpr ReplayWindow::Area kInputBox{1004, 764, 1204, 788};
+
+// The pixels of the area whose every channel lies within the tolerance of the colour's.
+int PixelsNear(const std::string& screen, ReplayWindow::Area area, std::uint32_t rgb, int tolerance)
+{
+    const std::vector<std::uint8_t> pixels = ReplayWindow::Pixels(screen, area);
+    const auto near = [&](std::uint8_t value, int shift) {
+        return std::abs(static_cast<int>(value) - static_cast<int>((rgb >> shift) & 0xFF)) <= tolerance;
+    };
+    int n = 0;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        n += near(pixels[i], 16) && near(pixels[i + 1], 8) && near(pixels[i + 2], 0) ? 1 : 0;
+    }
+    return n;
+}
 
 class ReplayChooserXvfb : public ::testing::Test {
 protected:
@@ -217,9 +240,11 @@ TEST_F(ReplayRoomXvfb, AfterADamagedFileTheChosenRoundComesWithItsPlayersInTheRo
     EXPECT_TRUE(area(direct, kColumnTitles) != area(refused, kColumnTitles))
         << "the round of a silver table shows the user list's columns of a score room";
     EXPECT_TRUE(area(direct, kTab) != area(refused, kTab)) << "the round of a silver table shows 积分记录";
+    EXPECT_EQ(PixelsNear(refused, kPiles, kBoardColour, 6), 0) << "the panel covers the undealt cards' piles";
 
-    const std::string menu = ClickAndSettle(kFolder, refused, "the folder button shows the menu of the rounds");
-    window.Click(kFirstItem);
+    const std::string menu =
+        ClickAndSettle(kFolderBelowPiles, refused, "the folder button shows the menu of the rounds");
+    window.Click(kFirstItemBelowPiles);
     (void)window.ScreenOnceChanged(menu, ReplayWindow::kHand);
     const std::string chosen = SteadyWithRecords();
     ReplayWindow::Keep("replay-room-chosen.xwd", chosen);
