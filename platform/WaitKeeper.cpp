@@ -50,6 +50,11 @@ void RunThreadWaitKeeper()
     keep();
 }
 
+std::function<void()> ThreadWaitKeeper()
+{
+    return ThreadKeeper().keep;
+}
+
 ScopedWaitKeeper::ScopedWaitKeeper(std::function<void()> keeper, Millis sliceMs)
     : previous_(ThreadKeeper().keep), previousSlice_(ThreadKeeper().sliceMs)
 {

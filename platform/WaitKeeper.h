@@ -19,6 +19,8 @@ void SetThreadWaitKeeper(std::function<void()> keeper, Millis sliceMs);
 Millis ThreadWaitKeeperSlice();
 // Calls the calling thread's keeper, unless it has none or is already inside it.
 void RunThreadWaitKeeper();
+// The calling thread's keeper (empty when it has none), for a keeper that adds to it.
+std::function<void()> ThreadWaitKeeper();
 
 // Installs a keeper for the life of the object and puts back the one before.
 class ScopedWaitKeeper {

@@ -339,6 +339,22 @@ void CGameApp::KeepWaitingForServer()
     }
 }
 
+void CGameApp::ShowAnswerWait(bool waiting)
+{
+    if (waiting) {
+        if (statusTextUp_ || answerWaitShown_ || !commThread_) {
+            return;
+        }
+        answerWaitShown_ = true;
+        commThread_->PostStatusText(kTextServerNotAnswering, true, 0);
+        return;
+    }
+    if (answerWaitShown_) {
+        answerWaitShown_ = false;
+        commThread_->PostStatusText({}, false, 0);
+    }
+}
+
 int CGameApp::EnterTable()
 {
     return IsMatch() ? EnterMatch() : EnterGame();

@@ -317,6 +317,11 @@ public:
     void OnServerAnswered();
     // The player chose to wait on: the status text says so while the server stays silent.
     void KeepWaitingForServer();
+    // A request the player waits on has had no answer for a while (FrameworkTimes::answerNoticeMs):
+    // with waiting, the wait dialog says that the client waits for the server, unless a text of
+    // the caller's own stands there; without, the answer came and that text goes (a text shown
+    // since stays).
+    void ShowAnswerWait(bool waiting);
     bool IsServerLate() const { return serverLate_; }
     // The connection's Disconnect, when there is a connection.
     void Disconnect();
@@ -606,6 +611,8 @@ private:
     LobbySignRequests signRequests_;
     bool playingAtBreak_ = false;
     bool serverLate_ = false;
+    bool statusTextUp_ = false;    // a status text shown until it is hidden
+    bool answerWaitShown_ = false; // the status text is ShowAnswerWait's
 
     std::unique_ptr<CGameCommThread> commThread_;
     std::unique_ptr<CommWaitView> waitView_;

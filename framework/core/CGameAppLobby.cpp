@@ -168,6 +168,8 @@ void CGameApp::StopCommThread()
 
 void CGameApp::ShowStatusText(const std::string& text, int show)
 {
+    statusTextUp_ = show != 0;
+    answerWaitShown_ = false;
     if (commThread_) {
         commThread_->PostStatusText(text, show != 0, 0);
     }
@@ -175,6 +177,8 @@ void CGameApp::ShowStatusText(const std::string& text, int show)
 
 void CGameApp::ShowStatusTextFor(const std::string& text, int seconds)
 {
+    statusTextUp_ = false; // it goes by itself
+    answerWaitShown_ = false;
     if (commThread_) {
         commThread_->PostStatusText(text, true, seconds);
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cinttypes>
 #include <cstring>
+#include <functional>
+#include <optional>
 
 #include "framework/core/BodyView.h"
 #include "framework/core/CGameApp.h"
@@ -23,8 +25,12 @@
 #include "platform/Clock.h"
 #include "platform/Ini.h"
 #include "platform/TcpSocket.h"
+#include "platform/WaitKeeper.h"
 
 namespace {
+
+// How often a request's wait looks whether its answer is late, where no wait keeper draws.
+constexpr platform::Millis kLateNoticeSliceMs = 50;
 
 // --- The system's texts -------------------------------------------------------------------------
 
@@ -415,8 +421,34 @@ int CGameConnection::ProcoessRequest(std::string* text, std::int32_t id, std::in
     const platform::Millis start = platform::NowMs();
     ZekMessage answer;
     int timedOut = 0;
-    if (!SendRequest(envelope, message, &answer, &timedOut, static_cast<DWORD>(std::max<std::int64_t>(waitMs, 0)), 0, 0,
-                     1, nullptr, 0)) {
+    bool lateShown = false;
+    const bool sent = [&] {
+        // The window stands still while the answer is awaited: once it is late, the wait dialog
+        // (which the thread's wait keeper goes on drawing) says that the client waits.
+        std::optional<platform::ScopedWaitKeeper> lateNotice;
+        if (wait != 0) {
+            const platform::Millis noticeAt = start + FrameworkTimes::Current().answerNoticeMs;
+            std::function<void()> keeper = platform::ThreadWaitKeeper();
+            const platform::Millis slice = keeper ? platform::ThreadWaitKeeperSlice() : kLateNoticeSliceMs;
+            lateNotice.emplace(
+                [this, keeper, noticeAt, &lateShown] {
+                    if (!lateShown && platform::NowMs() >= noticeAt) {
+                        lateShown = true;
+                        app_.ShowAnswerWait(true);
+                    }
+                    if (keeper) {
+                        keeper();
+                    }
+                },
+                slice);
+        }
+        return SendRequest(envelope, message, &answer, &timedOut, static_cast<DWORD>(std::max<std::int64_t>(waitMs, 0)),
+                           0, 0, 1, nullptr, 0) != 0;
+    }();
+    if (lateShown && timedOut == 0) {
+        app_.ShowAnswerWait(false);
+    }
+    if (!sent) {
         if (timedOut) {
             *result = kResultTimedOut;
             *text = kTextTimedOut;

@@ -89,6 +89,15 @@ void CommWaitView::Refresh()
     }
 }
 
+std::string CommWaitView::GetShownText()
+{
+    if (!state_) {
+        return {};
+    }
+    const WaitDialogPicture picture = state_->Snapshot();
+    return picture.shown ? picture.text : std::string();
+}
+
 void CommWaitView::KeepDrawn()
 {
     Refresh();

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/core/WaitDialogState.h"
@@ -54,6 +55,8 @@ public:
     platform::HostWindow* GetHostWindow() const { return host_.get(); }
     // Pictures drawn so far (any thread may ask).
     int GetDrawCount() const { return draws_.load(); }
+    // The text of the latest picture (GBK), empty while the dialog is hidden.
+    std::string GetShownText();
 
     // Draws a picture into a kWidth x kHeight frame of words 0xAARRGGBB.
     static void DrawPicture(const WaitDialogPicture& picture, TextRenderer* text, std::vector<std::uint32_t>* frame);

@@ -8,6 +8,9 @@
 struct FrameworkTimes {
     // A request waits its design time (CGameConnection::GetRequestTimeout, in seconds) times this.
     int requestMsPerSecond = 1000;
+    // A request the player waits on says so in the wait dialog when its answer has not come within
+    // this: the window stands still meanwhile.
+    int answerNoticeMs = 1000;
     // The connect time-outs of the network library, in whole seconds as it takes them: the direct
     // connect and the proxy's, and the one it keeps after taking over a proxy's tunnel.
     int connectSeconds = 10;

@@ -1,11 +1,12 @@
 // A table server that stops answering during the player's turn, in the real window: tools/run.sh
 // starts the built client on a private X server, the player passes while the server is stopped
-// (SIGSTOP), and the pass's request goes unanswered. The client then asks whether to leave or to
-// wait on; the player types into the chat meanwhile, chooses to wait, and the server goes on
-// (SIGCONT). What was typed during the stall is still in the chat input and goes out with Return,
-// the chat takes more typing afterwards, and the force-quit box's reason field takes typing when
-// the player closes the window mid-round. Then the server ends: the player stays at the table past
-// the box that says so, and the table says that its link is gone. All of it with xdotool's pointer and keyboard. With
+// (SIGSTOP), and the pass's request goes unanswered: the wait dialog says that the client waits,
+// and at the request's time-out the client asks whether to leave or to wait on; the player types
+// into the chat meanwhile, chooses to wait, and the server goes on (SIGCONT). What was typed during
+// the stall is still in the chat input and goes out with Return, the chat takes more typing
+// afterwards, and the force-quit box's reason field takes typing when the player closes the window
+// mid-round. Then the server ends: the player stays at the table past the box that says so, and
+// the table says that its link is gone. All of it with xdotool's pointer and keyboard. With
 // MRVT_SCREENSHOT_DIR set the screen is written there at each step.
 #include <gtest/gtest.h>
 
@@ -38,6 +39,9 @@ constexpr std::uint32_t kOkGreen = 0x45A66B;
 constexpr int kCancelRightOfOk = 92;
 
 constexpr char kChatRequest[] = "recv link=1 chair=0 id=201211";
+// The wait dialog's window.
+constexpr int kWaitDialogWidth = 311;
+constexpr int kWaitDialogHeight = 68;
 
 // The hint button shows its blue while the player's turn lasts.
 bool OwnTurn(const RunScriptXvfb::Screenshot& screen)
@@ -113,9 +117,31 @@ TEST_F(StallXvfb, ASilentServerAsksTheKeyboardStaysWithTheTableAndALostLinkIsSho
     ASSERT_TRUE(StartRound(kStart)) << ServerLog();
     ASSERT_TRUE(WaitFor([&] { return OwnTurn(Screen()); }, 120)) << "the player's turn never came";
 
-    // The server stops during the turn: the pass's request waits in vain, and the client asks.
+    // The server stops during the turn: the pass's request waits in vain, which the wait dialog
+    // says before long (the window stands still meanwhile), and then the client asks.
     ASSERT_TRUE(SignalTableServer(SIGSTOP));
     Click(kPass);
+    const auto waitDialogShown = [&] {
+        for (const Frame& window : ClientWindows()) {
+            if (window.width == kWaitDialogWidth && window.height == kWaitDialogHeight) {
+                return true;
+            }
+        }
+        return false;
+    };
+    bool asked = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (waitDialogShown()) {
+                return true;
+            }
+            asked = OkButton(Screen()).x != 0;
+            return asked;
+        },
+        30))
+        << "neither the wait dialog nor a question";
+    EXPECT_FALSE(asked) << "nothing said that the client waited for the server until it asked";
+    Picture("stall-waiting-for-answer");
     // Where the question's OK button stands once the box stands still.
     RunScriptXvfb::Point ok{0, 0};
     ASSERT_TRUE(WaitFor(
