@@ -29,6 +29,8 @@ constexpr DWORD kSendWaitMs = 5000;
 constexpr const char* kZoneName = "\xD0\xDD\xCF\xD0\xC7\xF8";                  // 休闲区
 constexpr const char* kRoomName = "\xD0\xC2\xCA\xD6\xB7\xBF";                  // 新手房
 constexpr const char* kMatchName = "\xC5\xD7\xD0\xC7\xCC\xD4\xCC\xAD\xC8\xFC"; // 抛星淘汰赛
+// A match room's place: the match zone, the room named after its match.
+constexpr const char* kMatchZoneName = "\xB1\xC8\xC8\xFC\xC7\xF8"; // 比赛区
 
 // The title of the level in the room's list ('|' between items); empty past its end.
 std::string LevelTitle(const std::string& titles, std::int32_t level)
@@ -167,8 +169,8 @@ std::vector<std::uint8_t> LobbyStub::MatchStartupRecord() const
     room.flags12 = o.flags12;
     room.flags13 = o.flags13;
     room.flags14 = o.flags14;
-    recordfields::SetFieldText(room.zoneName, kZoneName);
-    recordfields::SetFieldText(room.roomName, kRoomName);
+    recordfields::SetFieldText(room.zoneName, kMatchZoneName);
+    recordfields::SetFieldText(room.roomName, kMatchName);
     recordfields::SetFieldText(room.advertHost, o.advertHost);
     recordfields::SetFieldText(room.noticeHost, o.noticeHost);
     room.Write(record.data());

@@ -380,6 +380,11 @@ TEST(LobbyMatchStartupTest, AMatchRoomsStartSignsUpForTheMatch)
     EXPECT_EQ(app.GetSeatNo(), 0) << "the own player sits first in a match";
     // 抛星淘汰赛
     EXPECT_EQ(app.GetMatchName(), "\xC5\xD7\xD0\xC7\xCC\xD4\xCC\xAD\xC8\xFC") << "抛星淘汰赛";
+    // The welcome line names the match's zone and room, not a game room's.
+    // 比赛区
+    EXPECT_EQ(std::string(app.RoomRecord().zoneName), "\xB1\xC8\xC8\xFC\xC7\xF8") << "比赛区";
+    // 抛星淘汰赛
+    EXPECT_EQ(std::string(app.RoomRecord().roomName), "\xC5\xD7\xD0\xC7\xCC\xD4\xCC\xAD\xC8\xFC") << "抛星淘汰赛";
     app.ExitInstance();
 }
 
