@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 
 #include "framework/core/GameMatchEnterBlock.h"
 #include "framework/core/GameMatchEnterRecord.h"
 #include "framework/core/GameMatchInfo.h"
+#include "framework/core/GameMatchPlayer.h"
 #include "platform/Clock.h"
 #include "tests/support/IntBodies.h"
 #include "tests/tools/RawRoundDriver.h"
@@ -153,6 +155,8 @@ TEST_P(TableServerMatchSeeds, AMatchIsPlayedToItsEndForTheClient)
 
     int round = 0;
     std::vector<int> rounds;
+    // Each table player's rounds won, lost and drawn so far, which the match info carries.
+    std::array<std::array<std::int32_t, 3>, 5> games{};
     for (;;) {
         // The start animation or the last result is over: the client is ready.
         client->Send(201221, rawbodies::SeatHead(kUser, 0), false);
@@ -164,9 +168,22 @@ TEST_P(TableServerMatchSeeds, AMatchIsPlayedToItsEndForTheClient)
         EXPECT_EQ(head.playerCount, 5);
         EXPECT_EQ(head.washoutRound, round);
         EXPECT_EQ(IntAt(info.body, GameMatchInfo::kBytes), kUser) << "the client's chair 0";
+        for (int c = 0; c < 5; ++c) {
+            const GameMatchPlayer p = GameMatchPlayer::Read(info.body.data() + GameMatchInfo::kBytes +
+                                                            static_cast<std::size_t>(c) * GameMatchPlayer::kBytes);
+            EXPECT_EQ(p.playerPlayed, round - 1)
+                << "chair " << c << ": the match list counts round " << p.playerPlayed + 1 << " in round " << round;
+            EXPECT_EQ((std::array<std::int32_t, 3>{p.playerWon, p.playerLost, p.playerDrawn}),
+                      games[static_cast<std::size_t>(c)])
+                << "chair " << c;
+        }
 
         RawRoundDriver driver(*client, clock, kUser, 0);
         ASSERT_TRUE(driver.StepUntil([&] { return driver.ended; })) << server->Dump();
+        for (int c = 0; c < 5; ++c) {
+            const std::int32_t points = driver.result.result.points[c];
+            ++games[static_cast<std::size_t>(c)][points > 0 ? 0 : points < 0 ? 1 : 2];
+        }
         // The rest of the round's pushes: the tables-left notice, then, the other tables done,
         // the rank list and perhaps the end.
         ASSERT_TRUE(driver.StepUntil([&] {

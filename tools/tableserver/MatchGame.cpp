@@ -191,6 +191,11 @@ Body MatchGame::MatchInfoBody() const
         p.rankLevel = kRankLevel;
         p.rankPoints = c == kHumanChair ? kRankPoints : 0;
         p.matchScore = static_cast<std::int32_t>(std::clamp<std::int64_t>(e.score, INT32_MIN, INT32_MAX));
+        // The match list counts the rounds from these: round 2 follows one played.
+        p.playerWon = e.won;
+        p.playerLost = e.lost;
+        p.playerDrawn = e.drawn;
+        p.playerPlayed = e.won + e.lost + e.drawn;
         p.nextLevelPoints = kRankGoal;
         p.Write(body.data() + GameMatchInfo::kBytes + static_cast<std::size_t>(c) * GameMatchPlayer::kBytes);
     }
@@ -260,7 +265,10 @@ void MatchGame::AfterRound()
 {
     const auto& points = table_.LastPoints();
     for (int c = 0; c < kChairs; ++c) {
-        entrants_[static_cast<std::size_t>(c)].score += points[static_cast<std::size_t>(c)];
+        Entrant& e = entrants_[static_cast<std::size_t>(c)];
+        const std::int32_t got = points[static_cast<std::size_t>(c)];
+        e.score += got;
+        ++(got > 0 ? e.won : got < 0 ? e.lost : e.drawn);
     }
     const int keep = round_ < settings_.rounds ? (Survivors() + 1) / 2 : 0;
     Body tables(kTablesLeftHead, 0);

@@ -85,6 +85,10 @@ private:
         std::int64_t score = 0;
         bool out = false;
         int table = 0; // 0: the human's
+        // The rounds played at the human's table, by what they gave.
+        std::int32_t won = 0;
+        std::int32_t lost = 0;
+        std::int32_t drawn = 0;
     };
 
     void Send(std::int32_t id, std::span<const std::uint8_t> body);
