@@ -42,6 +42,9 @@ void CCardMainView::OnPlayerStarted(int chair)
                                      app->GetSeatDisplayName(chair).c_str()));
     }
     if (CCardPlayerBoard* board = GetBoard(ChairToSeat(chair))) {
+        // The chair is ready for the next round: its cards of the last one leave the table, where
+        // its mark stands over them.
+        ClearThrownSprites(chair);
         board->ShowReady();
     }
 }

@@ -93,6 +93,9 @@ void CMrVtMainView::OnPlayerStarted(int chair)
         }
     }
     if (CCardPlayerBoard* board = GetBoard(ChairToSeat(chair))) {
+        // The chair is ready for the next round: its cards of the last one leave the table, where
+        // its mark stands over them.
+        ClearThrownSprites(chair);
         board->ShowReady();
     }
 }

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cardgame/CCardMainView.h"
 #include "cardgame/CardResourceNames.h"
+#include "cardgame/ThrowRecord.h"
+#include "cardgame/UniteRecord.h"
 #include "engine/controls/ButtonObject.h"
 #include "engine/controls/EventSequencerObject.h"
 #include "engine/controls/ImageNumberObject.h"
@@ -131,6 +134,47 @@ TEST_F(CMrVtMainViewEndTest, TheSettlementBoxFollowsTheResultAndIsTheViewsResult
     EXPECT_FALSE(Shown(box));
     EXPECT_TRUE(Shown(view->GetStartButton()));
     EXPECT_TRUE(Shown(view->GetSlogan()));
+}
+
+// After the round another chair readies itself for the next one (201160): its last cards leave the
+// table, where its ready mark would stand over them; another chair's stay until it is ready too.
+TEST_F(CMrVtMainViewEndTest, AChairReadyForTheNextRoundTakesItsLastCardsOffTheTable)
+{
+    SetOwn(2);
+    PlayToTheEnd();
+    const auto cards = [&](int chair, int state) {
+        std::vector<CMrVtCard*> found;
+        for (int i = 0; i < 100; ++i) {
+            CMrVtCard* card = view->GetCard(i);
+            if (card->GetChair() == chair && card->GetCardState() == state) {
+                found.push_back(card);
+            }
+        }
+        return found;
+    };
+    // Chair 4 throws a single (the others' cards lie face down, without ids: the one thrown is any
+    // of the chair's); the round ends with it on the table.
+    ThrowRecord single;
+    single.nChairNO = 4;
+    single.nNextChair = 0;
+    single.nSeconds = 20;
+    single.unite.nType = UT_SINGLE;
+    single.unite.nCardCount = 1;
+    single.unite.nCardIDs[0] = 14;
+    view->OnThrow(single);
+    SendResult(Result(1, 1));
+    ASSERT_EQ(cards(4, CCardSprite::kStateOnTable).size(), 1u) << "the last card stays on the table after the round";
+
+    DispatchInts(201160, {2004, 31, 3, 3});
+    EXPECT_EQ(cards(4, CCardSprite::kStateOnTable).size(), 1u) << "another chair's readiness took it";
+    DispatchInts(201160, {2005, 31, 3, 4});
+    EXPECT_TRUE(cards(4, CCardSprite::kStateOnTable).empty()) << "the ready chair's card is under its mark";
+    for (int chair : {3, 4}) {
+        CCardPlayerBoard* board = view->GetBoard(view->ChairToSeat(chair));
+        ASSERT_NE(board, nullptr);
+        EXPECT_TRUE(Shown(board->GetSign())) << "chair " << chair << "'s ready mark";
+    }
+    EXPECT_EQ(FaceUpIds(3).size(), 20u) << "the hands the result laid face up stay";
 }
 
 // A window that waited on a request while the server played its round out (auto-play) gets the
