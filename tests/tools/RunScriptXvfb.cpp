@@ -240,9 +240,17 @@ std::string RunScriptXvfb::OnDisplay(const std::string& command) const
 std::vector<std::uint8_t> RunScriptXvfb::ScreenPng(std::string* why)
 {
     const fs::path dump = top_.Path() / "screen.xwd";
-    (void)std::system(("xwd -root -display " + display_ + " -out " + Quote(dump.string())).c_str());
-    const std::string bytes = ReadTestFile(dump);
-    return XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), why);
+    // A window of the client that goes while xwd reads the screen (the wait dialog at a reply) ends
+    // xwd with an X error and no picture: the screen is read again.
+    std::vector<std::uint8_t> png;
+    for (int attempt = 0; attempt < 3 && png.empty(); ++attempt) {
+        fs::remove(dump);
+        (void)std::system(
+            ("xwd -root -display " + display_ + " -out " + Quote(dump.string()) + " 2>/dev/null").c_str());
+        const std::string bytes = ReadTestFile(dump);
+        png = XwdToPng(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), why);
+    }
+    return png;
 }
 
 RunScriptXvfb::Screenshot RunScriptXvfb::Screen()
