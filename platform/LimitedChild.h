@@ -21,8 +21,8 @@
 // - Its standard error is a pipe its parent reads: a few KiB of it a job go to the report sink (the
 //   client's log), never to the client's own standard error.
 // - The block of memory an answer brings is made by the parent, handed over with the request and
-//   sealed by the parent once the worker answered (SealedBlock.h): its bytes cannot change after
-//   they were checked.
+//   taken into the parent's own memory once the worker answered (SealedBlock.h): its bytes cannot
+//   change after they came.
 // - It has no descriptor of ours but its channel, its standard error and its block, and it ends at
 //   once when its parent process goes, however it went.
 // The walls the worker raised are told to the report sink once for each worker program.
@@ -87,7 +87,7 @@ public:
     // its answer (none for 0) and reads its answer of at most maxAnswer bytes, waiting until then,
     // until the deadline (steady clock) or until End. After any result but kDone the worker has been
     // ended; *error says why (its exit status or signal, a broken channel, an over-long answer, a
-    // block it kept mapped or filled past its size, its processor time, the deadline).
+    // block filled past its size, its processor time, the deadline).
     [[nodiscard]] Result
     Exchange(std::string request, std::size_t maxAnswer, std::size_t blockBytes, Answer* answer, std::string* error,
              std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
@@ -125,8 +125,7 @@ public:
     [[nodiscard]] static bool ReadRequest(std::string* request, std::size_t maxBytes,
                                           std::unique_ptr<SealedBlock>* block);
     // The answer to the request read last, and the block it came with, of which its first `used`
-    // bytes hold the answer's; the block's mapping goes first (a block still mapped for writing is
-    // refused). False when the parent has gone.
+    // bytes hold the answer's; the block's mapping goes first. False when the parent has gone.
     [[nodiscard]] static bool WriteAnswer(std::string_view answer, std::unique_ptr<SealedBlock> block = nullptr,
                                           std::size_t used = 0);
     // The version of the file wall (Landlock) the system has, 0 for none: a worker that has none

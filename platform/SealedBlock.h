@@ -1,10 +1,9 @@
 // SealedBlock: memory that one process makes and another fills (a page image or a picture that a
 // worker draws for the client), handed over as a memory file rather than copied through a channel.
 // Its maker hands the descriptor over and, once the filler has answered, seals it: the bytes the
-// answer holds are kept, and neither their size nor a byte of them can change any more, whoever
-// still holds the descriptor. The seal is refused while any process keeps the block mapped for
-// writing, so that the filler cannot draw over the pixels after its maker checked them; the maker
-// then maps it read-only. A sealed block from a worker is still outside bytes: its reader checks its
+// answer holds are taken into the maker's own memory, read-only, and the file is let go, so that
+// whatever its filler does with the descriptor or a mapping it kept, not a byte the maker checked
+// can change any more. A sealed block from a worker is still outside bytes: its reader checks its
 // size against what it was asked for. Its bytes are words of the machine's own order: maker and
 // filler are one build on one machine.
 //
@@ -36,16 +35,14 @@ public:
     SealedBlock(const SealedBlock&) = delete;
     SealedBlock& operator=(const SealedBlock&) = delete;
 
-    // The maker's, once the filling is done: keeps the first `used` bytes (at most Size()), seals the
-    // block against any change of its size or bytes for good and maps it read-only. False with
-    // *error when it cannot be sealed (another process still has it mapped for writing, or sealed it
-    // first); the block is then of no use.
+    // The maker's, once the filling is done: keeps the first `used` bytes (at most Size()) in memory
+    // of its own, read-only, and lets the memory file go. False with *error when they cannot be had
+    // (no memory, a file cut short); the block is then of no use.
     [[nodiscard]] bool Seal(std::size_t used, std::string* error);
     // Maps the block's first `bytes` (at most Size()) for writing, in place of any mapping it had.
     // False with *error.
     [[nodiscard]] bool MapForWriting(std::size_t bytes, std::string* error);
-    // The filler's, when it is done: its mapping goes (a block still mapped for writing cannot be
-    // sealed by its maker). The descriptor stays.
+    // The filler's, when it is done: its mapping goes. The descriptor stays.
     void Unmap();
 
     // The bytes to fill while the block is mapped for writing (the mapped ones); null otherwise.
@@ -54,7 +51,7 @@ public:
     const std::uint8_t* Bytes() const { return bytes_; }
     // The block's bytes (all of them mapped once it is sealed).
     std::size_t Size() const { return size_; }
-    // The descriptor to hand over (the block keeps it).
+    // The descriptor to hand over (the block keeps it until it is sealed); -1 once sealed.
     int Descriptor() const { return descriptor_; }
 
 private:

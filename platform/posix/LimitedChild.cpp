@@ -763,7 +763,7 @@ LimitedChild::Result LimitedChild::Exchange(std::string request, std::size_t max
     }
     if (filled > 0) {
         if (!block->Seal(static_cast<std::size_t>(filled), &why)) {
-            return refused("answered with a block it could change: " + why);
+            return refused("answered with a block that cannot be taken: " + why);
         }
         answer->block = std::move(block);
     }

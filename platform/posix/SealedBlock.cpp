@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 
-constexpr int kAllSeals = F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL;
-
 std::nullptr_t Fail(std::string* error, const std::string& why)
 {
     if (error != nullptr) {
@@ -99,41 +97,41 @@ void SealedBlock::Unmap()
 
 bool SealedBlock::Seal(std::size_t used, std::string* error)
 {
-    // The maker's own writable mapping would stand in the seal's way as much as the filler's.
     Unmap();
     if (used > size_) {
         Fail(error, "the block holds " + std::to_string(size_) + " bytes, not " + std::to_string(used));
         return false;
     }
-    if (used < size_ && ftruncate(descriptor_, static_cast<off_t>(used)) != 0) {
-        Fail(error, SystemError("cutting a block to its answer"));
+    // The bytes into memory of this process's own: whoever still holds the memory file (its filler
+    // may have kept a descriptor or a mapping) changes nothing here. A seal of the file against
+    // writing would hold too, but it waits for every page the system holds to be let go, which
+    // costs a page milliseconds.
+    void* own = used > 0 ? mmap(nullptr, used, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) : nullptr;
+    if (own == MAP_FAILED) {
+        Fail(error, SystemError("memory for a block of " + std::to_string(used) + " bytes"));
         return false;
     }
-    if (fcntl(descriptor_, F_ADD_SEALS, kAllSeals) != 0) {
-        Fail(error, errno == EBUSY ? std::string("the block is still mapped for writing by its filler")
-                                   : SystemError("sealing a block"));
-        return false;
+    for (std::size_t got = 0; got < used;) {
+        const ssize_t read =
+            pread(descriptor_, static_cast<std::uint8_t*>(own) + got, used - got, static_cast<off_t>(got));
+        if (read < 0 && errno == EINTR) {
+            continue;
+        }
+        if (read <= 0) {
+            munmap(own, used);
+            Fail(error, "the block holds fewer bytes than its answer");
+            return false;
+        }
+        got += static_cast<std::size_t>(read);
     }
-    struct stat st {};
-    const int seals = fcntl(descriptor_, F_GET_SEALS);
-    if (seals < 0 || (seals & kAllSeals) != kAllSeals || fstat(descriptor_, &st) != 0 ||
-        static_cast<std::uint64_t>(st.st_size) != used) {
-        Fail(error, "the block did not keep its seals or its size");
-        return false;
+    if (own != nullptr) {
+        mprotect(own, used, PROT_READ);
     }
-    size_ = used;
-    if (used == 0) {
-        return true;
-    }
-    // Read-only as a private mapping: a shared one of a block sealed against writing is refused by
-    // older systems, and nothing can change a sealed block's bytes under it.
-    void* mapped = mmap(nullptr, used, PROT_READ, MAP_PRIVATE, descriptor_, 0);
-    if (mapped == MAP_FAILED) {
-        Fail(error, SystemError("mapping a sealed block"));
-        return false;
-    }
-    bytes_ = static_cast<std::uint8_t*>(mapped);
+    close(descriptor_);
+    descriptor_ = -1;
+    bytes_ = static_cast<std::uint8_t*>(own);
     mapped_ = used;
+    size_ = used;
     return true;
 }
 

@@ -380,6 +380,7 @@ std::string Sweep()
 // The descriptor of the block of the last request, kept so that its pixels can be drawn over after
 // the answer.
 int gKeptBlock = -1;
+std::uint8_t* gKeptMapping = nullptr;
 
 bool Answer(const std::string& request, std::unique_ptr<platform::SealedBlock> block)
 {
@@ -423,7 +424,7 @@ bool Answer(const std::string& request, std::unique_ptr<platform::SealedBlock> b
     if (word == "exit") {
         std::_Exit(3);
     }
-    if (word == "block" || word == "overfill" || word == "keep-mapped" || word == "keep") {
+    if (word == "block" || word == "overfill" || word == "keep") {
         const std::size_t bytes = std::stoul(argument);
         std::string error;
         if (!block || !block->MapForWriting(std::min(bytes, block->Size()), &error)) {
@@ -432,24 +433,25 @@ bool Answer(const std::string& request, std::unique_ptr<platform::SealedBlock> b
         for (std::size_t i = 0; i < std::min(bytes, block->Size()); ++i) {
             block->Data()[i] = static_cast<std::uint8_t>(i);
         }
-        if (word == "keep-mapped") {
-            // A mapping of its own, which stays after the answer's.
-            mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, block->Descriptor(), 0);
-        }
         if (word == "keep") {
+            // A descriptor and a mapping of its own, which stay after the answer's.
             gKeptBlock = fcntl(block->Descriptor(), F_DUPFD_CLOEXEC, 3);
+            gKeptMapping = static_cast<std::uint8_t*>(
+                mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, block->Descriptor(), 0));
         }
         const std::size_t used = word == "overfill" ? bytes + 4096 : bytes;
         return LimitedChild::WriteAnswer("here", std::move(block), used);
     }
     if (word == "draw-over") {
-        // The pixels of the block answered last, drawn over once its parent has them.
+        // The pixels of the block answered last, drawn over through what it kept once its parent
+        // has them.
         const std::uint8_t over[16] = {0xEE, 0xEE, 0xEE, 0xEE};
         lseek(gKeptBlock, 0, SEEK_SET);
         std::string said = "write: " + Errno(write(gKeptBlock, over, sizeof over));
-        void* mapped = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_SHARED, gKeptBlock, 0);
-        said += "; map: " + Errno(mapped == MAP_FAILED ? -1 : 0);
-        said += "; grow: " + Errno(ftruncate(gKeptBlock, 1 << 20));
+        if (gKeptMapping != MAP_FAILED && gKeptMapping != nullptr) {
+            std::memset(gKeptMapping, 0xEE, 64);
+            said += "; drawn through its mapping";
+        }
         return answer(said);
     }
     if (word == "long") {

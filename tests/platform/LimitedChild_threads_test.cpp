@@ -5,8 +5,8 @@
 // lack Landlock or user namespaces; every system call number is tried. The parent can end a worker
 // at any moment from another thread and at a deadline, a worker rests between jobs, a crash is an
 // answer that failed, and a worker ends by itself when its parent goes. Nothing it hands back is
-// taken on trust: an over-long answer, a block filled past its size or kept mapped for writing is
-// refused, and an answer's pixels cannot change once they came.
+// taken on trust: an over-long answer or a block filled past its size is refused, and an answer's
+// pixels cannot change once they came.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,7 +144,6 @@ TEST(LimitedChild, AnAnswersBlockIsSealedAndAnythingElseIsRefused)
         const char* why;
     } refused[] = {
         {"overfill:8192", 100, 8192, "filled 12288 bytes of a block of 8192"},
-        {"keep-mapped:4096", 100, 8192, "could change"},
         {"long:1000", 100, 0, "more than"},
     };
     for (const auto& c : refused) {
@@ -162,9 +161,8 @@ TEST(LimitedChild, AnAnswersBlockIsSealedAndAnythingElseIsRefused)
     }
 }
 
-// A worker that kept its block's descriptor after it answered draws over the pixels, grows the
-// block or maps it again for writing: each is refused, and the pixels its parent has stay as they
-// came.
+// A worker that kept its block's descriptor and a mapping of it after it answered draws over the
+// pixels through both: the pixels its parent has stay as they came.
 TEST(LimitedChild, AnAnswersPixelsCannotChangeAfterTheyCame)
 {
     LimitedChild child(kProbe, {});
@@ -176,9 +174,10 @@ TEST(LimitedChild, AnAnswersPixelsCannotChangeAfterTheyCame)
     std::this_thread::sleep_for(std::chrono::milliseconds(600));
     LimitedChild::Answer tried;
     ASSERT_EQ(child.Exchange("draw-over", 1000, 0, &tried, &error), LimitedChild::Result::kDone) << error;
-    EXPECT_FALSE(Contains(tried.bytes, "allowed")) << tried.bytes;
+    EXPECT_TRUE(Contains(tried.bytes, "drawn through its mapping")) << tried.bytes;
     EXPECT_EQ(std::vector<std::uint8_t>(answer.block->Bytes(), answer.block->Bytes() + answer.block->Size()), came);
     EXPECT_EQ(answer.block->Size(), 4096u);
+    EXPECT_EQ(answer.block->Descriptor(), -1) << "the parent keeps no file a worker could write";
 }
 
 // The owner's End, from another thread, ends the worker in the middle of its job: the waiting
