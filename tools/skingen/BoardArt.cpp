@@ -45,7 +45,8 @@ void DrawBoxes(SkinWriter& skin, TextRenderer& text)
     {
         Frame detail = PanelFrame(300, 320, kDarkBoard, text);
         Painter p(detail, text);
-        p.Fill(Outline(RoundRect(9, 9, 146, 281, 4), 1), WithAlpha(kGold, 0x90));
+        // Round the character picture (10, 10, 135 x 270), clear of the texts that begin at x 145.
+        p.Fill(Outline(RoundRect(9, 9, 142, 281, 4), 1), WithAlpha(kGold, 0x90));
         p.Fill(RoundRect(150, 30, 292, 32, 1), WithAlpha(kGold, 0x60));
         skin.AddImage(SkinPack::Common, kBitPlayerDetail, Picture(std::move(detail)));
     }
