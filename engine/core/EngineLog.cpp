@@ -2,8 +2,8 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/LogFile.h"

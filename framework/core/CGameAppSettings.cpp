@@ -221,8 +221,8 @@ int CGameApp::ParseCommandLine()
 
 std::string CGameApp::GameIniText(const char* section, const char* key) const
 {
-    std::string value =
-        GetPrivateProfileString(section, key, GetPrivateProfileString(section, key, "", GetIniPath()), GetUserIniPath());
+    std::string value = GetPrivateProfileString(section, key, GetPrivateProfileString(section, key, "", GetIniPath()),
+                                                GetUserIniPath());
     value.resize(recordfields::GbkCutLength(value, kSettingChars));
     return value;
 }

@@ -237,9 +237,7 @@ void AdvertBar::NavigateAdvert()
         return;
     }
     // Without a lobby there is no advert of the room: the platform's shop site stands in.
-    const std::string address = app->IsStandalone() != 0
-                                    ? app->GameIniText("ADVERT", "Shop")
-                                    : app->GetAdvertUrl();
+    const std::string address = app->IsStandalone() != 0 ? app->GameIniText("ADVERT", "Shop") : app->GetAdvertUrl();
     if (!address.empty()) {
         page_->Navigate(address);
     }

@@ -22,8 +22,8 @@ AmountHistoryList::AmountHistoryList(std::string iniPath, std::string defaultsPa
 
 void AmountHistoryList::Load()
 {
-    values_ = Parse(GetPrivateProfileString(kSection, key_, GetPrivateProfileString(kSection, key_, "", defaultsPath_),
-                                            iniPath_));
+    values_ = Parse(
+        GetPrivateProfileString(kSection, key_, GetPrivateProfileString(kSection, key_, "", defaultsPath_), iniPath_));
 }
 
 bool AmountHistoryList::Remember(std::int32_t amount)
