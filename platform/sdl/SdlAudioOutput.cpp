@@ -17,7 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int kChunkFrames = 1024;
-constexpr int kFirstChannels = 16;
 
 // SDL's audio is started and stopped by one output at a time; each may be opened on a thread of
 // its own (the sound outputs open beside the window's first frame), so opening and closing take
@@ -33,6 +32,8 @@ void SetError(std::string* error, const std::string& what)
 }
 
 } // namespace
+
+SdlAudioOutput::SdlAudioOutput(int sampleRate) : sampleRate_(sampleRate), limiter_(sampleRate) {}
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string* error)
 {
@@ -50,19 +51,15 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(int sampleRate, std::string
         return nullptr;
     }
     Mix_Init(MIX_INIT_OGG | MIX_INIT_MP3 | MIX_INIT_FLAC); // each decoder it lacks only limits the formats
-    if (!OpenMixer(sampleRate, kFirstChannels, error)) {
+    if (!OpenMixer(sampleRate, error)) {
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     g_open = true;
-    std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput());
-    output->sampleRate_ = sampleRate;
-    output->channelCount_ = kFirstChannels;
+    std::unique_ptr<SdlAudioOutput> output(new SdlAudioOutput(sampleRate));
+    Mix_HookMusic(&SdlAudioOutput::Mix, output.get());
     output->awake_ = true;
-    for (int channel = output->channelCount_ - 1; channel >= 0; --channel) {
-        output->freeChannels_.push_back(channel);
-    }
     return output;
 }
 
@@ -73,34 +70,25 @@ SdlAudioOutput::~SdlAudioOutput()
     // The mixer keeps its hook while the device rests too: the next output must not find this one's.
     Mix_HookMusic(nullptr, nullptr);
     if (awake_) {
-        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
     }
     for (auto& [handle, stream] : streams_) {
         Mix_FreeChunk(stream.chunk);
     }
     streams_.clear();
-    if (awake_) {
-        Mix_CloseAudio();
-    }
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
 }
 
-bool SdlAudioOutput::OpenMixer(int sampleRate, int channels, std::string* error)
+bool SdlAudioOutput::OpenMixer(int sampleRate, std::string* error)
 {
-    // The device's thread may call the hook from the moment it opens: none until a source is set.
+    // The device's thread may call the hook from the moment it opens: none until the output is set.
     Mix_HookMusic(nullptr, nullptr);
-    // No change allowed: SDL converts, so the source always renders 16-bit stereo at the asked rate,
-    // and the chunks made before a rest are in the format of the device after it.
+    // No change allowed: SDL converts, so the mix is always 16-bit stereo at the asked rate, and the
+    // sounds made before a rest are in the format of the device after it.
     if (Mix_OpenAudioDevice(sampleRate, AUDIO_S16SYS, 2, kChunkFrames, nullptr, 0) != 0) {
         SetError(error, "opening the audio device");
-        return false;
-    }
-    // The streams' channels must all be there: without them the device stays closed.
-    if (Mix_AllocateChannels(channels) < channels) {
-        SetError(error, "the mixer's channels");
-        Mix_CloseAudio();
         return false;
     }
     return true;
@@ -108,12 +96,12 @@ bool SdlAudioOutput::OpenMixer(int sampleRate, int channels, std::string* error)
 
 bool SdlAudioOutput::OpenDevice(std::string* error)
 {
-    if (!OpenMixer(sampleRate_, channelCount_, error)) {
+    // The device is closed: the mix's own state is free to change.
+    limiter_.Reset();
+    if (!OpenMixer(sampleRate_, error)) {
         return false;
     }
-    Mix_MasterVolume(static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
-    // The mixer keeps its hook across a close: it is set again for the source the output has now.
-    Mix_HookMusic(source_ != nullptr ? &SdlAudioOutput::RenderSource : nullptr, source_ != nullptr ? this : nullptr);
+    Mix_HookMusic(&SdlAudioOutput::Mix, this);
     awake_ = true;
     return true;
 }
@@ -131,8 +119,16 @@ bool SdlAudioOutput::Rest()
     if (!awake_) {
         return true;
     }
-    // A paused channel counts as playing: closing would lose where it stands.
-    if (Mix_Playing(-1) != 0 || (source_ != nullptr && source_->Sounding())) {
+    {
+        // A paused stream counts as playing: closing would lose where it stands.
+        const std::lock_guard lock(mixLock_);
+        for (const auto& [handle, stream] : streams_) {
+            if (stream.state != kStopped) {
+                return false;
+            }
+        }
+    }
+    if (source_ != nullptr && source_->Sounding()) {
         return false;
     }
     awake_ = false;
@@ -158,12 +154,7 @@ bool SdlAudioOutput::Wake()
 void SdlAudioOutput::SetVolume(float volume)
 {
     volume_ = std::clamp(volume, 0.0f, 1.0f);
-    const int level = static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME));
-    sourceVolume_.store(level);
-    JoinCloser();
-    if (awake_) {
-        Mix_MasterVolume(level);
-    }
+    volumeLevel_.store(static_cast<int>(std::lround(volume_ * MIX_MAX_VOLUME)));
 }
 
 AudioOutput::StreamHandle SdlAudioOutput::CreateStream(const void* data, std::size_t length)
@@ -187,22 +178,16 @@ AudioOutput::StreamHandle SdlAudioOutput::CreateStream(const void* data, std::si
     if (chunk == nullptr) {
         return 0;
     }
-    if (freeChannels_.empty()) {
-        const int wanted = channelCount_ * 2;
-        const int got = Mix_AllocateChannels(wanted);
-        for (int channel = got - 1; channel >= channelCount_; --channel) {
-            freeChannels_.push_back(channel);
-        }
-        channelCount_ = got;
-        if (freeChannels_.empty()) {
-            Mix_FreeChunk(chunk);
-            return 0;
-        }
-    }
+    const std::lock_guard lock(mixLock_);
     const StreamHandle handle = next_++;
-    streams_[handle] = Stream{chunk, freeChannels_.back()};
-    freeChannels_.pop_back();
+    streams_[handle] = Stream{chunk, 0, kStopped};
     return handle;
+}
+
+SdlAudioOutput::Stream* SdlAudioOutput::Find(StreamHandle stream)
+{
+    auto found = streams_.find(stream);
+    return found == streams_.end() ? nullptr : &found->second;
 }
 
 const SdlAudioOutput::Stream* SdlAudioOutput::Find(StreamHandle stream) const
@@ -213,97 +198,134 @@ const SdlAudioOutput::Stream* SdlAudioOutput::Find(StreamHandle stream) const
 
 bool SdlAudioOutput::FreeStream(StreamHandle stream)
 {
-    auto found = streams_.find(stream);
-    if (found == streams_.end()) {
-        return false;
-    }
+    // The mixer frees a sound under the device's lock, which a rest's close takes down.
     JoinCloser();
-    if (awake_) {
-        Mix_HaltChannel(found->second.channel);
+    Mix_Chunk* chunk = nullptr;
+    {
+        const std::lock_guard lock(mixLock_);
+        auto found = streams_.find(stream);
+        if (found == streams_.end()) {
+            return false;
+        }
+        chunk = found->second.chunk;
+        streams_.erase(found);
     }
-    Mix_FreeChunk(found->second.chunk);
-    freeChannels_.push_back(found->second.channel);
-    streams_.erase(found);
+    // Out of the mix's reach now.
+    Mix_FreeChunk(chunk);
     return true;
 }
 
 bool SdlAudioOutput::Play(StreamHandle stream, bool restart)
 {
-    const Stream* found = Find(stream);
-    if (found == nullptr || !Wake()) {
+    {
+        const std::lock_guard lock(mixLock_);
+        if (Find(stream) == nullptr) {
+            return false;
+        }
+    }
+    if (!Wake()) {
         return false;
     }
-    if (!restart && Mix_Playing(found->channel) != 0) {
-        if (Mix_Paused(found->channel) != 0) {
-            Mix_Resume(found->channel);
-        }
-        return true;
+    const std::lock_guard lock(mixLock_);
+    Stream* found = Find(stream);
+    if (found == nullptr) {
+        return false;
     }
-    return Mix_PlayChannel(found->channel, found->chunk, 0) == found->channel;
+    if (restart || found->state == kStopped) {
+        found->played = 0;
+    }
+    found->state = kPlaying;
+    return true;
 }
 
 bool SdlAudioOutput::Pause(StreamHandle stream)
 {
-    const Stream* found = Find(stream);
     JoinCloser();
+    const std::lock_guard lock(mixLock_);
+    Stream* found = Find(stream);
     // A resting device plays nothing.
-    if (found == nullptr || !awake_ || Mix_Playing(found->channel) == 0) {
+    if (found == nullptr || !awake_ || found->state == kStopped) {
         return false;
     }
-    Mix_Pause(found->channel);
+    found->state = kPaused;
     return true;
 }
 
 bool SdlAudioOutput::Stop(StreamHandle stream)
 {
-    const Stream* found = Find(stream);
+    const std::lock_guard lock(mixLock_);
+    Stream* found = Find(stream);
     if (found == nullptr) {
         return false;
     }
-    JoinCloser();
-    if (awake_) {
-        Mix_HaltChannel(found->channel);
-    }
+    found->state = kStopped;
+    found->played = 0;
     return true;
 }
 
 int SdlAudioOutput::IsActive(StreamHandle stream) const
 {
-    // A resting device plays nothing; while its close runs, the mixer's channels are not to be read.
+    const std::lock_guard lock(mixLock_);
     const Stream* found = Find(stream);
-    if (found == nullptr || !awake_ || Mix_Playing(found->channel) == 0) {
-        return kStopped;
-    }
-    return Mix_Paused(found->channel) != 0 ? kPaused : kPlaying;
+    return found == nullptr ? kStopped : found->state;
 }
 
 void SdlAudioOutput::AttachSource(std::shared_ptr<PcmSource> source)
 {
     JoinCloser();
     if (!awake_) {
-        source_ = std::move(source); // hooked when the device opens again
+        source_ = std::move(source); // the mix is unhooked until the device opens again
         return;
     }
-    // Unhooking waits for the audio thread, so the old source is out of use before it goes.
+    // Unhooking waits for the audio thread, so the old source is out of use before it goes; the
+    // streams stand still meanwhile.
     Mix_HookMusic(nullptr, nullptr);
     source_ = std::move(source);
-    if (source_ != nullptr) {
-        Mix_HookMusic(&SdlAudioOutput::RenderSource, this);
+    Mix_HookMusic(&SdlAudioOutput::Mix, this);
+}
+
+void SdlAudioOutput::AddStreams(std::size_t samples)
+{
+    const std::lock_guard lock(mixLock_);
+    for (auto& [handle, stream] : streams_) {
+        if (stream.state != kPlaying) {
+            continue;
+        }
+        const auto* from = reinterpret_cast<const std::int16_t*>(stream.chunk->abuf + stream.played);
+        const std::size_t left = (stream.chunk->alen - stream.played) / sizeof(std::int16_t);
+        const std::size_t count = std::min(samples, left);
+        for (std::size_t i = 0; i < count; ++i) {
+            sum_[i] += from[i];
+        }
+        stream.played += count * sizeof(std::int16_t);
+        if (count == left) {
+            stream.state = kStopped;
+            stream.played = 0;
+        }
     }
 }
 
-void SdlAudioOutput::RenderSource(void* self, std::uint8_t* bytes, int length)
+void SdlAudioOutput::Mix(void* self, std::uint8_t* bytes, int length)
 {
     auto* output = static_cast<SdlAudioOutput*>(self);
     auto* samples = reinterpret_cast<std::int16_t*>(bytes);
-    const std::size_t count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
-    output->source_->Render(samples, count / 2);
-    const int level = output->sourceVolume_.load();
+    const std::size_t count = static_cast<std::size_t>(length) / sizeof(std::int16_t) / 2 * 2;
+    if (output->source_ != nullptr) {
+        output->source_->Render(samples, count / 2);
+    } else {
+        std::fill_n(samples, count, std::int16_t{0});
+    }
+    // The device asks for buffers of one size: the sum is made once.
+    output->sum_.resize(count);
+    std::copy_n(samples, count, output->sum_.begin());
+    output->AddStreams(count);
+    const int level = output->volumeLevel_.load();
     if (level < MIX_MAX_VOLUME) {
-        for (std::size_t i = 0; i < count; ++i) {
-            samples[i] = static_cast<std::int16_t>(samples[i] * level / MIX_MAX_VOLUME);
+        for (std::int32_t& sample : output->sum_) {
+            sample = sample * level / MIX_MAX_VOLUME;
         }
     }
+    output->limiter_.Process(output->sum_.data(), samples, count / 2);
 }
 
 } // namespace platform

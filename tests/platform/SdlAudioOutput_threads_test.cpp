@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -322,6 +323,31 @@ TEST(SdlAudioOutputOpenTest, AnOutputThatEndsRestingLeavesNothingToTheNext)
     ASSERT_TRUE(next->Play(stream, true));
     EXPECT_TRUE(WaitFor([&] { return next->IsActive(stream) == AudioOutput::kStopped; }));
     EXPECT_EQ(source->calls.load(), calls) << "the new device rendered the old output's source";
+}
+
+// A driver that starts but whose device does not open (the disk driver, which writes what it plays
+// into a file, given a folder that is not there): no output, the reason, and nothing left open that
+// would keep the next output from opening. A failed open hung its thread for good.
+TEST(SdlAudioOutputOpenTest, ADeviceThatDoesNotOpenLeavesNothingOpen)
+{
+    {
+        ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+        ScopedEnv file("SDL_DISKAUDIOFILE", "/no/such/folder/played.raw");
+        auto error = std::make_shared<std::string>();
+        auto opened = std::make_shared<std::promise<bool>>();
+        std::future<bool> answer = opened->get_future();
+        std::thread opening(
+            [error, opened] { opened->set_value(SdlAudioOutput::Open(44100, error.get()) != nullptr); });
+        if (answer.wait_for(testsupport::kWaitLimit) != std::future_status::ready) {
+            opening.detach(); // it waits for good: the test ends without it
+            FAIL() << "the failed open never returned";
+        }
+        opening.join();
+        EXPECT_FALSE(answer.get());
+        EXPECT_NE(error->find("opening the audio device"), std::string::npos) << *error;
+    }
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    EXPECT_NE(SdlAudioOutput::Open(44100), nullptr);
 }
 
 TEST(SdlAudioOutputOpenTest, OneOutputAtATimeAndASilentOneWithoutADevice)
