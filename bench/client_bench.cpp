@@ -73,6 +73,7 @@
 
 #include "GoalLine.h"
 #include "Median.h"
+#include "tests/support/ProcessGroup.h"
 #include "tests/support/XvfbServer.h"
 
 namespace {
@@ -204,12 +205,24 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     _exit(127);
 }
 
+// Ends the group the process leads and waits until none of it is left: the client the lobby
+// started still writes its settings into the home folder after the lobby has gone, and a home
+// removed meanwhile is left half there.
 void Stop(pid_t pid)
 {
-    if (pid > 0) {
-        kill(-pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
+    if (pid <= 0) {
+        return;
+    }
+    kill(-pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto end = Clock::now() + std::chrono::seconds(5);
+    while (!testsupport::ProcessGroup::MembersOf(pid).empty()) {
+        if (Clock::now() >= end) {
+            kill(-pid, SIGKILL);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 
