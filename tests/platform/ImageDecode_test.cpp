@@ -852,22 +852,7 @@ TEST(ImageDecode, WmfIsDrawnAtItsSizeTransparentWhereNothingIsDrawn)
 // under limits that let it write no file.
 TEST(ImageDecode, WmfTextIsDrawnInTheWorkerAsInTheProcess)
 {
-    // A font 40 units high (Helvetica), black text, "Hi" at 20, 10.
-    std::vector<testimages::WmfRecord> records = testimages::WmfFilledRectangle(0, 0, 600, 300, 0x00FFFFFF);
-    // Height, width, escapement, orientation, weight, then eight bytes of flags, then the face's
-    // name with its end, in words.
-    std::vector<std::uint16_t> font = {static_cast<std::uint16_t>(-40), 0, 0, 0, 700, 0, 0, 0, 0};
-    const std::string face("Helvetica\0", 10);
-    for (std::size_t i = 0; i < face.size(); i += 2) {
-        font.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(face[i]) |
-                                                  (static_cast<unsigned char>(face[i + 1]) << 8)));
-    }
-    records.push_back({0x02FB, font});                          // create the font
-    records.push_back({0x012D, {2}});                           // select it (the brush and pen are 0 and 1)
-    records.push_back({0x0209, {0, 0}});                        // black text
-    records.push_back({0x0102, {1}});                           // on a transparent ground
-    records.push_back({0x0521, {2, 'H' | ('i' << 8), 60, 20}}); // "Hi" at 20, 60
-    const Bytes file = testimages::EncodeWmf(600, 300, 1440, records);
+    const Bytes file = testimages::WmfWithText();
     DecodedImage inWorker;
     std::string error;
     ASSERT_TRUE(DecodeImage(file.data(), file.size(), ImageFileType::Wmf, &inWorker, &error)) << error;

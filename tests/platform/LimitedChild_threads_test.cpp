@@ -510,20 +510,7 @@ TEST(LimitedChild, AWorkerCannotChangeFilesOrStartPrograms)
 // as in this process on every system, whichever walls it gives.
 TEST(LimitedChild, APictureWorkerDrawsAsInTheProcessWhateverWallsTheSystemGives)
 {
-    // A font 40 units high (Helvetica, bold), black text "Hi" on white.
-    std::vector<testimages::WmfRecord> records = testimages::WmfFilledRectangle(0, 0, 600, 300, 0x00FFFFFF);
-    std::vector<std::uint16_t> font = {static_cast<std::uint16_t>(-40), 0, 0, 0, 700, 0, 0, 0, 0};
-    const std::string face("Helvetica\0", 10);
-    for (std::size_t i = 0; i < face.size(); i += 2) {
-        font.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(face[i]) |
-                                                  (static_cast<unsigned char>(face[i + 1]) << 8)));
-    }
-    records.push_back({0x02FB, font});                          // create the font
-    records.push_back({0x012D, {2}});                           // select it (the brush and pen are 0 and 1)
-    records.push_back({0x0209, {0, 0}});                        // black text
-    records.push_back({0x0102, {1}});                           // on a transparent ground
-    records.push_back({0x0521, {2, 'H' | ('i' << 8), 60, 20}}); // "Hi" at 20, 60
-    const auto file = testimages::EncodeWmf(600, 300, 1440, records);
+    const auto file = testimages::WmfWithText();
     platform::DecodedImage here;
     std::string error;
     ASSERT_TRUE(platform::image::DecodeWmf(file.data(), file.size(), &here, &error, platform::kDefaultMaxDecodedBytes))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 #include "platform/ByteOrder.h"
 #include "platform/ImageEncode.h"
@@ -488,6 +489,25 @@ std::vector<WmfRecord> WmfFilledRectangle(int left, int top, int right, int bott
         {0x01F0, {0}}, // DELETEOBJECT
         {0x01F0, {1}}, // DELETEOBJECT
     };
+}
+
+Bytes WmfWithText()
+{
+    std::vector<WmfRecord> records = WmfFilledRectangle(0, 0, 600, 300, 0x00FFFFFF);
+    // Height, width, escapement, orientation, weight, then eight bytes of flags, then the face's
+    // name with its end, in words.
+    std::vector<std::uint16_t> font = {static_cast<std::uint16_t>(-40), 0, 0, 0, 700, 0, 0, 0, 0};
+    const std::string face("Helvetica\0", 10);
+    for (std::size_t i = 0; i < face.size(); i += 2) {
+        font.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(face[i]) |
+                                                  (static_cast<unsigned char>(face[i + 1]) << 8)));
+    }
+    records.push_back({0x02FB, font});                          // create the font
+    records.push_back({0x012D, {2}});                           // select it (the brush and pen are 0 and 1)
+    records.push_back({0x0209, {0, 0}});                        // black text
+    records.push_back({0x0102, {1}});                           // on a transparent ground
+    records.push_back({0x0521, {2, 'H' | ('i' << 8), 60, 20}}); // "Hi" at 20, 60
+    return EncodeWmf(600, 300, 1440, records);
 }
 
 Bytes SmallJpeg()

@@ -71,6 +71,9 @@ struct WmfRecord {
 Bytes EncodeWmf(int width, int height, int unitsPerInch, const std::vector<WmfRecord>& records);
 // Records that fill a rectangle of the frame with a colour (0x00BBGGRR) and no outline.
 std::vector<WmfRecord> WmfFilledRectangle(int left, int top, int right, int bottom, std::uint32_t colour);
+// A 600 x 300 metafile at 1440 units an inch, white, with "Hi" at 20, 60 in black bold Helvetica 40
+// units high: text, whose fonts libwmf reads only as it draws.
+Bytes WmfWithText();
 // An 8 x 8 baseline JPEG of one flat colour, red 200, green 40, blue 40 (within a few levels).
 Bytes SmallJpeg();
 // An 8 x 8 JPEG of one flat colour in Adobe's inverted CMYK (stored cyan 255, magenta 95, yellow 95,
